@@ -1,0 +1,26 @@
+#pragma once
+
+// The note scale in which logarithmic frequencies are held and modulated
+// (MIDI notes: 69 is 440 Hz, 12 per octave), and the small array helpers
+// shared by the kernel, the blocks and the user interface. Stateless; any thread.
+
+// The value that stands for "no frequency" everywhere in the system.
+constexpr float noFrequencyNote = -1500.0f;
+
+// Note number to Hz: 0 at or below -1500, notes above 1499 treated as 1499.
+float noteToFrequency (float note) noexcept;
+// Hz to note number; -1500 for f <= 0.
+float frequencyToNote (float frequency) noexcept;
+// In-place array forms; they apply neither the -1500 floor nor the 1499 cap.
+void noteToFrequencyBuffer (float* buffer, int n) noexcept;
+void frequencyToNoteBuffer (float* buffer, int n) noexcept;
+
+// dst[i] = a[i] * b[i] + c[i]; dst may be c.
+void multiplyAdd (const float* a, const float* b, const float* c, float* dst, int n) noexcept;
+// dst[i] = a[i] * x + c[i]; dst may be c.
+void multiplyScalarAdd (const float* a, float x, const float* c, float* dst, int n) noexcept;
+// dst[i] = table read at the fractional position positions[i], linearly
+// interpolated; below 0 gives table[0], at or past size - 1 (or NaN) gives table[size - 1].
+void readInterpolated (const float* positions, const float* table, int size, float* dst, int n) noexcept;
+// Values below lo become -hi, values above hi become hi; callers pass lo = -hi.
+void clip (const float* src, float lo, float hi, float* dst, int n) noexcept;
