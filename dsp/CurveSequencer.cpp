@@ -159,12 +159,7 @@ float CurveSequencer::levelAt (float depth, float randomAmount) const noexcept
 void CurveSequencer::renderCurve (const float* triggers, const float* depth, const float* randomAmount,
                                   float* output, int n, int startSample) noexcept
 {
-    n = limitBlockLength (n);
-    if (n == 0)
-        return;
-
-    startSample = std::max (startSample, 0);
-    beatsPerSample = beatsPerSampleAt (bpm, sampleRate);
+    n = beginRender (n, startSample);
     const int steps = activeLength();
     const int smoothing = smoothingSamples.load (std::memory_order_relaxed);
 

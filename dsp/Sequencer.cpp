@@ -69,14 +69,16 @@ int Sequencer::activeLength() const noexcept
     return std::clamp (getLength(), 1, maxSteps);
 }
 
-void Sequencer::process (const float* triggers, float* output, int n, int startSample) noexcept
+int Sequencer::beginRender (int n, int& startSample) noexcept
 {
-    n = limitBlockLength (n);
-    if (n == 0)
-        return;
-
     startSample = std::max (startSample, 0);
     beatsPerSample = beatsPerSampleAt (bpm, sampleRate);
+    return limitBlockLength (n);
+}
+
+void Sequencer::process (const float* triggers, float* output, int n, int startSample) noexcept
+{
+    n = beginRender (n, startSample);
     const int steps = activeLength();
 
     for (int i = 0; i < n; ++i)

@@ -54,6 +54,9 @@ public:
     int getCurrentStep() const noexcept { return currentStep; }
 
 protected:
+    // Starts a render: clamps startSample at 0, takes the tempo's beats per
+    // sample and returns n limited to 0..maxBlockSize.
+    int beginRender (int n, int& startSample) noexcept;
     // The position of sample i of a call starting at startSample, read one
     // sample ahead as the step grid expects; never negative.
     double positionAt (int startSample, int i) const noexcept;
