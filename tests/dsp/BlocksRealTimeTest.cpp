@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "dsp/BiquadFilter.h"
 #include "dsp/DelayLine.h"
 #include "dsp/DryWet.h"
 #include "dsp/EnvelopeFollower.h"
@@ -72,6 +73,13 @@ std::vector<BlockCase> blockCases()
                  p.delayTime = perSample (in.ms);
                  p.feedback = perSample (in.other);
                  b->process (x, n, 1, p);
+             };
+         } },
+        { "BiquadFilter", [] (const Inputs& in) -> Runner {
+             auto b = prepared<BiquadFilter>();
+             b->type = biquadPeak;
+             return [b, &in] (float* x, int n) {
+                 b->process (x, n, 1, { perSample (in.percent), perSample (in.dB), perSample (in.dB) });
              };
          } },
         { "PeakMeter", [] (const Inputs&) -> Runner {
