@@ -6,6 +6,9 @@
 #include "dsp/EnvelopeFollower.h"
 #include "dsp/Gain.h"
 #include "dsp/PeakMeter.h"
+#include "dsp/PhaseCurver.h"
+#include "dsp/Phasor.h"
+#include "dsp/Waveshaper.h"
 #include "support/AllocationCounter.h"
 
 #include <functional>
@@ -80,6 +83,30 @@ std::vector<BlockCase> blockCases()
              b->type = biquadPeak;
              return [b, &in] (float* x, int n) {
                  b->process (x, n, 1, { perSample (in.percent), perSample (in.dB), perSample (in.dB) });
+             };
+         } },
+        { "Phasor with sync and curve", [] (const Inputs& in) -> Runner {
+             auto b = prepared<Phasor>();
+             b->setSyncEnabled (true);
+             return [b, &in] (float* x, int n) {
+                 PhasorParameters p;
+                 p.frequency = perSample (in.percent);
+                 p.curve = in.unit.data();
+                 p.trigger = in.other.data();
+                 b->process (x, n, 1, p);
+             };
+         } },
+        { "PhaseCurver", [] (const Inputs& in) -> Runner {
+             auto b = prepared<PhaseCurver>();
+             return [b, &in] (float* x, int n) { b->process (x, n, { perSample (in.other) }); };
+         } },
+        { "Waveshaper with modulation and DC block", [] (const Inputs& in) -> Runner {
+             auto b = prepared<Waveshaper>();
+             b->curveKind = curveArctanFold;
+             b->sineModulation = true;
+             b->dcBlock = true;
+             return [b, &in] (float* x, int n) {
+                 b->process (x, n, 1, { perSample (in.unit), perSample (in.unit), perSample (in.other), perSample (in.percent) });
              };
          } },
         { "PeakMeter", [] (const Inputs&) -> Runner {
