@@ -47,6 +47,13 @@ std::int32_t roundToInt32 (float value) noexcept
     return (std::int32_t) r;
 }
 
+std::uint64_t rampLengthForSampleRate (double sampleRate) noexcept
+{
+    if (! std::isfinite (sampleRate) || sampleRate <= 0.0)
+        return 0;
+    return (std::uint64_t) std::floor (sampleRate * (double) 0.02f);
+}
+
 ParameterRamp::ParameterRamp() = default;
 
 ParameterRamp::ParameterRamp (float startValue)

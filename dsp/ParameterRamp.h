@@ -97,6 +97,11 @@ struct RampHolder
     float currentValue() noexcept;
 };
 
+// The parameter ramp length at sampleRate: 20 ms as the single-precision
+// 0.02 widened, floored (881 samples at 44.1 kHz, 959 at 48 kHz); 0 for a
+// rate that is not a positive finite number.
+std::uint64_t rampLengthForSampleRate (double sampleRate) noexcept;
+
 // Nearest whole number, halves away from zero, as an int32; NaN gives 0 and
 // values beyond the int32 range give its ends.
 std::int32_t roundToInt32 (float value) noexcept;
