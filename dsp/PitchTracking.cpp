@@ -58,6 +58,7 @@ void subtractLeakage (Complex3& a, int cbin, const SpectralPeak& neighbour, int 
         a.im[j] -= leak * (s * nr + c * ni);
     }
 }
+
 enum class Window
 {
     sine,
@@ -105,13 +106,13 @@ PitchTracking::PitchTracking()
 void PitchTracking::process (float* buffer, int numSamples, const ProcessBlockParameters&) noexcept
 {
     jassert (buffer != nullptr && isValidFrameLength (numSamples));
+    numPeaks = 0;
     const float f0 = buffer != nullptr && isValidFrameLength (numSamples) ? analyse (buffer, numSamples) : 0.0f;
     trackedNote = f0 > 0.0f ? frequencyToNote (f0) : noFrequencyNote;
 }
 
 float PitchTracking::analyse (const float* samples, int frameLength) noexcept
 {
-    numPeaks = 0;
     const auto rate = (float) sampleRate;
     const float hzPerBin = 0.5f * rate / (float) frameLength;
     if (! (hzPerBin > 0.0f && std::isfinite (hzPerBin)))
