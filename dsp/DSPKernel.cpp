@@ -132,6 +132,20 @@ void DSPKernel::setParameter (std::int32_t index, float value, std::uint64_t len
         holder.value.store (target, std::memory_order_relaxed);
 }
 
+void DSPKernel::applyDefaults()
+{
+    if (defaultsApplied || parameters == nullptr)
+        return;
+
+    for (auto* p : parameters->inOrder)
+    {
+        setParameter (p->index, p->defaultValue, rampSamples.load (std::memory_order_relaxed));
+        if (p->holder.ramp != nullptr)
+            p->holder.ramp->settle();
+    }
+    defaultsApplied = true;
+}
+
 float DSPKernel::valueOf (Parameter& p) const noexcept
 {
     if (p.hasFlag (ParameterFlag::jump) || ! p.values.empty())

@@ -66,6 +66,11 @@ public:
     // parameters point at to this list's parameters.
     void bindParameters (std::unique_ptr<ParameterList> list);
 
+    // Once per kernel (sets defaultsApplied): gives every host parameter its
+    // default through setParameter and lets its ramp stand at it at once.
+    // For the concrete kernel's constructor, before audio runs.
+    void applyDefaults();
+
     // Any thread. The last value asked for, in host units (0 for an unknown index).
     float getParameterValue (std::int32_t index) const;
 
