@@ -4,8 +4,12 @@
 #include "dsp/DelayLine.h"
 #include "dsp/DryWet.h"
 #include "dsp/EnvelopeFollower.h"
+#include "dsp/MultitimbralOscillator.h"
 #include "dsp/Gain.h"
 #include "dsp/PeakMeter.h"
+#include "dsp/PhaseCurver.h"
+#include "dsp/Phasor.h"
+#include "dsp/Waveshaper.h"
 #include "support/AllocationCounter.h"
 
 #include <functional>
@@ -30,6 +34,12 @@ struct Inputs
     std::vector<float> unit = std::vector<float> (4096, 0.5f);
     std::vector<float> percent = std::vector<float> (4096, 40.0f);
     std::vector<float> other = std::vector<float> (4096, 0.25f);
+    std::vector<float> ramp = [] {
+        std::vector<float> v (4096);
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] = (float) i / 4095.0f;
+        return v;
+    }();
 };
 
 ParameterInput perSample (const std::vector<float>& v) { return { 0.0f, v.data(), true }; }
@@ -80,6 +90,54 @@ std::vector<BlockCase> blockCases()
              b->type = biquadPeak;
              return [b, &in] (float* x, int n) {
                  b->process (x, n, 1, { perSample (in.percent), perSample (in.dB), perSample (in.dB) });
+             };
+         } },
+        { "Phasor with sync and curve", [] (const Inputs& in) -> Runner {
+             auto b = prepared<Phasor>();
+             b->setSyncEnabled (true);
+             return [b, &in] (float* x, int n) {
+                 PhasorParameters p;
+                 p.frequency = perSample (in.percent);
+                 p.curve = in.unit.data();
+                 p.trigger = in.other.data();
+                 b->process (x, n, 1, p);
+             };
+         } },
+        { "PhaseCurver", [] (const Inputs& in) -> Runner {
+             auto b = prepared<PhaseCurver>();
+             return [b, &in] (float* x, int n) { b->process (x, n, { perSample (in.other) }); };
+         } },
+        { "Waveshaper with modulation and DC block", [] (const Inputs& in) -> Runner {
+             auto b = prepared<Waveshaper>();
+             b->curveKind = curveArctanFold;
+             b->sineModulation = true;
+             b->dcBlock = true;
+             return [b, &in] (float* x, int n) {
+                 b->process (x, n, 1, { perSample (in.unit), perSample (in.unit), perSample (in.other), perSample (in.percent) });
+             };
+         } },
+        { "Oscillator, band-limited square through the waveshaper", [] (const Inputs& in) -> Runner {
+             auto b = std::make_shared<Oscillator> (waveformSquare, warpWaveshaper);
+             b->prepare (2, 48000.0);
+             b->setBandLimited (true);
+             return [b, &in] (float* x, int n) {
+                 const float* offsets[] = { nullptr, in.other.data() };
+                 OscillatorParameters p { perSample (in.percent), perSample (in.unit), offsets, false };
+                 b->process (x, n, 1, p);
+             };
+         } },
+        { "MultitimbralOscillator, moving waveform", [] (const Inputs& in) -> Runner {
+             auto b = std::make_shared<MultitimbralOscillator> (std::vector<OscillatorSpec> { { waveformCosine, warpPhaseCurver }, { waveformNoise, warpNone }, { waveformSaw, warpNone } });
+             b->prepare (2, 48000.0);
+             b->shapeFromWaveform = true;
+             return [b, &in] (float* x, int n) {
+                 const float* offsets[] = { nullptr, in.other.data() };
+                 MultitimbralOscillatorParameters p;
+                 p.frequency = perSample (in.percent);
+                 p.shape = perSample (in.unit);
+                 p.channelOffsets = offsets;
+                 p.waveform = perSample (in.ramp);
+                 b->process (x, n, 1, p);
              };
          } },
         { "PeakMeter", [] (const Inputs&) -> Runner {
