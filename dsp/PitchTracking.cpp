@@ -58,6 +58,39 @@ void subtractLeakage (Complex3& a, int cbin, const SpectralPeak& neighbour, int 
         a.im[j] -= leak * (s * nr + c * ni);
     }
 }
+
+enum class Window
+{
+    sine,
+    hann
+};
+
+// Sets freq and the amplitudes of a peak that lies detune (clamped to +-0.5,
+// in bins of the frame's own spectrum) from bin of the padded spectrum, whose
+// windowed complex value there is (wr, wi). False, and the peak untouched,
+// when the detune is not finite or the frequency not positive.
+bool measurePeak (SpectralPeak& peak, int bin, float detune, float wr, float wi, Window window, int frameLength, float hzPerBin) noexcept
+{
+    if (! std::isfinite (detune))
+        return false;
+    detune = std::clamp (detune, -0.5f, 0.5f);
+
+    const double phi = pi * detune;
+    const float s = std::sin ((float) phi), c = std::cos ((float) phi);
+    // The window's magnitude response at the detune undoes its scalloping.
+    const float gain = window == Window::sine ? sx (phi + halfPi, c) + sx (phi - halfPi, -c)
+                                              : 0.5f * sx (phi, s) - 0.25f * (sx (phi + pi, s) + sx (phi - pi, s));
+    const float scale = 1.0f / gain / (float) frameLength;
+    const float freq = ((float) bin + 2.0f * detune) * hzPerBin;
+    if (! (freq > 0.0f && std::isfinite (scale)))
+        return false;
+
+    peak.freq = freq;
+    peak.amp = std::sqrt (wr * wr + wi * wi) * scale;
+    peak.ampReal = (c * wr - s * wi) * scale;
+    peak.ampImag = (c * wi + s * wr) * scale;
+    return true;
+}
 } // namespace
 
 PitchTracking::PitchTracking()
@@ -73,13 +106,13 @@ PitchTracking::PitchTracking()
 void PitchTracking::process (float* buffer, int numSamples, const ProcessBlockParameters&) noexcept
 {
     jassert (buffer != nullptr && isValidFrameLength (numSamples));
+    numPeaks = 0;
     const float f0 = buffer != nullptr && isValidFrameLength (numSamples) ? analyse (buffer, numSamples) : 0.0f;
     trackedNote = f0 > 0.0f ? frequencyToNote (f0) : noFrequencyNote;
 }
 
 float PitchTracking::analyse (const float* samples, int frameLength) noexcept
 {
-    numPeaks = 0;
     const auto rate = (float) sampleRate;
     const float hzPerBin = 0.5f * rate / (float) frameLength;
     if (! (hzPerBin > 0.0f && std::isfinite (hzPerBin)))
@@ -193,27 +226,12 @@ void PitchTracking::findPeaks (int frameLength, float hzPerBin) noexcept
         const float wr = re[best + 1] - re[best - 1];
         const float wi = im[best + 1] - im[best - 1];
         const float wp = wr * wr + wi * wi;
-        float detune = ((re[best + 1] * re[best + 1] - re[best - 1] * re[best - 1])
-                        + (im[best + 1] * im[best + 1] - im[best - 1] * im[best - 1]))
-                       / (2.0f * wp);
-        if (! std::isfinite (detune))
-            continue;
-        detune = std::clamp (detune, -0.5f, 0.5f);
-
-        const double phi = pi * detune;
-        const float s = std::sin ((float) phi), c = std::cos ((float) phi);
-        const float gain = sx (phi + halfPi, c) + sx (phi - halfPi, -c);
-        const float scale = 1.0f / gain / (float) n;
-        const float freq = ((float) best + 2.0f * detune) * hzPerBin;
-        if (! (freq > 0.0f && std::isfinite (scale)))
-            continue;
-
-        auto& peak = peaks[numPeaks++];
-        peak = {};
-        peak.freq = freq;
-        peak.amp = std::sqrt (wp) * scale;
-        peak.ampReal = (wr * c - wi * s) * scale;
-        peak.ampImag = (wr * s + wi * c) * scale;
+        const float detune = ((re[best + 1] * re[best + 1] - re[best - 1] * re[best - 1])
+                              + (im[best + 1] * im[best + 1] - im[best - 1] * im[best - 1]))
+                             / (2.0f * wp);
+        SpectralPeak measured;
+        if (measurePeak (measured, best, detune, wr, wi, Window::sine, n, hzPerBin))
+            peaks[numPeaks++] = measured;
     }
 }
 
@@ -257,25 +275,13 @@ void PitchTracking::refinePeaks (int frameLength, float hzPerBin) noexcept
         const float wr = 0.5f * a.re[1] - 0.25f * (a.re[0] + a.re[2]);
         const float wi = 0.5f * a.im[1] - 0.25f * (a.im[0] + a.im[2]);
         const float wp = wr * wr + wi * wi;
-        float detune = ((a.re[1] - 0.5f * (a.re[0] + a.re[2])) * 0.5f * (a.re[0] - a.re[2])
-                        + (a.im[1] - 0.5f * (a.im[0] + a.im[2])) * 0.5f * (a.im[0] - a.im[2]))
-                       / (4.0f * wp);
-        if (! std::isfinite (detune))
-            continue;
-        detune = std::clamp (detune, -0.5f, 0.5f);
-
-        const double phi = pi * detune;
-        const float s = std::sin ((float) phi), c = std::cos ((float) phi);
-        const float gain = 0.5f * sx (phi, s) - 0.25f * (sx (phi + pi, s) + sx (phi - pi, s));
-        const float scale = 1.0f / gain / (float) n;
-        const float freq = ((float) cbin + 2.0f * detune) * hzPerBin;
-        if (! (freq > 0.0f && std::isfinite (scale)))
-            continue;
-
-        peak.freq = freq;
-        peak.amp = std::sqrt (wp) * scale;
-        peak.ampReal = (c * wr - s * wi) * scale;
-        peak.ampImag = (c * wi + s * wr) * scale;
+        const float detune = ((a.re[1] - 0.5f * (a.re[0] + a.re[2])) * 0.5f * (a.re[0] - a.re[2])
+                              + (a.im[1] - 0.5f * (a.im[0] + a.im[2])) * 0.5f * (a.im[0] - a.im[2]))
+                             / (4.0f * wp);
+        // A peak whose new estimate is not finite keeps its previous one.
+        SpectralPeak measured;
+        if (measurePeak (measured, cbin, detune, wr, wi, Window::hann, n, hzPerBin))
+            peak = measured;
     }
 }
 } // namespace TorvinDSP

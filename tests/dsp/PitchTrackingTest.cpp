@@ -5,6 +5,7 @@
 #include "support/AllocationCounter.h"
 
 #include <cmath>
+#include <complex>
 #include <limits>
 #include <memory>
 #include <random>
@@ -45,10 +46,17 @@ std::vector<float> partials (double sampleRate, int n, const std::vector<std::pa
 // Band-limited sawtooth: every harmonic below Nyquist at amplitude 1/k.
 std::vector<float> sawtooth (double sampleRate, int n, double freq, double phase)
 {
-    std::vector<float> x ((size_t) n, 0.0f);
-    for (int k = 1; k * freq < 0.5 * sampleRate; ++k)
-        for (int i = 0; i < n; ++i)
-            x[(size_t) i] += (float) (0.5 / k * std::sin (k * (twoPi * freq * i / sampleRate + phase)));
+    std::vector<float> x ((size_t) n);
+    for (int i = 0; i < n; ++i)
+    {
+        // sin (k theta) for every k by repeated rotation: far cheaper than a sine per harmonic.
+        const std::complex<double> step = std::polar (1.0, twoPi * freq * i / sampleRate + phase);
+        std::complex<double> harmonic = step;
+        double sum = 0.0;
+        for (int k = 1; k * freq < 0.5 * sampleRate; ++k, harmonic *= step)
+            sum += harmonic.imag() / k;
+        x[(size_t) i] = (float) (0.5 * sum);
+    }
     return x;
 }
 

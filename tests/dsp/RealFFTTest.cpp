@@ -28,11 +28,14 @@ std::vector<double> naivePackedDft (const std::vector<float>& x)
     for (int k = 0; k <= n / 2; ++k)
     {
         double re = 0.0, im = 0.0;
+        size_t phase = 0; // j * k mod n
         for (int j = 0; j < n; ++j)
         {
-            const auto phase = (size_t) (((long long) j * k) % n);
             re += x[(size_t) j] * cosines[phase];
             im += x[(size_t) j] * sines[phase];
+            phase += (size_t) k;
+            if (phase >= (size_t) n)
+                phase -= (size_t) n;
         }
         packed[(size_t) k] = re;
         if (k > 0 && k < n / 2)
