@@ -16,7 +16,7 @@ namespace Index = CobaltDriftIndex;
 // The oscillators the waveform control morphs across: cosine, triangle, saw, square.
 const std::vector<TorvinDSP::OscillatorSpec> oscillatorSpecs { { 0, 0 }, { 2, 0 }, { 3, 0 }, { 4, 0 } };
 
-// Ids of the per-LFO and per-step parameters, looked up in both directions.
+// The choice parameters of LFO 1 and LFO 2, by LFO.
 constexpr std::array<std::int32_t, 2> lfoSyncModeIds { Index::Lfo1SyncMode, Index::Lfo2SyncMode };
 constexpr std::array<std::int32_t, 2> lfoWaveformIds { Index::Lfo1Waveform, Index::Lfo2Waveform };
 
@@ -52,8 +52,6 @@ CobaltDriftDSPKernel::CobaltDriftDSPKernel()
 {
     delayLine.maxDelayMs = maxStereoDelayMs;
     vec::ramp (sampleIndices.data(), 0.0f, 1.0f, sampleIndices.length());
-    for (auto& lfo : lfos)
-        lfo = std::make_unique<TorvinDSP::Lfo>();
 
     optionA = true;
     optionB = true;
@@ -77,7 +75,7 @@ CobaltDriftDSPKernel::CobaltDriftDSPKernel()
         modulationDestinations[(std::size_t) level] = std::make_unique<ModulationDestinations> (level);
 
     for (auto& lfo : lfos)
-        lfo->setSmoothOutput (true);
+        lfo.setSmoothOutput (true);
 
     applyDefaults();
 }
@@ -115,7 +113,7 @@ void CobaltDriftDSPKernel::prepare()
     clock.prepare (1, sampleRate);
     curveSequencer.prepare (1, sampleRate);
     for (auto& lfo : lfos)
-        lfo->prepare (1, sampleRate);
+        lfo.prepare (1, sampleRate);
 
     delayLine.prepare (channels, sampleRate);
     oscillator.prepare (channels, sampleRate);
@@ -172,7 +170,7 @@ void CobaltDriftDSPKernel::resetProcessing() noexcept
     outputGain.reset();
     dryWet.reset();
     for (auto& lfo : lfos)
-        lfo->reset();
+        lfo.reset();
     envelopeGain.reset();
     modulationFollower.reset();
     clock.reset();
@@ -203,13 +201,13 @@ void CobaltDriftDSPKernel::parameterChanged (std::int32_t index, float value)
 
     if (const int lfo = positionOf (lfoSyncModeIds, index); lfo >= 0)
     {
-        lfos[(std::size_t) lfo]->setSyncMode (rounded);
+        lfos[(std::size_t) lfo].setSyncMode (rounded);
         return;
     }
 
     if (const int lfo = positionOf (lfoWaveformIds, index); lfo >= 0)
     {
-        lfos[(std::size_t) lfo]->setWaveform (waveformFromChoice (rounded));
+        lfos[(std::size_t) lfo].setWaveform (waveformFromChoice (rounded));
         return;
     }
 

@@ -185,7 +185,7 @@ private:
     bool needsRecovery = false;
 
     // Modulation sources
-    std::array<std::unique_ptr<TorvinDSP::Lfo>, 2> lfos;
+    std::array<TorvinDSP::Lfo, 2> lfos;
     std::array<SampleBuffer, 2> lfoOutputs;
     std::array<SourceRoutings, 2> lfoRoutings;
     TorvinDSP::Gain envelopeGain;

@@ -261,7 +261,7 @@ void CobaltDriftDSPKernel::renderEnvelopeSource (int n) noexcept
 
 void CobaltDriftDSPKernel::renderLfo (int index, int n, int startSample) noexcept
 {
-    auto& lfo = *lfos[(std::size_t) index];
+    auto& lfo = lfos[(std::size_t) index];
     auto& output = lfoOutputs[(std::size_t) index];
 
     lfo.setSyncRate (buffer (lfoSyncRateIds[(std::size_t) index])[0]);
