@@ -42,6 +42,15 @@ bool isFinite (const float* x, int n) noexcept
     return std::isfinite (vec::sum (x, n));
 }
 
+// A block input that is per sample only when its values change within the
+// block, so the blocks take their cheap constant path while a ramp stands still.
+TorvinDSP::ParameterInput perSampleInput (const float* values, int n) noexcept
+{
+    if (isConstantBuffer (values, (std::uint64_t) n))
+        return { values[0] };
+    return { 0.0f, values, true };
+}
+
 // Copies src into dst with every NaN or infinity replaced by 0.
 void copyFinite (const float* src, float* dst, int n) noexcept
 {
@@ -246,7 +255,7 @@ void CobaltDriftDSPKernel::renderSequencer (int n, int startSample) noexcept
 void CobaltDriftDSPKernel::renderEnvelopeSource (int n) noexcept
 {
     vec::copy (trackingInput.data(), envelopeOutput.data(), n);
-    envelopeGain.process (envelopeOutput.data(), n, { { 0.0f, buffer (Index::EnvelopeGain), true } });
+    envelopeGain.process (envelopeOutput.data(), n, { perSampleInput (buffer (Index::EnvelopeGain), n) });
 
     TorvinDSP::EnvelopeFollowerParameters follow;
     follow.attack = { 0.0f, buffer (Index::EnvelopeAttack), true };
@@ -282,7 +291,15 @@ void CobaltDriftDSPKernel::renderLfo (int index, int n, int startSample) noexcep
 void CobaltDriftDSPKernel::prepareCutoff (int n) noexcept
 {
     const float limit = std::max (frequencyToNote ((float) sampleRate * 0.5f * cutoffNyquistFraction), lowestCutoffNote);
-    vec::clamp (buffer (Index::Cutoff), lowestCutoffNote, limit, cutoffFrequency.data(), n);
+    const float* cutoff = buffer (Index::Cutoff);
+    if (isConstantBuffer (cutoff, (std::uint64_t) n))
+    {
+        float hz = std::clamp (cutoff[0], lowestCutoffNote, limit);
+        noteToFrequencyBuffer (&hz, 1);
+        vec::fill (cutoffFrequency.data(), hz, n);
+        return;
+    }
+    vec::clamp (cutoff, lowestCutoffNote, limit, cutoffFrequency.data(), n);
     noteToFrequencyBuffer (cutoffFrequency.data(), n);
 }
 
@@ -367,11 +384,19 @@ void CobaltDriftDSPKernel::prepareOscillatorPitch (int n) noexcept
     vec::subtractFromScalar (1.0f, ratioDown.data(), ratioDown.data(), n);
     vec::divide (ratioUp.data(), ratioDown.data(), ratioUp.data(), n);
 
+    // Fine shifts by up to +-12 semitones (24 x Fine), added in note units.
     float* pitch = oscillatorPitch.data();
+    const float* fine = buffer (Index::Fine);
     vec::multiply (pitch, ratioUp.data(), pitch, n);
     vec::clamp (pitch, 1.0e-10f, 3.4028235e38f, pitch, n);
+    if (isConstantBuffer (fine, (std::uint64_t) n))
+    {
+        // The same shift as one factor: 2^(24 x Fine / 12).
+        vec::multiplyScalar (pitch, std::exp2 (2.0f * fine[0]), pitch, n);
+        return;
+    }
     frequencyToNoteBuffer (pitch, n);
-    multiplyScalarAdd (buffer (Index::Fine), 24.0f, pitch, pitch, n);
+    multiplyScalarAdd (fine, 24.0f, pitch, pitch, n);
     noteToFrequencyBuffer (pitch, n);
 }
 
@@ -478,7 +503,7 @@ void CobaltDriftDSPKernel::finishChannel (int c, float* out, int n) noexcept
     auto& h = *channelHistories[(std::size_t) c];
 
     filterOutput (c, out, n);
-    outputGain.process (out, n, { { 0.0f, buffer (Index::OutputGain), true } });
+    outputGain.process (out, n, { perSampleInput (buffer (Index::OutputGain), n) });
     // The dry signal is the input delayed by the latency (undelayed in algorithm 1).
     dryWet.mix (h.history.data(), out, out, n, buffer (Index::EffectDryWet));
 
