@@ -2,7 +2,9 @@
 // the most expensive path, at 44.1, 48 and 96 kHz in blocks of 32 to 4096.
 // Counters: cpu_percent is the share of one core that one second of audio
 // takes (100 / x_realtime); worst_block_percent is the slowest single block
-// (tracker frames included) as a share of that block's real-time duration.
+// (tracker frames included) as a share of that block's real-time duration,
+// and p99_block_percent the 99th percentile, which still holds the blocks
+// that run a tracker frame but not a rare preemption by the system.
 
 #include <benchmark/benchmark.h>
 
@@ -90,7 +92,9 @@ void BM_Kernel (benchmark::State& state, bool expensive)
     kernel->outputs.assign (1, channels);
     kernel->transport.isPlaying = expensive;
 
-    double busySeconds = 0.0, worstSeconds = 0.0;
+    double busySeconds = 0.0;
+    std::vector<double> blockSeconds;
+    blockSeconds.reserve (1 << 20);
     std::int64_t position = 0;
     for (auto _ : state)
     {
@@ -104,15 +108,18 @@ void BM_Kernel (benchmark::State& state, bool expensive)
         const double seconds = std::chrono::duration<double> (Clock::now() - start).count();
 
         busySeconds += seconds;
-        worstSeconds = std::max (worstSeconds, seconds);
+        blockSeconds.push_back (seconds);
         position += blockSize;
         benchmark::DoNotOptimize (channels[0][0]);
     }
 
     const double audioSeconds = (double) position / sampleRate;
+    const double blockDuration = blockSize / sampleRate;
+    std::sort (blockSeconds.begin(), blockSeconds.end());
     state.counters["x_realtime"] = audioSeconds / busySeconds;
     state.counters["cpu_percent"] = 100.0 * busySeconds / audioSeconds;
-    state.counters["worst_block_percent"] = 100.0 * worstSeconds / (blockSize / sampleRate);
+    state.counters["worst_block_percent"] = 100.0 * blockSeconds.back() / blockDuration;
+    state.counters["p99_block_percent"] = 100.0 * blockSeconds[blockSeconds.size() * 99 / 100] / blockDuration;
 }
 
 void kernelArguments (benchmark::internal::Benchmark* b)
