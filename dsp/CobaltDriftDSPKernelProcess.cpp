@@ -261,7 +261,7 @@ void CobaltDriftDSPKernel::renderEnvelopeSource (int n) noexcept
     follow.attack = { 0.0f, buffer (Index::EnvelopeAttack), true };
     follow.release = { 0.0f, buffer (Index::EnvelopeRelease), true };
     follow.scale = { 1.0f, unityInput.data(), true };
-    follow.inputGain = { 0.0f, zeroInput.data(), true };
+    follow.inputGain = { 0.0f }; // 0 dB
     modulationFollower.process (envelopeOutput.data(), n, 0, follow);
 
     writeMeter (Index::EnvelopeMeter, 1.0f - envelopeOutput[0]);
@@ -373,7 +373,7 @@ void CobaltDriftDSPKernel::prepareOscillatorPitch (int n) noexcept
     follow.attack = { 0.0f, buffer (Index::Attack), true };
     follow.release = { 0.0f, buffer (Index::Release), true };
     follow.scale = { 0.9f, envelopeScale.data(), true };
-    follow.inputGain = { 0.0f, zeroInput.data(), true };
+    follow.inputGain = { 0.0f }; // 0 dB
     signalFollower.processBlock (trackingInput.data(), signalEnvelope.data(), n, follow);
 
     // Ratio 7 is 1:1; r above it multiplies by 1 + r, below it divides by 1 - r.
