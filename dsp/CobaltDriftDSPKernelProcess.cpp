@@ -36,12 +36,6 @@ constexpr float lowestTrackedNote = 0.0f, highestTrackedNote = 120.0f;
 
 using BiquadInput = TorvinDSP::ParameterInput;
 
-bool isFinite (const float* x, int n) noexcept
-{
-    // A sum in double cannot overflow for floats, so only NaN or infinity makes it non-finite.
-    return std::isfinite (vec::sum (x, n));
-}
-
 // A block input that is per sample only when its values change within the
 // block, so the blocks take their cheap constant path while a ramp stands still.
 TorvinDSP::ParameterInput perSampleInput (const float* values, int n) noexcept
@@ -154,7 +148,7 @@ void CobaltDriftDSPKernel::collectChannels (int n, int startSample) noexcept
     {
         const bool present = c < hostChannels;
         const float* in = present && ins != nullptr && ins[c] != nullptr ? ins[c] + startSample : nullptr;
-        if (in != nullptr && ! isFinite (in, n))
+        if (in != nullptr && ! vec::allFinite (in, n))
         {
             auto& clean = cleanInputs[(std::size_t) c];
             copyFinite (in, clean.data(), n);
@@ -507,7 +501,7 @@ void CobaltDriftDSPKernel::finishChannel (int c, float* out, int n) noexcept
     // The dry signal is the input delayed by the latency (undelayed in algorithm 1).
     dryWet.mix (h.history.data(), out, out, n, buffer (Index::EffectDryWet));
 
-    if (! isFinite (out, n))
+    if (! vec::allFinite (out, n))
     {
         // Only an overflow inside the path gets here: never pass it on, and
         // restart the state that now holds it at the next stretch.

@@ -169,7 +169,7 @@ bool PitchTracking::computeSpectrum (const float* samples, int frameLength) noex
     }
     pw[maxBin] = pw[maxBin + 1] = 0.0f;
 
-    if (! std::isfinite (vec::sum (pw, maxBin + 2)))
+    if (! vec::allFinite (pw, maxBin + 2))
         return false;
 
     totalPower = 0.0f;

@@ -4,6 +4,7 @@
 #include "dsp/VectorRoutines.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -158,6 +159,135 @@ TEST (VectorRoutines, ReductionsAndFills)
     int index = -1;
     EXPECT_EQ (vec::maxWithIndex (ties, 4, index), 5.0f);
     EXPECT_EQ (index, 1) << "the first of equal maxima wins";
+}
+
+// Bit patterns, so -0 and +0 (and NaN against NaN) compare as they should.
+bool sameFloat (float a, float b)
+{
+    return (std::isnan (a) && std::isnan (b)) || std::memcmp (&a, &b, sizeof (float)) == 0;
+}
+
+TEST (VectorRoutines, RoundingRoutinesMatchTheLibraryOnEdgeValues)
+{
+    // Signed zeros, halves, the last values with a fraction, whole floats, infinities and NaN.
+    const std::vector<float> edges { 0.0f, -0.0f, 0.5f, -0.5f, 1.5f, -2.5f, 0.49999997f, -0.49999997f, 1.0e-9f, -1.0e-9f,
+                                     3.0f, -3.0f, 8388607.5f, -8388607.5f, 8388608.0f, -8388609.0f, 1.0e20f, -3.0e38f,
+                                     INFINITY, -INFINITY, NAN, 0.999999940f, -0.999999940f, 12345.678f, -0.75f };
+    const int n = (int) edges.size();
+    std::vector<float> out ((size_t) n);
+
+    struct Case
+    {
+        const char* name;
+        void (*routine) (const float*, float*, int);
+        float (*reference) (float);
+    };
+    const Case cases[] {
+        { "trunc", vec::trunc, [] (float x) { return std::trunc (x); } },
+        { "round", vec::round, [] (float x) { return std::round (x); } },
+        { "frac", vec::frac, [] (float x) { return x - std::trunc (x); } },
+        { "wrapUnit", vec::wrapUnit, [] (float x) {
+              const float r = x - std::floor (x);
+              return (r >= 0.0f && r < 1.0f) ? r : 0.0f;
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        // Every start offset puts each value once in a lane and once in the tail.
+        for (int offset = 0; offset < 4; ++offset)
+        {
+            c.routine (edges.data() + offset, out.data(), n - offset);
+            for (int i = 0; i < n - offset; ++i)
+                EXPECT_TRUE (sameFloat (out[(size_t) i], c.reference (edges[(size_t) (i + offset)])))
+                    << edges[(size_t) (i + offset)] << " gave " << out[(size_t) i];
+        }
+    }
+}
+
+TEST (VectorRoutines, TranscendentalsKeepTheLibrarysSpecialValues)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<float> in;
+        void (*routine) (const float*, float*, int);
+        float (*reference) (float);
+    };
+    const std::vector<Case> cases {
+        { "exp", { -INFINITY, INFINITY, NAN, 0.0f, -200.0f, 100.0f, 88.0f }, vec::exp, [] (float x) { return std::exp (x); } },
+        { "ln", { 0.0f, -0.0f, -1.0f, 1.0f, INFINITY, NAN }, vec::ln, [] (float x) { return std::log (x); } },
+        { "sin", { 0.0f, -0.0f, NAN, INFINITY, 1.0e6f }, vec::sin, [] (float x) { return std::sin (x); } },
+        { "cos", { 0.0f, NAN, -INFINITY, 1.0e6f }, vec::cos, [] (float x) { return std::cos (x); } },
+        { "tanh", { 0.0f, 50.0f, -50.0f, INFINITY, NAN }, vec::tanh, [] (float x) { return std::tanh (x); } },
+        { "atan", { 0.0f, INFINITY, -INFINITY, NAN, 1.0e30f }, vec::atan, [] (float x) { return std::atan (x); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<float> out (c.in.size());
+        c.routine (c.in.data(), out.data(), (int) c.in.size());
+        for (size_t i = 0; i < c.in.size(); ++i)
+        {
+            const float expected = c.reference (c.in[i]);
+            if (std::isfinite (expected) && expected != 0.0f)
+                EXPECT_NEAR (out[i], expected, 1e-5 * std::abs (expected)) << "at " << c.in[i];
+            else
+                EXPECT_TRUE (sameFloat (out[i], expected)) << "at " << c.in[i] << " gave " << out[i];
+        }
+    }
+
+    // pow: zero and negative bases, infinite and zero exponents.
+    const float bases[] { 0.0f, 0.0f, -0.0f, -2.0f, -2.0f, -8.0f, 1.0f, NAN, 2.0f, 0.5f };
+    const float exponents[] { 2.0f, -1.0f, -1.0f, 3.0f, 0.5f, 1.0f / 3.0f, NAN, 0.0f, INFINITY, -INFINITY };
+    float powers[10];
+    vec::pow (bases, exponents, powers, 10);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE (sameFloat (powers[i], std::pow (bases[i], exponents[i])))
+            << bases[i] << " ^ " << exponents[i] << " gave " << powers[i];
+}
+
+TEST (VectorRoutines, MaximaPassOverNaNAndKeepTheFirstOfTies)
+{
+    std::vector<float> v (37, 1.0f);
+    v[5] = NAN;
+    v[9] = 4.0f;
+    v[30] = 4.0f;
+    v[12] = -7.0f;
+    int index = -1;
+    EXPECT_EQ (vec::maxWithIndex (v.data(), (int) v.size(), index), 4.0f);
+    EXPECT_EQ (index, 9);
+    EXPECT_EQ (vec::maxAbs (v.data(), (int) v.size()), 7.0f);
+
+    // A maximum in the last, partial group of lanes.
+    v[36] = 9.0f;
+    EXPECT_EQ (vec::maxWithIndex (v.data(), (int) v.size(), index), 9.0f);
+    EXPECT_EQ (index, 36);
+
+    // A NaN at the start is kept, as the plain loop does.
+    v[0] = NAN;
+    EXPECT_TRUE (std::isnan (vec::maxWithIndex (v.data(), (int) v.size(), index)));
+    EXPECT_EQ (index, 0);
+
+    // Signed zeros are equal: the first wins.
+    std::vector<float> zeros (9, -1.0f);
+    zeros[2] = -0.0f;
+    zeros[6] = 0.0f;
+    EXPECT_TRUE (sameFloat (vec::maxWithIndex (zeros.data(), 9, index), -0.0f));
+    EXPECT_EQ (index, 2);
+}
+
+TEST (VectorRoutines, AllFiniteFindsEveryNonFiniteValue)
+{
+    EXPECT_TRUE (vec::allFinite (nullptr, 0));
+    for (const float bad : { NAN, INFINITY, -INFINITY })
+        for (int at : { 0, 3, 4, 4095 })
+        {
+            std::vector<float> v (4096, 3.0e38f);
+            v[(size_t) at] = bad;
+            EXPECT_FALSE (vec::allFinite (v.data(), 4096)) << bad << " at " << at;
+            EXPECT_TRUE (vec::allFinite (v.data(), at)) << "only the values before " << at;
+        }
 }
 
 TEST (NoteScale, ConvertsBetweenNotesAndFrequencies)

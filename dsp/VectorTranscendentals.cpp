@@ -1,0 +1,195 @@
+// The transcendental functions of the vector layer (exp, ln, pow, sin, cos,
+// tanh, atan). Where the build found SLEEF (COBALT_USE_SLEEF) they run eight
+// lanes at a time with AVX2 on processors that have it and four lanes with SSE
+// otherwise; elsewhere they are loops over the C library. SLEEF's _u10 forms
+// stay within 1 ulp.
+//
+// Every element, a block's last few included, goes through the same lane
+// function, so a value's result never depends on where it sits in a block:
+// output stays the same however the host cuts the stream.
+
+#include "VectorRoutines.h"
+
+#include <algorithm>
+#include <cmath>
+
+#if defined(COBALT_USE_SLEEF) && defined(__x86_64__)
+    #define COBALT_SLEEF_LANES 1
+#else
+    #define COBALT_SLEEF_LANES 0
+#endif
+
+#if COBALT_SLEEF_LANES
+    #include <immintrin.h>
+    #include <sleef.h>
+
+// sleef.h declares the eight-lane forms only when the whole file targets AVX;
+// these are called only from AVX2 code, on processors that have AVX2 and FMA.
+extern "C"
+{
+    __m256 Sleef_expf8_u10avx2 (__m256);
+    __m256 Sleef_logf8_u10avx2 (__m256);
+    __m256 Sleef_powf8_u10avx2 (__m256, __m256);
+    __m256 Sleef_sinf8_u10avx2 (__m256);
+    __m256 Sleef_cosf8_u10avx2 (__m256);
+    __m256 Sleef_tanhf8_u10avx2 (__m256);
+    __m256 Sleef_atanf8_u10avx2 (__m256);
+}
+#endif
+
+namespace
+{
+#if COBALT_SLEEF_LANES
+// Lanes past the end of an array are filled with 1, a value in the domain of every function here.
+constexpr float padding = 1.0f;
+
+bool hasAvx2() noexcept
+{
+    static const bool supported = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    }();
+    return supported;
+}
+
+template <auto lanes>
+__attribute__ ((target ("avx2,fma"))) void mapAvx2 (const float* src, float* dst, int n) noexcept
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps (dst + i, lanes (_mm256_loadu_ps (src + i)));
+    if (i < n)
+    {
+        alignas (32) float tail[8] = { padding, padding, padding, padding, padding, padding, padding, padding };
+        std::copy (src + i, src + n, tail);
+        _mm256_store_ps (tail, lanes (_mm256_load_ps (tail)));
+        std::copy (tail, tail + (n - i), dst + i);
+    }
+}
+
+template <auto lanes>
+__attribute__ ((target ("avx2,fma"))) void mapAvx2 (const float* a, const float* b, float* dst, int n) noexcept
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps (dst + i, lanes (_mm256_loadu_ps (a + i), _mm256_loadu_ps (b + i)));
+    if (i < n)
+    {
+        alignas (32) float tailA[8] = { padding, padding, padding, padding, padding, padding, padding, padding };
+        alignas (32) float tailB[8] = { padding, padding, padding, padding, padding, padding, padding, padding };
+        std::copy (a + i, a + n, tailA);
+        std::copy (b + i, b + n, tailB);
+        _mm256_store_ps (tailA, lanes (_mm256_load_ps (tailA), _mm256_load_ps (tailB)));
+        std::copy (tailA, tailA + (n - i), dst + i);
+    }
+}
+
+template <auto lanes>
+void mapSse (const float* src, float* dst, int n) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps (dst + i, lanes (_mm_loadu_ps (src + i)));
+    if (i < n)
+    {
+        alignas (16) float tail[4] = { padding, padding, padding, padding };
+        std::copy (src + i, src + n, tail);
+        _mm_store_ps (tail, lanes (_mm_load_ps (tail)));
+        std::copy (tail, tail + (n - i), dst + i);
+    }
+}
+
+template <auto lanes>
+void mapSse (const float* a, const float* b, float* dst, int n) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps (dst + i, lanes (_mm_loadu_ps (a + i), _mm_loadu_ps (b + i)));
+    if (i < n)
+    {
+        alignas (16) float tailA[4] = { padding, padding, padding, padding };
+        alignas (16) float tailB[4] = { padding, padding, padding, padding };
+        std::copy (a + i, a + n, tailA);
+        std::copy (b + i, b + n, tailB);
+        _mm_store_ps (tailA, lanes (_mm_load_ps (tailA), _mm_load_ps (tailB)));
+        std::copy (tailA, tailA + (n - i), dst + i);
+    }
+}
+
+// One function of one argument: the AVX2 form where the processor has it.
+template <auto wide, auto narrow>
+void map (const float* src, float* dst, int n) noexcept
+{
+    if (n <= 0)
+        return;
+    if (hasAvx2())
+        mapAvx2<wide> (src, dst, n);
+    else
+        mapSse<narrow> (src, dst, n);
+}
+
+template <auto wide, auto narrow>
+void map (const float* a, const float* b, float* dst, int n) noexcept
+{
+    if (n <= 0)
+        return;
+    if (hasAvx2())
+        mapAvx2<wide> (a, b, dst, n);
+    else
+        mapSse<narrow> (a, b, dst, n);
+}
+#else
+template <typename Function>
+void map (const float* src, float* dst, int n, Function function) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        dst[i] = function (src[i]);
+}
+#endif
+} // namespace
+
+namespace vec
+{
+#if COBALT_SLEEF_LANES
+void exp (const float* src, float* dst, int n) noexcept { map<Sleef_expf8_u10avx2, Sleef_expf4_u10> (src, dst, n); }
+void ln (const float* src, float* dst, int n) noexcept { map<Sleef_logf8_u10avx2, Sleef_logf4_u10> (src, dst, n); }
+void sin (const float* src, float* dst, int n) noexcept { map<Sleef_sinf8_u10avx2, Sleef_sinf4_u10> (src, dst, n); }
+void cos (const float* src, float* dst, int n) noexcept { map<Sleef_cosf8_u10avx2, Sleef_cosf4_u10> (src, dst, n); }
+void tanh (const float* src, float* dst, int n) noexcept { map<Sleef_tanhf8_u10avx2, Sleef_tanhf4_u10> (src, dst, n); }
+void atan (const float* src, float* dst, int n) noexcept { map<Sleef_atanf8_u10avx2, Sleef_atanf4_u10> (src, dst, n); }
+
+void pow (const float* a, const float* b, float* dst, int n) noexcept
+{
+    map<Sleef_powf8_u10avx2, Sleef_powf4_u10> (a, b, dst, n);
+}
+
+void powScalar (const float* src, float exponent, float* dst, int n) noexcept
+{
+    // In chunks against a buffer of the exponent, so no scratch is needed.
+    alignas (32) float exponents[64];
+    std::fill_n (exponents, 64, exponent);
+    for (int i = 0; i < n; i += 64)
+        pow (src + i, exponents, dst + i, std::min (64, n - i));
+}
+#else
+void exp (const float* src, float* dst, int n) noexcept { map (src, dst, n, [] (float x) { return std::exp (x); }); }
+void ln (const float* src, float* dst, int n) noexcept { map (src, dst, n, [] (float x) { return std::log (x); }); }
+void sin (const float* src, float* dst, int n) noexcept { map (src, dst, n, [] (float x) { return std::sin (x); }); }
+void cos (const float* src, float* dst, int n) noexcept { map (src, dst, n, [] (float x) { return std::cos (x); }); }
+void tanh (const float* src, float* dst, int n) noexcept { map (src, dst, n, [] (float x) { return std::tanh (x); }); }
+void atan (const float* src, float* dst, int n) noexcept { map (src, dst, n, [] (float x) { return std::atan (x); }); }
+
+void pow (const float* a, const float* b, float* dst, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        dst[i] = std::pow (a[i], b[i]);
+}
+
+void powScalar (const float* src, float exponent, float* dst, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        dst[i] = std::pow (src[i], exponent);
+}
+#endif
+} // namespace vec
