@@ -2,11 +2,13 @@
 
 #include "dsp/MusicalTime.h"
 #include "dsp/Random.h"
+#include "dsp/VectorRoutines.h"
 
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace TorvinDSP
 {
@@ -14,10 +16,20 @@ namespace
 {
 constexpr double twoPi = 6.283185307179586;
 
+// std::floor without a library call (these loops run per sample): exact,
+// signed zeros included; values of 2^52 and beyond are whole numbers already.
+double floorOf (double x) noexcept
+{
+    if (! (std::abs (x) < 4503599627370496.0))
+        return x;
+    const double whole = std::copysign ((double) (std::int64_t) x, x);
+    return whole > x ? whole - 1.0 : whole;
+}
+
 // The fractional part, always in [0, 1) (also for negative x).
 double wrapUnit (double x) noexcept
 {
-    const double f = x - std::floor (x);
+    const double f = x - floorOf (x);
     return f < 1.0 ? f : 0.0;
 }
 
@@ -97,28 +109,41 @@ void Lfo::renderSynced (float* output, int n, int shape, const LfoInputs& inputs
     const double cycle = syncRate * beatsPerWholeNote * (shape == LfoWaveform::random ? 0.5 : 1.0);
     const float shiftAtStart = inputs.shift != nullptr ? inputs.shift[0] : 0.0f;
 
-    for (int i = 0; i < n; ++i)
+    const auto positionOf = [&] (int i)
     {
         double beats = safePosition (beatPosition + (double) i * beatsPerSample);
         if (shiftAtStart < 0.0f)
             beats += cycle * shiftAtStart;
 
         const double offset = inputs.syncOffset != nullptr ? inputs.syncOffset[i] : 0.0;
-        const double x = wrapUnit ((beats + cycle * offset / 100.0) / cycle);
+        return wrapUnit ((beats + cycle * offset / 100.0) / cycle);
+    };
 
-        switch (shape)
-        {
-            case LfoWaveform::triangle:
+    switch (shape)
+    {
+        case LfoWaveform::triangle:
+            for (int i = 0; i < n; ++i)
             {
-                const double y = wrapUnit (x + 0.25);
+                const double y = wrapUnit (positionOf (i) + 0.25);
                 output[i] = (float) (4.0 * (y > 0.5 ? 1.0 - y : y) - 1.0);
-                break;
             }
-            case LfoWaveform::sawUp:   output[i] = (float) (2.0 * x - 1.0); break;
-            case LfoWaveform::sawDown: output[i] = (float) (1.0 - 2.0 * x); break;
-            case LfoWaveform::square:  output[i] = x > 0.5 ? -1.0f : 1.0f; break;
-            case LfoWaveform::random:
-                if (x > 0.5)
+            break;
+        case LfoWaveform::sawUp:
+            for (int i = 0; i < n; ++i)
+                output[i] = (float) (2.0 * positionOf (i) - 1.0);
+            break;
+        case LfoWaveform::sawDown:
+            for (int i = 0; i < n; ++i)
+                output[i] = (float) (1.0 - 2.0 * positionOf (i));
+            break;
+        case LfoWaveform::square:
+            for (int i = 0; i < n; ++i)
+                output[i] = positionOf (i) > 0.5 ? -1.0f : 1.0f;
+            break;
+        case LfoWaveform::random:
+            for (int i = 0; i < n; ++i)
+            {
+                if (positionOf (i) > 0.5)
                 {
                     gateOpen = true;
                 }
@@ -128,9 +153,13 @@ void Lfo::renderSynced (float* output, int n, int shape, const LfoInputs& inputs
                     syncedRandom = drawBipolar();
                 }
                 output[i] = syncedRandom;
-                break;
-            default: output[i] = (float) std::sin (x * twoPi); break;
-        }
+            }
+            break;
+        default:
+            for (int i = 0; i < n; ++i)
+                output[i] = (float) (positionOf (i) * twoPi);
+            vec::sin (output, output, n);
+            break;
     }
 }
 
@@ -164,17 +193,31 @@ void Lfo::renderFree (float* output, int n, int shape, const LfoInputs& inputs) 
             x[i] = (float) wrapUnit ((double) x[i] + inputs.shift[i] + 1.0);
 
     // Free-running, sine and triangle start at -1 (the synced ones start at 0 and rise).
-    for (int i = 0; i < n; ++i)
+    switch (shape)
     {
-        switch (shape)
-        {
-            case LfoWaveform::triangle: output[i] = 4.0f * std::min (x[i], 1.0f - x[i]) - 1.0f; break;
-            case LfoWaveform::sawUp:    output[i] = 2.0f * x[i] - 1.0f; break;
-            case LfoWaveform::sawDown:  output[i] = 1.0f - 2.0f * x[i]; break;
-            case LfoWaveform::square:   output[i] = x[i] < 0.5f ? 1.0f : -1.0f; break;
-            case LfoWaveform::random:   break;
-            default: output[i] = (float) std::sin (twoPi * x[i] - twoPi * 0.25); break;
-        }
+        case LfoWaveform::triangle:
+            for (int i = 0; i < n; ++i)
+                output[i] = 4.0f * std::min (x[i], 1.0f - x[i]) - 1.0f;
+            break;
+        case LfoWaveform::sawUp:
+            for (int i = 0; i < n; ++i)
+                output[i] = 2.0f * x[i] - 1.0f;
+            break;
+        case LfoWaveform::sawDown:
+            for (int i = 0; i < n; ++i)
+                output[i] = 1.0f - 2.0f * x[i];
+            break;
+        case LfoWaveform::square:
+            for (int i = 0; i < n; ++i)
+                output[i] = x[i] < 0.5f ? 1.0f : -1.0f;
+            break;
+        case LfoWaveform::random:
+            break;
+        default:
+            for (int i = 0; i < n; ++i)
+                output[i] = (float) (twoPi * x[i] - twoPi * 0.25);
+            vec::sin (output, output, n);
+            break;
     }
 }
 
