@@ -70,6 +70,15 @@ void Clock::render (float* triggers, int n, int startSample) noexcept
 
 void Clock::renderSynced (float* triggers, int n, int startSample) noexcept
 {
+    if (! playing)
+    {
+        // Nothing fires while stopped; starting the transport recounts the ticks from scratch.
+        std::fill (triggers, triggers + n, 0.0f);
+        lastTick = -1;
+        stepPending = false;
+        return;
+    }
+
     const double beatsPerSample = beatsPerSampleAt (bpm, sampleRate);
     const double samplesPerBeat = std::max (std::floor (60.0 / bpm * sampleRate), 1.0);
     const auto ticksPerStep = std::max<std::int64_t> (std::llround (ticksPerBeat / stepsPerBeat), 1);
@@ -105,7 +114,7 @@ void Clock::renderSynced (float* triggers, int n, int startSample) noexcept
             }
         }
 
-        triggers[i] = (playing && fired && probabilityPasses()) ? 1.0f : 0.0f;
+        triggers[i] = (fired && probabilityPasses()) ? 1.0f : 0.0f;
     }
 }
 

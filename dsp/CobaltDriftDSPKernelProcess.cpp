@@ -231,14 +231,21 @@ void CobaltDriftDSPKernel::renderSequencer (int n, int startSample) noexcept
     clock.render (sequencerTriggers.data(), n, startSample);
 
     curveSequencer.setTransport (transport.ppqPosition, transport.bpm);
-    curveSequencer.renderCurve (sequencerTriggers.data(), unityInput.data(), buffer (Index::SequencerRandomness),
-                                sequencerOutput.data(), n, startSample);
+    const float* randomness = buffer (Index::SequencerRandomness);
 
-    // A 0..1 curve becomes -0.5..0.5; the sequencer is silent while the transport stands.
+    // A 0..1 curve becomes -0.5..0.5; the sequencer is silent while the
+    // transport stands, and the clock fires nothing then, so only the last
+    // level (for the meter) and the sequencer's own state are needed.
     if (transport.isPlaying)
+    {
+        curveSequencer.renderCurve (sequencerTriggers.data(), unityInput.data(), randomness, sequencerOutput.data(), n, startSample);
         vec::addScalar (sequencerOutput.data(), -0.5f, sequencerOutput.data(), n);
+    }
     else
+    {
+        curveSequencer.advanceWithoutTriggers (unityInput.data(), randomness, n, startSample);
         vec::zero (sequencerOutput.data(), n);
+    }
 
     writeMeter (Index::SequencerMeter, 1.0f - curveSequencer.getLastOutput());
     playingStep.store (curveSequencer.getCurrentStep(), std::memory_order_relaxed);

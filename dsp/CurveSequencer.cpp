@@ -156,6 +156,19 @@ float CurveSequencer::levelAt (float depth, float randomAmount) const noexcept
     return (1.0f - t) * a + t * b;
 }
 
+float CurveSequencer::smoothedLevelAt (int i, const float* depth, const float* randomAmount, int smoothing) const noexcept
+{
+    const float r = randomAmount != nullptr ? std::clamp (randomAmount[i], 0.0f, 1.0f) : 0.0f;
+    float v = levelAt (depth != nullptr ? depth[i] : 1.0f, r);
+
+    if (samplesSinceStep < smoothing)
+    {
+        const float w = halfSine ((float) samplesSinceStep / (float) smoothing);
+        v = (1.0f - w) * smoothStart + w * v;
+    }
+    return v;
+}
+
 void CurveSequencer::renderCurve (const float* triggers, const float* depth, const float* randomAmount,
                                   float* output, int n, int startSample) noexcept
 {
@@ -175,7 +188,7 @@ void CurveSequencer::renderCurve (const float* triggers, const float* depth, con
             if (currentStep == startStep)
                 loadStep (steps);
         }
-        else if (triggers[i] > 0.0f)
+        else if (triggers != nullptr && triggers[i] > 0.0f)
         {
             triggerStep (beats, steps);
         }
@@ -185,19 +198,43 @@ void CurveSequencer::renderCurve (const float* triggers, const float* depth, con
         else
             advanceByTime (steps);
 
-        const float r = randomAmount != nullptr ? std::clamp (randomAmount[i], 0.0f, 1.0f) : 0.0f;
-        float v = levelAt (depth != nullptr ? depth[i] : 1.0f, r);
-
-        if (samplesSinceStep < smoothing)
-        {
-            const float w = halfSine ((float) samplesSinceStep / (float) smoothing);
-            v = (1.0f - w) * smoothStart + w * v;
-        }
-
+        const float v = smoothedLevelAt (i, depth, randomAmount, smoothing);
         lastOutput = v;
-        output[i] = bipolar ? v * 2.0f - 1.0f : v;
+        if (output != nullptr)
+            output[i] = bipolar ? v * 2.0f - 1.0f : v;
         if (samplesSinceStep < std::numeric_limits<int>::max())
             ++samplesSinceStep;
     }
+}
+
+void CurveSequencer::advanceWithoutTriggers (const float* depth, const float* randomAmount, int n, int startSample) noexcept
+{
+    if (freeRun || ! positionSync)
+    {
+        // Time alone moves these through their steps: render sample by sample.
+        renderCurve (nullptr, depth, randomAmount, nullptr, n, startSample);
+        return;
+    }
+
+    // Synced to the position and never triggered, no step loads: only the
+    // fraction of the step, the time since it loaded and the level move, and
+    // the level that stays is the last sample's.
+    n = beginRender (n, startSample);
+    if (n == 0)
+        return;
+
+    // The position drives the steps in this mode; the elapsed time is only
+    // carried for a later switch to trigger-driven steps.
+    if (running)
+        stepElapsed += beatsPerSample * (double) n;
+
+    const int last = n - 1;
+    stepFraction = std::clamp (stepsPerBeat * positionAt (startSample, last) - (double) stepFromPosition, 0.0, 1.0);
+
+    constexpr int longest = std::numeric_limits<int>::max();
+    samplesSinceStep = samplesSinceStep < longest - last ? samplesSinceStep + last : longest;
+    lastOutput = smoothedLevelAt (last, depth, randomAmount, smoothingSamples.load (std::memory_order_relaxed));
+    if (samplesSinceStep < longest)
+        ++samplesSinceStep;
 }
 } // namespace TorvinDSP

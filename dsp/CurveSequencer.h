@@ -55,10 +55,15 @@ public:
 
     // Renders n samples (at most maxBlockSize) of the curve for the stretch
     // starting startSample samples after the host block's first sample.
-    // triggers: the clock's step triggers; depth: 0..1 per sample (null: 1);
-    // randomAmount: 0..1 per sample (null: 0). Audio thread.
+    // triggers: the clock's step triggers (null: none); depth: 0..1 per sample
+    // (null: 1); randomAmount: 0..1 per sample (null: 0); output may be null.
+    // Audio thread.
     void renderCurve (const float* triggers, const float* depth, const float* randomAmount,
                       float* output, int n, int startSample) noexcept;
+
+    // Advances n samples in which no trigger comes (the clock stands still), as
+    // renderCurve would, but keeps only the last level (getLastOutput). Audio thread.
+    void advanceWithoutTriggers (const float* depth, const float* randomAmount, int n, int startSample) noexcept;
 
     void restart() noexcept override;
 
@@ -79,6 +84,7 @@ private:
     void triggerStep (double beats, int steps) noexcept;
     void advanceByTime (int steps) noexcept;
     float levelAt (float depth, float randomAmount) const noexcept;
+    float smoothedLevelAt (int i, const float* depth, const float* randomAmount, int smoothing) const noexcept;
 
     std::array<std::atomic<int>, maxSteps> curves;
     std::atomic<int> smoothingSamples { 0 };

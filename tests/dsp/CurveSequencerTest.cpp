@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 using TorvinDSP::Clock;
@@ -192,6 +193,67 @@ TEST_F (CurveSequencerTest, SmoothingBlendsIntoTheNewStepAlongAHalfSine)
     for (int k : { 0, 1, 110, 220, 330, 440 })
         EXPECT_NEAR (out[(size_t) (change + k)], 0.2 + halfSine (k / 441.0) * 0.6, 1e-5) << "sample " << k;
     EXPECT_FLOAT_EQ (out[change + 441], 0.8f);
+}
+
+TEST_F (CurveSequencerTest, AdvancingWithoutTriggersMatchesRenderingSilence)
+{
+    // Two sequencers play into a step change mid-smoothing, then the transport
+    // stops for a while (the clock fires nothing) and starts again: one renders
+    // the stopped stretch sample by sample, the other only advances through it.
+    struct Row
+    {
+        const char* name;
+        bool freeRun;
+    };
+    for (const Row row : { Row { "synced to the position", false }, Row { "free-running", true } })
+    {
+        SCOPED_TRACE (row.name);
+        CurveSequencer rendered, advanced;
+        Clock renderedClock, advancedClock;
+        std::vector<float> levels (4096, 0.0f), last (4096), triggers (4096), random (4096);
+        for (int i = 0; i < 4096; ++i)
+            random[(size_t) i] = 0.25f + 0.5f * (float) (i % 7) / 7.0f;
+        for (auto* s : { &rendered, &advanced })
+        {
+            for (int k = 0; k < 4; ++k)
+            {
+                s->setStepValue (k, 0.1f + 0.2f * (float) k);
+                s->setStepCurve (k, k % 2 == 0 ? CurveKind::eased : CurveKind::toNext);
+            }
+            s->setLength (4);
+            s->setSmoothingSamples (4800);
+            s->setFreeRun (row.freeRun);
+        }
+        prepare (rendered, renderedClock);
+        prepare (advanced, advancedClock);
+
+        double position = 0.0;
+        unsigned seed = 1;
+        for (const auto& [playing, n, useAdvance] : { std::tuple { true, 4000, false }, std::tuple { false, 500, true },
+                                                       std::tuple { false, 777, true }, std::tuple { true, 4000, false } })
+        {
+            ++seed;
+            for (auto* s : { &rendered, &advanced })
+            {
+                // Both draw the same step deviations.
+                TorvinDSP::seedRandom (seed);
+                auto& c = s == &rendered ? renderedClock : advancedClock;
+                c.setTransport (position, bpm, playing);
+                c.render (triggers.data(), n, 0);
+                s->setTransport (position, bpm);
+                if (useAdvance && s == &advanced)
+                    s->advanceWithoutTriggers (nullptr, random.data(), n, 0);
+                else
+                    s->renderCurve (triggers.data(), nullptr, random.data(), (s == &rendered ? levels : last).data(), n, 0);
+            }
+            EXPECT_EQ (advanced.getLastOutput(), rendered.getLastOutput());
+            EXPECT_EQ (advanced.getStepFraction(), rendered.getStepFraction());
+            EXPECT_EQ (advanced.getCurrentStep(), rendered.getCurrentStep());
+            position += n * beatsPerSample;
+        }
+        for (int i = 0; i < 4096; ++i)
+            ASSERT_EQ (last[(size_t) i], levels[(size_t) i]) << "after the restart, sample " << i;
+    }
 }
 
 TEST_F (CurveSequencerTest, RandomnessScalesEachStepsDeviation)
