@@ -196,15 +196,25 @@ void BiquadFilter::process (float* buffer, int numSamples, int channel, const Bi
         for (int s = 0; s < stageCount; ++s)
         {
             auto& state = states[(size_t) (s * numChannels + channel)];
+            // y[i] = a0 x[i] + z1, z1 = a1 x[i] - b1 y[i] + z2, z2 = a2 x[i] - b2 y[i],
+            // with z1 folded into the next output: y[i] = (a0 x[i] + a1 x[i-1] + z2) - b1 y[i-1].
+            // Then only one multiply and one subtraction stand between two outputs
+            // (the recursion's latency bounds this loop); z2 follows off that path.
             double z1 = state.z1, z2 = state.z2;
-            for (int i = 0; i < length; ++i)
+            double previousIn = x[0];
+            double out = a0 * previousIn + z1;
+            x[0] = (float) out;
+            for (int i = 1; i < length; ++i)
             {
                 const double in = x[i];
-                const double out = a0 * in + z1;
-                z1 = a1 * in - b1 * out + z2;
-                z2 = a2 * in - b2 * out;
+                const double partial = (a0 * in + a1 * previousIn) + z2;
+                z2 = a2 * previousIn - b2 * out;
+                out = partial - b1 * out;
                 x[i] = (float) out;
+                previousIn = in;
             }
+            z1 = (a1 * previousIn - b1 * out) + z2;
+            z2 = a2 * previousIn - b2 * out;
 
             // A NaN or infinity in the input would otherwise stay in the memory
             // for good; a decayed tail is flushed rather than left to go denormal.

@@ -3,7 +3,9 @@
 #include "dsp/BiquadFilter.h"
 
 #include <cmath>
+#include <algorithm>
 #include <complex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -216,4 +218,59 @@ TEST (BiquadFilter, NonFiniteInputDoesNotStayInTheMemory)
     filter.process (silence.data(), 64, 0, p);
     for (float v : silence)
         ASSERT_EQ (v, 0.0f);
+}
+
+TEST (BiquadFilter, FollowsTheTransposedDirectFormAcrossCallsAndRedesigns)
+{
+    // Calls of every short length (one and two samples included) and a cutoff
+    // that moves each 64-sample chunk: the output is that of the plain
+    // recursion, whose memory carries over each call and each redesign.
+    const double sampleRate = 48000.0;
+    BiquadFilter filter;
+    filter.setBlockSize (64);
+    filter.prepare (2, sampleRate);
+
+    std::mt19937 rng { 1234 };
+    std::uniform_real_distribution<float> noise { -1.0f, 1.0f };
+    const int total = 6000;
+    std::vector<float> input ((size_t) total), cutoff ((size_t) total), q ((size_t) total, -3.0f);
+    for (int i = 0; i < total; ++i)
+    {
+        input[(size_t) i] = noise (rng);
+        cutoff[(size_t) i] = 200.0f + 150.0f * (float) (i / 64 % 40);
+    }
+
+    std::vector<float> output = input;
+    const int lengths[] = { 1, 2, 3, 64, 100, 1, 500, 2, 777 };
+    for (int start = 0, k = 0; start < total; ++k)
+    {
+        const int n = std::min (lengths[k % 9], total - start);
+        BiquadFilterParameters p;
+        p.frequency = { 0.0f, cutoff.data() + start, true };
+        p.second = { 0.0f, q.data() + start, true };
+        filter.process (output.data() + start, n, 1, p);
+        start += n;
+    }
+
+    // The reference re-designs where the filter starts a chunk: every call start and every 64 samples within a call.
+    double z1 = 0.0, z2 = 0.0, largest = 0.0;
+    BiquadCoefficients c;
+    c.sampleRate = (float) sampleRate;
+    for (int start = 0, k = 0; start < total; ++k)
+    {
+        const int n = std::min (lengths[k % 9], total - start);
+        for (int i = start; i < start + n; ++i)
+        {
+            if ((i - start) % 64 == 0)
+                designBiquad (c, cutoff[(size_t) i], -3.0f, 0.0f, biquadLowPass);
+            const double in = input[(size_t) i];
+            const double out = c.a0 * in + z1;
+            z1 = c.a1 * in - c.b1 * out + z2;
+            z2 = c.a2 * in - c.b2 * out;
+            largest = std::max (largest, std::abs (out));
+            ASSERT_NEAR (output[(size_t) i], out, 1e-6 * std::max (1.0, std::abs (out))) << "sample " << i;
+        }
+        start += n;
+    }
+    EXPECT_GT (largest, 0.1);
 }
