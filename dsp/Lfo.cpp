@@ -229,28 +229,40 @@ void Lfo::advanceFreeRandom (float* held, int n, double periodMs, const float* s
     // True when a half period has passed; a timer that is still behind after
     // one draw (at the first sample, or after a jump to a faster rate) restarts
     // instead of drawing on every sample to catch up.
-    const auto drawDue = [this, half]
+    const auto drawDue = [half] (double& timer)
     {
-        if (randomTimer < half)
+        if (timer < half)
             return false;
-        randomTimer -= half;
-        if (randomTimer >= half)
-            randomTimer = 0.0;
+        timer -= half;
+        if (timer >= half)
+            timer = 0.0;
         return true;
     };
 
-    const float o = shift != nullptr ? shift[0] : 0.0f;
+    if (shift == nullptr)
+    {
+        // The common case on its own, with the timer in a local: its additions
+        // form the chain that bounds this loop, so nothing else waits in it.
+        double timer = randomTimer;
+        for (int i = 0; i < n; ++i)
+        {
+            timer += msPerSample;
+            if (drawDue (timer))
+                heldRandom = pendingRandom = drawBipolar();
+            if (held != nullptr)
+                held[i] = heldRandom;
+        }
+        randomTimer = timer;
+        return;
+    }
+
+    const float o = shift[0];
 
     for (int i = 0; i < n; ++i)
     {
         randomTimer += msPerSample;
 
-        if (shift == nullptr)
-        {
-            if (drawDue())
-                heldRandom = pendingRandom = drawBipolar();
-        }
-        else if (o == 0.0f && heldRandom != pendingRandom)
+        if (o == 0.0f && heldRandom != pendingRandom)
         {
             heldRandom = pendingRandom = drawBipolar();
         }
@@ -259,7 +271,7 @@ void Lfo::advanceFreeRandom (float* held, int n, double periodMs, const float* s
             // The next value follows the held one after a fraction o of the period.
             if (randomTimer >= periodMs * o)
                 pendingRandom = heldRandom;
-            if (drawDue())
+            if (drawDue (randomTimer))
                 heldRandom = drawBipolar();
         }
         else
@@ -267,7 +279,7 @@ void Lfo::advanceFreeRandom (float* held, int n, double periodMs, const float* s
             // The held value takes the next one after a fraction |o| of the period.
             if (randomTimer >= periodMs * -o)
                 heldRandom = pendingRandom;
-            if (drawDue())
+            if (drawDue (randomTimer))
                 pendingRandom = drawBipolar();
         }
 

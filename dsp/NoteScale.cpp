@@ -72,7 +72,7 @@ void readInterpolated (const float* positions, const float* table, int size, flo
         }
         else if (p < last)
         {
-            const int k = (int) std::floor (p);
+            const int k = (int) p; // p >= 0 here, so this is its floor
             const double f = (double) p - (double) k;
             dst[i] = (float) ((double) table[k] * (1.0 - f) + f * (double) table[k + 1]);
         }
