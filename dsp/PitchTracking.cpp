@@ -188,39 +188,26 @@ void PitchTracking::findPeaks (int frameLength, float hzPerBin) noexcept
     const float* pw = power.data();
     const float* re = realPart.data() + 4;
     const float* im = imagPart.data() + 4;
-    float* m = mask.data();
-    vec::zero (m, n);
+    vec::zero (mask.data(), n);
 
     float* base = baseThreshold.data();
     vec::add (pw, pw + 4, base + 2, numBins);
     vec::multiplyScalar (base + 2, neighbourThreshold, base + 2, numBins);
+    spreadMask (0, 0.0f, 2, maxBin);
 
-    float* excess = threshold.data();
     // Each round stores a peak; the bound also ends the search should peaks keep being rejected.
     for (int round = 0; round < 2 * maxPeaks && numPeaks < maxPeaks; ++round)
     {
-        vec::maximum (base + 2, m + 2, excess + 2, numBins);
-        vec::maximum (pw + 2, excess + 2, powerOrThreshold.data() + 2, numBins);
-        vec::subtract (powerOrThreshold.data() + 2, excess + 2, excess + 2, numBins);
-
-        int index = -1;
-        const float bestExcess = vec::maxWithIndex (excess + 2, numBins, index);
-        if (index < 0 || ! (bestExcess > 0.0f))
+        const int best = largestExcess();
+        if (! (excess[best] > 0.0f))
             break;
 
-        const int best = index + 2;
         const float peakPower = pw[best];
         if ((double) peakPower < weakestPeakShare * (double) totalPower)
             break;
 
-        // Spread the mask: twice the peak's power at its centre, falling as 1 / d^4 beside it.
-        const int lo = best > 52 ? best - 50 : 2;
-        const int hi = std::min (std::max (maxBin, best + 50), n);
-        float* spread = newMask.data();
-        vec::multiplyScalar (maskShape.data() + (maxFrameLength - 1) + lo - best, peakPower, spread + lo, hi - lo);
-        for (int b = std::max (best - 1, lo); b <= std::min (best + 1, hi - 1); ++b)
-            spread[b] = 2.0f * peakPower;
-        vec::maximum (m + lo, spread + lo, m + lo, hi - lo);
+        // The mask reaches from 50 bins below the peak to the end of the searched bins.
+        spreadMask (best, peakPower, best > 52 ? best - 50 : 2, maxBin);
 
         // Interpolate the centre from the sine-window shape of the two neighbours.
         const float wr = re[best + 1] - re[best - 1];
@@ -233,6 +220,58 @@ void PitchTracking::findPeaks (int frameLength, float hzPerBin) noexcept
         if (measurePeak (measured, best, detune, wr, wi, Window::sine, n, hzPerBin))
             peaks[numPeaks++] = measured;
     }
+}
+
+void PitchTracking::spreadMask (int best, float peakPower, int from, int to) noexcept
+{
+    // Bins the search never reads need no mask, so the spread stops at maxBin.
+    float* const m = mask.data();
+    float* const over = excess.data();
+    const float* const pw = power.data();
+    const float* const base = baseThreshold.data();
+    const float* const shape = maskShape.data() + (maxFrameLength - 1) - best;
+
+    // A bin's excess is its power above the larger of its threshold and the mask.
+    const auto excessAt = [&] (int b)
+    {
+        const float limit = m[b] > base[b] ? m[b] : base[b];
+        return (limit > pw[b] ? limit : pw[b]) - limit;
+    };
+
+    // The mask rises to the peak's power falling as 1 / d^4 beside it ...
+    for (int b = from; b < to; ++b)
+    {
+        const float spread = shape[b] * peakPower;
+        m[b] = spread > m[b] ? spread : m[b];
+        over[b] = excessAt (b);
+    }
+    // ... and to twice that power at the peak and its two neighbours.
+    for (int b = std::max (best - 1, from); b <= std::min (best + 1, to - 1); ++b)
+    {
+        m[b] = 2.0f * peakPower > m[b] ? 2.0f * peakPower : m[b];
+        over[b] = excessAt (b);
+    }
+
+    for (int k = (from - 2) / excessBlock; k * excessBlock + 2 < to; ++k)
+    {
+        const int start = k * excessBlock + 2;
+        blockExcess[k] = vec::maxValue (over + start, std::min (excessBlock, maxBin - start));
+    }
+}
+
+int PitchTracking::largestExcess() const noexcept
+{
+    // The block holding the largest excess (the first of equal ones), then its first bin with it.
+    const int blocks = (maxBin - 2 + excessBlock - 1) / excessBlock;
+    int block = 0;
+    for (int k = 1; k < blocks; ++k)
+        if (blockExcess[k] > blockExcess[block])
+            block = k;
+
+    const int start = block * excessBlock + 2;
+    int index = 0;
+    vec::maxWithIndex (excess.data() + start, std::min (excessBlock, maxBin - start), index);
+    return start + index;
 }
 
 void PitchTracking::refinePeaks (int frameLength, float hzPerBin) noexcept

@@ -42,6 +42,8 @@ public:
 private:
     bool computeSpectrum (const float* samples, int frameLength) noexcept;
     void findPeaks (int frameLength, float hzPerBin) noexcept;
+    void spreadMask (int best, float peakPower, int from, int to) noexcept;
+    int largestExcess() const noexcept;
     void refinePeaks (int frameLength, float hzPerBin) noexcept;
     float analyse (const float* samples, int frameLength) noexcept;
 
@@ -56,9 +58,12 @@ private:
     SampleBuffer power { maxFrameLength + 4 };
     SampleBuffer mask { maxFrameLength };
     SampleBuffer baseThreshold { maxFrameLength };
-    SampleBuffer newMask { maxFrameLength };
-    SampleBuffer threshold { maxFrameLength };
-    SampleBuffer powerOrThreshold { maxFrameLength };
+    // Each searched bin's power above the larger of its threshold and the mask.
+    SampleBuffer excess { maxFrameLength };
+    // The largest excess of each block of excessBlock bins from bin 2, so a
+    // round of the search rescans only the bins whose mask rose.
+    static constexpr int excessBlock = 64;
+    float blockExcess[maxFrameLength / excessBlock] {};
     // 1 / (1 + d^4) for d = -(maxFrameLength - 1) .. maxFrameLength - 1: the mask's spread.
     SampleBuffer maskShape { 2 * maxFrameLength - 1 };
     SampleBuffer voteBins { maxVoteBins };
