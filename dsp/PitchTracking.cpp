@@ -181,19 +181,13 @@ bool PitchTracking::computeSpectrum (const float* samples, int frameLength) noex
 void PitchTracking::findPeaks (int frameLength, float hzPerBin) noexcept
 {
     const int n = frameLength;
-    const int numBins = maxBin - 2; // bins 2 .. maxBin - 1
-    if (! (totalPower > 0.0f) || numBins <= 0)
+    if (! (totalPower > 0.0f) || maxBin <= 2)
         return;
 
     const float* pw = power.data();
     const float* re = realPart.data() + 4;
     const float* im = imagPart.data() + 4;
-    vec::zero (mask.data(), n);
-
-    float* base = baseThreshold.data();
-    vec::add (pw, pw + 4, base + 2, numBins);
-    vec::multiplyScalar (base + 2, neighbourThreshold, base + 2, numBins);
-    spreadMask (0, 0.0f, 2, maxBin);
+    startSearch();
 
     // Each round stores a peak; the bound also ends the search should peaks keep being rejected.
     for (int round = 0; round < 2 * maxPeaks && numPeaks < maxPeaks; ++round)
@@ -207,7 +201,7 @@ void PitchTracking::findPeaks (int frameLength, float hzPerBin) noexcept
             break;
 
         // The mask reaches from 50 bins below the peak to the end of the searched bins.
-        spreadMask (best, peakPower, best > 52 ? best - 50 : 2, maxBin);
+        spreadMask (best, peakPower, best > 52 ? best - 50 : 2);
 
         // Interpolate the centre from the sine-window shape of the two neighbours.
         const float wr = re[best + 1] - re[best - 1];
@@ -222,41 +216,64 @@ void PitchTracking::findPeaks (int frameLength, float hzPerBin) noexcept
     }
 }
 
-void PitchTracking::spreadMask (int best, float peakPower, int from, int to) noexcept
+// The search keeps, per bin, the larger of its threshold (a share of its
+// neighbours' power two bins away) and a mask that rises under every peak
+// found; a bin's excess is its power above that limit. Limits only rise, so
+// excesses only fall, and a block whose least limit already reaches the
+// highest the new peak's spread gets there is left as it is.
+
+void PitchTracking::startSearch() noexcept
 {
-    // Bins the search never reads need no mask, so the spread stops at maxBin.
-    float* const m = mask.data();
-    float* const over = excess.data();
-    const float* const pw = power.data();
-    const float* const base = baseThreshold.data();
+    const float* pw = power.data();
+    float* limit = searchLimit.data();
+    const int numBins = maxBin - 2;
+    vec::add (pw, pw + 4, limit + 2, numBins);
+    vec::multiplyScalar (limit + 2, neighbourThreshold, limit + 2, numBins);
+
+    for (int start = 2, k = 0; start < maxBin; start += excessBlock, ++k)
+        updateBlock (k, start, std::min (start + excessBlock, maxBin));
+}
+
+void PitchTracking::spreadMask (int best, float peakPower, int from) noexcept
+{
+    float* const limit = searchLimit.data();
+    // 1 / (1 + d^4) at bin b, d = b - best.
     const float* const shape = maskShape.data() + (maxFrameLength - 1) - best;
 
-    // A bin's excess is its power above the larger of its threshold and the mask.
-    const auto excessAt = [&] (int b)
+    for (int k = (from - 2) / excessBlock, blockStart = k * excessBlock + 2; blockStart < maxBin; ++k, blockStart += excessBlock)
     {
-        const float limit = m[b] > base[b] ? m[b] : base[b];
-        return (limit > pw[b] ? limit : pw[b]) - limit;
-    };
+        const int start = std::max (blockStart, from);
+        const int end = std::min (blockStart + excessBlock, maxBin);
+        const bool holdsCentre = best + 1 >= start && best - 1 < end;
+        // The spread falls away from the peak, so its highest in the block is at the bin nearest it.
+        if (! holdsCentre && shape[std::clamp (best, start, end - 1)] * peakPower <= leastLimit[k])
+            continue;
 
-    // The mask rises to the peak's power falling as 1 / d^4 beside it ...
-    for (int b = from; b < to; ++b)
-    {
-        const float spread = shape[b] * peakPower;
-        m[b] = spread > m[b] ? spread : m[b];
-        over[b] = excessAt (b);
-    }
-    // ... and to twice that power at the peak and its two neighbours.
-    for (int b = std::max (best - 1, from); b <= std::min (best + 1, to - 1); ++b)
-    {
-        m[b] = 2.0f * peakPower > m[b] ? 2.0f * peakPower : m[b];
-        over[b] = excessAt (b);
-    }
+        // The mask rises to the peak's power falling as 1 / d^4 beside it ...
+        for (int b = start; b < end; ++b)
+        {
+            const float spread = shape[b] * peakPower;
+            limit[b] = spread > limit[b] ? spread : limit[b];
+        }
+        // ... and to twice that power at the peak and its two neighbours.
+        if (holdsCentre)
+            for (int b = std::max (best - 1, start); b <= std::min (best + 1, end - 1); ++b)
+                limit[b] = 2.0f * peakPower > limit[b] ? 2.0f * peakPower : limit[b];
 
-    for (int k = (from - 2) / excessBlock; k * excessBlock + 2 < to; ++k)
-    {
-        const int start = k * excessBlock + 2;
-        blockExcess[k] = vec::maxValue (over + start, std::min (excessBlock, maxBin - start));
+        updateBlock (k, blockStart, end);
     }
+}
+
+void PitchTracking::updateBlock (int k, int start, int end) noexcept
+{
+    const float* const pw = power.data();
+    const float* const limit = searchLimit.data();
+    float* const over = excess.data();
+    for (int b = start; b < end; ++b)
+        over[b] = (limit[b] > pw[b] ? limit[b] : pw[b]) - limit[b];
+
+    blockExcess[k] = vec::maxValue (over + start, end - start);
+    leastLimit[k] = vec::minValue (limit + start, end - start);
 }
 
 int PitchTracking::largestExcess() const noexcept

@@ -42,7 +42,9 @@ public:
 private:
     bool computeSpectrum (const float* samples, int frameLength) noexcept;
     void findPeaks (int frameLength, float hzPerBin) noexcept;
-    void spreadMask (int best, float peakPower, int from, int to) noexcept;
+    void startSearch() noexcept;
+    void spreadMask (int best, float peakPower, int from) noexcept;
+    void updateBlock (int block, int start, int end) noexcept;
     int largestExcess() const noexcept;
     void refinePeaks (int frameLength, float hzPerBin) noexcept;
     float analyse (const float* samples, int frameLength) noexcept;
@@ -56,14 +58,14 @@ private:
     // Real and imaginary parts per bin; four mirrored negative bins sit before bin 0.
     SampleBuffer realPart { maxFrameLength + 4 }, imagPart { maxFrameLength + 4 };
     SampleBuffer power { maxFrameLength + 4 };
-    SampleBuffer mask { maxFrameLength };
-    SampleBuffer baseThreshold { maxFrameLength };
-    // Each searched bin's power above the larger of its threshold and the mask.
+    // Per searched bin: the larger of its threshold and the mask, and its power above that.
+    SampleBuffer searchLimit { maxFrameLength };
     SampleBuffer excess { maxFrameLength };
-    // The largest excess of each block of excessBlock bins from bin 2, so a
-    // round of the search rescans only the bins whose mask rose.
+    // Per block of excessBlock bins from bin 2: the largest excess and the
+    // least limit, so a round of the search touches only the blocks whose limit rises.
     static constexpr int excessBlock = 64;
     float blockExcess[maxFrameLength / excessBlock] {};
+    float leastLimit[maxFrameLength / excessBlock] {};
     // 1 / (1 + d^4) for d = -(maxFrameLength - 1) .. maxFrameLength - 1: the mask's spread.
     SampleBuffer maskShape { 2 * maxFrameLength - 1 };
     SampleBuffer voteBins { maxVoteBins };

@@ -245,12 +245,38 @@ float maxWithIndex (const float* src, int n, int& index) noexcept
 
 float minValue (const float* src, int n) noexcept
 {
-    return n > 0 ? FVO::findMinimum (src, n) : 0.0f;
+    if (n <= 0)
+        return 0.0f;
+    int i = 0;
+    float m = std::numeric_limits<float>::infinity();
+#if COBALT_SSE2
+    __m128 least = _mm_set1_ps (m);
+    for (; i + 4 <= n; i += 4)
+        least = _mm_min_ps (_mm_loadu_ps (src + i), least);
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, least);
+    m = std::min (std::min (lanes[0], lanes[1]), std::min (lanes[2], lanes[3]));
+#endif
+    for (; i < n; ++i)
+        m = src[i] < m ? src[i] : m;
+    return m;
 }
 
 float maxValue (const float* src, int n) noexcept
 {
-    return n > 0 ? FVO::findMaximum (src, n) : 0.0f;
+    if (n <= 0)
+        return 0.0f;
+    int i = 0;
+    float m = -std::numeric_limits<float>::infinity();
+#if COBALT_SSE2
+    __m128 best = _mm_set1_ps (m);
+    for (; i + 4 <= n; i += 4)
+        best = _mm_max_ps (_mm_loadu_ps (src + i), best);
+    m = largestLane (best);
+#endif
+    for (; i < n; ++i)
+        m = src[i] > m ? src[i] : m;
+    return m;
 }
 
 double sum (const float* src, int n) noexcept

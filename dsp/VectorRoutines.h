@@ -54,7 +54,7 @@ void maximum (const float* a, const float* b, float* dst, int n) noexcept;
 float maxAbs (const float* src, int n) noexcept;
 // Largest value and the index of its first occurrence; returns lowest float and -1 for n <= 0.
 float maxWithIndex (const float* src, int n, int& index) noexcept;
-// Smallest and largest value; 0 for n <= 0.
+// Smallest and largest value, passing over NaN (only NaN gives +-infinity); 0 for n <= 0.
 float minValue (const float* src, int n) noexcept;
 float maxValue (const float* src, int n) noexcept;
 // Sum of the values, accumulated in double.
