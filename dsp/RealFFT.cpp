@@ -3,6 +3,13 @@
 #include <cmath>
 #include <utility>
 
+#if defined(__SSE2__) || defined(_M_X64)
+    #define COBALT_FFT_SSE2 1
+    #include <emmintrin.h>
+#else
+    #define COBALT_FFT_SSE2 0
+#endif
+
 // The n real samples are read as n/2 complex points z[m] = x[2m] + i x[2m+1],
 // transformed by an iterative radix-2 complex FFT with the positive exponent,
 // and split into the spectrum of the real signal:
@@ -46,6 +53,16 @@ RealFFT::RealFFT (int requestedMaxSize)
         cosTable[(size_t) k] = (float) std::cos (step * k);
         sinTable[(size_t) k] = (float) std::sin (step * k);
     }
+
+    // Lengths 8, 16, ... take 4, 8, ... twiddles: length L starts at L / 2 - 4.
+    stageCos.reset (new float[(size_t) half]);
+    stageSin.reset (new float[(size_t) half]);
+    for (int length = 8; length <= half; length *= 2)
+        for (int j = 0; j < length / 2; ++j)
+        {
+            stageCos[(size_t) (length / 2 - 4 + j)] = cosTable[(size_t) (j * (maxSize / length))];
+            stageSin[(size_t) (length / 2 - 4 + j)] = sinTable[(size_t) (j * (maxSize / length))];
+        }
 
     const int bits = maxSizeLog2 - 1;
     for (int i = 0; i < half; ++i)
@@ -117,15 +134,34 @@ void RealFFT::butterflies (float* z, int complexCount) const noexcept
     for (int length = 8; length <= complexCount; length *= 2)
     {
         const int half = length / 2;
-        const int stride = maxSize / length;
+        const float* const cosines = stageCos.get() + (half - 4);
+        const float* const sines = stageSin.get() + (half - 4);
         for (int start = 0; start < complexCount; start += length)
         {
             float* a = z + 2 * start;
             float* b = a + 2 * half;
+#if COBALT_FFT_SSE2
+            // Two complex points at a time, with the very operations of the loop
+            // below: b w = (br wr - bi wi, bi wr + br wi), then a +- b w.
+            const __m128 negateReal = _mm_castsi128_ps (_mm_set_epi32 (0, (int) 0x80000000, 0, (int) 0x80000000));
+            for (int j = 0; j < half; j += 2)
+            {
+                const __m128 w = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (cosines + j)));
+                const __m128 v = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (sines + j)));
+                const __m128 wr = _mm_unpacklo_ps (w, w);
+                const __m128 wi = _mm_unpacklo_ps (v, v);
+                const __m128 bv = _mm_loadu_ps (b + 2 * j);
+                const __m128 swapped = _mm_shuffle_ps (bv, bv, _MM_SHUFFLE (2, 3, 0, 1));
+                const __m128 t = _mm_add_ps (_mm_mul_ps (bv, wr), _mm_xor_ps (_mm_mul_ps (swapped, wi), negateReal));
+                const __m128 av = _mm_loadu_ps (a + 2 * j);
+                _mm_storeu_ps (b + 2 * j, _mm_sub_ps (av, t));
+                _mm_storeu_ps (a + 2 * j, _mm_add_ps (av, t));
+            }
+#else
             for (int j = 0; j < half; ++j)
             {
-                const float wr = cosTable[(size_t) (j * stride)];
-                const float wi = sinTable[(size_t) (j * stride)];
+                const float wr = cosines[j];
+                const float wi = sines[j];
                 const float tr = b[2 * j] * wr - b[2 * j + 1] * wi;
                 const float ti = b[2 * j] * wi + b[2 * j + 1] * wr;
                 b[2 * j] = a[2 * j] - tr;
@@ -133,6 +169,7 @@ void RealFFT::butterflies (float* z, int complexCount) const noexcept
                 a[2 * j] += tr;
                 a[2 * j + 1] += ti;
             }
+#endif
         }
     }
 }

@@ -50,5 +50,8 @@ private:
     std::unique_ptr<float[]> cosTable;  // cos (2 pi k / maxSize), k < maxSize / 2
     std::unique_ptr<float[]> sinTable;  // sin (2 pi k / maxSize), k < maxSize / 2
     std::unique_ptr<int[]> bitReversed; // bit-reversed index over maxSize / 2 complex points
+    // The twiddles of each butterfly length L >= 8 side by side, cos (2 pi j / L)
+    // and sin (2 pi j / L) for j < L / 2, from index L / 2 - 4 (the same floats as the tables above).
+    std::unique_ptr<float[]> stageCos, stageSin;
     std::unique_ptr<float[]> work;      // maxSize floats: the packed result before it is copied back
 };
