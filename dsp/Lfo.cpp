@@ -184,8 +184,21 @@ void Lfo::renderFree (float* output, int n, int shape, const LfoInputs& inputs) 
 
     const double step = 1000.0 / periodMs / sampleRate;
     float* x = phases.data();
-    for (int i = 0; i < n; ++i)
-        x[i] = (float) wrapUnit (cyclePosition + (double) i * step);
+    if (cyclePosition >= 0.0 && cyclePosition + (double) n * step < 2147483647.0)
+    {
+        // Positions from 0 below 2^31: the integer conversion is their floor,
+        // the fraction is exact (so below 1), and the loop vectorises.
+        for (int i = 0; i < n; ++i)
+        {
+            const double position = cyclePosition + (double) i * step;
+            x[i] = (float) (position - (double) (int) position);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+            x[i] = (float) wrapUnit (cyclePosition + (double) i * step);
+    }
     cyclePosition = wrapUnit (cyclePosition + (double) n * step);
 
     if (inputs.shift != nullptr && inputs.shift[0] < 0.0f)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 ModulationDestinations::ModulationDestinations (int level)
 {
@@ -64,11 +65,8 @@ bool isConstantBuffer (const float* buffer, std::uint64_t n) noexcept
 {
     if (n == 0)
         return true;
-    const float first = buffer[0];
-    for (std::uint64_t i = 1; i < n; ++i)
-        if (buffer[i] != first)
-            return false;
-    return true;
+    jassert (n <= (std::uint64_t) std::numeric_limits<int>::max());
+    return vec::allEqual (buffer + 1, buffer[0], (int) std::min (n - 1, (std::uint64_t) std::numeric_limits<int>::max()));
 }
 
 void applyModulation (ModulationRouting routing, std::uint64_t n, const float* source, float* scratch,

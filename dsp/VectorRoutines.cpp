@@ -287,6 +287,21 @@ double sum (const float* src, int n) noexcept
     return s;
 }
 
+bool allEqual (const float* src, float value, int n) noexcept
+{
+    int i = 0;
+#if COBALT_SSE2
+    const __m128 expected = _mm_set1_ps (value);
+    for (; i + 4 <= n; i += 4)
+        if (_mm_movemask_ps (_mm_cmpneq_ps (_mm_loadu_ps (src + i), expected)) != 0)
+            return false;
+#endif
+    for (; i < n; ++i)
+        if (src[i] != value)
+            return false;
+    return true;
+}
+
 bool allFinite (const float* src, int n) noexcept
 {
     // Infinities and NaN are the values whose exponent bits are all set.

@@ -59,6 +59,8 @@ float minValue (const float* src, int n) noexcept;
 float maxValue (const float* src, int n) noexcept;
 // Sum of the values, accumulated in double.
 double sum (const float* src, int n) noexcept;
+// True when every value equals value (none NaN; also for n <= 0).
+bool allEqual (const float* src, float value, int n) noexcept;
 // True when no value is NaN or infinite (also for n <= 0).
 bool allFinite (const float* src, int n) noexcept;
 

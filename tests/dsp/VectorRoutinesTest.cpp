@@ -277,8 +277,18 @@ TEST (VectorRoutines, MaximaPassOverNaNAndKeepTheFirstOfTies)
     EXPECT_EQ (index, 2);
 }
 
-TEST (VectorRoutines, AllFiniteFindsEveryNonFiniteValue)
+TEST (VectorRoutines, AllEqualAndAllFiniteFindAnyOtherValue)
 {
+    EXPECT_TRUE (vec::allEqual (nullptr, 1.0f, 0));
+    for (const float other : { 1.5f, NAN, -0.0f })
+        for (int at : { 0, 3, 4, 4095 })
+        {
+            std::vector<float> v (4096, 0.0f);
+            v[(size_t) at] = other;
+            EXPECT_EQ (vec::allEqual (v.data(), 0.0f, 4096), other == 0.0f) << other << " at " << at;
+            EXPECT_TRUE (vec::allEqual (v.data(), 0.0f, at)) << "only the values before " << at;
+        }
+
     EXPECT_TRUE (vec::allFinite (nullptr, 0));
     for (const float bad : { NAN, INFINITY, -INFINITY })
         for (int at : { 0, 3, 4, 4095 })
