@@ -5,6 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+    #define COBALT_BIQUAD_SSE2 1
+    #include <emmintrin.h>
+#else
+    #define COBALT_BIQUAD_SSE2 0
+#endif
+
 namespace TorvinDSP
 {
 void designBiquad (BiquadCoefficients& c, float frequency, float second, float third, int type) noexcept
@@ -164,10 +171,34 @@ void BiquadFilter::process (float* buffer, int numSamples, int channel, const Bi
 {
     const int n = limitBlockLength (numSamples);
     jassert (channel >= 0 && channel < numChannels);
-    jassert (stages >= 1 && stages <= allocatedStages);
     if (n == 0 || channel < 0 || channel >= numChannels || states.empty())
         return;
 
+    forEachChunk (n, parameters, [&] (int offset, int length, const SectionCoefficients& c, int stage) {
+        runSection (c, states[(size_t) (stage * numChannels + channel)], buffer + offset, length);
+    });
+}
+
+void BiquadFilter::processPair (float* first, float* second, int numSamples, int firstChannel, int secondChannel,
+                                const BiquadFilterParameters& parameters) noexcept
+{
+    const int n = limitBlockLength (numSamples);
+    jassert (firstChannel >= 0 && firstChannel < numChannels && secondChannel >= 0 && secondChannel < numChannels);
+    jassert (firstChannel != secondChannel && first != second);
+    if (n == 0 || firstChannel < 0 || firstChannel >= numChannels || secondChannel < 0 || secondChannel >= numChannels
+        || firstChannel == secondChannel || states.empty())
+        return;
+
+    forEachChunk (n, parameters, [&] (int offset, int length, const SectionCoefficients& c, int stage) {
+        runSectionPair (c, states[(size_t) (stage * numChannels + firstChannel)], states[(size_t) (stage * numChannels + secondChannel)],
+                        first + offset, second + offset, length);
+    });
+}
+
+template <typename Run>
+void BiquadFilter::forEachChunk (int n, const BiquadFilterParameters& parameters, Run&& run) noexcept
+{
+    jassert (stages >= 1 && stages <= allocatedStages);
     const int stageCount = std::clamp (stages, 1, allocatedStages);
     const bool chunked = parameters.frequency.isPerSample() && parameters.second.isPerSample();
     const int chunkLength = chunked ? std::min (blockSize, n) : n;
@@ -189,42 +220,88 @@ void BiquadFilter::process (float* buffer, int numSamples, int channel, const Bi
             dirty = false;
         }
 
-        const double a0 = coefficients.a0, a1 = coefficients.a1, a2 = coefficients.a2;
-        const double b1 = coefficients.b1, b2 = coefficients.b2;
-        float* x = buffer + offset;
-
-        for (int s = 0; s < stageCount; ++s)
-        {
-            auto& state = states[(size_t) (s * numChannels + channel)];
-            // y[i] = a0 x[i] + z1, z1 = a1 x[i] - b1 y[i] + z2, z2 = a2 x[i] - b2 y[i],
-            // with z1 folded into the next output: y[i] = (a0 x[i] + a1 x[i-1] + z2) - b1 y[i-1].
-            // Then only one multiply and one subtraction stand between two outputs
-            // (the recursion's latency bounds this loop); z2 follows off that path.
-            double z1 = state.z1, z2 = state.z2;
-            double previousIn = x[0];
-            double out = a0 * previousIn + z1;
-            x[0] = (float) out;
-            for (int i = 1; i < length; ++i)
-            {
-                const double in = x[i];
-                const double partial = (a0 * in + a1 * previousIn) + z2;
-                z2 = a2 * previousIn - b2 * out;
-                out = partial - b1 * out;
-                x[i] = (float) out;
-                previousIn = in;
-            }
-            z1 = (a1 * previousIn - b1 * out) + z2;
-            z2 = a2 * previousIn - b2 * out;
-
-            // A NaN or infinity in the input would otherwise stay in the memory
-            // for good; a decayed tail is flushed rather than left to go denormal.
-            if (! std::isfinite (z1) || ! std::isfinite (z2))
-                z1 = z2 = 0.0;
-            if (std::abs (z1) < 1.0e-30 && std::abs (z2) < 1.0e-30)
-                z1 = z2 = 0.0;
-            state.z1 = z1;
-            state.z2 = z2;
-        }
+        const SectionCoefficients c { coefficients.a0, coefficients.a1, coefficients.a2, coefficients.b1, coefficients.b2 };
+        for (int stage = 0; stage < stageCount; ++stage)
+            run (offset, length, c, stage);
     }
+}
+
+// y[i] = a0 x[i] + z1, z1 = a1 x[i] - b1 y[i] + z2, z2 = a2 x[i] - b2 y[i],
+// with z1 folded into the next output: y[i] = (a0 x[i] + a1 x[i-1] + z2) - b1 y[i-1].
+// Then only one multiply and one subtraction stand between two outputs (the
+// recursion's latency bounds these loops); z2 follows off that path.
+void BiquadFilter::runSection (const SectionCoefficients& c, BiquadState& state, float* x, int length) noexcept
+{
+    double z1 = state.z1, z2 = state.z2;
+    double previousIn = x[0];
+    double out = c.a0 * previousIn + z1;
+    x[0] = (float) out;
+    for (int i = 1; i < length; ++i)
+    {
+        const double in = x[i];
+        const double partial = (c.a0 * in + c.a1 * previousIn) + z2;
+        z2 = c.a2 * previousIn - c.b2 * out;
+        out = partial - c.b1 * out;
+        x[i] = (float) out;
+        previousIn = in;
+    }
+    state.z1 = (c.a1 * previousIn - c.b1 * out) + z2;
+    state.z2 = c.a2 * previousIn - c.b2 * out;
+    settle (state);
+}
+
+void BiquadFilter::runSectionPair (const SectionCoefficients& c, BiquadState& firstState, BiquadState& secondState,
+                                   float* first, float* second, int length) noexcept
+{
+#if COBALT_BIQUAD_SSE2
+    // runSection on two channels at once, one per lane: the same operations, so the same results.
+    const __m128d a0 = _mm_set1_pd (c.a0), a1 = _mm_set1_pd (c.a1), a2 = _mm_set1_pd (c.a2);
+    const __m128d b1 = _mm_set1_pd (c.b1), b2 = _mm_set1_pd (c.b2);
+    const auto load = [first, second] (int i) { return _mm_set_pd ((double) second[i], (double) first[i]); };
+    const auto store = [first, second] (int i, __m128d v) {
+        const __m128 f = _mm_cvtpd_ps (v);
+        first[i] = _mm_cvtss_f32 (f);
+        second[i] = _mm_cvtss_f32 (_mm_shuffle_ps (f, f, 1));
+    };
+
+    __m128d z2 = _mm_set_pd (secondState.z2, firstState.z2);
+    __m128d previousIn = load (0);
+    __m128d out = _mm_add_pd (_mm_mul_pd (a0, previousIn), _mm_set_pd (secondState.z1, firstState.z1));
+    store (0, out);
+    for (int i = 1; i < length; ++i)
+    {
+        const __m128d in = load (i);
+        const __m128d partial = _mm_add_pd (_mm_add_pd (_mm_mul_pd (a0, in), _mm_mul_pd (a1, previousIn)), z2);
+        z2 = _mm_sub_pd (_mm_mul_pd (a2, previousIn), _mm_mul_pd (b2, out));
+        out = _mm_sub_pd (partial, _mm_mul_pd (b1, out));
+        store (i, out);
+        previousIn = in;
+    }
+    const __m128d z1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (a1, previousIn), _mm_mul_pd (b1, out)), z2);
+    z2 = _mm_sub_pd (_mm_mul_pd (a2, previousIn), _mm_mul_pd (b2, out));
+
+    alignas (16) double lanes[2];
+    _mm_store_pd (lanes, z1);
+    firstState.z1 = lanes[0];
+    secondState.z1 = lanes[1];
+    _mm_store_pd (lanes, z2);
+    firstState.z2 = lanes[0];
+    secondState.z2 = lanes[1];
+    settle (firstState);
+    settle (secondState);
+#else
+    runSection (c, firstState, first, length);
+    runSection (c, secondState, second, length);
+#endif
+}
+
+void BiquadFilter::settle (BiquadState& state) noexcept
+{
+    // A NaN or infinity in the input would otherwise stay in the memory
+    // for good; a decayed tail is flushed rather than left to go denormal.
+    if (! std::isfinite (state.z1) || ! std::isfinite (state.z2))
+        state.reset();
+    if (std::abs (state.z1) < 1.0e-30 && std::abs (state.z2) < 1.0e-30)
+        state.reset();
 }
 } // namespace TorvinDSP

@@ -68,6 +68,10 @@ public:
     // Filters one channel in place. With per-sample frequency and second
     // inputs the coefficients follow them every getBlockSize() samples.
     void process (float* buffer, int numSamples, int channel, const BiquadFilterParameters& parameters) noexcept override;
+    // Filters two different channels in place with the same parameters, with
+    // exactly the results of two process calls, in about the time of one.
+    void processPair (float* first, float* second, int numSamples, int firstChannel, int secondChannel,
+                      const BiquadFilterParameters& parameters) noexcept;
 
     // The last designed coefficients (sampleRate is that of prepare).
     const BiquadCoefficients& getCoefficients() const noexcept { return coefficients; }
@@ -80,6 +84,18 @@ public:
     int allocatedStages = 1;
 
 private:
+    struct SectionCoefficients
+    {
+        double a0, a1, a2, b1, b2;
+    };
+
+    template <typename Run>
+    void forEachChunk (int n, const BiquadFilterParameters& parameters, Run&& run) noexcept;
+    static void runSection (const SectionCoefficients& c, BiquadState& state, float* x, int length) noexcept;
+    static void runSectionPair (const SectionCoefficients& c, BiquadState& firstState, BiquadState& secondState,
+                                float* first, float* second, int length) noexcept;
+    static void settle (BiquadState& state) noexcept;
+
     std::vector<BiquadState> states; // stage s, channel c at s * numChannels + c
     float lastFrequency = 0.0f, lastSecond = 0.0f, lastThird = 0.0f;
     // Forces a design at the first chunk and after a sample-rate change.

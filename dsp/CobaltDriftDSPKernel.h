@@ -82,6 +82,11 @@ private:
     {
         explicit ChannelHistory (int historyLength) : history (historyLength) {}
 
+        // The oscillator's output for this channel (filtered, then shaped by the envelope).
+        SampleBuffer oscillatorOutput;
+        // Where this channel renders when the host gave no output for it.
+        SampleBuffer discardedOutput;
+
         // The block's input for this channel, delayed (and scaled in algorithm 1).
         SampleBuffer signalCopy;
         // This channel's stereo delay: a fraction of stereoTime, then ms.
@@ -119,11 +124,18 @@ private:
     void takeTrackedNote (float note) noexcept;
     void prepareStereoTimes (int n) noexcept;
     void prepareOscillatorPitch (int n) noexcept;
+    void renderChannels (int n) noexcept;
+    bool channelsAreSeparate (int n) const noexcept;
+    float* outputOf (int channel) noexcept;
+    template <typename BufferOf>
+    void filterChannels (TorvinDSP::BiquadFilter& filter, int first, int count, int offset, int length,
+                         const TorvinDSP::BiquadFilterParameters& settings, BufferOf&& bufferOf) noexcept;
+    void renderOscillator (int channel, int n) noexcept;
     void renderChannel (int channel, int n) noexcept;
     void readHistory (ChannelHistory& h, const float* input, const float* modulator, float* out, int n) noexcept;
-    void filterOutput (int channel, float* out, int n) noexcept;
+    void filterOutputs (int first, int count, int n) noexcept;
     int carriedChunkLength() const noexcept;
-    void finishChannel (int channel, float* out, int n) noexcept;
+    void finishChannel (int channel, int n) noexcept;
     void applyRoutings (SourceRoutings& routings, const std::int32_t* amountIndices, const float* source,
                         ModulationDestinations& list, int n) noexcept;
     void writeMeter (std::int32_t index, float value) noexcept;
@@ -159,7 +171,7 @@ private:
     SampleBuffer zeroInput;
     TorvinDSP::MultitimbralOscillator oscillator;
     TorvinDSP::BiquadFilter oscillatorFilter;
-    SampleBuffer oscillatorOutput, readPositions, sampleIndices;
+    SampleBuffer readPositions, sampleIndices;
     TorvinDSP::DelayLine delayLine;
 
     // Signal path per channel
@@ -174,9 +186,8 @@ private:
     std::vector<float*> channelOutputs;
     // Channels the blocks and pointer tables were prepared for.
     int preparedChannels = 0;
-    // Finite copies of inputs that held NaN or infinity, and the output of an absent channel.
+    // Finite copies of inputs that held NaN or infinity.
     std::vector<SampleBuffer> cleanInputs;
-    SampleBuffer discardedOutput;
     // Samples rendered since the last reset: aligns the filter chunks to the stream, not to the host's blocks.
     std::uint64_t streamPosition = 0;
     // The cutoff (Hz) of the output-filter chunk the last stretch began.

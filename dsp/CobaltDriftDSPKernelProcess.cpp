@@ -129,8 +129,7 @@ void CobaltDriftDSPKernel::renderStretch (int n, int startSample) noexcept
     if (algorithm != 2)
         prepareOscillatorPitch (n);
 
-    for (int c = 0; c < preparedChannels; ++c)
-        renderChannel (c, n);
+    renderChannels (n);
 
     if (const int carried = carriedChunkLength(); n > carried)
         chunkCutoff = cutoffFrequency[carried + (n - carried - 1) / chunkSize * chunkSize];
@@ -401,11 +400,64 @@ void CobaltDriftDSPKernel::prepareOscillatorPitch (int n) noexcept
     noteToFrequencyBuffer (pitch, n);
 }
 
-void CobaltDriftDSPKernel::renderChannel (int c, int n) noexcept
+void CobaltDriftDSPKernel::renderChannels (int n) noexcept
+{
+    // Two channels run their filters side by side, which needs every channel's
+    // input read before any output is written: so only when no output overlaps
+    // another channel's input or output. Otherwise one channel after the other.
+    const bool paired = preparedChannels == 2 && channelsAreSeparate (n);
+    const int step = paired ? 2 : 1;
+    for (int first = 0; first < preparedChannels; first += step)
+    {
+        const int last = first + step;
+        for (int c = first; c < last; ++c)
+            renderOscillator (c, n);
+        if (algorithm != 2)
+        {
+            const float filterHz = std::min (oscillatorFilterHz, (float) sampleRate * 0.5f * cutoffNyquistFraction);
+            filterChannels (oscillatorFilter, first, step, 0, n, { { filterHz }, { oscillatorFilterQdB }, { 0.0f } },
+                            [this] (int c) { return channelHistories[(std::size_t) c]->oscillatorOutput.data(); });
+        }
+        for (int c = first; c < last; ++c)
+            renderChannel (c, n);
+        filterOutputs (first, step, n);
+        for (int c = first; c < last; ++c)
+            finishChannel (c, n);
+    }
+}
+
+bool CobaltDriftDSPKernel::channelsAreSeparate (int n) const noexcept
+{
+    const auto overlaps = [n] (const float* a, const float* b) { return a != nullptr && b != nullptr && a < b + n && b < a + n; };
+    for (int c = 0; c < preparedChannels; ++c)
+        for (int other = 0; other < preparedChannels; ++other)
+            if (other != c
+                && (overlaps (channelOutputs[(std::size_t) c], channelOutputs[(std::size_t) other])
+                    || overlaps (channelOutputs[(std::size_t) c], channelInputs[(std::size_t) other])))
+                return false;
+    return true;
+}
+
+float* CobaltDriftDSPKernel::outputOf (int c) noexcept
+{
+    float* out = channelOutputs[(std::size_t) c];
+    return out != nullptr ? out : channelHistories[(std::size_t) c]->discardedOutput.data();
+}
+
+template <typename BufferOf>
+void CobaltDriftDSPKernel::filterChannels (TorvinDSP::BiquadFilter& filter, int first, int count, int offset, int length,
+                                           const TorvinDSP::BiquadFilterParameters& settings, BufferOf&& bufferOf) noexcept
+{
+    if (count == 2)
+        filter.processPair (bufferOf (first) + offset, bufferOf (first + 1) + offset, length, first, first + 1, settings);
+    else
+        filter.process (bufferOf (first) + offset, length, first, settings);
+}
+
+void CobaltDriftDSPKernel::renderOscillator (int c, int n) noexcept
 {
     auto& h = *channelHistories[(std::size_t) c];
     const float* in = channelInputs[(std::size_t) c] != nullptr ? channelInputs[(std::size_t) c] : zeroInput.data();
-    float* out = channelOutputs[(std::size_t) c] != nullptr ? channelOutputs[(std::size_t) c] : discardedOutput.data();
 
     if (algorithm != 0)
     {
@@ -439,24 +491,28 @@ void CobaltDriftDSPKernel::renderChannel (int c, int n) noexcept
         osc.channelOffsets = channelOffsets.data();
         osc.positionIsInput = false;
         osc.waveform = { 0.0f, buffer (Index::Waveform), true };
-        oscillator.process (oscillatorOutput.data(), n, c, osc);
-
-        const float filterHz = std::min (oscillatorFilterHz, (float) sampleRate * 0.5f * cutoffNyquistFraction);
-        oscillatorFilter.process (oscillatorOutput.data(), n, c, { { filterHz }, { oscillatorFilterQdB }, { 0.0f } });
-        vec::multiply (oscillatorOutput.data(), signalEnvelope.data(), oscillatorOutput.data(), n);
+        oscillator.process (h.oscillatorOutput.data(), n, c, osc);
     }
+}
+
+void CobaltDriftDSPKernel::renderChannel (int c, int n) noexcept
+{
+    auto& h = *channelHistories[(std::size_t) c];
+    const float* in = channelInputs[(std::size_t) c] != nullptr ? channelInputs[(std::size_t) c] : zeroInput.data();
+    float* out = outputOf (c);
+
+    if (algorithm != 2)
+        vec::multiply (h.oscillatorOutput.data(), signalEnvelope.data(), h.oscillatorOutput.data(), n);
 
     if (algorithm == 1)
     {
         vec::copy (in, h.history.data(), n);
-        vec::copy (oscillatorOutput.data(), out, n);
+        vec::copy (h.oscillatorOutput.data(), out, n);
     }
     else
     {
-        readHistory (h, in, algorithm == 0 ? oscillatorOutput.data() : h.signalCopy.data(), out, n);
+        readHistory (h, in, algorithm == 0 ? h.oscillatorOutput.data() : h.signalCopy.data(), out, n);
     }
-
-    finishChannel (c, out, n);
 }
 
 void CobaltDriftDSPKernel::readHistory (ChannelHistory& h, const float* in, const float* modulator, float* out, int n) noexcept
@@ -480,18 +536,19 @@ void CobaltDriftDSPKernel::readHistory (ChannelHistory& h, const float* in, cons
     readInterpolated (positions, history, n + latency, out, n);
 }
 
-void CobaltDriftDSPKernel::filterOutput (int c, float* out, int n) noexcept
+void CobaltDriftDSPKernel::filterOutputs (int first, int count, int n) noexcept
 {
     // Chunks sit on a fixed grid of the stream, whatever the host's block
     // lengths: a chunk begun in the previous stretch finishes at the cutoff it began with.
     const BiquadInput q { outputFilterQdB }, third { 0.0f };
+    const auto outputBuffers = [this] (int c) { return outputOf (c); };
     const int carried = std::min (carriedChunkLength(), n);
     if (carried > 0)
-        outputFilter.process (out, carried, c, { { chunkCutoff }, q, third });
+        filterChannels (outputFilter, first, count, 0, carried, { { chunkCutoff }, q, third }, outputBuffers);
 
     for (int offset = carried; offset < n; offset += chunkSize)
-        outputFilter.process (out + offset, std::min (chunkSize, n - offset), c,
-                              { { 0.0f, cutoffFrequency.data() + offset, true }, q, third });
+        filterChannels (outputFilter, first, count, offset, std::min (chunkSize, n - offset),
+                        { { 0.0f, cutoffFrequency.data() + offset, true }, q, third }, outputBuffers);
 }
 
 int CobaltDriftDSPKernel::carriedChunkLength() const noexcept
@@ -499,11 +556,11 @@ int CobaltDriftDSPKernel::carriedChunkLength() const noexcept
     return (int) ((std::uint64_t) chunkSize - streamPosition % (std::uint64_t) chunkSize) % chunkSize;
 }
 
-void CobaltDriftDSPKernel::finishChannel (int c, float* out, int n) noexcept
+void CobaltDriftDSPKernel::finishChannel (int c, int n) noexcept
 {
     auto& h = *channelHistories[(std::size_t) c];
+    float* out = outputOf (c);
 
-    filterOutput (c, out, n);
     outputGain.process (out, n, { perSampleInput (buffer (Index::OutputGain), n) });
     // The dry signal is the input delayed by the latency (undelayed in algorithm 1).
     dryWet.mix (h.history.data(), out, out, n, buffer (Index::EffectDryWet));

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <algorithm>
 #include <complex>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -273,4 +274,54 @@ TEST (BiquadFilter, FollowsTheTransposedDirectFormAcrossCallsAndRedesigns)
         start += n;
     }
     EXPECT_GT (largest, 0.1);
+}
+
+TEST (BiquadFilter, APairOfChannelsGivesExactlyWhatTwoCallsGive)
+{
+    // Two cascaded sections, a cutoff that moves each chunk, calls of awkward
+    // lengths and a NaN in one channel only: bit for bit the same output and memory.
+    const double sampleRate = 44100.0;
+    BiquadFilter single, paired;
+    for (auto* f : { &single, &paired })
+    {
+        f->allocatedStages = 2;
+        f->stages = 2;
+        f->type = biquadPeak;
+        f->setBlockSize (32);
+        f->prepare (3, sampleRate);
+    }
+
+    std::mt19937 rng { 1234 };
+    std::uniform_real_distribution<float> noise { -1.0f, 1.0f };
+    const int total = 3000;
+    std::vector<float> cutoff ((size_t) total), q ((size_t) total, 3.0f), gain ((size_t) total, -6.0f);
+    std::vector<std::vector<float>> in (2, std::vector<float> ((size_t) total));
+    for (int i = 0; i < total; ++i)
+    {
+        cutoff[(size_t) i] = 300.0f + 40.0f * (float) (i / 32 % 50);
+        in[0][(size_t) i] = noise (rng);
+        in[1][(size_t) i] = noise (rng);
+    }
+    in[1][1000] = NAN;
+
+    auto viaSingle = in, viaPair = in;
+    const int lengths[] = { 1, 2, 31, 64, 333, 1, 5 };
+    for (int start = 0, k = 0; start < total; ++k)
+    {
+        const int n = std::min (lengths[k % 7], total - start);
+        BiquadFilterParameters p;
+        p.frequency = { 0.0f, cutoff.data() + start, true };
+        p.second = { 0.0f, q.data() + start, true };
+        p.third = { 0.0f, gain.data() + start, true };
+        single.process (viaSingle[0].data() + start, n, 2, p);
+        single.process (viaSingle[1].data() + start, n, 0, p);
+        paired.processPair (viaPair[0].data() + start, viaPair[1].data() + start, n, 2, 0, p);
+        start += n;
+    }
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < total; ++i)
+            ASSERT_EQ (std::memcmp (&viaSingle[(size_t) c][(size_t) i], &viaPair[(size_t) c][(size_t) i], sizeof (float)), 0)
+                << "channel " << c << " sample " << i;
+    EXPECT_TRUE (std::isfinite (viaPair[1][(size_t) total - 1])) << "the NaN left the memory";
 }

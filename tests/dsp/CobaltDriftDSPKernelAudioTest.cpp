@@ -157,6 +157,59 @@ TEST (CobaltDriftDSPKernelAudio, OutputDoesNotDependOnTheBlockLength)
     }
 }
 
+TEST (CobaltDriftDSPKernelAudio, HostBufferLayoutDoesNotChangeTheOutput)
+{
+    // In place, out of place, and an output in the other channel's input
+    // buffer (the kernel then renders one channel after the other instead of
+    // both side by side): the same output, bit for bit.
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512, length = 24 * blockSize;
+    const auto input = makeSignal (2, length, [] (int c, int i) {
+        const double x = twoPi * i / 109.0;
+        return (float) (0.3 * std::sin (x + c) + 0.1 * std::sin (5.0 * x));
+    });
+    enum Layout
+    {
+        inPlace,
+        separate,
+        crossed
+    };
+
+    for (int algorithm = 0; algorithm < 3; ++algorithm)
+    {
+        SCOPED_TRACE ("algorithm " + std::to_string (algorithm));
+        const KernelRig::Settings settings { { I::Algorithm, (float) algorithm }, { I::Amount, 70.0f }, { I::Stereo, 40.0f },
+                                             { I::EffectDryWet, 80.0f }, { I::Lfo2Destination1, 6.0f /* Cutoff */ },
+                                             { I::Lfo2Amount1, -40.0f }, { I::Lfo2FreeRate, 5.0f } };
+        KernelRig::Signal reference;
+        for (const Layout layout : { inPlace, separate, crossed })
+        {
+            SCOPED_TRACE ("layout " + std::to_string ((int) layout));
+            KernelRig rig (rate, 2, settings);
+            KernelRig::Signal output (2, std::vector<float> ((size_t) length));
+            std::vector<float> a (blockSize), b (blockSize), c (blockSize), d (blockSize);
+            for (int start = 0; start < length; start += blockSize)
+            {
+                std::copy_n (input[0].data() + start, blockSize, a.data());
+                std::copy_n (input[1].data() + start, blockSize, c.data());
+                float* ins[] = { a.data(), c.data() };
+                float* outs[] = { layout == inPlace ? a.data() : b.data(),
+                                  layout == inPlace ? c.data() : (layout == separate ? d.data() : a.data()) };
+                rig.kernel->transport.ppqPosition = start / rate * 2.0;
+                rig.kernel->inputs.assign (1, ins);
+                rig.kernel->outputs.assign (1, outs);
+                rig.kernel->process ((std::uint64_t) blockSize, 0, 0);
+                std::copy_n (outs[0], blockSize, output[0].data() + start);
+                std::copy_n (outs[1], blockSize, output[1].data() + start);
+            }
+            if (reference.empty())
+                reference = output;
+            else
+                EXPECT_TRUE (output == reference);
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Nothing the host can hand over makes the output non-finite or reads outside a buffer.
 TEST (CobaltDriftDSPKernelAudio, SurvivesHostileInput)
