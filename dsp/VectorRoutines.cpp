@@ -153,33 +153,55 @@ void ramp (float* dst, float start, float step, int n) noexcept
         dst[i] = (float) (s + d * i);
 }
 
+// The SSE forms below keep the plain loops' results exactly, NaN and signed
+// zeros included: _mm_max_ps (a, b) is a > b ? a : b, _mm_min_ps (a, b) is a < b ? a : b.
+
 void thresholdLT (const float* src, float level, float* dst, int n) noexcept
 {
-    for (int i = 0; i < n; ++i)
-        dst[i] = src[i] < level ? level : src[i];
+    mapLanes (src, dst, n, [level] (float x) { return x < level ? level : x; }
+#if COBALT_SSE2
+              , [l = _mm_set1_ps (level)] (__m128 x) { return _mm_max_ps (l, x); }
+#endif
+    );
 }
 
 void thresholdGT (const float* src, float level, float* dst, int n) noexcept
 {
-    for (int i = 0; i < n; ++i)
-        dst[i] = src[i] > level ? level : src[i];
+    mapLanes (src, dst, n, [level] (float x) { return x > level ? level : x; }
+#if COBALT_SSE2
+              , [l = _mm_set1_ps (level)] (__m128 x) { return _mm_min_ps (l, x); }
+#endif
+    );
 }
 
 void clamp (const float* src, float lo, float hi, float* dst, int n) noexcept
 {
-    for (int i = 0; i < n; ++i)
-        dst[i] = src[i] < lo ? lo : (src[i] > hi ? hi : src[i]);
+    mapLanes (src, dst, n, [lo, hi] (float x) { return x < lo ? lo : (x > hi ? hi : x); }
+#if COBALT_SSE2
+              , [l = _mm_set1_ps (lo), h = _mm_set1_ps (hi)] (__m128 x) { return _mm_min_ps (h, _mm_max_ps (l, x)); }
+#endif
+    );
 }
 
 void minimum (const float* a, const float* b, float* dst, int n) noexcept
 {
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+#if COBALT_SSE2
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps (dst + i, _mm_min_ps (_mm_loadu_ps (b + i), _mm_loadu_ps (a + i)));
+#endif
+    for (; i < n; ++i)
         dst[i] = b[i] < a[i] ? b[i] : a[i];
 }
 
 void maximum (const float* a, const float* b, float* dst, int n) noexcept
 {
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+#if COBALT_SSE2
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps (dst + i, _mm_max_ps (_mm_loadu_ps (b + i), _mm_loadu_ps (a + i)));
+#endif
+    for (; i < n; ++i)
         dst[i] = b[i] > a[i] ? b[i] : a[i];
 }
 

@@ -205,6 +205,30 @@ TEST (VectorRoutines, RoundingRoutinesMatchTheLibraryOnEdgeValues)
     }
 }
 
+TEST (VectorRoutines, SelectionsKeepNaNAndSignedZerosAsThePlainComparisons)
+{
+    const std::vector<float> a { 0.0f, -0.0f, NAN, 1.0f, -1.0f, INFINITY, -INFINITY, 0.5f, -0.0f, 2.0f, NAN, 0.25f, -3.0f };
+    const std::vector<float> b { -0.0f, 0.0f, 1.0f, NAN, -1.0f, 0.0f, 5.0f, 0.5f, -0.0f, NAN, NAN, 0.0f, 0.0f };
+    const int n = (int) a.size();
+    std::vector<float> out ((size_t) n);
+    const auto check = [&] (const char* name, auto reference) {
+        SCOPED_TRACE (name);
+        for (int i = 0; i < n; ++i)
+            EXPECT_TRUE (sameFloat (out[(size_t) i], reference (a[(size_t) i], b[(size_t) i]))) << "at " << i;
+    };
+
+    vec::clamp (a.data(), -0.0f, 0.5f, out.data(), n);
+    check ("clamp", [] (float x, float) { return x < -0.0f ? -0.0f : (x > 0.5f ? 0.5f : x); });
+    vec::thresholdLT (a.data(), 0.0f, out.data(), n);
+    check ("thresholdLT", [] (float x, float) { return x < 0.0f ? 0.0f : x; });
+    vec::thresholdGT (a.data(), -0.0f, out.data(), n);
+    check ("thresholdGT", [] (float x, float) { return x > -0.0f ? -0.0f : x; });
+    vec::minimum (a.data(), b.data(), out.data(), n);
+    check ("minimum", [] (float x, float y) { return y < x ? y : x; });
+    vec::maximum (a.data(), b.data(), out.data(), n);
+    check ("maximum", [] (float x, float y) { return y > x ? y : x; });
+}
+
 TEST (VectorRoutines, TranscendentalsKeepTheLibrarysSpecialValues)
 {
     struct Case
