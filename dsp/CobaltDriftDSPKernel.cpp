@@ -74,8 +74,10 @@ CobaltDriftDSPKernel::CobaltDriftDSPKernel()
     for (int level = 0; level < (int) modulationDestinations.size(); ++level)
         modulationDestinations[(std::size_t) level] = std::make_unique<ModulationDestinations> (level);
 
+    // The kernel smooths the LFOs itself, both in one pass where it can.
     for (auto& lfo : lfos)
-        lfo.setSmoothOutput (true);
+        lfo.setSmoothOutput (false);
+    lfoSmoother.setBlockSize (TorvinDSP::ProcessBlock::maxBlockSize);
 
     applyDefaults();
 }
@@ -114,6 +116,7 @@ void CobaltDriftDSPKernel::prepare()
     curveSequencer.prepare (1, sampleRate);
     for (auto& lfo : lfos)
         lfo.prepare (1, sampleRate);
+    lfoSmoother.prepare (2, sampleRate);
 
     delayLine.prepare (channels, sampleRate);
     oscillator.prepare (channels, sampleRate);

@@ -117,7 +117,10 @@ private:
     void gatherTrackingInput (int n) noexcept;
     void renderSequencer (int n, int startSample) noexcept;
     void renderEnvelopeSource (int n) noexcept;
-    void renderLfo (int lfo, int n, int startSample) noexcept;
+    void renderLfos (int n, int startSample) noexcept;
+    bool lfo2DrivesLfo1Rate() noexcept;
+    void renderLfoWaveform (int lfo, int n, int startSample) noexcept;
+    void finishLfo (int lfo, int n) noexcept;
     void prepareCutoff (int n) noexcept;
     void trackPitch (int n) noexcept;
     void renderTrackedPitch (int from, int to) noexcept;
@@ -198,6 +201,8 @@ private:
     // Modulation sources
     std::array<TorvinDSP::Lfo, 2> lfos;
     std::array<SampleBuffer, 2> lfoOutputs;
+    // Smooths LFO 1 (channel 0) and LFO 2 (channel 1), as each LFO's own smoother would.
+    TorvinDSP::BiquadFilter lfoSmoother;
     std::array<SourceRoutings, 2> lfoRoutings;
     TorvinDSP::Gain envelopeGain;
     TorvinDSP::EnvelopeFollower modulationFollower;

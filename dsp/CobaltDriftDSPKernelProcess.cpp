@@ -28,6 +28,9 @@ constexpr std::array<std::int32_t, 2> lfoMeterIds { Index::Lfo1Meter, Index::Lfo
 constexpr float oscillatorFilterHz = 5000.0f;
 constexpr float oscillatorFilterQdB = -6.0f;
 constexpr float outputFilterQdB = -3.0f;
+// The low-pass after each LFO, which takes the clicks out of square and random steps.
+constexpr float lfoSmoothingHz = 100.0f;
+constexpr float lfoSmoothingQdB = -3.0f;
 // Cutoff limits: a note below 22 (about 29 Hz) and above 0.97 x Nyquist.
 constexpr float lowestCutoffNote = 22.0f;
 constexpr float cutoffNyquistFraction = 0.97f;
@@ -119,8 +122,7 @@ void CobaltDriftDSPKernel::renderStretch (int n, int startSample) noexcept
     // Sources in order: each may modulate the parameters of the sources after it.
     renderSequencer (n, startSample);
     renderEnvelopeSource (n);
-    renderLfo (1, n, startSample);
-    renderLfo (0, n, startSample);
+    renderLfos (n, startSample);
 
     prepareCutoff (n);
     trackPitch (n);
@@ -268,19 +270,53 @@ void CobaltDriftDSPKernel::renderEnvelopeSource (int n) noexcept
     applyRoutings (envelopeRoutings, envelopeAmountIds.data(), envelopeOutput.data(), *modulationDestinations[2], n);
 }
 
-void CobaltDriftDSPKernel::renderLfo (int index, int n, int startSample) noexcept
+void CobaltDriftDSPKernel::renderLfos (int n, int startSample) noexcept
+{
+    // LFO 2 comes first: it may modulate LFO 1's rate. Where it does not, both
+    // waveforms are rendered before either is smoothed, and the two smoothers run side by side.
+    const TorvinDSP::BiquadFilterParameters smoothing { { lfoSmoothingHz }, { lfoSmoothingQdB }, { 0.0f } };
+    if (lfo2DrivesLfo1Rate())
+    {
+        for (int index : { 1, 0 })
+        {
+            renderLfoWaveform (index, n, startSample);
+            lfoSmoother.process (lfoOutputs[(std::size_t) index].data(), n, index, smoothing);
+            finishLfo (index, n);
+        }
+        return;
+    }
+
+    renderLfoWaveform (1, n, startSample);
+    renderLfoWaveform (0, n, startSample);
+    lfoSmoother.processPair (lfoOutputs[0].data(), lfoOutputs[1].data(), n, 0, 1, smoothing);
+    finishLfo (1, n);
+    finishLfo (0, n);
+}
+
+bool CobaltDriftDSPKernel::lfo2DrivesLfo1Rate() noexcept
+{
+    for (const auto& slot : lfoRoutings[1].slots)
+        if (const auto* entry = modulationDestinations[1]->entryAt (slot.destination); entry != nullptr && entry->target != nullptr)
+            if (entry->target->index == Index::Lfo1FreeRate || entry->target->index == Index::Lfo1SyncRate)
+                return true;
+    return false;
+}
+
+void CobaltDriftDSPKernel::renderLfoWaveform (int index, int n, int startSample) noexcept
 {
     auto& lfo = lfos[(std::size_t) index];
-    auto& output = lfoOutputs[(std::size_t) index];
-
     lfo.setSyncRate (buffer (lfoSyncRateIds[(std::size_t) index])[0]);
     lfo.setTransport (transport.ppqPosition, startSample, transport.bpm, transport.isPlaying);
 
     TorvinDSP::LfoInputs lfoInputs;
     lfoInputs.freeRate = buffer (lfoFreeRateIds[(std::size_t) index]);
     lfoInputs.syncOffset = buffer (lfoSyncOffsetIds[(std::size_t) index]);
-    lfo.process (output.data(), n, lfoInputs);
+    lfo.process (lfoOutputs[(std::size_t) index].data(), n, lfoInputs);
+}
 
+void CobaltDriftDSPKernel::finishLfo (int index, int n) noexcept
+{
+    auto& output = lfoOutputs[(std::size_t) index];
     vec::multiplyScalar (output.data(), 0.5f, output.data(), n);
     writeMeter (lfoMeterIds[(std::size_t) index], 2.0f * output[0]);
 
