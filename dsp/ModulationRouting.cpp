@@ -99,16 +99,21 @@ void applyModulation (ModulationRouting routing, std::uint64_t n, const float* s
 
     float gain = depthScale * entry->depth;
 
+    // The conversions work value by value, so a destination that stands still
+    // (its ramp at rest) converts its first value and copies the result.
+    const int converted = isConstantBuffer (d, (std::uint64_t) count) ? 1 : count;
     if (entry->logarithmic)
-        noteToFrequencyBuffer (d, count);
+        noteToFrequencyBuffer (d, converted);
     else if (entry->fromFrequency)
-        frequencyToNoteBuffer (d, count);
+        frequencyToNoteBuffer (d, converted);
 
     if (entry->valueToNormalised != nullptr)
     {
-        entry->valueToNormalised (entry->rangeMin, entry->rangeMax, d, n);
+        entry->valueToNormalised (entry->rangeMin, entry->rangeMax, d, (std::uint64_t) converted);
         gain = 0.01f;
     }
+    if (converted < count)
+        vec::fill (d + 1, d[0], count - 1);
 
     auto* target = entry->target;
     const bool listed = entry->integer && target != nullptr && ! target->values.empty();
