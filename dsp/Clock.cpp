@@ -91,8 +91,7 @@ void Clock::renderSynced (float* triggers, int n, int startSample) noexcept
         // Each sample's position is formed from the host block's start, so a
         // block split into several calls sees exactly the same positions.
         const double now = position + (double) (startSample + i) * beatsPerSample;
-        const auto sampleInStep = floorModulo ((std::int64_t) std::floor (safePosition (now) * samplesPerBeat), stepLength);
-        const auto tick = (std::int64_t) std::floor (ticksPerBeat * safePosition (now + beatsPerSample));
+        const auto tick = (std::int64_t) floorOf (ticksPerBeat * safePosition (now + beatsPerSample));
 
         if (tick != lastTick)
         {
@@ -105,9 +104,14 @@ void Clock::renderSynced (float* triggers, int n, int startSample) noexcept
         bool fired = false;
         if (stepPending)
         {
-            const bool delayedBySwing = swing > 0.0 && (floorDivide (tick, ticksPerStep) & 1) != 0;
-            if (! delayedBySwing
-                || (sampleInStep >= swingDelay && (double) sampleInStep < 0.95 * (double) stepLength))
+            bool due = true;
+            if (swing > 0.0 && (floorDivide (tick, ticksPerStep) & 1) != 0)
+            {
+                // A step that swing delays waits until its sample's place in the step reaches the delay.
+                const auto sampleInStep = floorModulo ((std::int64_t) floorOf (safePosition (now) * samplesPerBeat), stepLength);
+                due = sampleInStep >= swingDelay && (double) sampleInStep < 0.95 * (double) stepLength;
+            }
+            if (due)
             {
                 fired = true;
                 stepPending = false;

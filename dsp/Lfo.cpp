@@ -16,16 +16,6 @@ namespace
 {
 constexpr double twoPi = 6.283185307179586;
 
-// std::floor without a library call (these loops run per sample): exact,
-// signed zeros included; values of 2^52 and beyond are whole numbers already.
-double floorOf (double x) noexcept
-{
-    if (! (std::abs (x) < 4503599627370496.0))
-        return x;
-    const double whole = std::copysign ((double) (std::int64_t) x, x);
-    return whole > x ? whole - 1.0 : whole;
-}
-
 // The fractional part, always in [0, 1) (also for negative x).
 double wrapUnit (double x) noexcept
 {

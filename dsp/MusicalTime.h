@@ -43,6 +43,17 @@ inline double beatsPerSampleAt (double bpm, double sampleRate) noexcept
     return bpm / 60.0 / sampleRate;
 }
 
+// std::floor without a library call (the per-sample loops of the blocks
+// above use it): exact, signed zeros included; values of 2^52 and beyond,
+// infinities and NaN are returned as they are.
+inline double floorOf (double x) noexcept
+{
+    if (! (std::abs (x) < 4503599627370496.0))
+        return x;
+    const double whole = std::copysign ((double) (std::int64_t) x, x);
+    return whole > x ? whole - 1.0 : whole;
+}
+
 // Floor division and the matching non-negative remainder, for step and tick
 // numbers (C++'s / and % round toward zero, which breaks at negative values).
 inline std::int64_t floorDivide (std::int64_t a, std::int64_t b) noexcept
