@@ -1,16 +1,11 @@
 #include "BiquadFilter.h"
 
+#include "dsp/Sse2.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <cmath>
-
-#if defined(__SSE2__) || defined(_M_X64)
-    #define COBALT_BIQUAD_SSE2 1
-    #include <emmintrin.h>
-#else
-    #define COBALT_BIQUAD_SSE2 0
-#endif
 
 namespace TorvinDSP
 {
@@ -253,7 +248,7 @@ void BiquadFilter::runSection (const SectionCoefficients& c, BiquadState& state,
 void BiquadFilter::runSectionPair (const SectionCoefficients& c, BiquadState& firstState, BiquadState& secondState,
                                    float* first, float* second, int length) noexcept
 {
-#if COBALT_BIQUAD_SSE2
+#if COBALT_SSE2
     // runSection on two channels at once, one per lane: the same operations, so the same results.
     const __m128d a0 = _mm_set1_pd (c.a0), a1 = _mm_set1_pd (c.a1), a2 = _mm_set1_pd (c.a2);
     const __m128d b1 = _mm_set1_pd (c.b1), b2 = _mm_set1_pd (c.b2);

@@ -1,14 +1,9 @@
 #include "RealFFT.h"
 
+#include "dsp/Sse2.h"
+
 #include <cmath>
 #include <utility>
-
-#if defined(__SSE2__) || defined(_M_X64)
-    #define COBALT_FFT_SSE2 1
-    #include <emmintrin.h>
-#else
-    #define COBALT_FFT_SSE2 0
-#endif
 
 // The n real samples are read as n/2 complex points z[m] = x[2m] + i x[2m+1],
 // transformed by an iterative radix-2 complex FFT with the positive exponent,
@@ -140,7 +135,7 @@ void RealFFT::butterflies (float* z, int complexCount) const noexcept
         {
             float* a = z + 2 * start;
             float* b = a + 2 * half;
-#if COBALT_FFT_SSE2
+#if COBALT_SSE2
             // Two complex points at a time, with the very operations of the loop
             // below: b w = (br wr - bi wi, bi wr + br wi), then a +- b w.
             const __m128 negateReal = _mm_castsi128_ps (_mm_set_epi32 (0, (int) 0x80000000, 0, (int) 0x80000000));

@@ -1,5 +1,7 @@
 #include "VectorRoutines.h"
 
+#include "dsp/Sse2.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
@@ -7,13 +9,6 @@
 #include <cstring>
 #include <cstdint>
 #include <limits>
-
-#if defined(__SSE2__) || defined(_M_X64)
-    #define COBALT_SSE2 1
-    #include <emmintrin.h>
-#else
-    #define COBALT_SSE2 0
-#endif
 
 using FVO = juce::FloatVectorOperations;
 

@@ -374,3 +374,34 @@ TEST (NoteScale, ArrayHelpers)
     EXPECT_EQ (c[0], 6.0f);
     EXPECT_EQ (c[2], 19.0f);
 }
+
+TEST (NoteScale, ReadInterpolatedMatchesTheInterpolationFormulaEverywhere)
+{
+    // Positions before, inside and beyond tables of one, two and many entries,
+    // NaN among them: every result bit for bit that of the formula.
+    for (const int size : { 1, 2, 7, 3000 })
+    {
+        SCOPED_TRACE (size);
+        const auto table = randomValues ((size_t) size, -1.0f, 1.0f, 99);
+        auto positions = randomValues (4099, -2.0f, (float) size + 2.0f, 1234);
+        positions[5] = NAN;
+        positions[6] = (float) (size - 1);
+        positions[7] = -0.0f;
+        std::vector<float> out (positions.size());
+        readInterpolated (positions.data(), table.data(), size, out.data(), (int) out.size());
+        for (size_t i = 0; i < positions.size(); ++i)
+        {
+            const float p = positions[i];
+            float expected = table[(size_t) size - 1];
+            if (p < 0.0f)
+                expected = table[0];
+            else if (p < (float) (size - 1))
+            {
+                const auto k = (size_t) std::floor (p);
+                const double f = (double) p - (double) k;
+                expected = (float) ((double) table[k] * (1.0 - f) + f * (double) table[k + 1]);
+            }
+            ASSERT_TRUE (sameFloat (out[i], expected)) << "position " << p;
+        }
+    }
+}
