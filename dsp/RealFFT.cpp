@@ -2,6 +2,10 @@
 
 #include "dsp/Sse2.h"
 
+#if defined(__GNUC__) && defined(__x86_64__) && ! defined(_WIN32)
+    #include <immintrin.h>
+#endif
+
 #include <cmath>
 #include <utility>
 
@@ -14,6 +18,86 @@
 
 namespace
 {
+// One block of a butterfly stage: b w = (br wr - bi wi, bi wr + br wi), then
+// a + b w and a - b w, for the half complex points of a and b. The vector
+// forms do the very same operations (no fused multiply-add), so every form
+// gives the same result.
+void twiddleStage (float* a, float* b, const float* cosines, const float* sines, int half) noexcept
+{
+#if COBALT_SSE2
+    // Two complex points at a time.
+    const __m128 negateReal = _mm_castsi128_ps (_mm_set_epi32 (0, (int) 0x80000000, 0, (int) 0x80000000));
+    for (int j = 0; j < half; j += 2)
+    {
+        const __m128 w = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (cosines + j)));
+        const __m128 v = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (sines + j)));
+        const __m128 wr = _mm_unpacklo_ps (w, w);
+        const __m128 wi = _mm_unpacklo_ps (v, v);
+        const __m128 bv = _mm_loadu_ps (b + 2 * j);
+        const __m128 swapped = _mm_shuffle_ps (bv, bv, _MM_SHUFFLE (2, 3, 0, 1));
+        const __m128 t = _mm_add_ps (_mm_mul_ps (bv, wr), _mm_xor_ps (_mm_mul_ps (swapped, wi), negateReal));
+        const __m128 av = _mm_loadu_ps (a + 2 * j);
+        _mm_storeu_ps (b + 2 * j, _mm_sub_ps (av, t));
+        _mm_storeu_ps (a + 2 * j, _mm_add_ps (av, t));
+    }
+#else
+    for (int j = 0; j < half; ++j)
+    {
+        const float wr = cosines[j];
+        const float wi = sines[j];
+        const float tr = b[2 * j] * wr - b[2 * j + 1] * wi;
+        const float ti = b[2 * j] * wi + b[2 * j + 1] * wr;
+        b[2 * j] = a[2 * j] - tr;
+        b[2 * j + 1] = a[2 * j + 1] - ti;
+        a[2 * j] += tr;
+        a[2 * j + 1] += ti;
+    }
+#endif
+}
+
+// AVX where the processor has it (not on Windows, whose GCC builds do not
+// keep 32-byte stack alignment); half is a multiple of 4 from the length-8 stage on.
+#if defined(__GNUC__) && defined(__x86_64__) && ! defined(_WIN32)
+bool hasAvx() noexcept
+{
+    static const bool supported = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx") != 0;
+    }();
+    return supported;
+}
+
+__attribute__ ((target ("avx"))) void twiddleStageAvx (float* a, float* b, const float* cosines, const float* sines, int half) noexcept
+{
+    // Four complex points at a time.
+    const __m256 negateReal = _mm256_castsi256_ps (_mm256_set1_epi64x ((long long) 0x80000000));
+    for (int j = 0; j < half; j += 4)
+    {
+        const __m128 w = _mm_loadu_ps (cosines + j);
+        const __m128 v = _mm_loadu_ps (sines + j);
+        const __m256 wr = _mm256_set_m128 (_mm_unpackhi_ps (w, w), _mm_unpacklo_ps (w, w));
+        const __m256 wi = _mm256_set_m128 (_mm_unpackhi_ps (v, v), _mm_unpacklo_ps (v, v));
+        const __m256 bv = _mm256_loadu_ps (b + 2 * j);
+        const __m256 swapped = _mm256_permute_ps (bv, _MM_SHUFFLE (2, 3, 0, 1));
+        const __m256 t = _mm256_add_ps (_mm256_mul_ps (bv, wr), _mm256_xor_ps (_mm256_mul_ps (swapped, wi), negateReal));
+        const __m256 av = _mm256_loadu_ps (a + 2 * j);
+        _mm256_storeu_ps (b + 2 * j, _mm256_sub_ps (av, t));
+        _mm256_storeu_ps (a + 2 * j, _mm256_add_ps (av, t));
+    }
+}
+#else
+bool hasAvx() noexcept
+{
+    return false;
+}
+
+void twiddleStageAvx (float* a, float* b, const float* cosines, const float* sines, int half) noexcept
+{
+    twiddleStage (a, b, cosines, sines, half);
+}
+#endif
+
 int log2Of (int powerOfTwo) noexcept
 {
     int bits = 0;
@@ -126,46 +210,12 @@ void RealFFT::butterflies (float* z, int complexCount) const noexcept
         p[7] = bi - dr;
     }
 
+    const auto stage = hasAvx() ? twiddleStageAvx : twiddleStage;
     for (int length = 8; length <= complexCount; length *= 2)
     {
         const int half = length / 2;
-        const float* const cosines = stageCos.get() + (half - 4);
-        const float* const sines = stageSin.get() + (half - 4);
         for (int start = 0; start < complexCount; start += length)
-        {
-            float* a = z + 2 * start;
-            float* b = a + 2 * half;
-#if COBALT_SSE2
-            // Two complex points at a time, with the very operations of the loop
-            // below: b w = (br wr - bi wi, bi wr + br wi), then a +- b w.
-            const __m128 negateReal = _mm_castsi128_ps (_mm_set_epi32 (0, (int) 0x80000000, 0, (int) 0x80000000));
-            for (int j = 0; j < half; j += 2)
-            {
-                const __m128 w = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (cosines + j)));
-                const __m128 v = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (sines + j)));
-                const __m128 wr = _mm_unpacklo_ps (w, w);
-                const __m128 wi = _mm_unpacklo_ps (v, v);
-                const __m128 bv = _mm_loadu_ps (b + 2 * j);
-                const __m128 swapped = _mm_shuffle_ps (bv, bv, _MM_SHUFFLE (2, 3, 0, 1));
-                const __m128 t = _mm_add_ps (_mm_mul_ps (bv, wr), _mm_xor_ps (_mm_mul_ps (swapped, wi), negateReal));
-                const __m128 av = _mm_loadu_ps (a + 2 * j);
-                _mm_storeu_ps (b + 2 * j, _mm_sub_ps (av, t));
-                _mm_storeu_ps (a + 2 * j, _mm_add_ps (av, t));
-            }
-#else
-            for (int j = 0; j < half; ++j)
-            {
-                const float wr = cosines[j];
-                const float wi = sines[j];
-                const float tr = b[2 * j] * wr - b[2 * j + 1] * wi;
-                const float ti = b[2 * j] * wi + b[2 * j + 1] * wr;
-                b[2 * j] = a[2 * j] - tr;
-                b[2 * j + 1] = a[2 * j + 1] - ti;
-                a[2 * j] += tr;
-                a[2 * j + 1] += ti;
-            }
-#endif
-        }
+            stage (z + 2 * start, z + 2 * (start + half), stageCos.get() + (half - 4), stageSin.get() + (half - 4), half);
     }
 }
 
