@@ -58,14 +58,16 @@ void twiddleStage (float* a, float* b, const float* cosines, const float* sines,
 // AVX where the processor has it (not on Windows, whose GCC builds do not
 // keep 32-byte stack alignment); half is a multiple of 4 from the length-8 stage on.
 #if defined(__GNUC__) && defined(__x86_64__) && ! defined(_WIN32)
+// Found when the library loads, so no transform waits on a first-use guard.
+const bool avxSupported = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx") != 0;
+}();
+
 bool hasAvx() noexcept
 {
-    static const bool supported = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx") != 0;
-    }();
-    return supported;
+    return avxSupported;
 }
 
 __attribute__ ((target ("avx"))) void twiddleStageAvx (float* a, float* b, const float* cosines, const float* sines, int half) noexcept

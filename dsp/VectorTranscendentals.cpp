@@ -43,14 +43,17 @@ namespace
 // Lanes past the end of an array are filled with 1, a value in the domain of every function here.
 constexpr float padding = 1.0f;
 
+// Found when the library loads, so no call on the audio thread waits on a
+// first-use guard (a call before then takes the four-lane form, which is also correct).
+const bool avx2Supported = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+}();
+
 bool hasAvx2() noexcept
 {
-    static const bool supported = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-    }();
-    return supported;
+    return avx2Supported;
 }
 
 template <auto lanes>
