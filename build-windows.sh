@@ -40,6 +40,12 @@ step() {
     echo "== $* (+$((SECONDS - step_started)) s so far)"
 }
 
+# quietly LOG COMMAND...: runs COMMAND into LOG, showing its end if it fails.
+quietly() {
+    local log=$1; shift
+    "$@" >"$log" 2>&1 || { tail -n 40 "$log" >&2; echo "build-windows.sh: failed, see $log" >&2; exit 1; }
+}
+
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
@@ -76,7 +82,7 @@ Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
         need_update=1
-    elif [ "$deps_ready" = 0 ] && ! apt-cache showsrc libpng1.6 libjpeg-turbo 2>/dev/null | grep -q '^Package:'; then
+    elif [ "$deps_ready" = 0 ] && ! apt-cache showsrc libpng1.6 libjpeg-turbo >/dev/null 2>&1; then
         need_update=1
     fi
 
@@ -98,15 +104,13 @@ done
 # Debian ships it always uses the system's image codecs instead of its own copies.
 if [ "$deps_ready" = 0 ]; then
     step "dependencies"
-    rm -rf "$deps_dir"
+    rm -rf "$deps_dir/src" "$deps_dir/prefix" "$deps_dir/build-png" "$deps_dir/build-jpeg"
     mkdir -p "$deps_dir/src" "$deps_dir/prefix/lib" "$deps_dir/prefix/include" \
              "$deps_dir/prefix/wrap" "$deps_dir/prefix/zlib"
     prefix=$deps_dir/prefix
 
-    # apt-get source drops privileges to the _apt user when it can; keep the
-    # folder readable for it.
-    chmod 755 "$deps_dir" "$deps_dir/src"
-    (cd "$deps_dir/src" && apt-get source -qq libpng1.6 libjpeg-turbo)
+    # Fetched into a folder of ours: no need for apt's unprivileged download user.
+    (cd "$deps_dir/src" && quietly "$deps_dir/source.log" apt-get source -q -o APT::Sandbox::User=root libpng1.6 libjpeg-turbo)
     png_src=$(find "$deps_dir/src" -maxdepth 1 -type d -name 'libpng1.6-*' | head -n1)
     jpeg_src=$(find "$deps_dir/src" -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -n1)
     [ -n "$png_src" ] && [ -n "$jpeg_src" ] || { echo "build-windows.sh: source packages not found" >&2; exit 1; }
@@ -120,7 +124,7 @@ if [ "$deps_ready" = 0 ]; then
         -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
         -DSKIP_INSTALL_EXECUTABLES=ON -DSKIP_INSTALL_PROGRAMS=ON -DSKIP_INSTALL_FILES=ON \
         -DZLIB_INCLUDE_DIR="$sysroot/include" -DZLIB_LIBRARY="$prefix/zlib/libz.a" >/dev/null
-    cmake --build "$deps_dir/build-png" -j "$jobs" | tail -n1
+    quietly "$deps_dir/build-png.log" cmake --build "$deps_dir/build-png" -j "$jobs"
     cmake --install "$deps_dir/build-png" >/dev/null
 
     cmake -S "$jpeg_src" -B "$deps_dir/build-jpeg" -G Ninja \
@@ -128,7 +132,7 @@ if [ "$deps_ready" = 0 ]; then
         -DCMAKE_INSTALL_PREFIX="$prefix" \
         -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -Wno-dev >/dev/null
     # The library alone: its command-line tools are not needed.
-    cmake --build "$deps_dir/build-jpeg" -j "$jobs" --target jpeg-static | tail -n1
+    quietly "$deps_dir/build-jpeg.log" cmake --build "$deps_dir/build-jpeg" -j "$jobs" --target jpeg-static
     cp "$deps_dir/build-jpeg/libjpeg.a" "$prefix/lib/"
     cp "$deps_dir/build-jpeg/jconfig.h" "$prefix/include/"
     # JUCE reads libjpeg's internal declarations (jpegint.h) too; the install
