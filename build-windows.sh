@@ -57,7 +57,7 @@ packages=(
     juce-modules-source
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
     binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev libz-mingw-w64-dev
-    wine64 xvfb xauth
+    wine64 xvfb xauth python3
 )
 deps_ready=0
 [ "$(cat "$deps_dir/prefix/.recipe" 2>/dev/null || true)" = "$deps_recipe" ] && deps_ready=1
@@ -66,7 +66,7 @@ if [ "$install_packages" = 1 ]; then
     step "packages"
     missing=()
     for p in "${packages[@]}"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+        [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" = "install ok installed" ] || missing+=("$p")
     done
 
     need_update=0
