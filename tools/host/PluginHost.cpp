@@ -77,9 +77,20 @@ std::unique_ptr<HostedPlugin> loadPlugin (const juce::File& bundle, double sampl
         return nullptr;
     }
 
+    auto moduleFile = bundle;
+#if JUCE_WINDOWS
+    // JUCE's Windows hosting scans the module file inside the bundle, not the bundle folder.
+    if (bundle.isDirectory())
+    {
+        const auto inner = bundle.getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (bundle.getFileName());
+        if (inner.existsAsFile())
+            moduleFile = inner;
+    }
+#endif
+
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundle.getFullPathName());
+    format.findAllTypesForFile (types, moduleFile.getFullPathName());
     if (types.isEmpty())
     {
         error = "not a loadable VST3 plug-in: " + bundle.getFullPathName();
