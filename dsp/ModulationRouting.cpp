@@ -1,0 +1,151 @@
+#include "ModulationRouting.h"
+
+#include "dsp/NoteScale.h"
+#include "dsp/ParameterBufferList.h"
+#include "dsp/VectorRoutines.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <array>
+
+ModulationDestinations::ModulationDestinations (int level)
+{
+    for (auto& name : namesForLevel (level))
+    {
+        ModulationDestination entry;
+        entry.name = std::move (name);
+        entries.push_back (std::move (entry));
+    }
+}
+
+std::vector<std::string> ModulationDestinations::namesForLevel (int level)
+{
+    level = std::clamp (level, firstLevel, lastLevel);
+    std::vector<std::string> names { "None", "Amount", "Ratio", "Fine", "Waveform", "Stereo",
+                                     "Cutoff", "Attack", "Release", "OutputGain", "EffectDryWet" };
+    if (level >= 1)
+        names.insert (names.end(), { "Lfo1FreeRate", "Lfo1SyncRate", "Lfo1Amount1", "Lfo1Amount2" });
+    if (level >= 2)
+        names.insert (names.end(), { "Lfo2FreeRate", "Lfo2SyncRate", "Lfo2Amount1", "Lfo2Amount2" });
+    if (level >= 3)
+        names.insert (names.end(), { "EnvelopeAttack", "EnvelopeRelease", "EnvelopeAmount1", "EnvelopeAmount2" });
+    return names;
+}
+
+ModulationDestination* ModulationDestinations::entryAt (std::int64_t position) noexcept
+{
+    if (position < 0 || (std::uint64_t) position >= entries.size())
+        return nullptr;
+    return &entries[(std::size_t) position];
+}
+
+const ModulationDestination* ModulationDestinations::entryAt (std::int64_t position) const noexcept
+{
+    return const_cast<ModulationDestinations*> (this)->entryAt (position);
+}
+
+std::vector<std::string> ModulationDestinations::names() const
+{
+    std::vector<std::string> result;
+    for (auto& entry : entries)
+        result.push_back (entry.name);
+    return result;
+}
+
+const ModulationDestinations& sharedModulationDestinations (int level)
+{
+    static const std::array<ModulationDestinations, 4> lists { ModulationDestinations (0), ModulationDestinations (1),
+                                                               ModulationDestinations (2), ModulationDestinations (3) };
+    return lists[(std::size_t) std::clamp (level, ModulationDestinations::firstLevel, ModulationDestinations::lastLevel)];
+}
+
+bool isConstantBuffer (const float* buffer, std::uint64_t n) noexcept
+{
+    if (n == 0)
+        return true;
+    const float first = buffer[0];
+    for (std::uint64_t i = 1; i < n; ++i)
+        if (buffer[i] != first)
+            return false;
+    return true;
+}
+
+void applyModulation (ModulationRouting routing, std::uint64_t n, const float* source, float* scratch,
+                      ModulationDestinations* list, float depthScale) noexcept
+{
+    jassert (n <= (std::uint64_t) SampleBuffer::defaultLength);
+    const int count = (int) std::min (n, (std::uint64_t) SampleBuffer::defaultLength);
+    if (count == 0 || list == nullptr || source == nullptr || scratch == nullptr || routing.amount == nullptr)
+        return;
+
+    auto* entry = list->entryAt (routing.destination);
+    if (entry == nullptr)
+        return;
+
+    float* d = entry->directBuffer;
+    if (d == nullptr)
+    {
+        if (entry->bufferList == nullptr || entry->target == nullptr)
+            return;
+        d = entry->bufferList->getBuffer (entry->channel, (std::uint64_t) entry->target->index);
+        if (d == nullptr)
+            return;
+    }
+
+    const float* amount = routing.amount;
+    if (amount[0] == 0.0f && isConstantBuffer (amount, n))
+        return;
+    if (source[0] == 0.0f && isConstantBuffer (source, n))
+        return;
+
+    float gain = depthScale * entry->depth;
+
+    if (entry->logarithmic)
+        noteToFrequencyBuffer (d, count);
+    else if (entry->fromFrequency)
+        frequencyToNoteBuffer (d, count);
+
+    if (entry->valueToNormalised != nullptr)
+    {
+        entry->valueToNormalised (entry->rangeMin, entry->rangeMax, d, n);
+        gain = 0.01f;
+    }
+
+    auto* target = entry->target;
+    const bool listed = entry->integer && target != nullptr && ! target->values.empty();
+    if (listed)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            d[i] = target->nearestValueIndex (d[i], target->nearestIndexHint);
+            target->nearestIndexHint = d[i];
+        }
+    }
+
+    vec::multiplyScalar (source, gain, scratch, count);
+    vec::multiply (scratch, amount, scratch, count);
+    vec::add (d, scratch, d, count);
+
+    if (entry->normalisedToValue != nullptr)
+        entry->normalisedToValue (entry->rangeMin, entry->rangeMax, d, n);
+
+    if (entry->logarithmic)
+        frequencyToNoteBuffer (d, count);
+    else if (entry->fromFrequency)
+        noteToFrequencyBuffer (d, count);
+
+    if (entry->integer)
+    {
+        vec::round (d, d, count);
+        if (listed)
+        {
+            const auto m = (int) target->values.size();
+            vec::clamp (d, 0.0f, (float) (m - 1), d, count);
+            vec::round (d, d, count);
+            readInterpolated (d, target->values.data(), m, d, count);
+        }
+    }
+
+    vec::clamp (d, std::min (entry->rangeMin, entry->rangeMax), std::max (entry->rangeMin, entry->rangeMax), d, count);
+}
