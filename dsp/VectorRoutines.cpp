@@ -215,6 +215,16 @@ void frac (const float* src, float* dst, int n) noexcept
         dst[i] = src[i] - std::trunc (src[i]);
 }
 
+void wrapUnit (const float* src, float* dst, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float r = src[i] - std::floor (src[i]);
+        // a tiny negative value rounds up to exactly 1
+        dst[i] = (r >= 0.0f && r < 1.0f) ? r : 0.0f;
+    }
+}
+
 void trunc (const float* src, float* dst, int n) noexcept
 {
     for (int i = 0; i < n; ++i)

@@ -74,6 +74,9 @@ void atan (const float* src, float* dst, int n) noexcept;
 
 // dst[i] = src[i] - trunc (src[i]) (keeps the sign of src)
 void frac (const float* src, float* dst, int n) noexcept;
+// dst[i] = src[i] - floor (src[i]), always in [0, 1): the wrap of cycle
+// positions, negative ones included; NaN and infinities become 0
+void wrapUnit (const float* src, float* dst, int n) noexcept;
 // dst[i] = trunc (src[i])
 void trunc (const float* src, float* dst, int n) noexcept;
 // dst[i] = nearest integer, halves away from zero

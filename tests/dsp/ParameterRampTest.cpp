@@ -2,6 +2,7 @@
 
 #include "dsp/ParameterRamp.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <random>
@@ -137,14 +138,15 @@ TEST (ParameterRamp, TargetsSetOnAnotherThreadArriveWhole)
 
     float previous = 0.0f;
     float worst = 0.0f;
-    bool inRange = true;
+    float lowest = 0.0f, highest = 0.0f;
     for (int block = 0; block < 3000; ++block)
     {
         bool changed = false;
         const float* out = ramp.render (37, changed);
         for (int i = 0; i < 37; ++i)
         {
-            inRange = inRange && out[i] >= 0.0f && out[i] <= 1.0f;
+            lowest = std::min (lowest, out[i]);
+            highest = std::max (highest, out[i]);
             worst = std::max (worst, std::abs (out[i] - previous));
             previous = out[i];
         }
@@ -152,6 +154,8 @@ TEST (ParameterRamp, TargetsSetOnAnotherThreadArriveWhole)
     stop = true;
     writer.join();
 
-    EXPECT_TRUE (inRange);
+    // Restarting from the reached value may round by a few ulps, never more.
+    EXPECT_GE (lowest, -1e-5f);
+    EXPECT_LE (highest, 1.0f + 1e-5f);
     EXPECT_LE (worst, 1.0f / (float) length + 1e-5f);
 }

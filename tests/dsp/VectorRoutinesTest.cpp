@@ -82,6 +82,8 @@ TEST (VectorRoutines, ElementWiseRoutinesMatchNaiveLoops)
           [] (double a, double) { return -a; }, -4, 4 },
         { "frac", [] (const float* a, const float*, float* d, int n) { vec::frac (a, d, n); },
           [] (double a, double) { return a - std::trunc (a); }, -4, 4 },
+        { "wrapUnit", [] (const float* a, const float*, float* d, int n) { vec::wrapUnit (a, d, n); },
+          [] (double a, double) { return a - std::floor (a); }, -4, 4 },
         { "trunc", [] (const float* a, const float*, float* d, int n) { vec::trunc (a, d, n); },
           [] (double a, double) { return std::trunc (a); }, -4, 4 },
         { "round", [] (const float* a, const float*, float* d, int n) { vec::round (a, d, n); },
@@ -105,6 +107,15 @@ TEST (VectorRoutines, ElementWiseRoutinesMatchNaiveLoops)
                 EXPECT_EQ (dst[(size_t) (offset + n)], -777.0f) << "wrote past the end, n=" << n;
             }
     }
+}
+
+TEST (VectorRoutines, WrapUnitStaysBelowOneAndRefusesGarbage)
+{
+    const std::vector<float> in { -1.0e-9f, -0.25f, -3.0f, 2.75f, NAN, INFINITY, -INFINITY };
+    const std::vector<float> expected { 0.0f, 0.75f, 0.0f, 0.75f, 0.0f, 0.0f, 0.0f };
+    std::vector<float> out (in.size());
+    vec::wrapUnit (in.data(), out.data(), (int) in.size());
+    EXPECT_EQ (out, expected);
 }
 
 TEST (VectorRoutines, ReductionsAndFills)

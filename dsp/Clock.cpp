@@ -1,0 +1,129 @@
+#include "Clock.h"
+
+#include "dsp/MusicalTime.h"
+#include "dsp/Random.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace TorvinDSP
+{
+void Clock::setTransport (double ppqPosition, double newBpm, bool isPlaying) noexcept
+{
+    if (isPlaying && ! playing)
+        lastTick = -1;
+    if (! isPlaying)
+        stepPending = false;
+
+    position = std::isfinite (ppqPosition) ? ppqPosition : 0.0;
+    bpm = safeTempo (newBpm);
+    playing = isPlaying;
+}
+
+void Clock::setStepsPerBeat (double newStepsPerBeat) noexcept
+{
+    jassert (std::isfinite (newStepsPerBeat) && newStepsPerBeat > 0.0);
+    if (std::isfinite (newStepsPerBeat) && newStepsPerBeat > 0.0)
+        stepsPerBeat = std::clamp (newStepsPerBeat, 1.0 / 256.0, (double) ticksPerBeat);
+}
+
+void Clock::setSwing (double newSwing) noexcept
+{
+    jassert (newSwing >= 0.0 && newSwing <= 1.0);
+    swing = std::isfinite (newSwing) ? std::clamp (newSwing, 0.0, 1.0) : 0.0;
+}
+
+void Clock::setProbability (double percent) noexcept
+{
+    jassert (percent >= 0.0 && percent <= 100.0);
+    probability = std::isfinite (percent) ? std::clamp (percent, 0.0, 100.0) : 100.0;
+}
+
+void Clock::setFreePeriodMs (float periodMs) noexcept
+{
+    jassert (std::isfinite (periodMs) && periodMs > 0.0f);
+    if (std::isfinite (periodMs) && periodMs > 0.0f)
+        freePeriodMs = std::clamp (periodMs, 0.1f, 600000.0f);
+}
+
+bool Clock::probabilityPasses() const noexcept
+{
+    // A certain step draws nothing, so it leaves the random sequence to the blocks that use it.
+    if (probability >= 100.0)
+        return true;
+    return std::llround (probability * 10.0) >= nextRandom() % 1001;
+}
+
+void Clock::render (float* triggers, int n, int startSample) noexcept
+{
+    n = limitBlockLength (n);
+    if (n == 0)
+        return;
+
+    if (synced)
+        renderSynced (triggers, n, std::max (startSample, 0));
+    else
+        renderFree (triggers, n);
+}
+
+void Clock::renderSynced (float* triggers, int n, int startSample) noexcept
+{
+    const double beatsPerSample = beatsPerSampleAt (bpm, sampleRate);
+    const double samplesPerBeat = std::max (std::floor (60.0 / bpm * sampleRate), 1.0);
+    const auto ticksPerStep = std::max<std::int64_t> (std::llround (ticksPerBeat / stepsPerBeat), 1);
+    const auto stepLength = std::max<std::int64_t> ((std::int64_t) std::floor (samplesPerBeat / stepsPerBeat), 1);
+    const auto swingDelay = (std::int64_t) std::floor (swing * (double) stepLength);
+    const auto stepOf = [this, ticksPerStep] (std::int64_t tick) { return floorDivide (tick - tickOffset, ticksPerStep); };
+
+    for (int i = 0; i < n; ++i)
+    {
+        // Each sample's position is formed from the host block's start, so a
+        // block split into several calls sees exactly the same positions.
+        const double now = position + (double) (startSample + i) * beatsPerSample;
+        const auto sampleInStep = floorModulo ((std::int64_t) std::floor (safePosition (now) * samplesPerBeat), stepLength);
+        const auto tick = (std::int64_t) std::floor (ticksPerBeat * safePosition (now + beatsPerSample));
+
+        if (tick != lastTick)
+        {
+            // A step boundary, the transport's start or a jump into another step.
+            if (lastTick < 0 || stepOf (tick) != stepOf (lastTick))
+                stepPending = true;
+            lastTick = tick;
+        }
+
+        bool fired = false;
+        if (stepPending)
+        {
+            const bool delayedBySwing = swing > 0.0 && (floorDivide (tick, ticksPerStep) & 1) != 0;
+            if (! delayedBySwing
+                || (sampleInStep >= swingDelay && (double) sampleInStep < 0.95 * (double) stepLength))
+            {
+                fired = true;
+                stepPending = false;
+            }
+        }
+
+        triggers[i] = (playing && fired && probabilityPasses()) ? 1.0f : 0.0f;
+    }
+}
+
+void Clock::renderFree (float* triggers, int n) noexcept
+{
+    const double period = freePeriodMs / 1000.0 * sampleRate;
+    const int low = std::max ((int) ((1.0 - swing) * period), 1);
+    const int high = std::max ((int) ((1.0 + swing) * period), 1);
+
+    for (int i = 0; i < n; ++i)
+    {
+        triggers[i] = (freeCounter == 0 && probabilityPasses()) ? 1.0f : 0.0f;
+        ++freeCounter;
+        if (freeCounter >= (swingToggle ? low : high))
+        {
+            freeCounter = 0;
+            swingToggle = ! swingToggle;
+        }
+    }
+}
+} // namespace TorvinDSP

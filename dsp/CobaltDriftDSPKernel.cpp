@@ -1,0 +1,306 @@
+#include "CobaltDriftDSPKernel.h"
+
+#include "dsp/CobaltDriftParameterList.h"
+#include "dsp/NoteScale.h"
+#include "dsp/VectorRoutines.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+namespace Index = CobaltDriftIndex;
+
+// The oscillators the waveform control morphs across: cosine, triangle, saw, square.
+const std::vector<TorvinDSP::OscillatorSpec> oscillatorSpecs { { 0, 0 }, { 2, 0 }, { 3, 0 }, { 4, 0 } };
+
+// Ids of the per-LFO and per-step parameters, looked up in both directions.
+constexpr std::array<std::int32_t, 2> lfoSyncModeIds { Index::Lfo1SyncMode, Index::Lfo2SyncMode };
+constexpr std::array<std::int32_t, 2> lfoWaveformIds { Index::Lfo1Waveform, Index::Lfo2Waveform };
+
+template <std::size_t size>
+int positionOf (const std::array<std::int32_t, size>& ids, std::int32_t index) noexcept
+{
+    for (std::size_t k = 0; k < size; ++k)
+        if (ids[k] == index)
+            return (int) k;
+    return -1;
+}
+
+// The smallest power of two from 512 to 4096 that holds 30 ms at sampleRate.
+int frameSizeFor (double sampleRate) noexcept
+{
+    const auto wanted = (std::int64_t) (sampleRate * (double) 0.03f);
+    int size = 512;
+    while (size < wanted && size < TorvinDSP::PitchTracking::maxFrameLength)
+        size *= 2;
+    return size;
+}
+
+// The sequencer's smoothing in samples for a time in ms.
+int smoothingSamplesFor (float ms, double sampleRate) noexcept
+{
+    const double samples = std::floor ((double) ms * 0.001 * sampleRate);
+    return std::isfinite (samples) ? (int) std::clamp (samples, 0.0, 1.0e9) : 0;
+}
+} // namespace
+
+CobaltDriftDSPKernel::CobaltDriftDSPKernel()
+    : oscillator (oscillatorSpecs)
+{
+    delayLine.maxDelayMs = maxStereoDelayMs;
+    vec::ramp (sampleIndices.data(), 0.0f, 1.0f, sampleIndices.length());
+    for (auto& lfo : lfos)
+        lfo = std::make_unique<TorvinDSP::Lfo>();
+
+    optionA = true;
+    optionB = true;
+
+    bindParameters (std::make_unique<CobaltDriftParameterList>());
+
+    // Every parameter gets an entry now, so pointing it at its ramp never
+    // allocates; the modulatable ones get a private copy the sources modulate.
+    parameterBuffers.ensureEntry ((std::uint64_t) Index::recordCount - 1);
+    for (const auto& m : modulatableParameters)
+        parameterBuffers.createCopies (m.index, 1);
+    parameterBuffers.currentChannel = 0;
+
+    oscillatorFilter.setBlockSize (TorvinDSP::ProcessBlock::maxBlockSize);
+    outputFilter.setBlockSize (TorvinDSP::ProcessBlock::maxBlockSize);
+    dryWet.centreBoost = false;
+    curveSequencer.setCentre (0.5f);
+    curveSequencer.setCurrentStepValue (0.5f);
+
+    for (int level = 0; level < (int) modulationDestinations.size(); ++level)
+        modulationDestinations[(std::size_t) level] = std::make_unique<ModulationDestinations> (level);
+
+    for (auto& lfo : lfos)
+        lfo->setSmoothOutput (true);
+
+    applyDefaults();
+}
+
+CobaltDriftDSPKernel::~CobaltDriftDSPKernel() = default;
+
+std::int32_t CobaltDriftDSPKernel::latencyFor (int algorithmChoice, int intensityChoice, double rate) noexcept
+{
+    if (algorithmChoice == 1)
+        return 0;
+    const auto seconds = (double) lookaheadTimes[(std::size_t) std::clamp (intensityChoice, 0, 2)];
+    const double samples = seconds * rate;
+    return std::isfinite (samples) ? (std::int32_t) std::clamp (samples, 0.0, 1.0e7) : 0;
+}
+
+std::int32_t CobaltDriftDSPKernel::getLatencySamples()
+{
+    return requestedLatency.load (std::memory_order_relaxed);
+}
+
+void CobaltDriftDSPKernel::prepare()
+{
+    if (! (std::isfinite (sampleRate) && sampleRate > 0.0))
+    {
+        jassertfalse;
+        sampleRate = 44100.0;
+    }
+    jassert (numChannels >= 1);
+    const int channels = std::max (numChannels, 1);
+
+    pitchTracker.prepare (1, sampleRate);
+    signalFollower.prepare (1, sampleRate);
+    envelopeGain.prepare (1, sampleRate);
+    modulationFollower.prepare (1, sampleRate);
+    clock.prepare (1, sampleRate);
+    curveSequencer.prepare (1, sampleRate);
+    for (auto& lfo : lfos)
+        lfo->prepare (1, sampleRate);
+
+    delayLine.prepare (channels, sampleRate);
+    oscillator.prepare (channels, sampleRate);
+    oscillatorFilter.prepare (channels, sampleRate);
+    outputFilter.prepare (channels, sampleRate);
+    outputGain.prepare (channels, sampleRate);
+    dryWet.prepare (channels, sampleRate);
+
+    // Room for the longest latency at this rate plus the longest block, so an
+    // Intensity change never outgrows the history.
+    const int historyLength = latencyFor (0, 2, sampleRate) + SampleBuffer::defaultLength;
+    channelHistories.clear();
+    for (int c = 0; c < std::max (channels, 2); ++c)
+        channelHistories.push_back (std::make_unique<ChannelHistory> (historyLength));
+
+    channelOffsets.assign ((std::size_t) channels, nullptr);
+    channelInputs.assign ((std::size_t) channels, nullptr);
+    channelOutputs.assign ((std::size_t) channels, nullptr);
+    cleanInputs.clear();
+    for (int c = 0; c < channels; ++c)
+        cleanInputs.emplace_back (SampleBuffer::defaultLength);
+    preparedChannels = channels;
+
+    frameFill = 0;
+    frameSize = frameSizeFor (sampleRate);
+
+    algorithm = requestedAlgorithm.load (std::memory_order_relaxed);
+    intensity = requestedIntensity.load (std::memory_order_relaxed);
+    latencySamples = latencyFor (algorithm, intensity, sampleRate);
+    requestedLatency.store (latencySamples, std::memory_order_relaxed);
+    curveSequencer.setSmoothingSamples (smoothingSamplesFor (sequencerSmoothMs.load (std::memory_order_relaxed), sampleRate));
+
+    if (! destinationsBound)
+        bindModulationDestinations();
+
+    isPrepared = true;
+    resetProcessing();
+}
+
+void CobaltDriftDSPKernel::refresh()
+{
+    if (isPrepared)
+        resetProcessing();
+}
+
+void CobaltDriftDSPKernel::resetProcessing() noexcept
+{
+    pitchTracker.reset();
+    signalFollower.reset();
+    delayLine.reset();
+    oscillator.reset();
+    oscillatorFilter.reset();
+    outputFilter.reset();
+    outputGain.reset();
+    dryWet.reset();
+    for (auto& lfo : lfos)
+        lfo->reset();
+    envelopeGain.reset();
+    modulationFollower.reset();
+    clock.reset();
+    curveSequencer.reset();
+
+    for (auto& h : channelHistories)
+    {
+        h->history.fill (0.0f);
+        h->signalCopy.fill (0.0f);
+    }
+    streamPosition = 0;
+    needsRecovery = false;
+}
+
+void CobaltDriftDSPKernel::parameterChanged (std::int32_t index, float value)
+{
+    const auto rounded = roundToInt32 (value);
+
+    if (index >= Index::Step01Curve && index < Index::Step01Curve + 2 * Index::stepCount)
+    {
+        const int step = (index - Index::Step01Curve) / 2;
+        if ((index - Index::Step01Curve) % 2 == 0)
+            curveSequencer.setStepCurve (step, rounded);
+        else
+            curveSequencer.setStepValue (step, value);
+        return;
+    }
+
+    if (const int lfo = positionOf (lfoSyncModeIds, index); lfo >= 0)
+    {
+        lfos[(std::size_t) lfo]->setSyncMode (rounded);
+        return;
+    }
+
+    if (const int lfo = positionOf (lfoWaveformIds, index); lfo >= 0)
+    {
+        lfos[(std::size_t) lfo]->setWaveform (waveformFromChoice (rounded));
+        return;
+    }
+
+    switch (index)
+    {
+        case Index::Algorithm:
+        case Index::Intensity:
+        {
+            // Only recorded here; process switches (and resets) at its next block.
+            (index == Index::Algorithm ? requestedAlgorithm : requestedIntensity).store (std::clamp (rounded, 0, 2), std::memory_order_relaxed);
+            requestedLatency.store (latencyFor (requestedAlgorithm.load (std::memory_order_relaxed),
+                                                requestedIntensity.load (std::memory_order_relaxed),
+                                                sampleRate),
+                                    std::memory_order_relaxed);
+            break;
+        }
+        case Index::SourceChannel:
+            sourceChannel.store (std::clamp (rounded, 0, 2), std::memory_order_relaxed);
+            break;
+        case Index::EffectSmooth:
+            pitchSmoothingSeconds.store (std::isfinite (value) ? std::max (value, 0.0f) * 0.001f : 0.0f, std::memory_order_relaxed);
+            break;
+        case Index::Lfo1Destination1: lfoRoutings[0].chosen[0].store (rounded, std::memory_order_relaxed); break;
+        case Index::Lfo1Destination2: lfoRoutings[0].chosen[1].store (rounded, std::memory_order_relaxed); break;
+        case Index::Lfo2Destination1: lfoRoutings[1].chosen[0].store (rounded, std::memory_order_relaxed); break;
+        case Index::Lfo2Destination2: lfoRoutings[1].chosen[1].store (rounded, std::memory_order_relaxed); break;
+        case Index::EnvelopeDestination1: envelopeRoutings.chosen[0].store (rounded, std::memory_order_relaxed); break;
+        case Index::EnvelopeDestination2: envelopeRoutings.chosen[1].store (rounded, std::memory_order_relaxed); break;
+        case Index::SequencerDestination1: sequencerRoutings.chosen[0].store (rounded, std::memory_order_relaxed); break;
+        case Index::SequencerDestination2: sequencerRoutings.chosen[1].store (rounded, std::memory_order_relaxed); break;
+        case Index::SequencerLength:
+            curveSequencer.setLength (rounded);
+            break;
+        case Index::SequencerSmooth:
+            sequencerSmoothMs.store (value, std::memory_order_relaxed);
+            curveSequencer.setSmoothingSamples (smoothingSamplesFor (value, sampleRate));
+            break;
+        default:
+            break;
+    }
+}
+
+void CobaltDriftDSPKernel::bindModulationDestinations()
+{
+    for (auto& list : modulationDestinations)
+    {
+        for (auto& entry : list->entries)
+        {
+            auto* p = entry.name == "None" ? nullptr : parameters->findParameter (mapParameterName (entry.name));
+            if (p == nullptr)
+            {
+                entry.target = nullptr;
+                entry.bufferList = nullptr;
+                entry.directBuffer = nullptr;
+                entry.internalTarget = true;
+                continue;
+            }
+
+            entry.target = p;
+            entry.bufferList = &parameterBuffers;
+            entry.channel = 0;
+            entry.internalTarget = false;
+
+            float span;
+            if (p->kind == ParameterKind::integer)
+            {
+                if (! p->values.empty())
+                {
+                    entry.rangeMin = std::min (p->values.front(), p->values.back());
+                    entry.rangeMax = std::max (p->values.front(), p->values.back());
+                    span = (float) p->values.size() - 1.0f;
+                }
+                else
+                {
+                    entry.rangeMin = p->minValue;
+                    entry.rangeMax = p->maxValue;
+                    span = std::abs (p->maxValue - p->minValue);
+                }
+                entry.integer = true;
+            }
+            else
+            {
+                entry.rangeMin = p->minValue * p->scale;
+                entry.rangeMax = p->maxValue * p->scale;
+                span = std::abs (entry.rangeMax - entry.rangeMin);
+                entry.logarithmic = p->kind == ParameterKind::logFrequency && ! p->hasFlag (ParameterFlag::linear);
+                entry.valueToNormalised = p->valueToNormalised;
+                entry.normalisedToValue = p->normalisedToValue;
+            }
+            entry.depth = span * 0.01f;
+        }
+    }
+    destinationsBound = true;
+}

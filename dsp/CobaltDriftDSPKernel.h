@@ -1,0 +1,204 @@
+#pragma once
+
+#include "dsp/BiquadFilter.h"
+#include "dsp/Clock.h"
+#include "dsp/CobaltDriftParameterList.h"
+#include "dsp/CurveSequencer.h"
+#include "dsp/DelayLine.h"
+#include "dsp/DryWet.h"
+#include "dsp/EnvelopeFollower.h"
+#include "dsp/FilterDSPKernel.h"
+#include "dsp/Gain.h"
+#include "dsp/Lfo.h"
+#include "dsp/ModulationRouting.h"
+#include "dsp/MultitimbralOscillator.h"
+#include "dsp/ParameterBufferList.h"
+#include "dsp/ParameterRamp.h"
+#include "dsp/PitchTracking.h"
+#include "dsp/SampleBuffer.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The product's audio engine. It tracks the pitch of one input channel, runs
+// an oscillator at a ratio of that pitch and uses it to modulate a fractional
+// read of a short history of every channel (algorithm 0), lets the signal
+// modulate its own read (algorithm 2), or frequency-modulates the oscillator
+// with the signal and outputs the oscillator (algorithm 1); a low-pass filter,
+// an output gain and a dry/wet mix follow. Two LFOs, an envelope follower and
+// a 16-step curve sequencer modulate up to 22 parameters.
+//
+// Threads: construction, prepare and destruction on the message thread (never
+// while process runs); parameterChanged on whichever thread changes a
+// parameter (it only stores values); process on the audio thread. Whatever
+// resets processing state does so on the audio thread, at a block start.
+class CobaltDriftDSPKernel : public FilterDSPKernel
+{
+public:
+    // Lookahead per Intensity (0, 1, 2), in seconds.
+    static constexpr std::array<float, 3> lookaheadTimes { 0.001f, 0.01f, 0.05f };
+    // The delay line and the output filter follow their per-sample inputs at this resolution (samples).
+    static constexpr int chunkSize = 64;
+    // The longest stereo delay, in ms.
+    static constexpr float maxStereoDelayMs = 120.0f;
+
+    CobaltDriftDSPKernel();
+    ~CobaltDriftDSPKernel() override;
+
+    // Resets every block and history (not the tracked pitch or the frame being
+    // gathered). Nothing before the first prepare. Thread of the caller: only
+    // while process is not running.
+    void refresh() override;
+    // Prepares every block for the sampleRate and numChannels the processor
+    // stored, sizes the histories for the longest latency and resets. Message thread.
+    void prepare() override;
+    // Audio thread. Renders numSamples (any count; split into stretches of at
+    // most 4096) of inputs[0] into outputs[0], from startSample on.
+    void process (std::uint64_t numSamples, std::uint64_t startSample, std::int32_t busIndex) noexcept override;
+    // Any thread. Takes the parameters that jump (choices, sequencer steps); stores only.
+    void parameterChanged (std::int32_t index, float value) override;
+    // Any thread. The latency of the algorithm and intensity last set, in samples.
+    std::int32_t getLatencySamples() override;
+
+    // The latency in samples of algorithm (0..2) and intensity (0..2) at sampleRate:
+    // 0 for algorithm 1, else the lookahead time in samples, truncated.
+    static std::int32_t latencyFor (int algorithm, int intensity, double sampleRate) noexcept;
+
+    // Analysis frame length in samples: the smallest power of two from 512 to
+    // 4096 holding 30 ms at the prepared rate.
+    int getFrameSize() const noexcept { return frameSize; }
+    // The sequencer (step values, curves, length and smoothing as set).
+    const TorvinDSP::CurveSequencer& getCurveSequencer() const noexcept { return curveSequencer; }
+
+    // The sequencer's playing step (0..15), or -1 before the first step. Any thread.
+    std::atomic<int> playingStep { -1 };
+
+private:
+    // One channel's signal path state.
+    struct ChannelHistory
+    {
+        explicit ChannelHistory (int historyLength) : history (historyLength) {}
+
+        // The block's input for this channel, delayed (and scaled in algorithm 1).
+        SampleBuffer signalCopy;
+        // This channel's stereo delay: a fraction of stereoTime, then ms.
+        SampleBuffer stereoDelay;
+        // The last latencySamples input samples followed by the current block.
+        SampleBuffer history;
+        // Sample count of the previous block.
+        int lastBlockLength = 0;
+    };
+
+    // One modulation source's routing slots and the destinations they choose from.
+    struct SourceRoutings
+    {
+        std::array<ModulationRouting, 2> slots;
+        // Destination choices as parameterChanged stored them; latched per block.
+        std::array<std::atomic<std::int32_t>, 2> chosen { { 0, 0 } };
+    };
+
+    // Construction
+    void bindModulationDestinations();
+    void resetProcessing() noexcept;
+
+    // Block processing (see CobaltDriftDSPKernelProcess.cpp)
+    void latchSettings() noexcept;
+    void renderStretch (int n, int startSample) noexcept;
+    void collectChannels (int n, int startSample) noexcept;
+    void renderParameterBuffers (int n) noexcept;
+    void gatherTrackingInput (int n) noexcept;
+    void renderSequencer (int n, int startSample) noexcept;
+    void renderEnvelopeSource (int n) noexcept;
+    void renderLfo (int lfo, int n, int startSample) noexcept;
+    void prepareCutoff (int n) noexcept;
+    void trackPitch (int n) noexcept;
+    void renderTrackedPitch (int from, int to) noexcept;
+    void takeTrackedNote (float note) noexcept;
+    void prepareStereoTimes (int n) noexcept;
+    void prepareOscillatorPitch (int n) noexcept;
+    void renderChannel (int channel, int n) noexcept;
+    void readHistory (ChannelHistory& h, const float* input, const float* modulator, float* out, int n) noexcept;
+    void filterOutput (int channel, float* out, int n) noexcept;
+    int carriedChunkLength() const noexcept;
+    void finishChannel (int channel, float* out, int n) noexcept;
+    void applyRoutings (SourceRoutings& routings, const std::int32_t* amountIndices, const float* source,
+                        ModulationDestinations& list, int n) noexcept;
+    void writeMeter (std::int32_t index, float value) noexcept;
+    const float* buffer (std::int32_t index) noexcept;
+
+    // Settings stored by parameterChanged (any thread) and latched per block.
+    std::atomic<std::int32_t> requestedAlgorithm { 0 };
+    std::atomic<std::int32_t> requestedIntensity { 0 };
+    std::atomic<std::int32_t> requestedLatency { 0 };
+    std::atomic<std::int32_t> sourceChannel { 0 };
+    std::atomic<float> pitchSmoothingSeconds { 0.005f };
+    std::atomic<float> sequencerSmoothMs { 10.0f };
+
+    // The settings the audio path runs with (audio thread).
+    int algorithm = 0;
+    int intensity = 0;
+    int latencySamples = 0;
+
+    ParameterBufferList parameterBuffers;
+    bool isPrepared = false;
+
+    // Tracking
+    SampleBuffer trackingInput;
+    int frameFill = 0;
+    SampleBuffer frameBuffer;
+    TorvinDSP::PitchTracking pitchTracker;
+    int frameSize = 2048;
+    ParameterRamp trackedPitchRamp { 0.0f };
+    SampleBuffer oscillatorPitch, stereoTime, ratioUp, ratioDown;
+    TorvinDSP::EnvelopeFollower signalFollower;
+    SampleBuffer signalEnvelope;
+    SampleBuffer envelopeScale { SampleBuffer::defaultLength, 0.9f };
+    SampleBuffer zeroInput;
+    TorvinDSP::MultitimbralOscillator oscillator;
+    TorvinDSP::BiquadFilter oscillatorFilter;
+    SampleBuffer oscillatorOutput, readPositions, sampleIndices;
+    TorvinDSP::DelayLine delayLine;
+
+    // Signal path per channel
+    std::vector<std::unique_ptr<ChannelHistory>> channelHistories;
+    std::vector<const float*> channelOffsets;
+    TorvinDSP::BiquadFilter outputFilter;
+    SampleBuffer cutoffFrequency;
+    TorvinDSP::Gain outputGain;
+    TorvinDSP::DryWet dryWet;
+    // This stretch's input and output pointers per channel (null when absent), rebuilt every stretch.
+    std::vector<const float*> channelInputs;
+    std::vector<float*> channelOutputs;
+    // Channels the blocks and pointer tables were prepared for.
+    int preparedChannels = 0;
+    // Finite copies of inputs that held NaN or infinity, and the output of an absent channel.
+    std::vector<SampleBuffer> cleanInputs;
+    SampleBuffer discardedOutput;
+    // Samples rendered since the last reset: aligns the filter chunks to the stream, not to the host's blocks.
+    std::uint64_t streamPosition = 0;
+    // The cutoff (Hz) of the output-filter chunk the last stretch began.
+    float chunkCutoff = 0.0f;
+    // Some state went non-finite: reset it at the next stretch.
+    bool needsRecovery = false;
+
+    // Modulation sources
+    std::array<std::unique_ptr<TorvinDSP::Lfo>, 2> lfos;
+    std::array<SampleBuffer, 2> lfoOutputs;
+    std::array<SourceRoutings, 2> lfoRoutings;
+    TorvinDSP::Gain envelopeGain;
+    TorvinDSP::EnvelopeFollower modulationFollower;
+    SampleBuffer envelopeOutput;
+    SourceRoutings envelopeRoutings;
+    TorvinDSP::Clock clock;
+    TorvinDSP::CurveSequencer curveSequencer;
+    SampleBuffer sequencerTriggers, sequencerOutput;
+    SampleBuffer unityInput { SampleBuffer::defaultLength, 1.0f };
+    SampleBuffer modulationScratch;
+    // Destination lists of LFO 1, LFO 2, the envelope and the sequencer, bound to this kernel.
+    std::array<std::unique_ptr<ModulationDestinations>, 4> modulationDestinations;
+    bool destinationsBound = false;
+    SourceRoutings sequencerRoutings;
+};

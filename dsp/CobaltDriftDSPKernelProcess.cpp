@@ -1,0 +1,492 @@
+// The audio path of CobaltDriftDSPKernel: everything process runs.
+
+#include "CobaltDriftDSPKernel.h"
+
+#include "dsp/NoteScale.h"
+#include "dsp/VectorRoutines.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+namespace Index = CobaltDriftIndex;
+
+constexpr std::array<std::int32_t, 2> sequencerAmountIds { Index::SequencerAmount1, Index::SequencerAmount2 };
+constexpr std::array<std::int32_t, 2> envelopeAmountIds { Index::EnvelopeAmount1, Index::EnvelopeAmount2 };
+constexpr std::array<std::array<std::int32_t, 2>, 2> lfoAmountIds { { { Index::Lfo1Amount1, Index::Lfo1Amount2 },
+                                                                      { Index::Lfo2Amount1, Index::Lfo2Amount2 } } };
+constexpr std::array<std::int32_t, 2> lfoSyncRateIds { Index::Lfo1SyncRate, Index::Lfo2SyncRate };
+constexpr std::array<std::int32_t, 2> lfoFreeRateIds { Index::Lfo1FreeRate, Index::Lfo2FreeRate };
+constexpr std::array<std::int32_t, 2> lfoSyncOffsetIds { Index::Lfo1SyncOffset, Index::Lfo2SyncOffset };
+constexpr std::array<std::int32_t, 2> lfoMeterIds { Index::Lfo1Meter, Index::Lfo2Meter };
+
+// The fixed design of the filter after the oscillator.
+constexpr float oscillatorFilterHz = 5000.0f;
+constexpr float oscillatorFilterQdB = -6.0f;
+constexpr float outputFilterQdB = -3.0f;
+// Cutoff limits: a note below 22 (about 29 Hz) and above 0.97 x Nyquist.
+constexpr float lowestCutoffNote = 22.0f;
+constexpr float cutoffNyquistFraction = 0.97f;
+// The tracked pitch is taken only from notes in this open range.
+constexpr float lowestTrackedNote = 0.0f, highestTrackedNote = 120.0f;
+
+using BiquadInput = TorvinDSP::ParameterInput;
+
+bool isFinite (const float* x, int n) noexcept
+{
+    // A sum in double cannot overflow for floats, so only NaN or infinity makes it non-finite.
+    return std::isfinite (vec::sum (x, n));
+}
+
+// Copies src into dst with every NaN or infinity replaced by 0.
+void copyFinite (const float* src, float* dst, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        dst[i] = std::isfinite (src[i]) ? src[i] : 0.0f;
+}
+} // namespace
+
+void CobaltDriftDSPKernel::process (std::uint64_t numSamples, std::uint64_t startSample, std::int32_t busIndex) noexcept
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    FilterDSPKernel::process (numSamples, startSample, busIndex);
+    if (numSamples == 0)
+        return;
+
+    if (! isPrepared)
+    {
+        // Called before prepare: pass the input through rather than touch unsized state.
+        jassertfalse;
+        float** ins = ! inputs.empty() ? inputs[0] : nullptr;
+        float** outs = ! outputs.empty() ? outputs[0] : nullptr;
+        for (int c = 0; c < numChannels && ins != nullptr && outs != nullptr; ++c)
+            if (ins[c] != nullptr && outs[c] != nullptr && ins[c] != outs[c])
+                std::memmove (outs[c] + startSample, ins[c] + startSample, (std::size_t) numSamples * sizeof (float));
+        return;
+    }
+
+    latchSettings();
+
+    for (std::uint64_t done = 0; done < numSamples;)
+    {
+        const int n = (int) std::min<std::uint64_t> (numSamples - done, (std::uint64_t) SampleBuffer::defaultLength);
+        renderStretch (n, (int) (startSample + done));
+        done += (std::uint64_t) n;
+    }
+}
+
+void CobaltDriftDSPKernel::latchSettings() noexcept
+{
+    const int newAlgorithm = requestedAlgorithm.load (std::memory_order_relaxed);
+    const int newIntensity = requestedIntensity.load (std::memory_order_relaxed);
+    if (newAlgorithm != algorithm || newIntensity != intensity)
+    {
+        // A new read geometry: restart every block and history from silence.
+        algorithm = newAlgorithm;
+        intensity = newIntensity;
+        latencySamples = latencyFor (algorithm, intensity, sampleRate);
+        resetProcessing();
+    }
+
+    const auto latchRoutings = [] (SourceRoutings& routings, const ModulationDestinations& list) {
+        const auto last = (std::int32_t) list.size() - 1;
+        for (std::size_t j = 0; j < routings.slots.size(); ++j)
+            routings.slots[j].destination = std::clamp (routings.chosen[j].load (std::memory_order_relaxed), 0, last);
+    };
+    latchRoutings (lfoRoutings[0], *modulationDestinations[0]);
+    latchRoutings (lfoRoutings[1], *modulationDestinations[1]);
+    latchRoutings (envelopeRoutings, *modulationDestinations[2]);
+    latchRoutings (sequencerRoutings, *modulationDestinations[3]);
+}
+
+void CobaltDriftDSPKernel::renderStretch (int n, int startSample) noexcept
+{
+    if (needsRecovery)
+        resetProcessing();
+
+    collectChannels (n, startSample);
+    renderParameterBuffers (n);
+    gatherTrackingInput (n);
+
+    // Sources in order: each may modulate the parameters of the sources after it.
+    renderSequencer (n, startSample);
+    renderEnvelopeSource (n);
+    renderLfo (1, n, startSample);
+    renderLfo (0, n, startSample);
+
+    prepareCutoff (n);
+    trackPitch (n);
+    if (algorithm != 0)
+        prepareStereoTimes (n);
+    if (algorithm != 2)
+        prepareOscillatorPitch (n);
+
+    for (int c = 0; c < preparedChannels; ++c)
+        renderChannel (c, n);
+
+    if (const int carried = carriedChunkLength(); n > carried)
+        chunkCutoff = cutoffFrequency[carried + (n - carried - 1) / chunkSize * chunkSize];
+    streamPosition += (std::uint64_t) n;
+    writeOutputValues (parameterBuffers, modulatableParameters);
+}
+
+void CobaltDriftDSPKernel::collectChannels (int n, int startSample) noexcept
+{
+    float** ins = ! inputs.empty() ? inputs[0] : nullptr;
+    float** outs = ! outputs.empty() ? outputs[0] : nullptr;
+    const int hostChannels = std::min (numChannels, preparedChannels);
+
+    for (int c = 0; c < preparedChannels; ++c)
+    {
+        const bool present = c < hostChannels;
+        const float* in = present && ins != nullptr && ins[c] != nullptr ? ins[c] + startSample : nullptr;
+        if (in != nullptr && ! isFinite (in, n))
+        {
+            auto& clean = cleanInputs[(std::size_t) c];
+            copyFinite (in, clean.data(), n);
+            in = clean.data();
+        }
+        channelInputs[(std::size_t) c] = in;
+        channelOutputs[(std::size_t) c] = present && outs != nullptr && outs[c] != nullptr ? outs[c] + startSample : nullptr;
+    }
+}
+
+const float* CobaltDriftDSPKernel::buffer (std::int32_t index) noexcept
+{
+    const float* b = parameterBuffers.getBuffer (0, (std::uint64_t) index);
+    jassert (b != nullptr);
+    return b != nullptr ? b : zeroInput.data();
+}
+
+void CobaltDriftDSPKernel::renderParameterBuffers (int n) noexcept
+{
+    parameterBuffers.sampleCount = (std::uint64_t) n;
+    for (auto* p : parameters->inOrder)
+    {
+        if (p->holder.ramp == nullptr)
+            continue;
+        bool changed = false;
+        float* values = p->holder.ramp->render ((std::uint64_t) n, changed);
+        parameterBuffers.setSource ((std::uint64_t) p->index, values, changed);
+        parameterBuffers.clearCopied ((std::uint64_t) p->index);
+    }
+}
+
+void CobaltDriftDSPKernel::gatherTrackingInput (int n) noexcept
+{
+    const float* left = channelInputs[0];
+    const float* right = preparedChannels > 1 ? channelInputs[1] : nullptr;
+    const int source = sourceChannel.load (std::memory_order_relaxed);
+
+    if (source == 2 && left != nullptr && right != nullptr)
+    {
+        // Halved before the sum so two full-scale channels cannot overflow.
+        vec::multiplyScalar (left, 0.5f, trackingInput.data(), n);
+        multiplyScalarAdd (right, 0.5f, trackingInput.data(), trackingInput.data(), n);
+        return;
+    }
+
+    // A missing channel (a mono layout, an absent bus) tracks the one that is there.
+    const float* chosen = source == 0 ? (left != nullptr ? left : right) : (right != nullptr ? right : left);
+    if (chosen != nullptr)
+        vec::copy (chosen, trackingInput.data(), n);
+    else
+        vec::zero (trackingInput.data(), n);
+}
+
+void CobaltDriftDSPKernel::writeMeter (std::int32_t index, float value) noexcept
+{
+    if (! editorOpen.load (std::memory_order_relaxed))
+        return;
+    if (auto* slot = getOutputSlot (index))
+        slot[0].store (value, std::memory_order_relaxed);
+}
+
+void CobaltDriftDSPKernel::applyRoutings (SourceRoutings& routings, const std::int32_t* amountIndices, const float* source,
+                                          ModulationDestinations& list, int n) noexcept
+{
+    for (std::size_t j = 0; j < routings.slots.size(); ++j)
+    {
+        routings.slots[j].amount = buffer (amountIndices[j]);
+        applyModulation (routings.slots[j], (std::uint64_t) n, source, modulationScratch.data(), &list, 1.0f);
+    }
+}
+
+void CobaltDriftDSPKernel::renderSequencer (int n, int startSample) noexcept
+{
+    const double stepsPerBeat = (double) buffer (Index::SequencerStepsPerBeat)[0];
+    clock.setStepsPerBeat (stepsPerBeat);
+    curveSequencer.setStepsPerBeat (stepsPerBeat);
+
+    clock.setTransport (transport.ppqPosition, transport.bpm, transport.isPlaying);
+    vec::zero (sequencerTriggers.data(), n);
+    clock.render (sequencerTriggers.data(), n, startSample);
+
+    curveSequencer.setTransport (transport.ppqPosition, transport.bpm);
+    curveSequencer.renderCurve (sequencerTriggers.data(), unityInput.data(), buffer (Index::SequencerRandomness),
+                                sequencerOutput.data(), n, startSample);
+
+    // A 0..1 curve becomes -0.5..0.5; the sequencer is silent while the transport stands.
+    if (transport.isPlaying)
+        vec::addScalar (sequencerOutput.data(), -0.5f, sequencerOutput.data(), n);
+    else
+        vec::zero (sequencerOutput.data(), n);
+
+    writeMeter (Index::SequencerMeter, 1.0f - curveSequencer.getLastOutput());
+    playingStep.store (curveSequencer.getCurrentStep(), std::memory_order_relaxed);
+
+    applyRoutings (sequencerRoutings, sequencerAmountIds.data(), sequencerOutput.data(), *modulationDestinations[3], n);
+}
+
+void CobaltDriftDSPKernel::renderEnvelopeSource (int n) noexcept
+{
+    vec::copy (trackingInput.data(), envelopeOutput.data(), n);
+    envelopeGain.process (envelopeOutput.data(), n, { { 0.0f, buffer (Index::EnvelopeGain), true } });
+
+    TorvinDSP::EnvelopeFollowerParameters follow;
+    follow.attack = { 0.0f, buffer (Index::EnvelopeAttack), true };
+    follow.release = { 0.0f, buffer (Index::EnvelopeRelease), true };
+    follow.scale = { 1.0f, unityInput.data(), true };
+    follow.inputGain = { 0.0f, zeroInput.data(), true };
+    modulationFollower.process (envelopeOutput.data(), n, 0, follow);
+
+    writeMeter (Index::EnvelopeMeter, 1.0f - envelopeOutput[0]);
+    applyRoutings (envelopeRoutings, envelopeAmountIds.data(), envelopeOutput.data(), *modulationDestinations[2], n);
+}
+
+void CobaltDriftDSPKernel::renderLfo (int index, int n, int startSample) noexcept
+{
+    auto& lfo = *lfos[(std::size_t) index];
+    auto& output = lfoOutputs[(std::size_t) index];
+
+    lfo.setSyncRate (buffer (lfoSyncRateIds[(std::size_t) index])[0]);
+    lfo.setTransport (transport.ppqPosition, startSample, transport.bpm, transport.isPlaying);
+
+    TorvinDSP::LfoInputs lfoInputs;
+    lfoInputs.freeRate = buffer (lfoFreeRateIds[(std::size_t) index]);
+    lfoInputs.syncOffset = buffer (lfoSyncOffsetIds[(std::size_t) index]);
+    lfo.process (output.data(), n, lfoInputs);
+
+    vec::multiplyScalar (output.data(), 0.5f, output.data(), n);
+    writeMeter (lfoMeterIds[(std::size_t) index], 2.0f * output[0]);
+
+    applyRoutings (lfoRoutings[(std::size_t) index], lfoAmountIds[(std::size_t) index].data(), output.data(),
+                   *modulationDestinations[(std::size_t) index], n);
+}
+
+void CobaltDriftDSPKernel::prepareCutoff (int n) noexcept
+{
+    const float limit = std::max (frequencyToNote ((float) sampleRate * 0.5f * cutoffNyquistFraction), lowestCutoffNote);
+    vec::clamp (buffer (Index::Cutoff), lowestCutoffNote, limit, cutoffFrequency.data(), n);
+    noteToFrequencyBuffer (cutoffFrequency.data(), n);
+}
+
+void CobaltDriftDSPKernel::trackPitch (int n) noexcept
+{
+    // Frames do not overlap and no sample is dropped or repeated. A frame's
+    // pitch takes effect from the sample after its last one, so the output
+    // does not depend on how the host cuts the stream into blocks.
+    int rendered = 0;
+    for (int consumed = 0; consumed < n;)
+    {
+        const int take = std::min (frameSize - frameFill, n - consumed);
+        vec::copy (trackingInput.data() + consumed, frameBuffer.data() + frameFill, take);
+        frameFill += take;
+        consumed += take;
+
+        if (frameFill == frameSize)
+        {
+            renderTrackedPitch (rendered, consumed);
+            rendered = consumed;
+            pitchTracker.process (frameBuffer.data(), frameSize, {});
+            frameFill = 0;
+            takeTrackedNote (pitchTracker.trackedNote);
+        }
+    }
+    renderTrackedPitch (rendered, n);
+}
+
+void CobaltDriftDSPKernel::takeTrackedNote (float note) noexcept
+{
+    // No pitch (or an implausible one) keeps the last target.
+    if (! (note > lowestTrackedNote && note < highestTrackedNote))
+        return;
+    const float frequency = noteToFrequency (note);
+    if (frequency != trackedPitchRamp.target.load (std::memory_order_relaxed))
+        trackedPitchRamp.announceTarget (frequency);
+}
+
+void CobaltDriftDSPKernel::renderTrackedPitch (int from, int to) noexcept
+{
+    if (to <= from)
+        return;
+    const double smoothing = (double) pitchSmoothingSeconds.load (std::memory_order_relaxed) * sampleRate;
+    trackedPitchRamp.latch ((std::uint64_t) std::clamp (smoothing, 0.0, 1.0e9));
+    bool changed = false;
+    const float* values = trackedPitchRamp.render ((std::uint64_t) (to - from), changed);
+    vec::copy (values, oscillatorPitch.data() + from, to - from);
+}
+
+void CobaltDriftDSPKernel::prepareStereoTimes (int n) noexcept
+{
+    // A negative Stereo delays the first channel, a positive one the second,
+    // by up to half of two tracked periods.
+    const float* stereo = buffer (Index::Stereo);
+    auto& first = channelHistories[0]->stereoDelay;
+    vec::clamp (stereo, -1.0f, 0.0f, first.data(), n);
+    vec::negate (first.data(), first.data(), n);
+    vec::clamp (stereo, 0.0f, 1.0f, channelHistories[1]->stereoDelay.data(), n);
+    for (std::size_t c = 2; c < channelHistories.size(); ++c)
+        vec::zero (channelHistories[c]->stereoDelay.data(), n);
+
+    // Two periods of the tracked pitch in ms; no pitch yet (0 Hz) gives the longest delay.
+    for (int i = 0; i < n; ++i)
+        stereoTime[i] = 2000.0f / oscillatorPitch[i];
+    vec::clamp (stereoTime.data(), 0.0f, maxStereoDelayMs, stereoTime.data(), n);
+}
+
+void CobaltDriftDSPKernel::prepareOscillatorPitch (int n) noexcept
+{
+    TorvinDSP::EnvelopeFollowerParameters follow;
+    follow.attack = { 0.0f, buffer (Index::Attack), true };
+    follow.release = { 0.0f, buffer (Index::Release), true };
+    follow.scale = { 0.9f, envelopeScale.data(), true };
+    follow.inputGain = { 0.0f, zeroInput.data(), true };
+    signalFollower.processBlock (trackingInput.data(), signalEnvelope.data(), n, follow);
+
+    // Ratio 7 is 1:1; r above it multiplies by 1 + r, below it divides by 1 - r.
+    vec::addScalar (buffer (Index::Ratio), -7.0f, ratioDown.data(), n);
+    vec::clamp (ratioDown.data(), 0.0f, 7.0f, ratioUp.data(), n);
+    vec::addScalar (ratioUp.data(), 1.0f, ratioUp.data(), n);
+    vec::clamp (ratioDown.data(), -7.0f, 0.0f, ratioDown.data(), n);
+    vec::subtractFromScalar (1.0f, ratioDown.data(), ratioDown.data(), n);
+    vec::divide (ratioUp.data(), ratioDown.data(), ratioUp.data(), n);
+
+    float* pitch = oscillatorPitch.data();
+    vec::multiply (pitch, ratioUp.data(), pitch, n);
+    vec::clamp (pitch, 1.0e-10f, 3.4028235e38f, pitch, n);
+    frequencyToNoteBuffer (pitch, n);
+    multiplyScalarAdd (buffer (Index::Fine), 24.0f, pitch, pitch, n);
+    noteToFrequencyBuffer (pitch, n);
+}
+
+void CobaltDriftDSPKernel::renderChannel (int c, int n) noexcept
+{
+    auto& h = *channelHistories[(std::size_t) c];
+    const float* in = channelInputs[(std::size_t) c] != nullptr ? channelInputs[(std::size_t) c] : zeroInput.data();
+    float* out = channelOutputs[(std::size_t) c] != nullptr ? channelOutputs[(std::size_t) c] : discardedOutput.data();
+
+    if (algorithm != 0)
+    {
+        vec::copy (in, h.signalCopy.data(), n);
+        vec::multiply (h.stereoDelay.data(), stereoTime.data(), h.stereoDelay.data(), n);
+        TorvinDSP::DelayLineParameters delay;
+        delay.delayTime = { 0.0f, h.stereoDelay.data(), true };
+        delay.writeInput = true;
+        delay.recirculate = false;
+        delayLine.process (h.signalCopy.data(), n, c, delay);
+    }
+
+    if (algorithm == 1)
+    {
+        vec::multiply (h.signalCopy.data(), buffer (Index::Amount), h.signalCopy.data(), n);
+        vec::multiplyScalar (h.signalCopy.data(), lookaheadTimes[(std::size_t) intensity] * 250.0f, h.signalCopy.data(), n);
+    }
+
+    if (algorithm != 2)
+    {
+        // Algorithm 1 offsets each channel's cycle by its delayed, scaled input;
+        // the others offset the second channel by Stereo cycles.
+        for (std::size_t k = 0; k < channelOffsets.size(); ++k)
+            channelOffsets[k] = algorithm == 1 ? channelHistories[k]->signalCopy.data() : nullptr;
+        if (algorithm != 1 && channelOffsets.size() > 1)
+            channelOffsets[1] = buffer (Index::Stereo);
+
+        TorvinDSP::MultitimbralOscillatorParameters osc;
+        osc.frequency = { 0.0f, oscillatorPitch.data(), true };
+        osc.shape = { 0.5f, nullptr, false };
+        osc.channelOffsets = channelOffsets.data();
+        osc.positionIsInput = false;
+        osc.waveform = { 0.0f, buffer (Index::Waveform), true };
+        oscillator.process (oscillatorOutput.data(), n, c, osc);
+
+        const float filterHz = std::min (oscillatorFilterHz, (float) sampleRate * 0.5f * cutoffNyquistFraction);
+        oscillatorFilter.process (oscillatorOutput.data(), n, c, { { filterHz }, { oscillatorFilterQdB }, { 0.0f } });
+        vec::multiply (oscillatorOutput.data(), signalEnvelope.data(), oscillatorOutput.data(), n);
+    }
+
+    if (algorithm == 1)
+    {
+        vec::copy (in, h.history.data(), n);
+        vec::copy (oscillatorOutput.data(), out, n);
+    }
+    else
+    {
+        readHistory (h, in, algorithm == 0 ? oscillatorOutput.data() : h.signalCopy.data(), out, n);
+    }
+
+    finishChannel (c, out, n);
+}
+
+void CobaltDriftDSPKernel::readHistory (ChannelHistory& h, const float* in, const float* modulator, float* out, int n) noexcept
+{
+    const int latency = latencySamples;
+
+    // Read position i + Amount x (m + 1) x latency / 2, where history[latency + i]
+    // is the current input: m = -1 or Amount 0 reads latency samples behind, m = 1
+    // with Amount 1 the present. m beyond full scale would read the future.
+    float* positions = readPositions.data();
+    vec::clamp (modulator, -1.0f, 1.0f, positions, n);
+    vec::addScalar (positions, 1.0f, positions, n);
+    vec::multiplyScalar (positions, (float) latency * 0.5f, positions, n);
+    multiplyAdd (positions, buffer (Index::Amount), sampleIndices.data(), positions, n);
+
+    float* history = h.history.data();
+    std::memmove (history, history + h.lastBlockLength, (std::size_t) latency * sizeof (float));
+    vec::copy (in, history + latency, n);
+    h.lastBlockLength = n;
+
+    readInterpolated (positions, history, n + latency, out, n);
+}
+
+void CobaltDriftDSPKernel::filterOutput (int c, float* out, int n) noexcept
+{
+    // Chunks sit on a fixed grid of the stream, whatever the host's block
+    // lengths: a chunk begun in the previous stretch finishes at the cutoff it began with.
+    const BiquadInput q { outputFilterQdB }, third { 0.0f };
+    const int carried = std::min (carriedChunkLength(), n);
+    if (carried > 0)
+        outputFilter.process (out, carried, c, { { chunkCutoff }, q, third });
+
+    for (int offset = carried; offset < n; offset += chunkSize)
+        outputFilter.process (out + offset, std::min (chunkSize, n - offset), c,
+                              { { 0.0f, cutoffFrequency.data() + offset, true }, q, third });
+}
+
+int CobaltDriftDSPKernel::carriedChunkLength() const noexcept
+{
+    return (int) ((std::uint64_t) chunkSize - streamPosition % (std::uint64_t) chunkSize) % chunkSize;
+}
+
+void CobaltDriftDSPKernel::finishChannel (int c, float* out, int n) noexcept
+{
+    auto& h = *channelHistories[(std::size_t) c];
+
+    filterOutput (c, out, n);
+    outputGain.process (out, n, { { 0.0f, buffer (Index::OutputGain), true } });
+    // The dry signal is the input delayed by the latency (undelayed in algorithm 1).
+    dryWet.mix (h.history.data(), out, out, n, buffer (Index::EffectDryWet));
+
+    if (! isFinite (out, n))
+    {
+        // Only an overflow inside the path gets here: never pass it on, and
+        // restart the state that now holds it at the next stretch.
+        copyFinite (out, out, n);
+        needsRecovery = true;
+    }
+}

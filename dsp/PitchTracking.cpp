@@ -1,0 +1,287 @@
+#include "PitchTracking.h"
+
+#include "dsp/NoteScale.h"
+#include "dsp/VectorRoutines.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace TorvinDSP
+{
+namespace
+{
+constexpr double pi = 3.141592653589793;
+constexpr double halfPi = 1.5707963267948966;
+// Peaks are searched below this frequency (in practice always up to N - 4).
+constexpr double highestPeakFrequency = 1000000.0;
+// A bin is a candidate when its power exceeds this share of the sum of its
+// neighbours two bins away.
+constexpr float neighbourThreshold = 0.6f;
+// Peaks weaker than this share of the frame's power end the search.
+constexpr double weakestPeakShare = 1e-10;
+
+// v / theta, with the limit 1 near theta = 0 (callers pass v ~ sin-like in theta).
+float sx (double theta, float v) noexcept
+{
+    return std::abs (theta) < 0.003 ? 1.0f : (float) (v / theta);
+}
+
+bool isValidFrameLength (int n) noexcept
+{
+    return n >= PitchTracking::minFrameLength && n <= PitchTracking::maxFrameLength && (n & (n - 1)) == 0;
+}
+
+struct Complex3
+{
+    float re[3];
+    float im[3];
+};
+
+// Removes from the three bins (two bins apart around cbin) the leakage of a
+// neighbouring sinusoid of the unwindowed frame.
+void subtractLeakage (Complex3& a, int cbin, const SpectralPeak& neighbour, int frameLength, float hzPerBin) noexcept
+{
+    const float n = (float) frameLength;
+    const float nr = n * neighbour.ampReal;
+    const float ni = n * neighbour.ampImag;
+    const float neighbourBin = neighbour.freq / hzPerBin;
+
+    for (int j = 0; j < 3; ++j)
+    {
+        const double theta = halfPi * (double) ((float) (cbin + 2 * j - 2) - neighbourBin);
+        const float leak = sx (theta, std::sin ((float) theta));
+        const auto psi = (float) (theta * (frameLength - 0.5) / frameLength);
+        const float c = std::cos (psi), s = std::sin (psi);
+        a.re[j] -= leak * (c * nr - s * ni);
+        a.im[j] -= leak * (s * nr + c * ni);
+    }
+}
+
+enum class Window
+{
+    sine,
+    hann
+};
+
+// Sets freq and the amplitudes of a peak that lies detune (clamped to +-0.5,
+// in bins of the frame's own spectrum) from bin of the padded spectrum, whose
+// windowed complex value there is (wr, wi). False, and the peak untouched,
+// when the detune is not finite or the frequency not positive.
+bool measurePeak (SpectralPeak& peak, int bin, float detune, float wr, float wi, Window window, int frameLength, float hzPerBin) noexcept
+{
+    if (! std::isfinite (detune))
+        return false;
+    detune = std::clamp (detune, -0.5f, 0.5f);
+
+    const double phi = pi * detune;
+    const float s = std::sin ((float) phi), c = std::cos ((float) phi);
+    // The window's magnitude response at the detune undoes its scalloping.
+    const float gain = window == Window::sine ? sx (phi + halfPi, c) + sx (phi - halfPi, -c)
+                                              : 0.5f * sx (phi, s) - 0.25f * (sx (phi + pi, s) + sx (phi - pi, s));
+    const float scale = 1.0f / gain / (float) frameLength;
+    const float freq = ((float) bin + 2.0f * detune) * hzPerBin;
+    if (! (freq > 0.0f && std::isfinite (scale)))
+        return false;
+
+    peak.freq = freq;
+    peak.amp = std::sqrt (wr * wr + wi * wi) * scale;
+    peak.ampReal = (c * wr - s * wi) * scale;
+    peak.ampImag = (c * wi + s * wr) * scale;
+    return true;
+}
+} // namespace
+
+PitchTracking::PitchTracking()
+{
+    const int centre = maxFrameLength - 1;
+    for (int i = 0; i < maskShape.length(); ++i)
+    {
+        const double d = i - centre;
+        maskShape[i] = (float) (1.0 / (1.0 + d * d * d * d));
+    }
+}
+
+void PitchTracking::process (float* buffer, int numSamples, const ProcessBlockParameters&) noexcept
+{
+    jassert (buffer != nullptr && isValidFrameLength (numSamples));
+    numPeaks = 0;
+    const float f0 = buffer != nullptr && isValidFrameLength (numSamples) ? analyse (buffer, numSamples) : 0.0f;
+    trackedNote = f0 > 0.0f ? frequencyToNote (f0) : noFrequencyNote;
+}
+
+float PitchTracking::analyse (const float* samples, int frameLength) noexcept
+{
+    const auto rate = (float) sampleRate;
+    const float hzPerBin = 0.5f * rate / (float) frameLength;
+    if (! (hzPerBin > 0.0f && std::isfinite (hzPerBin)))
+        return 0.0f;
+
+    maxBin = std::min (frameLength - 4, (int) std::min (highestPeakFrequency / hzPerBin, (double) frameLength));
+
+    // A frame the transform refused, or one holding non-finite values, is not measured.
+    if (! computeSpectrum (samples, frameLength))
+        return 0.0f;
+
+    findPeaks (frameLength, hzPerBin);
+    if (numPeaks > 0)
+    {
+        refinePeaks (frameLength, hzPerBin);
+        refinePeaks (frameLength, hzPerBin);
+    }
+    for (int i = 0; i < numPeaks; ++i)
+        describePeak (peaks[i]);
+
+    return estimatePitch (peaks, numPeaks, frameLength, rate, voteBins.data());
+}
+
+bool PitchTracking::computeSpectrum (const float* samples, int frameLength) noexcept
+{
+    const int n = frameLength;
+    float* buf = transformBuffer.data();
+    vec::copy (samples, buf, n);
+    vec::zero (buf + n, n);
+    if (! fft.transform (2 * n, buf))
+        return false;
+
+    float* re = realPart.data() + 4;
+    float* im = imagPart.data() + 4;
+    vec::copy (buf, re, n);
+    im[0] = 0.0f;
+    for (int k = 1; k <= n - 2; ++k)
+        im[k] = buf[2 * n - k];
+    im[n - 1] = 0.0f;
+    for (int j = 1; j <= 4; ++j)
+    {
+        re[-j] = re[j];
+        im[-j] = -im[j];
+    }
+
+    // Differencing the two neighbours of the twice-padded spectrum gives the
+    // spectrum of the frame under a sine window.
+    float* pw = power.data();
+    for (int k = 0; k < maxBin; ++k)
+    {
+        const float dr = re[k + 1] - re[k - 1];
+        const float di = im[k + 1] - im[k - 1];
+        pw[k] = dr * dr + di * di;
+    }
+    pw[maxBin] = pw[maxBin + 1] = 0.0f;
+
+    if (! std::isfinite (vec::sum (pw, maxBin + 2)))
+        return false;
+
+    totalPower = 0.0f;
+    for (int k = 2; k < maxBin; ++k)
+        totalPower += pw[k];
+    return true;
+}
+
+void PitchTracking::findPeaks (int frameLength, float hzPerBin) noexcept
+{
+    const int n = frameLength;
+    const int numBins = maxBin - 2; // bins 2 .. maxBin - 1
+    if (! (totalPower > 0.0f) || numBins <= 0)
+        return;
+
+    const float* pw = power.data();
+    const float* re = realPart.data() + 4;
+    const float* im = imagPart.data() + 4;
+    float* m = mask.data();
+    vec::zero (m, n);
+
+    float* base = baseThreshold.data();
+    vec::add (pw, pw + 4, base + 2, numBins);
+    vec::multiplyScalar (base + 2, neighbourThreshold, base + 2, numBins);
+
+    float* excess = threshold.data();
+    // Each round stores a peak; the bound also ends the search should peaks keep being rejected.
+    for (int round = 0; round < 2 * maxPeaks && numPeaks < maxPeaks; ++round)
+    {
+        vec::maximum (base + 2, m + 2, excess + 2, numBins);
+        vec::maximum (pw + 2, excess + 2, powerOrThreshold.data() + 2, numBins);
+        vec::subtract (powerOrThreshold.data() + 2, excess + 2, excess + 2, numBins);
+
+        int index = -1;
+        const float bestExcess = vec::maxWithIndex (excess + 2, numBins, index);
+        if (index < 0 || ! (bestExcess > 0.0f))
+            break;
+
+        const int best = index + 2;
+        const float peakPower = pw[best];
+        if ((double) peakPower < weakestPeakShare * (double) totalPower)
+            break;
+
+        // Spread the mask: twice the peak's power at its centre, falling as 1 / d^4 beside it.
+        const int lo = best > 52 ? best - 50 : 2;
+        const int hi = std::min (std::max (maxBin, best + 50), n);
+        float* spread = newMask.data();
+        vec::multiplyScalar (maskShape.data() + (maxFrameLength - 1) + lo - best, peakPower, spread + lo, hi - lo);
+        for (int b = std::max (best - 1, lo); b <= std::min (best + 1, hi - 1); ++b)
+            spread[b] = 2.0f * peakPower;
+        vec::maximum (m + lo, spread + lo, m + lo, hi - lo);
+
+        // Interpolate the centre from the sine-window shape of the two neighbours.
+        const float wr = re[best + 1] - re[best - 1];
+        const float wi = im[best + 1] - im[best - 1];
+        const float wp = wr * wr + wi * wi;
+        const float detune = ((re[best + 1] * re[best + 1] - re[best - 1] * re[best - 1])
+                              + (im[best + 1] * im[best + 1] - im[best - 1] * im[best - 1]))
+                             / (2.0f * wp);
+        SpectralPeak measured;
+        if (measurePeak (measured, best, detune, wr, wi, Window::sine, n, hzPerBin))
+            peaks[numPeaks++] = measured;
+    }
+}
+
+void PitchTracking::refinePeaks (int frameLength, float hzPerBin) noexcept
+{
+    const int n = frameLength;
+    const float* re = realPart.data() + 4;
+    const float* im = imagPart.data() + 4;
+
+    for (int i = 0; i < numPeaks; ++i)
+        byFrequency[i] = &peaks[i];
+    std::sort (byFrequency, byFrequency + numPeaks,
+               [] (const SpectralPeak* a, const SpectralPeak* b) { return a->freq < b->freq; });
+
+    // The lowest peak's negative-frequency image stands below it.
+    SpectralPeak mirror;
+    mirror.freq = -byFrequency[0]->freq;
+    mirror.ampReal = byFrequency[0]->ampReal;
+    mirror.ampImag = -byFrequency[0]->ampImag;
+
+    for (int i = 0; i < numPeaks; ++i)
+    {
+        auto& peak = *byFrequency[i];
+        const float position = peak.freq / hzPerBin + 0.5f;
+        // The three bins read lie two apart around cbin, which must stay in 0 .. N - 3.
+        if (! (position >= 0.0f && position < (float) (n - 2)))
+            continue;
+        const int cbin = (int) position;
+
+        Complex3 a;
+        for (int j = 0; j < 3; ++j)
+        {
+            a.re[j] = re[cbin + 2 * j - 2];
+            a.im[j] = im[cbin + 2 * j - 2];
+        }
+        subtractLeakage (a, cbin, i == 0 ? mirror : *byFrequency[i - 1], n, hzPerBin);
+        if (i + 1 < numPeaks)
+            subtractLeakage (a, cbin, *byFrequency[i + 1], n, hzPerBin);
+
+        // Hann window in the frequency domain.
+        const float wr = 0.5f * a.re[1] - 0.25f * (a.re[0] + a.re[2]);
+        const float wi = 0.5f * a.im[1] - 0.25f * (a.im[0] + a.im[2]);
+        const float wp = wr * wr + wi * wi;
+        const float detune = ((a.re[1] - 0.5f * (a.re[0] + a.re[2])) * 0.5f * (a.re[0] - a.re[2])
+                              + (a.im[1] - 0.5f * (a.im[0] + a.im[2])) * 0.5f * (a.im[0] - a.im[2]))
+                             / (4.0f * wp);
+        // A peak whose new estimate is not finite keeps its previous one.
+        SpectralPeak measured;
+        if (measurePeak (measured, cbin, detune, wr, wi, Window::hann, n, hzPerBin))
+            peak = measured;
+    }
+}
+} // namespace TorvinDSP

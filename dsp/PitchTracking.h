@@ -1,0 +1,70 @@
+#pragma once
+
+#include "dsp/PitchVote.h"
+#include "dsp/ProcessBlock.h"
+#include "dsp/RealFFT.h"
+#include "dsp/SampleBuffer.h"
+
+namespace TorvinDSP
+{
+// Estimates the fundamental of one analysis frame of a mono signal and
+// publishes it as a note number. Each frame is analysed on its own: the
+// spectrum of the frame zero-padded to twice its length, up to 20 sinusoidal
+// peaks picked under a spreading mask, two passes that re-estimate each peak
+// after removing its neighbours' leakage, then the subharmonic vote.
+//
+// Every table and work area is sized for the longest frame at construction, so
+// process() allocates nothing. Audio thread only.
+class PitchTracking : public MonoProcessBlock<ProcessBlockParameters>
+{
+public:
+    // Frame lengths: powers of two in this range.
+    static constexpr int minFrameLength = RealFFT::minSize / 2;
+    static constexpr int maxFrameLength = 4096;
+    // The most peaks one frame yields.
+    static constexpr int maxPeaks = 20;
+
+    PitchTracking();
+
+    // Analyses buffer[0 .. numSamples - 1] (left unchanged) and sets
+    // trackedNote; the parameters are ignored. A frame length that is not a
+    // power of two from minFrameLength to maxFrameLength gives no pitch.
+    void process (float* buffer, int numSamples, const ProcessBlockParameters& parameters) noexcept override;
+
+    // Note number of the last analysed frame (69 = 440 Hz), or noFrequencyNote
+    // when that frame gave no pitch; 0 before the first frame. Audio thread.
+    float trackedNote = 0.0f;
+
+    // The peaks of the last analysed frame, for inspection (index below getNumPeaks()).
+    int getNumPeaks() const noexcept { return numPeaks; }
+    const SpectralPeak& getPeak (int index) const noexcept { return peaks[index]; }
+
+private:
+    bool computeSpectrum (const float* samples, int frameLength) noexcept;
+    void findPeaks (int frameLength, float hzPerBin) noexcept;
+    void refinePeaks (int frameLength, float hzPerBin) noexcept;
+    float analyse (const float* samples, int frameLength) noexcept;
+
+    // Bins 0 .. maxBin - 1 of the power spectrum are searched for peaks.
+    int maxBin = 0;
+    float totalPower = 0.0f;
+
+    RealFFT fft { 2 * maxFrameLength };
+    SampleBuffer transformBuffer { 2 * maxFrameLength };
+    // Real and imaginary parts per bin; four mirrored negative bins sit before bin 0.
+    SampleBuffer realPart { maxFrameLength + 4 }, imagPart { maxFrameLength + 4 };
+    SampleBuffer power { maxFrameLength + 4 };
+    SampleBuffer mask { maxFrameLength };
+    SampleBuffer baseThreshold { maxFrameLength };
+    SampleBuffer newMask { maxFrameLength };
+    SampleBuffer threshold { maxFrameLength };
+    SampleBuffer powerOrThreshold { maxFrameLength };
+    // 1 / (1 + d^4) for d = -(maxFrameLength - 1) .. maxFrameLength - 1: the mask's spread.
+    SampleBuffer maskShape { 2 * maxFrameLength - 1 };
+    SampleBuffer voteBins { maxVoteBins };
+
+    SpectralPeak peaks[maxPeaks];
+    SpectralPeak* byFrequency[maxPeaks] {};
+    int numPeaks = 0;
+};
+} // namespace TorvinDSP

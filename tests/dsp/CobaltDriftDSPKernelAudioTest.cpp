@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include "support/AllocationCounter.h"
+#include "tests/dsp/CobaltDriftDSPKernelTestRig.h"
+
+#include <limits>
+#include <string>
+
+namespace
+{
+namespace I = CobaltDriftIndex;
+
+// ---------------------------------------------------------------------------
+// Fully dry, the output is the input delayed by exactly the reported latency,
+// whatever the wet path does and however the host cuts the blocks.
+struct DryRow
+{
+    double sampleRate;
+    int algorithm, intensity, blockSize;
+};
+
+class KernelFullyDry : public testing::TestWithParam<DryRow>
+{
+};
+
+TEST_P (KernelFullyDry, OutputIsTheInputDelayedByTheLatency)
+{
+    const auto row = GetParam();
+    KernelRig rig (row.sampleRate, 2,
+                   { { I::Algorithm, (float) row.algorithm }, { I::Intensity, (float) row.intensity },
+                     { I::EffectDryWet, 0.0f }, { I::Amount, 80.0f }, { I::Stereo, 90.0f } });
+    const int latency = rig.kernel->getLatencySamples();
+    ASSERT_GT (latency, 0);
+
+    const auto input = makeNoise (2, 3 * 4096 + 17);
+    const auto output = rig.render (input, row.blockSize);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto& in = input[(size_t) c];
+        const auto& out = output[(size_t) c];
+        int mismatches = 0;
+        for (size_t i = 0; i < out.size(); ++i)
+            mismatches += out[i] != ((int) i < latency ? 0.0f : in[i - (size_t) latency]);
+        EXPECT_EQ (mismatches, 0) << "channel " << c;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (AlgorithmsAndBlocks, KernelFullyDry,
+                          testing::Values (DryRow { 44100.0, 0, 1, 64 }, DryRow { 44100.0, 0, 1, 441 },
+                                           DryRow { 44100.0, 0, 1, 4096 }, DryRow { 44100.0, 2, 1, 64 },
+                                           DryRow { 44100.0, 2, 1, 441 }, DryRow { 44100.0, 2, 1, 4096 },
+                                           DryRow { 48000.0, 0, 2, 441 }, DryRow { 48000.0, 2, 0, 4096 },
+                                           DryRow { 96000.0, 2, 2, 64 }));
+
+// An Intensity change from another thread takes effect at the next block:
+// the history restarts from silence with the new latency.
+TEST (CobaltDriftDSPKernelAudio, IntensityChangeRestartsWithTheNewLatency)
+{
+    KernelRig rig (48000.0, 2, { { I::EffectDryWet, 0.0f }, { I::Intensity, 0.0f } });
+    ASSERT_EQ (rig.kernel->getLatencySamples(), 48);
+
+    auto first = makeNoise (2, 1000);
+    rig.render (first, 500);
+
+    rig.kernel->setParameter (I::Intensity, 1.0f, 0);
+    ASSERT_EQ (rig.kernel->getLatencySamples(), 479);
+
+    const auto input = makeNoise (2, 2000);
+    const auto output = rig.render (input, 512);
+    for (size_t i = 0; i < output[0].size(); ++i)
+    {
+        const float expected = i < 479 ? 0.0f : input[0][i - 479];
+        ASSERT_EQ (output[0][i], expected) << "sample " << i;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Algorithm 1 without input modulation outputs the oscillator at the tracked
+// pitch times the ratio, shifted by Fine (+-12 semitones over +-50 %).
+TEST (CobaltDriftDSPKernelAudio, AlgorithmOneSoundsAtTheRatioOfTheTrackedPitch)
+{
+    struct Row
+    {
+        const char* name;
+        float ratio, fine;
+        double factor;
+    };
+    const std::vector<Row> rows {
+        { "1:1", 7.0f, 0.0f, 1.0 },     { "4:1", 10.0f, 0.0f, 4.0 },   { "1:4", 4.0f, 0.0f, 0.25 },
+        { "8:1", 14.0f, 0.0f, 8.0 },    { "1:8", 0.0f, 0.0f, 0.125 },  { "fine +12", 7.0f, 50.0f, 2.0 },
+        { "fine -6", 7.0f, -25.0f, 0.70710678 }, { "3:1 fine +6", 9.0f, 25.0f, 3.0 * 1.41421356 },
+    };
+
+    constexpr double rate = 44100.0;
+    const auto input = makeSine (2, 66150, 220.0, rate);
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        KernelRig rig (rate, 2,
+                       { { I::Algorithm, 1.0f }, { I::Amount, 0.0f }, { I::EffectDryWet, 100.0f }, { I::Cutoff, 20000.0f },
+                         { I::Ratio, row.ratio }, { I::Fine, row.fine } });
+        const auto output = rig.render (input, 512);
+
+        const double expected = 220.0 * row.factor;
+        for (int c = 0; c < 2; ++c)
+            EXPECT_NEAR (measureFrequency (output[(size_t) c], 22050, 66150, rate), expected, expected * 0.003) << "channel " << c;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The same input in host blocks of 64, 441 and 4096 samples gives the same
+// output: tracker frames, the tracked pitch, the modulators and the chunked
+// filters follow the stream, not the blocks. The input repeats every 100
+// samples with its peak in every half period, so the envelope followers see
+// the same block peaks whatever the block length.
+TEST (CobaltDriftDSPKernelAudio, OutputDoesNotDependOnTheBlockLength)
+{
+    constexpr double rate = 44100.0;
+    const auto input = makeSignal (2, 44100, [] (int c, int i) {
+        const double x = twoPi * i / 100.0;
+        return (float) (0.4 * std::sin (x + c) + 0.15 * std::sin (3.0 * x));
+    });
+
+    for (int algorithm = 0; algorithm < 3; ++algorithm)
+    {
+        SCOPED_TRACE ("algorithm " + std::to_string (algorithm));
+        const KernelRig::Settings settings {
+            { I::Algorithm, (float) algorithm }, { I::Intensity, 1.0f }, { I::Amount, 70.0f }, { I::Stereo, -60.0f },
+            { I::Attack, 1.0f }, { I::EnvelopeAttack, 1.0f }, { I::EffectDryWet, 80.0f }, { I::Ratio, 9.0f },
+            { I::Lfo1Destination1, 4.0f /* Waveform */ }, { I::Lfo1Amount1, 60.0f }, { I::Lfo1FreeRate, 3.0f },
+            { I::Lfo2Destination1, 6.0f /* Cutoff */ }, { I::Lfo2Amount1, -40.0f }, { I::Lfo2SyncMode, 1.0f },
+            { I::EnvelopeDestination1, 5.0f /* Stereo */ }, { I::EnvelopeAmount1, 50.0f },
+            { I::SequencerDestination1, 3.0f /* Fine */ }, { I::SequencerAmount1, 30.0f },
+            { I::stepValue (1), 0.9f }, { I::stepValue (2), 0.1f }, { I::stepCurve (2), 0.0f },
+        };
+
+        KernelRig::Signal reference;
+        for (int blockSize : { 4096, 441, 64 })
+        {
+            SCOPED_TRACE ("block " + std::to_string (blockSize));
+            KernelRig rig (rate, 2, settings);
+            const auto output = rig.render (input, blockSize, true, 132.0);
+            if (reference.empty())
+            {
+                reference = output;
+                continue;
+            }
+
+            float worst = 0.0f;
+            for (int c = 0; c < 2; ++c)
+                for (size_t i = 0; i < output[0].size(); ++i)
+                    worst = std::max (worst, std::abs (output[(size_t) c][i] - reference[(size_t) c][i]));
+            EXPECT_LT (worst, 1.0e-3f);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Nothing the host can hand over makes the output non-finite or reads outside a buffer.
+TEST (CobaltDriftDSPKernelAudio, SurvivesHostileInput)
+{
+    struct Row
+    {
+        const char* name;
+        double sampleRate;
+        int channels;
+        KernelRig::Settings settings;
+        int blockSize;
+        float poison; // 0: none, else the value of 300 samples near the start
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<Row> rows {
+        { "8 kHz", 8000.0, 2, { { I::Intensity, 2.0f }, { I::Cutoff, 20000.0f }, { I::Ratio, 14.0f }, { I::Fine, 50.0f } }, 256, 0.0f },
+        { "192 kHz, intensity 2", 192000.0, 2, { { I::Intensity, 2.0f }, { I::Amount, 100.0f } }, 4096, 0.0f },
+        { "block above 4096", 48000.0, 2, { { I::Algorithm, 2.0f }, { I::Amount, 100.0f } }, 10000, 0.0f },
+        { "mono, mean source", 44100.0, 1, { { I::SourceChannel, 2.0f }, { I::Amount, 100.0f } }, 441, 0.0f },
+        { "mono, right source, algorithm 1", 44100.0, 1, { { I::SourceChannel, 1.0f }, { I::Algorithm, 1.0f } }, 441, 0.0f },
+        { "NaN input", 44100.0, 2, { { I::Amount, 100.0f } }, 512, nan },
+        { "infinite input, algorithm 1", 44100.0, 2, { { I::Algorithm, 1.0f }, { I::Amount, 100.0f } }, 512, inf },
+        { "hot input, full gain", 44100.0, 2, { { I::OutputGain, 6.0f }, { I::EffectDryWet, 100.0f } }, 512, 3.0e38f },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        KernelRig rig (row.sampleRate, row.channels, row.settings);
+        auto input = makeSine (row.channels, (int) row.sampleRate * 2, 330.0, row.sampleRate);
+        if (row.poison != 0.0f)
+            for (auto& channel : input)
+                std::fill_n (channel.begin() + 100, 300, row.poison);
+
+        const auto output = rig.render (input, row.blockSize);
+        EXPECT_TRUE (allFinite (output));
+        // Not silenced for good: the last half second still carries signal.
+        float level = 0.0f;
+        for (size_t i = output[0].size() / 2; i < output[0].size(); ++i)
+            level = std::max (level, std::abs (output[0][i]));
+        EXPECT_GT (level, 0.01f);
+    }
+}
+
+TEST (CobaltDriftDSPKernelAudio, EmptyBlockLeavesTheBuffersAlone)
+{
+    KernelRig rig (44100.0, 2);
+    float left[4] = { 1.0f, 2.0f, 3.0f, 4.0f }, right[4] = { 5.0f, 6.0f, 7.0f, 8.0f };
+    float* channels[] = { left, right };
+    rig.processBlock (channels, 0);
+    EXPECT_EQ (left[3], 4.0f);
+    EXPECT_EQ (right[0], 5.0f);
+
+    // No host buses at all: renders nothing, reads nothing.
+    rig.kernel->inputs.clear();
+    rig.kernel->outputs.clear();
+    rig.kernel->process (256, 0, 0);
+    EXPECT_EQ (left[0], 1.0f);
+}
+
+// ---------------------------------------------------------------------------
+// The audio path allocates nothing: every source and routing busy, the
+// transport playing, the editor reading meters, and an Algorithm change.
+TEST (CobaltDriftDSPKernelAudio, ProcessAllocatesNothing)
+{
+    KernelRig rig (48000.0, 2,
+                   { { I::Amount, 100.0f }, { I::Stereo, 45.0f }, { I::Lfo1Destination1, 4.0f }, { I::Lfo1Amount1, 50.0f },
+                     { I::Lfo2Destination2, 12.0f }, { I::Lfo2Amount2, 50.0f }, { I::EnvelopeDestination1, 6.0f },
+                     { I::EnvelopeAmount1, 30.0f }, { I::SequencerDestination2, 22.0f }, { I::SequencerAmount2, 70.0f },
+                     { I::SequencerRandomness, 50.0f } });
+    rig.kernel->editorOpen = true;
+    auto input = makeNoise (2, 9000);
+    std::vector<float*> channels { input[0].data(), input[1].data() };
+
+    AllocationCounter allocations;
+    for (int algorithm : { 0, 1, 2 })
+    {
+        rig.kernel->parameterChanged (I::Algorithm, (float) algorithm);
+        for (int start = 0; start + 3000 <= 9000; start += 3000)
+        {
+            float* block[] = { channels[0] + start, channels[1] + start };
+            rig.processBlock (block, 3000, true);
+        }
+    }
+    EXPECT_EQ (allocations.count(), 0);
+}
+
+// While the editor is open the meters show the sources; closed, nothing is written.
+TEST (CobaltDriftDSPKernelAudio, MetersAreWrittenOnlyWhileTheEditorIsOpen)
+{
+    KernelRig rig (44100.0, 2, { { I::Lfo1FreeRate, 7.0f } });
+    auto input = makeSine (2, 4410, 220.0, 44100.0);
+
+    rig.kernel->editorOpen = false;
+    rig.render (input, 441);
+    EXPECT_EQ (rig.kernel->getOutputSlot (I::Lfo1Meter)[0].load(), 0.0f);
+    EXPECT_EQ (rig.kernel->getOutputSlot (I::EnvelopeMeter)[0].load(), 0.0f);
+
+    rig.kernel->editorOpen = true;
+    float lowest = 1.0f, highest = -1.0f;
+    for (int k = 0; k < 10; ++k)
+    {
+        rig.render (input, 441);
+        const float lfo = rig.kernel->getOutputSlot (I::Lfo1Meter)[0].load();
+        lowest = std::min (lowest, lfo);
+        highest = std::max (highest, lfo);
+    }
+    EXPECT_GE (lowest, -1.0f);
+    EXPECT_LE (highest, 1.0f);
+    EXPECT_GT (highest - lowest, 0.5f);
+    // The envelope meter is 1 - the envelope, which a 0.5 sine pulls below 1.
+    EXPECT_LT (rig.kernel->getOutputSlot (I::EnvelopeMeter)[0].load(), 0.95f);
+}
+} // namespace

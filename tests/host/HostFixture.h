@@ -1,0 +1,55 @@
+#pragma once
+
+#include "PluginHost.h"
+
+#include <gtest/gtest.h>
+
+// Paths of the artefacts this build made, and small helpers for tests that
+// load the bundle through the test host.
+namespace hosttest
+{
+// The .vst3 bundle: two levels above the folder of its binary.
+inline juce::File bundle() { return juce::File (COBALT_VST3_BINARY_DIR).getParentDirectory().getParentDirectory(); }
+inline juce::File hostTool() { return juce::File (COBALT_HOST_PATH); }
+
+// Loads the bundle at the given rate and block size; fails the test if it cannot.
+inline std::unique_ptr<cdhost::HostedPlugin> load (double rate = 48000.0, int block = 512, int channels = 2)
+{
+    juce::String error;
+    auto plugin = cdhost::loadPlugin (bundle(), rate, block, channels, error);
+    EXPECT_NE (plugin, nullptr) << error;
+    return plugin;
+}
+
+// A stereo test signal: a sawtooth at freq Hz with a little noise, at 0.3 peak.
+inline juce::AudioBuffer<float> sawtooth (double rate, double seconds, double freq = 110.0)
+{
+    const int n = (int) (rate * seconds);
+    juce::AudioBuffer<float> audio (2, n);
+    juce::Random noise (1234);
+    double phase = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        phase += freq / rate;
+        phase -= std::floor (phase);
+        const float s = (float) (0.3 * (2.0 * phase - 1.0)) + 0.003f * (noise.nextFloat() - 0.5f);
+        audio.setSample (0, i, s);
+        audio.setSample (1, i, s * 0.9f);
+    }
+    return audio;
+}
+
+// Runs the command-line host and returns its exit code; output collects stdout and stderr.
+inline int runHostTool (const juce::StringArray& args, juce::String& output)
+{
+    juce::StringArray command;
+    command.add (hostTool().getFullPathName());
+    command.addArray (args);
+    juce::ChildProcess process;
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return -1;
+    output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    return (int) process.getExitCode();
+}
+} // namespace hosttest

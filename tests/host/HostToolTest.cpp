@@ -1,0 +1,103 @@
+#include "HostFixture.h"
+
+// The identity a host sees when it scans the bundle.
+TEST (HostedPlugin, PublishesItsIdentityAndStereoBuses)
+{
+    auto plugin = hosttest::load();
+    ASSERT_NE (plugin, nullptr);
+    const auto description = plugin->instance->getPluginDescription();
+    EXPECT_EQ (description.name, "TORVIN Cobalt Drift");
+    EXPECT_EQ (description.manufacturerName, "TORVIN");
+    EXPECT_EQ (description.version, "1.3.0");
+    EXPECT_TRUE (description.category.contains ("Fx")) << description.category;
+    EXPECT_FALSE (description.isInstrument);
+
+    auto& instance = *plugin->instance;
+    ASSERT_EQ (instance.getBusCount (true), 1);
+    ASSERT_EQ (instance.getBusCount (false), 1);
+    EXPECT_EQ (instance.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (instance.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (instance.getTotalNumInputChannels(), 2);
+    EXPECT_EQ (instance.getTotalNumOutputChannels(), 2);
+}
+
+TEST (HostTool, InfoAndRenderRunOnTheBundle)
+{
+    const auto dir = juce::File::createTempFile ("hosttool");
+    ASSERT_TRUE (dir.createDirectory());
+    const auto in = dir.getChildFile ("in.wav"), out = dir.getChildFile ("out.wav"), state = dir.getChildFile ("state.bin");
+
+    juce::String output;
+    ASSERT_EQ (hosttest::runHostTool ({ "info", hosttest::bundle().getFullPathName() }, output), 0) << output;
+    EXPECT_TRUE (output.contains ("name: TORVIN Cobalt Drift")) << output;
+    EXPECT_TRUE (output.contains ("vendor: TORVIN")) << output;
+    EXPECT_TRUE (output.contains ("version: 1.3.0")) << output;
+
+    ASSERT_EQ (hosttest::runHostTool ({ "tone", in.getFullPathName(), "--seconds", "0.5", "--rate", "44100" }, output), 0) << output;
+    ASSERT_EQ (hosttest::runHostTool ({ "render", hosttest::bundle().getFullPathName(), in.getFullPathName(),
+                                        out.getFullPathName(), "--block", "441", "--save-state", state.getFullPathName() },
+                                      output),
+               0)
+        << output;
+    EXPECT_TRUE (output.contains ("latency: ")) << output;
+    EXPECT_TRUE (output.contains ("realtime factor: ")) << output;
+
+    juce::AudioBuffer<float> rendered;
+    double rate = 0.0;
+    juce::String error;
+    ASSERT_TRUE (cdhost::readAudioFile (out, rendered, rate, error)) << error;
+    EXPECT_EQ (rate, 44100.0);
+    EXPECT_EQ (rendered.getNumChannels(), 2);
+    EXPECT_EQ (rendered.getNumSamples(), 22050);
+    EXPECT_GT (state.getSize(), 8);
+
+    dir.deleteRecursively();
+}
+
+TEST (HostTool, RefusesBadArgumentsWithAMessage)
+{
+    const auto bundle = hosttest::bundle().getFullPathName();
+    const auto dir = juce::File::createTempFile ("hosttool");
+    ASSERT_TRUE (dir.createDirectory());
+    const auto in = dir.getChildFile ("in.wav").getFullPathName();
+    const auto out = dir.getChildFile ("out.wav").getFullPathName();
+    juce::String output;
+    ASSERT_EQ (hosttest::runHostTool ({ "tone", in, "--seconds", "0.2" }, output), 0) << output;
+
+    struct Case
+    {
+        const char* name;
+        juce::StringArray args;
+        const char* message;
+    };
+    const std::vector<Case> cases {
+        { "no command", {}, "no command" },
+        { "unknown command", { "bogus" }, "unknown command" },
+        { "missing bundle", { "info", "/nonexistent/Missing.vst3" }, "no plug-in" },
+        { "not a bundle", { "info", in }, "not a loadable" },
+        { "missing input", { "render", bundle, "/nonexistent/in.wav", out }, "cannot read audio" },
+        { "bad block", { "render", bundle, in, out, "--block", "abc" }, "bad number" },
+        { "zero block", { "render", bundle, in, out, "--block", "0" }, "--block must be" },
+        { "bad rate", { "render", bundle, in, out, "--rate", "-5" }, "--rate must be" },
+        { "bad tempo", { "render", bundle, in, out, "--tempo", "nan" }, "bad number" },
+        { "unknown option", { "render", bundle, in, out, "--frobnicate", "1" }, "unknown option" },
+        { "missing value", { "render", bundle, in, out, "--tempo" }, "missing value" },
+        { "unknown parameter", { "render", bundle, in, out, "--set", "NoSuchId=1" }, "unknown parameter" },
+        { "set without value", { "render", bundle, in, out, "--set", "NoEquals" }, "expected Id=value" },
+        { "bad normalised value", { "render", bundle, in, out, "--set", "Bypass=@7" }, "out of 0..1" },
+        { "bad automation", { "render", bundle, in, out, "--automate", "Bypass=1" }, "expected Id=value@seconds" },
+        { "missing state file", { "render", bundle, in, out, "--state", "/nonexistent/state.bin" }, "cannot read state" },
+        { "too many paths", { "render", bundle, in, out, "extra" }, "render takes" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const int code = hosttest::runHostTool (c.args, output);
+        EXPECT_NE (code, 0) << output;
+        EXPECT_TRUE (output.contains ("error: ")) << output;
+        EXPECT_TRUE (output.contains (c.message)) << output;
+    }
+    EXPECT_FALSE (juce::File (out).exists()) << "a refused render writes nothing";
+    dir.deleteRecursively();
+}

@@ -1,0 +1,298 @@
+#include "PluginHost.h"
+
+namespace cdhost
+{
+namespace
+{
+// The transport the host plays: 4/4 at a fixed tempo from position 0.
+class TransportPlayHead : public juce::AudioPlayHead
+{
+public:
+    double sampleRate = 44100.0;
+    double tempo = 120.0;
+    juce::int64 samplePosition = 0;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        const double seconds = (double) samplePosition / sampleRate;
+        const double ppq = seconds * tempo / 60.0;
+        info.setBpm (tempo);
+        info.setTimeSignature (TimeSignature { 4, 4 });
+        info.setTimeInSamples (samplePosition);
+        info.setTimeInSeconds (seconds);
+        info.setPpqPosition (ppq);
+        info.setPpqPositionOfLastBarStart (std::floor (ppq / 4.0) * 4.0);
+        info.setIsPlaying (true);
+        return info;
+    }
+};
+
+// JUCE-made VST3 plug-ins publish each parameter under a 31-bit hash of its
+// string id; the string ids themselves travel in the plug-in's state.
+juce::String hostedIdFor (const juce::String& stringId)
+{
+    return juce::String ((juce::uint32) stringId.hashCode() & 0x7fffffffu);
+}
+
+juce::StringArray stringIdsFromState (juce::AudioPluginInstance& instance)
+{
+    juce::StringArray ids;
+    juce::MemoryBlock hostState;
+    instance.getStateInformation (hostState);
+
+    // The VST3 host wraps the component state as base64 in its own XML.
+    juce::MemoryBlock componentState = hostState;
+    if (auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+    {
+        if (auto* component = wrapper->getChildByName ("IComponent"))
+        {
+            componentState.reset();
+            componentState.fromBase64Encoding (component->getAllSubText());
+        }
+    }
+
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (componentState.getData(), (int) componentState.getSize()))
+        for (auto* child : xml->getChildIterator())
+            if (child->hasAttribute ("id"))
+                ids.add (child->getStringAttribute ("id"));
+    return ids;
+}
+} // namespace
+
+juce::AudioProcessorParameter* HostedPlugin::parameter (const juce::String& id) const
+{
+    const int index = ids.indexOf (id);
+    if (index < 0 || instance == nullptr)
+        return nullptr;
+    return instance->getParameters()[index];
+}
+
+std::unique_ptr<HostedPlugin> loadPlugin (const juce::File& bundle, double sampleRate, int blockSize, int channels,
+                                          juce::String& error)
+{
+    if (! bundle.exists())
+    {
+        error = "no plug-in at " + bundle.getFullPathName();
+        return nullptr;
+    }
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, bundle.getFullPathName());
+    if (types.isEmpty())
+    {
+        error = "not a loadable VST3 plug-in: " + bundle.getFullPathName();
+        return nullptr;
+    }
+
+    auto plugin = std::make_unique<HostedPlugin>();
+    plugin->instance = format.createInstanceFromDescription (*types[0], sampleRate, blockSize, error);
+    if (plugin->instance == nullptr)
+    {
+        if (error.isEmpty())
+            error = "the plug-in could not be instantiated";
+        return nullptr;
+    }
+
+    auto& instance = *plugin->instance;
+    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    if (! instance.setBusesLayout (layout))
+    {
+        error = "the plug-in refuses a " + set.getDescription() + " layout";
+        return nullptr;
+    }
+
+    instance.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    instance.prepareToPlay (sampleRate, blockSize);
+
+    // Map every hosted parameter to its string id.
+    juce::StringArray known = stringIdsFromState (instance);
+    std::map<juce::String, juce::String> byHash;
+    for (const auto& id : known)
+        byHash[hostedIdFor (id)] = id;
+
+    for (auto* p : instance.getParameters())
+    {
+        juce::String id;
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
+        {
+            const auto it = byHash.find (hosted->getParameterID());
+            if (it != byHash.end())
+                id = it->second;
+        }
+        plugin->ids.add (id);
+    }
+    return plugin;
+}
+
+bool setParameterFromText (HostedPlugin& plugin, const juce::String& id, const juce::String& text, juce::String& error)
+{
+    float normalised = 0.0f;
+    if (text.startsWithChar ('@'))
+    {
+        const auto number = text.substring (1).trim();
+        if (! number.containsOnly ("0123456789.-+eE") || number.isEmpty())
+        {
+            error = "not a number: " + text;
+            return false;
+        }
+        normalised = number.getFloatValue();
+        if (! (normalised >= 0.0f && normalised <= 1.0f))
+        {
+            error = "normalised value out of 0..1: " + text;
+            return false;
+        }
+    }
+
+    auto* p = plugin.parameter (id);
+    if (p == nullptr)
+    {
+        error = "unknown parameter id: " + id;
+        return false;
+    }
+
+    if (! text.startsWithChar ('@'))
+    {
+        if (text.trim().isEmpty())
+        {
+            error = "empty value for " + id;
+            return false;
+        }
+        normalised = p->getValueForText (text);
+        if (! std::isfinite (normalised))
+        {
+            error = "value not understood for " + id + ": " + text;
+            return false;
+        }
+    }
+
+    p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
+    return true;
+}
+
+bool render (HostedPlugin& plugin, const juce::AudioBuffer<float>& input, double sampleRate,
+             const RenderOptions& options, RenderResult& result, juce::String& error)
+{
+    auto& instance = *plugin.instance;
+    const int blockSize = juce::jmax (1, options.blockSize);
+    const int channels = juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());
+    const int total = input.getNumSamples();
+
+    auto automation = options.automation;
+    std::sort (automation.begin(), automation.end(),
+               [] (const AutomationPoint& a, const AutomationPoint& b) { return a.seconds < b.seconds; });
+    for (const auto& point : automation)
+        if (plugin.parameter (point.id) == nullptr)
+        {
+            error = "unknown parameter id: " + point.id;
+            return false;
+        }
+
+    TransportPlayHead playHead;
+    playHead.sampleRate = sampleRate;
+    playHead.tempo = options.tempo;
+    instance.setPlayHead (&playHead);
+
+    result.output.setSize (instance.getTotalNumOutputChannels(), total);
+    result.output.clear();
+    juce::AudioBuffer<float> block (channels, blockSize);
+    juce::MidiBuffer midi;
+    size_t nextPoint = 0;
+    double processingSeconds = 0.0;
+
+    for (int start = 0; start < total; start += blockSize)
+    {
+        const int n = juce::jmin (blockSize, total - start);
+        while (nextPoint < automation.size() && automation[nextPoint].seconds * sampleRate < start + n)
+        {
+            const auto& point = automation[nextPoint++];
+            if (! setParameterFromText (plugin, point.id, point.text, error))
+                return false;
+        }
+
+        block.setSize (channels, n, false, false, true);
+        block.clear();
+        for (int ch = 0; ch < instance.getTotalNumInputChannels(); ++ch)
+            block.copyFrom (ch, 0, input, juce::jmin (ch, input.getNumChannels() - 1), start, n);
+
+        playHead.samplePosition = start;
+        midi.clear();
+        const auto t0 = juce::Time::getHighResolutionTicks();
+        instance.processBlock (block, midi);
+        processingSeconds += juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - t0);
+
+        for (int ch = 0; ch < result.output.getNumChannels(); ++ch)
+            result.output.copyFrom (ch, start, block, ch, 0, n);
+    }
+
+    instance.setPlayHead (nullptr);
+    result.latencySamples = instance.getLatencySamples();
+    result.realTimeFactor = processingSeconds > 0.0 ? ((double) total / sampleRate) / processingSeconds : 0.0;
+    return true;
+}
+
+juce::MemoryBlock saveState (HostedPlugin& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.instance->getStateInformation (state);
+    return state;
+}
+
+void restoreState (HostedPlugin& plugin, const juce::MemoryBlock& state)
+{
+    plugin.instance->setStateInformation (state.getData(), (int) state.getSize());
+}
+
+bool readAudioFile (const juce::File& file, juce::AudioBuffer<float>& audio, double& sampleRate, juce::String& error)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr)
+    {
+        error = "cannot read audio file: " + file.getFullPathName();
+        return false;
+    }
+    if (reader->lengthInSamples > (juce::int64) 48000 * 60 * 30 || reader->numChannels < 1 || reader->numChannels > 2)
+    {
+        error = "unsupported audio file (1 or 2 channels, at most 30 minutes): " + file.getFullPathName();
+        return false;
+    }
+    audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, (int) reader->lengthInSamples, 0, true, true);
+    sampleRate = reader->sampleRate;
+    return true;
+}
+
+bool writeAudioFile (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
+                     juce::String& error)
+{
+    file.deleteFile();
+    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());
+    if (stream == nullptr)
+    {
+        error = "cannot write " + file.getFullPathName();
+        return false;
+    }
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
+    if (writer == nullptr)
+    {
+        error = "cannot create a WAV writer for " + file.getFullPathName();
+        return false;
+    }
+    stream.release(); // the writer owns it now
+    if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
+    {
+        error = "writing failed: " + file.getFullPathName();
+        return false;
+    }
+    return true;
+}
+} // namespace cdhost
