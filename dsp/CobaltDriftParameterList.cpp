@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace
 {
@@ -62,15 +63,15 @@ CobaltDriftParameterList::CobaltDriftParameterList()
     byIndex.resize (CobaltDriftIndex::recordCount, nullptr);
     namespace I = CobaltDriftIndex;
 
-    auto add = [this] (std::int32_t index, const char* id, const ParameterSpec& spec, float defaultValue, std::int32_t slots)
+    auto add = [this] (std::int32_t index, const std::string& id, const ParameterSpec& spec, float defaultValue, std::int32_t slots)
     {
         addParameter (new Parameter (index, id, spec, defaultValue, slots));
     };
-    auto addChoice = [this] (std::int32_t index, const char* id, float min, float max, float defaultValue)
+    auto addChoice = [this] (std::int32_t index, const std::string& id, float min, float max, float defaultValue)
     {
         addParameter (new Parameter (index, id, min, max, defaultValue, { jump }));
     };
-    auto addDestination = [this] (std::int32_t index, const char* id, int level)
+    auto addDestination = [this] (std::int32_t index, const std::string& id, int level)
     {
         auto& list = destinationList (level);
         ParameterSpec spec (0, (float) list.size() - 1, integer, { jump, ParameterFlag::destinationChoice });
@@ -78,7 +79,7 @@ CobaltDriftParameterList::CobaltDriftParameterList()
         spec.destinations = &list;
         addParameter (new Parameter (index, id, spec, 0, 0));
     };
-    auto addSyncRate = [this] (std::int32_t index, const char* id)
+    auto addSyncRate = [this] (std::int32_t index, const std::string& id)
     {
         addParameter (new SyncRateParameter (index, id, lfoSyncRates(), { 1, 2 }, 1));
     };
@@ -107,27 +108,22 @@ CobaltDriftParameterList::CobaltDriftParameterList()
     add (I::OutputGain, "OutputGain", ParameterSpec (-12, 6, decibels, {}), 0, 1);
     add (I::EffectDryWet, "EffectDryWet", ParameterSpec (0, 100, percentage, {}), 50, 1);
 
-    addChoice (I::Lfo1SyncMode, "Lfo1SyncMode", 0, 1, 0);
-    addSyncRate (I::Lfo1SyncRate, "Lfo1SyncRate");
-    add (I::Lfo1SyncOffset, "Lfo1SyncOffset", ParameterSpec (0, 100, percentage, {}), 0, 0);
-    add (I::Lfo1FreeRate, "Lfo1FreeRate", cubic (ParameterSpec (0.015625f, 40, rate, {})), 1, 1);
-    addChoice (I::Lfo1Waveform, "Lfo1Waveform", 0, 5, 0);
-    addOutput (I::Lfo1Meter, "Lfo1Meter");
-    add (I::Lfo1Amount1, "Lfo1Amount1", amount, 0, 1);
-    addDestination (I::Lfo1Destination1, "Lfo1Destination1", 0);
-    add (I::Lfo1Amount2, "Lfo1Amount2", amount, 0, 1);
-    addDestination (I::Lfo1Destination2, "Lfo1Destination2", 0);
-
-    addChoice (I::Lfo2SyncMode, "Lfo2SyncMode", 0, 1, 0);
-    addSyncRate (I::Lfo2SyncRate, "Lfo2SyncRate");
-    add (I::Lfo2SyncOffset, "Lfo2SyncOffset", ParameterSpec (0, 100, percentage, {}), 0, 0);
-    add (I::Lfo2FreeRate, "Lfo2FreeRate", cubic (ParameterSpec (0.015625f, 40, rate, {})), 1, 1);
-    addChoice (I::Lfo2Waveform, "Lfo2Waveform", 0, 5, 0);
-    addOutput (I::Lfo2Meter, "Lfo2Meter");
-    add (I::Lfo2Amount1, "Lfo2Amount1", amount, 0, 1);
-    addDestination (I::Lfo2Destination1, "Lfo2Destination1", 1);
-    add (I::Lfo2Amount2, "Lfo2Amount2", amount, 0, 1);
-    addDestination (I::Lfo2Destination2, "Lfo2Destination2", 1);
+    // The two LFOs: LFO 2's records follow LFO 1's ten places later and reach one more source's list.
+    for (int lfo = 0; lfo < 2; ++lfo)
+    {
+        const std::int32_t offset = (I::Lfo2SyncMode - I::Lfo1SyncMode) * lfo;
+        const auto name = "Lfo" + std::to_string (lfo + 1);
+        addChoice (I::Lfo1SyncMode + offset, name + "SyncMode", 0, 1, 0);
+        addSyncRate (I::Lfo1SyncRate + offset, name + "SyncRate");
+        add (I::Lfo1SyncOffset + offset, name + "SyncOffset", ParameterSpec (0, 100, percentage, {}), 0, 0);
+        add (I::Lfo1FreeRate + offset, name + "FreeRate", cubic (ParameterSpec (0.015625f, 40, rate, {})), 1, 1);
+        addChoice (I::Lfo1Waveform + offset, name + "Waveform", 0, 5, 0);
+        addOutput (I::Lfo1Meter + offset, name + "Meter");
+        add (I::Lfo1Amount1 + offset, name + "Amount1", amount, 0, 1);
+        addDestination (I::Lfo1Destination1 + offset, name + "Destination1", lfo);
+        add (I::Lfo1Amount2 + offset, name + "Amount2", amount, 0, 1);
+        addDestination (I::Lfo1Destination2 + offset, name + "Destination2", lfo);
+    }
 
     addOutput (I::EnvelopeMeter, "EnvelopeMeter");
     add (I::EnvelopeGain, "EnvelopeGain", ParameterSpec (-24, 24, decibels, {}), 0, 0);
@@ -145,8 +141,8 @@ CobaltDriftParameterList::CobaltDriftParameterList()
     for (int k = 0; k < I::stepCount; ++k)
     {
         const auto step = "Step" + twoDigits (k + 1);
-        add (I::stepValue (k), (step + "Value").c_str(), ParameterSpec (0, 1, plain, { jump }), 0.5f, 0);
-        addChoice (I::stepCurve (k), (step + "Curve").c_str(), 0, 4, 1);
+        add (I::stepValue (k), step + "Value", ParameterSpec (0, 1, plain, { jump }), 0.5f, 0);
+        addChoice (I::stepCurve (k), step + "Curve", 0, 4, 1);
     }
     add (I::SequencerSmooth, "SequencerSmooth", cubic (ParameterSpec (1, 1000, milliseconds, { jump })), 10, 0);
     addOutput (I::SequencerMeter, "SequencerMeter");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "RandomDrawChecks.h"
 #include "dsp/FilterDSPKernel.h"
 #include "dsp/ModulationRouting.h"
 #include "dsp/NoteScale.h"
@@ -219,16 +220,7 @@ TEST (DSPKernel, RandomValuesStayInRangeAndWholeForIntegerKinds)
         const auto drawn = kernel.randomizeParameters();
         ASSERT_TRUE (kernel.dirty.load());
         ASSERT_EQ (drawn.size(), kernel.parameters->inOrder.size()) << "output records are never drawn";
-        for (const auto& [parameter, value] : drawn)
-        {
-            SCOPED_TRACE (parameter->id);
-            ASSERT_GE (value, parameter->minValue);
-            ASSERT_LE (value, parameter->maxValue);
-            if (parameter->kind == ParameterKind::integer || parameter->kind == ParameterKind::onOff)
-            {
-                ASSERT_EQ (value, std::round (value));
-            }
-        }
+        expectDrawnValuesValid (drawn);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "RandomDrawChecks.h"
 #include "dsp/CobaltDriftParameterList.h"
 #include "dsp/FilterDSPKernel.h"
 #include "dsp/NoteScale.h"
@@ -216,15 +217,6 @@ TEST (TableKernel, RandomisationStaysInRangeAndWholeForIntegerKinds)
     {
         const auto drawn = kernel.randomizeParameters();
         ASSERT_EQ (drawn.size(), 80u);
-        for (const auto& [p, value] : drawn)
-        {
-            SCOPED_TRACE (p->id);
-            ASSERT_GE (value, p->minValue);
-            ASSERT_LE (value, p->maxValue);
-            if (p->kind == ParameterKind::integer || p->kind == ParameterKind::onOff)
-            {
-                ASSERT_EQ (value, std::round (value));
-            }
-        }
+        expectDrawnValuesValid (drawn);
     }
 }
