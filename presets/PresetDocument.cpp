@@ -1,0 +1,84 @@
+#include "presets/PresetDocument.h"
+
+namespace PresetDocument
+{
+static std::optional<juce::String> textOfBlock (const juce::MemoryBlock& block)
+{
+    if ((juce::int64) block.getSize() > maxFileBytes)
+        return std::nullopt;
+
+    // Decodes UTF-8 (with or without byte-order mark) and UTF-16 with a byte-order mark.
+    return juce::String::createStringFromData (block.getData(), (int) block.getSize());
+}
+
+std::optional<juce::String> readFileText (const juce::File& file)
+{
+    if (! file.existsAsFile() || file.getSize() > maxFileBytes)
+        return std::nullopt;
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return std::nullopt;
+
+    // The size may change between the check and the read: never take more than the cap.
+    juce::MemoryBlock block;
+    in.readIntoMemoryBlock (block, (ssize_t) maxFileBytes + 1);
+
+    if (in.getStatus().failed())
+        return std::nullopt;
+
+    return textOfBlock (block);
+}
+
+std::optional<juce::MemoryBlock> readArchiveEntry (juce::ZipFile& archive, int entryIndex, juce::int64 maxBytes)
+{
+    const auto* entry = archive.getEntry (entryIndex);
+
+    if (entry == nullptr || entry->uncompressedSize > maxBytes)
+        return std::nullopt;
+
+    std::unique_ptr<juce::InputStream> in (archive.createStreamForEntry (entryIndex));
+
+    if (in == nullptr)
+        return std::nullopt;
+
+    // The stored size is only a claim: the cap holds for what actually comes out.
+    juce::MemoryBlock block;
+    in->readIntoMemoryBlock (block, (ssize_t) maxBytes + 1);
+
+    if ((juce::int64) block.getSize() > maxBytes)
+        return std::nullopt;
+
+    return block;
+}
+
+std::optional<juce::String> readArchiveEntryText (juce::ZipFile& archive, int entryIndex)
+{
+    if (auto block = readArchiveEntry (archive, entryIndex, maxFileBytes))
+        return textOfBlock (*block);
+
+    return std::nullopt;
+}
+
+std::unique_ptr<juce::XmlDocument> open (const juce::String& text)
+{
+    if ((juce::int64) text.getNumBytesAsUTF8() > maxFileBytes)
+        return nullptr;
+
+    // Entity declarations are what entity-expansion bombs are made of; no preset needs one.
+    if (text.containsIgnoreCase ("<!ENTITY"))
+        return nullptr;
+
+    // Built from text, the document has no input source, so external references resolve to nothing.
+    return std::make_unique<juce::XmlDocument> (text);
+}
+
+std::unique_ptr<juce::XmlDocument> openFile (const juce::File& file)
+{
+    if (auto text = readFileText (file))
+        return open (*text);
+
+    return nullptr;
+}
+} // namespace PresetDocument

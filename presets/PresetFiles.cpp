@@ -1,0 +1,100 @@
+#include "presets/PresetFiles.h"
+
+bool isSafePresetName (const juce::String& name)
+{
+    if (name.isEmpty() || name == "." || name == ".." || name.length() > maxPresetNameLength)
+        return false;
+
+    for (auto p = name.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0))
+            return false;
+
+        if (juce::String ("/\\<>:\"|?*").containsChar (c))
+            return false;
+    }
+
+    return true;
+}
+
+juce::String presetNameFromFile (const juce::File& file)
+{
+    const auto fileName = file.getFileName();
+    const auto lastDot = fileName.lastIndexOfChar ('.');
+    return (lastDot >= 1 ? fileName.substring (0, lastDot) : fileName).toUpperCase();
+}
+
+bool ensureFolderExists (const juce::File& folder)
+{
+    if (folder == juce::File())
+        return false;
+
+    if (folder.isDirectory())
+        return true;
+
+    if (folder.exists())
+        return false;
+
+    return folder.createDirectory().wasOk() && folder.isDirectory();
+}
+
+static juce::File descend (juce::File base, const juce::String& sub)
+{
+    for (const auto& level : { juce::String ("TORVIN"), juce::String ("TORVIN Cobalt Drift"), sub })
+    {
+        if (level.isEmpty())
+            continue;
+
+        base = base.getChildFile (level);
+
+        if (! ensureFolderExists (base))
+            return {};
+    }
+
+    return base;
+}
+
+juce::File getUserDataFolder (const juce::String& sub)
+{
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+
+    // Without a documents folder there is no user folder: never fall back to the working folder.
+    if (documents == juce::File())
+        return {};
+
+    return descend (documents, sub);
+}
+
+juce::File getSharedDataFolder (const juce::String& sub)
+{
+    const auto shared = juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory);
+
+    if (shared == juce::File())
+        return {};
+
+    return descend (shared, sub);
+}
+
+juce::File findFileIgnoringCase (const juce::File& folder, const juce::String& fileName)
+{
+    if (! folder.isDirectory())
+        return {};
+
+    const auto exact = folder.getChildFile (fileName);
+
+    if (exact.existsAsFile() && exact.getFileName() == fileName)
+        return exact;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+        if (entry.getFile().getFileName().equalsIgnoreCase (fileName))
+            return entry.getFile();
+
+    return {};
+}
+
+bool isDirectlyInside (const juce::File& file, const juce::File& folder)
+{
+    return folder != juce::File() && file.getParentDirectory() == folder;
+}

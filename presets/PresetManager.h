@@ -1,0 +1,154 @@
+#pragma once
+
+#include "presets/PresetManagerDelegate.h"
+#include "presets/PresetObject.h"
+#include "presets/PresetParser.h"
+
+#include <atomic>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+class DSPKernel;
+
+// The preset library of one plug-in instance: lists the factory presets of the embedded
+// archive and the user's presets, loads, saves and deletes them, keeps favourite marks and
+// answers the browser's filter. Reaches the processor only through PresetManagerDelegate.
+//
+// Threads: everything runs on the message thread except the category scan (a worker thread
+// started by initialise and stopped by the destructor) and whatever the processor calls from
+// its audio callback. The preset list, every preset's categories, favourite mark and folders,
+// the selection and the filter are guarded by getLock(); the manager's own operations take it.
+// A caller that reads preset fields directly while the scan may run holds getLock() meanwhile.
+class PresetManager
+{
+public:
+    // extension: preset file extension without the dot. archiveData/archiveSize: the embedded
+    // factory archive (not owned, not copied). The manager owns the parser.
+    PresetManager (std::string extension, const void* archiveData, size_t archiveSize,
+                   std::string defaultPresetName, PresetParser* parser);
+    // Stops the category scan and waits for it, then deletes presets, directories and parser.
+    virtual ~PresetManager();
+
+    // Lists the factory and user presets, loads the default preset and starts the category
+    // scan. defaultState: the parameter tree with every parameter at its default. Once only.
+    void initialise (PresetManagerDelegate* delegate, DSPKernel* kernel, juce::ValueTree defaultState);
+
+    // Applies a listed preset. False (and nothing changes) for null, unlisted or already loaded
+    // presets and for files that are missing, oversized or malformed.
+    virtual bool loadPreset (Preset* preset);
+    // Hooks for subclasses; empty here.
+    virtual void kernelAttached (DSPKernel* kernel);
+    virtual void presetLoaded (Preset* preset, PresetData data);
+    virtual void presetsScanned();
+    virtual void initialised();
+
+    // Finds the first listed preset of that name (ignoring case; the loaded one wins a tie) and
+    // loads it, or with load false only selects it. An unknown or unsafe name returns false;
+    // with load false it also clears the selection and sets nameChanged.
+    bool loadPresetByName (const juce::String& name, bool load);
+
+    // The presets that pass the directory, category and search filters, in list order.
+    std::vector<Preset*> getFilteredPresets() const;
+
+    // Sorts directories and presets, then puts DEFAULT at the front. Part of initialise.
+    void addDefaultPreset();
+    // Sorts the preset list (stable, deterministic). Any thread.
+    void sortPresets();
+
+    // The file a user preset of that name is saved to: an existing file directly in the user
+    // preset folder whose name matches ignoring case, else a new one there. Creates nothing
+    // but the folder; an empty File for unsafe names or when the folder cannot be made.
+    juce::File getUserPresetFile (const juce::String& name) const;
+    // Deletes the namesake of a user preset in the older location one level above "Presets".
+    void deleteUserPresetFile (const juce::String& name);
+
+    // Writes the current state as a user preset (replacing its namesake atomically), rescans
+    // and selects the saved preset as loaded. False, with files and list unchanged, on failure.
+    bool savePreset (const juce::String& name, const std::vector<juce::String>& categories);
+    // Deletes a listed user preset's file and rescans. False, with nothing changed, otherwise.
+    bool deletePreset (Preset* preset);
+
+    // Hands the favourites text to the delegate when this instance changed the marks since it
+    // last loaded or stored them (never an empty text it has not seen stored).
+    void saveFavourites();
+    // Marks exactly the presets named by the text's "DIRECTORY/NAME" lines. Any thread.
+    void loadFavourites (const juce::String& text);
+
+    // Filter settings; null directory means ALL. Message thread.
+    void setSelectedDirectory (PresetDirectory* directory);
+    void setSelectedCategories (std::vector<juce::String> categories);
+    void setSearchText (const juce::String& text);
+
+    // The loaded preset's name, or empty when none. Any thread.
+    juce::String getLoadedPresetName() const;
+    // A copy of a listed preset's categories. Any thread.
+    std::vector<juce::String> getCategories (const Preset* preset) const;
+    // Guards the preset list and every preset's fields.
+    const juce::CriticalSection& getLock() const noexcept { return lock; }
+    // Waits until the category scan has ended; true when it has (or never started).
+    bool waitForCategoryScan (int timeoutMilliseconds) const;
+
+    // Notices between threads; each writer only ever sets its flag to one value.
+    std::atomic<bool> modified { false };    // the applied preset changed since it was loaded
+    std::atomic<bool> nameChanged { true };  // the header must show the preset name again
+    std::atomic<bool> listChanged { false }; // the editor must read the filtered list again
+    std::atomic<bool> sortPending { true };  // the processor must sort and restore favourites once
+
+    juce::String restoredPresetName;             // the preset name last taken from the host state
+    PresetDirectory* userDirectory = nullptr;    // the USER directory, also in directories
+    std::vector<PresetDirectory*> directories;   // every directory, owned
+    std::vector<Preset*> presets;                // the flat preset list, owned
+    std::vector<juce::String> selectedCategories; // category filter (lower-case names)
+    juce::String searchText;                     // name filter
+    Preset* loadedPreset = nullptr;              // the preset whose values were last applied
+    Preset* selectedPreset = nullptr;            // the preset last asked for
+    PresetDirectory* selectedDirectory = nullptr; // directory filter; null stands for ALL
+    std::unique_ptr<PresetParser> parser;        // reader and writer of preset documents
+    std::atomic<bool> running { true };          // cleared by the destructor to stop the scan
+    int factorySource = 3;                       // 3 the embedded archive, 4 the shared folders
+    PresetManagerDelegate* delegate = nullptr;   // the processor, not owned
+    juce::ValueTree defaultState;                // every parameter at its default
+    std::string extension;                       // preset file extension, without the dot
+    std::string defaultPresetName;               // preset loaded at start-up
+    const void* archiveData = nullptr;           // the factory archive's bytes, not owned
+    size_t archiveSize = 0;
+    std::unique_ptr<juce::MemoryInputStream> archiveStream; // stream over archiveData (no copy)
+    std::unique_ptr<juce::ZipFile> archive;                 // the opened archive
+    std::vector<std::future<void>> categoryTasks;           // the category scan started by initialise
+
+protected:
+    // Sources of the preset list.
+    void scanFactoryZip();
+    void addZipPreset (int entryIndex, PresetDirectory* directory, const juce::String& name, juce::ZipFile& zip);
+    void scanFactoryFolder();
+    void addFilePreset (const juce::String& filePath, PresetDirectory* directory);
+    // Rebuilds every user preset from the user folders, sorts, then restores the favourites.
+    void scanUserPresets();
+    // The category scan; runs on its own thread.
+    void checkCategories();
+
+private:
+    struct FoundUserPreset;
+
+    bool isListed (const Preset* preset) const;
+    Preset* findByPath (const juce::String& path, int kind) const;
+    PresetDirectory* folderDirectory (const juce::String& folderName);
+    void setPackImage (PresetDirectory& directory, const juce::MemoryBlock& bytes);
+    std::vector<FoundUserPreset> findUserPresets() const;
+    void addUserPreset (const FoundUserPreset& found);
+    juce::String buildFavouritesText() const;
+    void storeFavouritesText (bool evenWhenUnchanged);
+    void startCategoryScan();
+
+    juce::CriticalSection lock;
+    int userGeneration = 0;              // counts user rescans; the scan drops results of older ones
+    bool favouritesKnown = false;        // this instance has loaded or stored the favourites text
+    juce::String lastFavouritesText;     // the marks as this instance last loaded or stored them
+    bool isInitialised = false;
+    juce::WaitableEvent stopScan;        // wakes the scan's pause when the destructor stops it
+    juce::WaitableEvent scanEnded { true };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
+};

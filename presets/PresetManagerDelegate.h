@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+class ParameterList;
+
+// The processor's side of the preset library: how the PresetManager reaches the parameters
+// and the per-user favourites store.
+class PresetManagerDelegate
+{
+public:
+    virtual ~PresetManagerDelegate() = default;
+
+    // Replaces the plug-in's parameter state with this tree (a deep copy made for the call),
+    // synchronously, on the calling (message) thread.
+    virtual void applyPresetState (juce::ValueTree state) = 0;
+
+    // Keeps the favourites text for this user across instances and restarts of the host.
+    virtual void storeFavourites (juce::String text) = 0;
+
+    // Reads the kept text and, when it is not empty, hands it to PresetManager::loadFavourites.
+    virtual void restoreFavourites() = 0;
+
+    // The kernel's parameter list, which reading and writing choice values needs.
+    virtual ParameterList* getParameterList() = 0;
+
+    // A copy of the current parameter state tree, as saved in a preset.
+    virtual juce::ValueTree copyState() = 0;
+};

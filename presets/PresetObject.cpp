@@ -1,0 +1,116 @@
+#include "presets/PresetObject.h"
+
+#include <algorithm>
+
+PresetObject::PresetObject (const juce::String& objectName) : name (objectName) {}
+
+PresetObject::~PresetObject() = default;
+
+//==============================================================================
+static juce::String fixedDirectoryName (int kind, const juce::String& given)
+{
+    switch (kind)
+    {
+        case DirectoryKind::all:        return "ALL";
+        case DirectoryKind::user:       return "USER";
+        case DirectoryKind::favourites: return "FAVOURITES";
+        default:                        return given;
+    }
+}
+
+PresetDirectory::PresetDirectory (int kind, const juce::String& directoryName)
+    : PresetObject (fixedDirectoryName (kind, directoryName))
+{
+    isDirectory = 1;
+    packInfo.kind = kind;
+}
+
+PresetDirectory::PresetDirectory (const juce::File& folderPath)
+    : PresetObject (folderPath.getFileName().toUpperCase())
+{
+    isDirectory = 1;
+    path = folderPath.getFullPathName();
+    packInfo.kind = DirectoryKind::folder;
+}
+
+PresetDirectory::~PresetDirectory()
+{
+    // Presets outliving their directory must not reach back into it when they go.
+    for (auto* preset : presets)
+        preset->directory = nullptr;
+}
+
+//==============================================================================
+Preset::Preset (int presetKind,
+                const juce::String& presetName,
+                PresetDirectory* presetDirectory,
+                const std::vector<juce::String>& extraFolders,
+                const std::vector<juce::String>& presetCategories,
+                const juce::String& filePath,
+                int archiveEntryIndex)
+    : PresetObject (presetName),
+      kind (presetKind),
+      directory (presetDirectory),
+      categories (presetCategories),
+      entryIndex (presetKind == PresetKind::archive ? archiveEntryIndex : -1)
+{
+    jassert (directory != nullptr);
+    folders.reserve (extraFolders.size() + 2);
+    folders.push_back ("ALL");
+    folders.insert (folders.end(), extraFolders.begin(), extraFolders.end());
+
+    if (kind == PresetKind::user || kind == PresetKind::file)
+        path = filePath;
+
+    if (kind != PresetKind::defaultPreset && directory != nullptr)
+        directory->presets.push_back (this);
+}
+
+Preset::~Preset()
+{
+    if (directory != nullptr)
+    {
+        auto& list = directory->presets;
+        list.erase (std::remove (list.begin(), list.end(), this), list.end());
+    }
+}
+
+void Preset::setFavourite (bool shouldBeFavourite)
+{
+    favourite = shouldBeFavourite;
+
+    if (shouldBeFavourite)
+        folders.push_back ("FAVOURITES");
+    else
+        folders.erase (std::remove (folders.begin(), folders.end(), juce::String ("FAVOURITES")), folders.end());
+}
+
+//==============================================================================
+bool compareDirectories (const PresetDirectory* a, const PresetDirectory* b)
+{
+    if (a->getKind() != b->getKind())
+        return a->getKind() < b->getKind();
+
+    return a->name.compare (b->name) < 0;
+}
+
+bool comparePresets (const Preset* a, const Preset* b)
+{
+    const bool aIsDefault = a->kind == PresetKind::defaultPreset;
+    const bool bIsDefault = b->kind == PresetKind::defaultPreset;
+
+    if (aIsDefault != bIsDefault)
+        return aIsDefault;
+
+    if (const auto byName = a->name.compare (b->name); byName != 0)
+        return byName < 0;
+
+    // Equal names: user presets before factory ones, then a fixed order by path and entry.
+    if (a->kind != b->kind)
+        return a->kind < b->kind;
+
+    if (const auto byPath = a->path.compare (b->path); byPath != 0)
+        return byPath < 0;
+
+    return a->entryIndex < b->entryIndex;
+}

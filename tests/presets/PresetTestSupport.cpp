@@ -1,0 +1,126 @@
+#include "PresetTestSupport.h"
+
+#include "presets/FactoryPresets.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace presettest
+{
+juce::ValueTree makeDefaultState (const ParameterList& parameters)
+{
+    std::vector<const Parameter*> sorted (parameters.inOrder.begin(), parameters.inOrder.end());
+    std::sort (sorted.begin(), sorted.end(), [] (auto* a, auto* b) { return juce::String (a->id).compare (b->id) < 0; });
+
+    juce::ValueTree state ("Parameters");
+
+    for (const auto* parameter : sorted)
+    {
+        juce::ValueTree child ("PARAM");
+        child.setProperty ("id", juce::String (parameter->id), nullptr);
+        child.setProperty ("value", parameter->defaultValue, nullptr);
+        state.appendChild (child, nullptr);
+    }
+
+    return state;
+}
+
+float valueIn (const juce::ValueTree& state, const juce::String& id)
+{
+    const auto child = state.getChildWithProperty ("id", id);
+    return child.isValid() ? (float) child.getProperty ("value") : std::numeric_limits<float>::quiet_NaN();
+}
+
+juce::File makerFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("TORVIN");
+}
+
+juce::File productUserFolder() { return makerFolder().getChildFile ("TORVIN Cobalt Drift"); }
+
+juce::File userPresetFolder() { return productUserFolder().getChildFile ("Presets"); }
+
+//==============================================================================
+FakeProcessor::FakeProcessor (FavouritesStore& store) : state (makeDefaultState (parameters)), favourites (store) {}
+
+FakeProcessor::~FakeProcessor()
+{
+    destroyManager();
+}
+
+PresetManager& FakeProcessor::createManager()
+{
+    manager = std::make_unique<PresetManager> ("cdprs", FactoryPresets::getArchiveData(), FactoryPresets::getArchiveSize(),
+                                               FactoryPresets::defaultPresetName, new PresetParser());
+    manager->initialise (this, nullptr, makeDefaultState (parameters));
+    return *manager;
+}
+
+void FakeProcessor::destroyManager()
+{
+    if (manager == nullptr)
+        return;
+
+    manager->saveFavourites();
+    manager.reset();
+}
+
+void FakeProcessor::applyPresetState (juce::ValueTree tree)
+{
+    state = tree;
+    ++applyCount;
+
+    // The parameter listeners mark the preset as modified while the state is replaced.
+    if (manager != nullptr)
+    {
+        manager->modified = true;
+        manager->nameChanged = true;
+    }
+}
+
+void FakeProcessor::storeFavourites (juce::String text)
+{
+    favourites.text = text;
+    ++favourites.writes;
+}
+
+void FakeProcessor::restoreFavourites()
+{
+    if (manager != nullptr && favourites.readable && favourites.text.isNotEmpty())
+        manager->loadFavourites (favourites.text);
+}
+
+void FakeProcessor::setValue (const juce::String& id, float value)
+{
+    state.getChildWithProperty ("id", id).setProperty ("value", value, nullptr);
+}
+
+//==============================================================================
+juce::File writeUserFile (const juce::File& folder, const juce::String& fileName, const juce::String& text)
+{
+    folder.createDirectory();
+    const auto file = folder.getChildFile (fileName);
+    file.replaceWithText (text);
+    return file;
+}
+
+juce::String presetText (const juce::StringArray& categories, const juce::StringPairArray& reals)
+{
+    juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>");
+
+    if (! categories.isEmpty())
+    {
+        text << "<key>Categories</key><array>";
+
+        for (const auto& category : categories)
+            text << "<string>" << category << "</string>";
+
+        text << "</array>";
+    }
+
+    for (const auto& key : reals.getAllKeys())
+        text << "<key>" << key << "</key><real>" << reals[key] << "</real>";
+
+    return text + "</dict></plist>\n";
+}
+} // namespace presettest

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "dsp/CobaltDriftParameterList.h"
+#include "presets/PresetManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace presettest
+{
+// The parameter tree as the processor's parameter state holds it: "Parameters" with one
+// "PARAM" child (id, value) per host parameter, sorted by id, every value at its default.
+juce::ValueTree makeDefaultState (const ParameterList& parameters);
+
+// The value the tree holds for a parameter id; NaN when the id is missing.
+float valueIn (const juce::ValueTree& state, const juce::String& id);
+
+// The folder that holds every user preset folder: documents/TORVIN.
+juce::File makerFolder();
+juce::File userPresetFolder();    // .../TORVIN Cobalt Drift/Presets
+juce::File productUserFolder();   // .../TORVIN Cobalt Drift
+
+// Favourites as a per-user settings file keeps them, shared by the instances of a test.
+struct FavouritesStore
+{
+    juce::String text;
+    int writes = 0;
+    bool readable = true; // false: restoring finds nothing, as with an unreadable settings file
+};
+
+// Stands in for the processor: keeps the parameter tree and the favourites text.
+class FakeProcessor : public PresetManagerDelegate
+{
+public:
+    explicit FakeProcessor (FavouritesStore& store);
+    ~FakeProcessor() override;
+
+    // Builds the manager over the embedded factory archive and initialises it, as the
+    // processor's constructor does.
+    PresetManager& createManager();
+    // Saves the favourites and deletes the manager, as the processor's destructor does.
+    void destroyManager();
+
+    void applyPresetState (juce::ValueTree tree) override;
+    void storeFavourites (juce::String text) override;
+    void restoreFavourites() override;
+    ParameterList* getParameterList() override { return &parameters; }
+    juce::ValueTree copyState() override { return state.createCopy(); }
+
+    void setValue (const juce::String& id, float value);
+
+    CobaltDriftParameterList parameters;
+    juce::ValueTree state;
+    int applyCount = 0;
+    FavouritesStore& favourites;
+    std::unique_ptr<PresetManager> manager;
+};
+
+// Removes documents/TORVIN before and after each test, so tests never see each other's files.
+class PresetFolderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { makerFolder().deleteRecursively(); }
+    void TearDown() override { makerFolder().deleteRecursively(); }
+};
+
+// A user preset file written directly (not through the manager).
+juce::File writeUserFile (const juce::File& folder, const juce::String& fileName, const juce::String& text);
+
+// A minimal preset document: the given categories and key/value pairs.
+juce::String presetText (const juce::StringArray& categories, const juce::StringPairArray& reals);
+} // namespace presettest

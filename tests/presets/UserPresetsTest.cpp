@@ -1,0 +1,283 @@
+#include "PresetTestSupport.h"
+
+using namespace presettest;
+
+namespace
+{
+struct UserPresetsFixture : PresetFolderTest
+{
+    Preset* find (const juce::String& name, int kind)
+    {
+        for (auto* preset : processor.manager->presets)
+            if (preset->name == name && preset->kind == kind)
+                return preset;
+
+        return nullptr;
+    }
+
+    int userPresetCount()
+    {
+        int count = 0;
+
+        for (const auto* preset : processor.manager->presets)
+            count += preset->kind == PresetKind::user ? 1 : 0;
+
+        return count;
+    }
+
+    // Every file and folder below HOME, to show that a call created nothing.
+    static juce::StringArray everythingBelowHome()
+    {
+        juce::StringArray paths;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("~"), true, "*",
+                                                                juce::File::findFilesAndDirectories))
+            paths.add (entry.getFile().getFullPathName());
+
+        paths.sort (false);
+        return paths;
+    }
+
+    FavouritesStore store;
+    FakeProcessor processor { store };
+};
+} // namespace
+
+TEST_F (UserPresetsFixture, SaveLoadAndDeleteRoundTrip)
+{
+    auto& manager = processor.createManager();
+    processor.setValue ("Cutoff", 1234.5f);
+    processor.setValue ("Ratio", 9.0f);
+    processor.setValue ("Lfo1Destination1", 6.0f);
+    processor.setValue ("SequencerStepsPerBeat", 10.0f);
+    const auto saved = processor.state.createCopy();
+    manager.modified = true;
+
+    ASSERT_TRUE (manager.savePreset ("My Preset", { "For Leads" }));
+    const auto file = userPresetFolder().getChildFile ("My Preset.cdprs");
+    ASSERT_TRUE (file.existsAsFile());
+
+    auto* mine = manager.loadedPreset;
+    ASSERT_NE (mine, nullptr);
+    EXPECT_EQ (mine->name, "MY PRESET");
+    EXPECT_EQ (mine->kind, PresetKind::user);
+    EXPECT_EQ (mine->path, file.getFullPathName());
+    EXPECT_EQ (mine->folders, (std::vector<juce::String> { "ALL", "USER" }));
+    EXPECT_EQ (mine->categories, (std::vector<juce::String> { "for leads" }));
+    EXPECT_EQ (manager.selectedPreset, mine);
+    EXPECT_FALSE (manager.modified);
+
+    // The editor reloads the saved preset by name: nothing needs applying.
+    const auto appliedBefore = processor.applyCount;
+    EXPECT_TRUE (manager.loadPresetByName ("MY PRESET", true));
+    EXPECT_EQ (processor.applyCount, appliedBefore);
+
+    ASSERT_TRUE (manager.loadPresetByName ("Wobby", true));
+    EXPECT_FALSE (processor.state.isEquivalentTo (saved));
+    ASSERT_TRUE (manager.loadPreset (find ("MY PRESET", PresetKind::user)));
+    EXPECT_TRUE (processor.state.isEquivalentTo (saved));
+
+    // Saving under the same name in other letters rewrites the same file and removes the
+    // namesake in the older location.
+    const auto older = writeUserFile (productUserFolder(), "my preset.cdprs", presetText ({}, {}));
+    ASSERT_TRUE (manager.savePreset ("MY PRESET", {}));
+    EXPECT_EQ (userPresetFolder().findChildFiles (juce::File::findFiles, false, "*").size(), 1);
+    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_FALSE (older.exists());
+    EXPECT_EQ (userPresetCount(), 1);
+
+    ASSERT_TRUE (manager.deletePreset (manager.loadedPreset));
+    EXPECT_FALSE (file.exists());
+    EXPECT_EQ (manager.loadedPreset, nullptr);
+    EXPECT_EQ (manager.selectedPreset, nullptr);
+    EXPECT_EQ (userPresetCount(), 0);
+
+    EXPECT_FALSE (manager.deletePreset (find ("WOBBY", PresetKind::archive)));
+    EXPECT_FALSE (manager.deletePreset (nullptr));
+}
+
+// A user preset saved under a factory preset's name is the one selected and reloaded.
+TEST_F (UserPresetsFixture, SavedPresetWinsOverItsFactoryNamesake)
+{
+    auto& manager = processor.createManager();
+    processor.setValue ("Amount", 77.0f);
+
+    ASSERT_TRUE (manager.savePreset ("Shaky", {}));
+    ASSERT_NE (manager.loadedPreset, nullptr);
+    EXPECT_EQ (manager.loadedPreset->kind, PresetKind::user);
+
+    const auto appliedBefore = processor.applyCount;
+    EXPECT_TRUE (manager.loadPresetByName ("SHAKY", true));
+    EXPECT_EQ (manager.loadedPreset->kind, PresetKind::user);
+    EXPECT_EQ (processor.applyCount, appliedBefore);
+    EXPECT_EQ (valueIn (processor.state, "Amount"), 77.0f);
+
+    const auto filtered = manager.getFilteredPresets();
+    const auto firstShaky = std::find_if (filtered.begin(), filtered.end(), [] (auto* p) { return p->name == "SHAKY"; });
+    ASSERT_NE (firstShaky, filtered.end());
+    EXPECT_EQ ((*firstShaky)->kind, PresetKind::user);
+}
+
+TEST_F (UserPresetsFixture, UnsafeNamesAreRefusedAndCreateNothing)
+{
+    auto& manager = processor.createManager();
+    const auto before = everythingBelowHome();
+    const auto presetsBefore = manager.presets;
+
+    for (const auto& name : { juce::String(), juce::String ("."), juce::String (".."), juce::String ("../../escape"),
+                              juce::String ("/tmp/escape"), juce::String ("sub/dir"), juce::String ("a\\b"),
+                              juce::String ("C:escape"), juce::String ("what?"), juce::String ("star*"),
+                              juce::String ("pipe|"), juce::String ("<tag>"), juce::String ("quote\""),
+                              juce::String ("line\nfeed"), juce::String::repeatedString ("n", 101) })
+    {
+        SCOPED_TRACE (name.quoted());
+        EXPECT_FALSE (manager.savePreset (name, {}));
+        EXPECT_FALSE (manager.loadPresetByName (name, true));
+        EXPECT_EQ (manager.getUserPresetFile (name), juce::File());
+    }
+
+    EXPECT_EQ (everythingBelowHome(), before);
+    EXPECT_EQ (manager.presets, presetsBefore);
+    EXPECT_FALSE (juce::File ("/tmp/escape.cdprs").exists());
+}
+
+// A name the folder cannot take (a folder already stands there) fails without touching the list.
+TEST_F (UserPresetsFixture, FailedSaveLeavesFilesAndListAlone)
+{
+    auto& manager = processor.createManager();
+    userPresetFolder().getChildFile ("Blocked.cdprs").createDirectory();
+    const auto presetsBefore = manager.presets;
+    const auto* loadedBefore = manager.loadedPreset;
+
+    EXPECT_FALSE (manager.savePreset ("Blocked", {}));
+    EXPECT_TRUE (userPresetFolder().getChildFile ("Blocked.cdprs").isDirectory());
+    EXPECT_EQ (manager.presets, presetsBefore);
+    EXPECT_EQ (manager.loadedPreset, loadedBefore);
+}
+
+TEST_F (UserPresetsFixture, NoUserFolderMeansNoUserPresets)
+{
+    makerFolder().getParentDirectory().createDirectory();
+    makerFolder().replaceWithText ("a file where the folder should be");
+    store.text = "USER/MINE\n";
+    auto& manager = processor.createManager();
+
+    EXPECT_EQ (userPresetCount(), 0);
+    EXPECT_FALSE (manager.savePreset ("Mine", {}));
+    EXPECT_EQ (manager.loadedPreset->name, "SUBTLE LOWER VOICE");
+
+    processor.destroyManager();
+    EXPECT_EQ (store.text, "USER/MINE\n");
+    EXPECT_EQ (store.writes, 0);
+}
+
+// Hostile files are listed but never applied; values that cannot be numbers keep the default.
+TEST_F (UserPresetsFixture, HostileFilesAreRefusedOrSanitised)
+{
+    const auto folder = userPresetFolder();
+    writeUserFile (folder, "Malformed.cdprs", "<plist><dict><key>Amount</key><real>5</real>");
+    writeUserFile (folder, "Bomb.cdprs", "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\">"
+                                         "<!ENTITY lol2 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">"
+                                         "<!ENTITY lol3 \"&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;\">]>"
+                                         "<plist><dict><key>Categories</key><array><string>&lol3;</string></array>"
+                                         "<key>Amount</key><real>5</real></dict></plist>");
+    writeUserFile (folder, "Huge.cdprs", presetText ({ "for basses" }, {}).replace (
+                                             "<dict>", "<dict>" + juce::String::repeatedString ("<key>Pad</key><real>1</real>", 200000)));
+    writeUserFile (folder, "Not A Preset.cdprs", "<svg><dict><key>Amount</key><real>5</real></dict></svg>");
+
+    juce::StringPairArray nans;
+    nans.set ("Cutoff", "nan");
+    nans.set ("Fine", "inf");
+    nans.set ("Amount", "42");
+    writeUserFile (folder, "Nans.cdprs", presetText ({ "for leads" }, nans));
+
+    auto& manager = processor.createManager();
+    ASSERT_GT (folder.getChildFile ("Huge.cdprs").getSize(), 5 << 20);
+
+    for (const auto* name : { "MALFORMED", "BOMB", "HUGE", "NOT A PRESET" })
+    {
+        SCOPED_TRACE (name);
+        auto* preset = find (name, PresetKind::user);
+        ASSERT_NE (preset, nullptr);
+        EXPECT_TRUE (preset->categories.empty());
+
+        const auto stateBefore = processor.state.createCopy();
+        const auto* loadedBefore = manager.loadedPreset;
+        const auto appliedBefore = processor.applyCount;
+        manager.modified = true;
+
+        EXPECT_FALSE (manager.loadPreset (preset));
+        EXPECT_TRUE (processor.state.isEquivalentTo (stateBefore));
+        EXPECT_EQ (processor.applyCount, appliedBefore);
+        EXPECT_EQ (manager.loadedPreset, loadedBefore);
+        EXPECT_TRUE (manager.modified);
+    }
+
+    ASSERT_TRUE (manager.loadPreset (find ("NANS", PresetKind::user)));
+    EXPECT_EQ (valueIn (processor.state, "Cutoff"), 6000.0f);
+    EXPECT_EQ (valueIn (processor.state, "Fine"), 0.0f);
+    EXPECT_EQ (valueIn (processor.state, "Amount"), 42.0f);
+}
+
+// The older location one level above "Presets" is still listed, unless "Presets" holds a namesake.
+TEST_F (UserPresetsFixture, OlderLocationIsListedBehindThePresetFolder)
+{
+    writeUserFile (userPresetFolder(), "My Preset.cdprs", presetText ({}, {}));
+    writeUserFile (productUserFolder(), "my preset.cdprs", presetText ({}, {}));
+    const auto old = writeUserFile (productUserFolder(), "Old One.cdprs", presetText ({ "sequence" }, {}));
+    writeUserFile (userPresetFolder(), ".cdprs", presetText ({}, {}));
+    writeUserFile (userPresetFolder(), "Foo.Bar.cdprs", presetText ({}, {}));
+    auto& manager = processor.createManager();
+
+    EXPECT_EQ (userPresetCount(), 4);
+    ASSERT_NE (find ("MY PRESET", PresetKind::user), nullptr);
+    EXPECT_EQ (find ("MY PRESET", PresetKind::user)->path, userPresetFolder().getChildFile ("My Preset.cdprs").getFullPathName());
+    EXPECT_NE (find (".CDPRS", PresetKind::user), nullptr);
+    EXPECT_NE (find ("FOO.BAR", PresetKind::user), nullptr);
+
+    auto* oldOne = find ("OLD ONE", PresetKind::user);
+    ASSERT_NE (oldOne, nullptr);
+    EXPECT_EQ (oldOne->categories, (std::vector<juce::String> { "sequence" }));
+    EXPECT_TRUE (manager.deletePreset (oldOne));
+    EXPECT_FALSE (old.exists());
+    EXPECT_EQ (userPresetCount(), 3);
+}
+
+TEST_F (UserPresetsFixture, SelectionByName)
+{
+    auto& manager = processor.createManager();
+
+    EXPECT_TRUE (manager.loadPresetByName ("subtle lower voice", false));
+    EXPECT_EQ (manager.loadedPreset->name, "SUBTLE LOWER VOICE");
+
+    EXPECT_TRUE (manager.loadPresetByName ("Default", false));
+    EXPECT_EQ (manager.loadedPreset->kind, PresetKind::defaultPreset);
+
+    // A restored project naming a preset this library lacks shows no stale name.
+    manager.nameChanged = false;
+    EXPECT_FALSE (manager.loadPresetByName ("Deleted Long Ago", false));
+    EXPECT_EQ (manager.loadedPreset, nullptr);
+    EXPECT_EQ (manager.selectedPreset, nullptr);
+    EXPECT_TRUE (manager.nameChanged);
+    EXPECT_EQ (manager.getLoadedPresetName(), juce::String());
+}
+
+TEST_F (UserPresetsFixture, LoadingTheLoadedPresetChangesNothing)
+{
+    auto& manager = processor.createManager();
+    auto* loaded = manager.loadedPreset;
+    manager.modified = true;
+    manager.nameChanged = false;
+
+    EXPECT_FALSE (manager.loadPreset (loaded));
+    EXPECT_TRUE (manager.modified);
+    EXPECT_FALSE (manager.nameChanged);
+
+    EXPECT_TRUE (manager.loadPreset (find ("WOBBY", PresetKind::archive)));
+    EXPECT_FALSE (manager.modified);
+    EXPECT_TRUE (manager.nameChanged);
+    EXPECT_EQ (manager.getLoadedPresetName(), "WOBBY");
+
+    EXPECT_TRUE (manager.loadPreset (manager.presets.front()));
+    EXPECT_TRUE (processor.state.isEquivalentTo (manager.defaultState));
+}
