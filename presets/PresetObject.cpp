@@ -68,7 +68,8 @@ Preset::Preset (int presetKind,
 
 Preset::~Preset()
 {
-    if (directory != nullptr)
+    // DEFAULT was never listed by its directory, so it has nothing to leave.
+    if (directory != nullptr && kind != PresetKind::defaultPreset)
     {
         auto& list = directory->presets;
         list.erase (std::remove (list.begin(), list.end(), this), list.end());

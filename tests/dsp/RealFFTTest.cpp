@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,8 +14,9 @@ namespace
 constexpr double twoPi = 6.283185307179586;
 
 // Reference spectrum in double: R[k] = sum x cos, I[k] = sum x sin, packed
-// like RealFFT's output.
-std::vector<double> naivePackedDft (const std::vector<float>& x)
+// like RealFFT's output, for every binStride-th k and n/2 (NaN elsewhere, to
+// keep the longest lengths quick).
+std::vector<double> naivePackedDft (const std::vector<float>& x, int binStride)
 {
     const int n = (int) x.size();
     std::vector<double> cosines ((size_t) n), sines ((size_t) n);
@@ -24,8 +26,13 @@ std::vector<double> naivePackedDft (const std::vector<float>& x)
         sines[(size_t) i] = std::sin (twoPi * i / n);
     }
 
-    std::vector<double> packed ((size_t) n);
-    for (int k = 0; k <= n / 2; ++k)
+    std::vector<double> packed ((size_t) n, std::numeric_limits<double>::quiet_NaN());
+    std::vector<int> bins;
+    for (int k = 0; k < n / 2; k += binStride)
+        bins.push_back (k);
+    bins.push_back (n / 2);
+
+    for (const int k : bins)
     {
         double re = 0.0, im = 0.0;
         size_t phase = 0; // j * k mod n
@@ -71,12 +78,14 @@ TEST (RealFFT, MatchesNaiveDftForRandomInputAtEveryLength)
         for (auto& v : x)
             v = dist (rng);
 
-        const auto expected = naivePackedDft (x);
+        const auto expected = naivePackedDft (x, n > 2048 ? 5 : 1);
         ASSERT_TRUE (fft.transform (n, x.data()));
 
         double largest = 0.0, worst = 0.0;
         for (int k = 0; k < n; ++k)
         {
+            if (std::isnan (expected[(size_t) k]))
+                continue;
             largest = std::max (largest, std::abs (expected[(size_t) k]));
             worst = std::max (worst, std::abs (expected[(size_t) k] - x[(size_t) k]));
         }

@@ -86,8 +86,10 @@ TEST_F (UserPresetsFixture, SaveLoadAndDeleteRoundTrip)
     EXPECT_FALSE (older.exists());
     EXPECT_EQ (userPresetCount(), 1);
 
+    const auto olderAgain = writeUserFile (productUserFolder(), "MY PRESET.cdprs", presetText ({}, {}));
     ASSERT_TRUE (manager.deletePreset (manager.loadedPreset));
     EXPECT_FALSE (file.exists());
+    EXPECT_FALSE (olderAgain.exists());
     EXPECT_EQ (manager.loadedPreset, nullptr);
     EXPECT_EQ (manager.selectedPreset, nullptr);
     EXPECT_EQ (userPresetCount(), 0);
