@@ -90,3 +90,44 @@ TEST (ProcessorServices, OneNamedProgram)
     EXPECT_FALSE (processor.supportsMPE());
     EXPECT_FALSE (processor.routesMidiToTarget());
 }
+
+TEST (ProcessorServices, FavouritesLiveInTheUserSettingsAcrossInstances)
+{
+    const auto settings = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config/TORVIN/TORVIN Cobalt Drift.settings");
+    settings.deleteFile();
+
+    const auto favouriteNames = [] (PluginProcessor& processor) {
+        juce::StringArray names;
+        processor.timerCallback();
+        const juce::ScopedLock lock (processor.presetManager->getLock());
+        for (const auto* preset : processor.presetManager->presets)
+            if (preset->favourite)
+                names.add (preset->directory->name + "/" + preset->name);
+        return names;
+    };
+
+    juce::String marked;
+    {
+        CobaltDriftProcessor first;
+        ASSERT_TRUE (favouriteNames (first).isEmpty());
+        {
+            // No favourites stored yet: restoring changes no mark.
+            const juce::ScopedLock lock (first.presetManager->getLock());
+            first.presetManager->presets[3]->setFavourite (true);
+        }
+        first.restoreFavourites();
+        ASSERT_EQ (favouriteNames (first).size(), 1);
+        marked = favouriteNames (first)[0];
+
+        first.presetManager->saveFavourites();
+        EXPECT_TRUE (settings.existsAsFile());
+    }
+
+    {
+        // A short-lived instance that changes nothing leaves the stored marks alone.
+        CobaltDriftProcessor queryOnly;
+    }
+
+    CobaltDriftProcessor second;
+    EXPECT_EQ (favouriteNames (second), juce::StringArray (marked));
+}

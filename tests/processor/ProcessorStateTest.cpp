@@ -88,6 +88,7 @@ TEST (ProcessorState, RandomValuesSurviveANewInstance)
         EXPECT_FLOAT_EQ (restored.getParameterValue (restored.kernel->parameters->findParameter (id.toStdString())->index), actual.at (id));
     }
     EXPECT_TRUE (restored.presetManager->modified.load());
+    EXPECT_EQ (restored.getProgramName (0), source.getProgramName (0));
 
     // Saving again without changes gives the same block.
     EXPECT_EQ (stateOf (restored), block);
@@ -118,6 +119,24 @@ TEST (ProcessorState, BlockIsBinaryXmlWithPresetNameAndModifiedFlag)
     const auto changedBlock = stateOf (processor);
     const auto changed = juce::AudioProcessor::getXmlFromBinary (changedBlock.getData(), (int) changedBlock.getSize());
     EXPECT_EQ (changed->getStringAttribute ("HasPresetBeenModified"), "1");
+}
+
+TEST (ProcessorState, WithoutALoadedPresetTheBlockNamesDefaultAndRestoresIt)
+{
+    RecordingProcessor processor;
+    {
+        const juce::ScopedLock lock (processor.presetManager->getLock());
+        processor.presetManager->loadedPreset = nullptr;
+    }
+    const auto block = stateOf (processor);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    EXPECT_EQ (xml->getStringAttribute ("PresetName"), "Default");
+
+    // The library's lookup ignores case, so the block reselects the DEFAULT preset.
+    RecordingProcessor restored;
+    restored.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (restored.presetManager->getLoadedPresetName(), "DEFAULT");
+    EXPECT_EQ (restored.presetManager->restoredPresetName, "Default");
 }
 
 TEST (ProcessorState, RestoredModifiedFlagWinsOverTheRestoreItself)
