@@ -64,6 +64,17 @@ struct FixedPlayHead : juce::AudioPlayHead
     juce::Optional<PositionInfo> getPosition() const override { return position; }
     juce::Optional<PositionInfo> position;
 };
+
+// A prepared processor over a recording kernel, and a MIDI buffer for its blocks.
+class PreparedProcessor : public ::testing::Test
+{
+protected:
+    void SetUp() override { prepare (processor); }
+
+    RecordingProcessor processor;
+    RecordingKernel& kernel = processor.recordingKernel();
+    juce::MidiBuffer midi;
+};
 } // namespace
 
 TEST (ProcessorAudio, LongBlockEqualsTheSameAudioInBlocksOf512)
@@ -175,19 +186,16 @@ TEST (ProcessorAudio, AcceptsOnlyMatchingMonoOrStereoLayouts)
     }
 }
 
-TEST (ProcessorAudio, LatencyChangeIsReportedOnceOnTheNextBlock)
+TEST_F (PreparedProcessor, LatencyChangeIsReportedOnceOnTheNextBlock)
 {
-    RecordingProcessor processor;
     LatencyListener listener;
     processor.addListener (&listener);
-    prepare (processor);
 
     auto buffer = makeNoise (2, 128);
-    juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
     EXPECT_EQ (listener.latencyReports, 0);
 
-    processor.recordingKernel().latency = 440;
+    kernel.latency = 440;
     processor.processBlock (buffer, midi);
     processor.processBlock (buffer, midi);
     EXPECT_EQ (listener.latencyReports, 1);
@@ -196,17 +204,13 @@ TEST (ProcessorAudio, LatencyChangeIsReportedOnceOnTheNextBlock)
     processor.removeListener (&listener);
 }
 
-TEST (ProcessorAudio, BlocksWithNotesAllocateNothingAndPassNoMidiOn)
+TEST_F (PreparedProcessor, BlocksWithNotesAllocateNothingAndPassNoMidiOn)
 {
-    RecordingProcessor processor;
-    prepare (processor);
     auto buffer = makeNoise (2, 10000);
-    juce::MidiBuffer warmUp;
-    processor.processBlock (buffer, warmUp);
+    processor.processBlock (buffer, midi);
 
-    juce::MidiBuffer midi;
     midi.ensureSize (256);
-    const auto callsBefore = processor.recordingKernel().processCalls.load();
+    const auto callsBefore = kernel.processCalls.load();
     {
         midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
         midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 64), 50);
@@ -219,19 +223,16 @@ TEST (ProcessorAudio, BlocksWithNotesAllocateNothingAndPassNoMidiOn)
     }
 
     // Segments 0-100 and 100-10000, the second split into 4096-sample stretches.
-    EXPECT_EQ (processor.recordingKernel().processCalls.load() - callsBefore, 1 + 3);
+    EXPECT_EQ (kernel.processCalls.load() - callsBefore, 1 + 3);
     EXPECT_TRUE (midi.isEmpty());
 }
 
-TEST (ProcessorAudio, TransportTakesOnlyWhatTheHostSupplies)
+TEST_F (PreparedProcessor, TransportTakesOnlyWhatTheHostSupplies)
 {
-    RecordingProcessor processor;
     FixedPlayHead playHead;
     processor.setPlayHead (&playHead);
-    prepare (processor);
     auto buffer = makeNoise (2, 64);
-    juce::MidiBuffer midi;
-    const auto& transport = processor.recordingKernel().transport;
+    const auto& transport = kernel.transport;
 
     juce::AudioPlayHead::PositionInfo playingOnly;
     playingOnly.setIsPlaying (true);
