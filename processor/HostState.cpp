@@ -1,6 +1,7 @@
 #include "HostState.h"
 
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace HostState

@@ -3,6 +3,7 @@
 #include "dsp/MidiKernel.h"
 #include "processor/PluginProcessor.h"
 
+#include <limits>
 #include <vector>
 
 // A processor for kernels that play MIDI: it can let the kernel render into
