@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Compares what the Linux and the Windows module produced.
 
-  compare.py wav A.wav B.wav [--tolerance T]   same format, samples within T,
+  compare.py wav A.wav B.wav [--tolerance T] [--max-difference-db D]
+                                                 same format, samples within T
+                                                 (or the RMS difference at least
+                                                 -D dB below the signal's RMS),
                                                  finite and not silent
   compare.py state A.state B.state              the same plug-in state, numbers
                                                  within a relative 1e-6
@@ -59,7 +62,7 @@ def read_wav(path):
     return channels, rate, values
 
 
-def compare_wav(a, b, tolerance):
+def compare_wav(a, b, tolerance, max_difference_db=None):
     ca, ra, va = read_wav(a)
     cb, rb, vb = read_wav(b)
     if (ca, ra, len(va)) != (cb, rb, len(vb)):
@@ -72,11 +75,17 @@ def compare_wav(a, b, tolerance):
         if d > worst:
             worst, at = d, i
     peak = max((abs(x) for x in va), default=0.0)
+    signal = math.sqrt(sum(x * x for x in va) / max(len(va), 1))
+    error = math.sqrt(sum((x - y) ** 2 for x, y in zip(va, vb)) / max(len(va), 1))
+    level = 20.0 * math.log10(error / signal) if error > 0.0 and signal > 0.0 else -math.inf
     print(f"frames {len(va) // ca}, channels {ca}, peak {peak:.6f}, largest difference {worst:.3g}"
-          f" at frame {at // ca} channel {at % ca}")
+          f" at frame {at // ca} channel {at % ca}, RMS difference {level:.1f} dB relative to the signal")
     if peak < 1e-4:
         raise Mismatch("the output is silent: the comparison would prove nothing")
-    if worst > tolerance:
+    if max_difference_db is not None:
+        if level > max_difference_db:
+            raise Mismatch(f"difference at {level:.1f} dB of the signal exceeds {max_difference_db:g} dB")
+    elif worst > tolerance:
         raise Mismatch(f"largest difference {worst:.3g} exceeds {tolerance:g}")
 
 
@@ -169,7 +178,8 @@ def main(argv):
     try:
         if len(argv) >= 3 and argv[0] == "wav":
             tolerance = float(argv[argv.index("--tolerance") + 1]) if "--tolerance" in argv else 1e-5
-            compare_wav(argv[1], argv[2], tolerance)
+            level = float(argv[argv.index("--max-difference-db") + 1]) if "--max-difference-db" in argv else None
+            compare_wav(argv[1], argv[2], tolerance, level)
         elif len(argv) == 3 and argv[0] == "state":
             compare_state(argv[1], argv[2])
         elif len(argv) == 2 and argv[0] == "show-state":
