@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds whatever is missing and runs the whole test suite. With CI set (or
-# COBALT_SANITIZE=1) it also runs the unit tests built with AddressSanitizer
-# and UndefinedBehaviorSanitizer.
+# Builds whatever is missing and runs the whole test suite. With CI set it
+# also cross-builds the Windows module and tests it under Wine (COBALT_WINDOWS=1
+# does that alone), and runs the unit tests built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (COBALT_SANITIZE=1 does that alone).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -9,6 +10,13 @@ jobs="$(nproc)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build --parallel "$jobs"
 ctest --test-dir build --output-on-failure --parallel "$jobs"
+
+# The Windows module, cross-built with MinGW-w64 and tested under Wine against
+# the Linux one (in CI, or wherever a Windows build already exists).
+if [ -n "${CI:-}" ] || [ "${COBALT_WINDOWS:-0}" = "1" ] || [ -d build-windows ]; then
+    ./build-windows.sh -j "$jobs"
+    tests/windows/run.sh --linux-build build
+fi
 
 if [ -n "${CI:-}" ] || [ "${COBALT_SANITIZE:-0}" = "1" ]; then
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,33 +1,30 @@
 #include "CobaltDriftProcessor.h"
 
+#include "presets/FactoryPresets.h"
+
+namespace
+{
+std::unique_ptr<PresetManager> createPresetManager()
+{
+    return std::make_unique<PresetManager> ("cdprs",
+                                            FactoryPresets::getArchiveData(),
+                                            FactoryPresets::getArchiveSize(),
+                                            FactoryPresets::defaultPresetName,
+                                            new PresetParser());
+}
+} // namespace
+
+juce::AudioProcessor::BusesProperties CobaltDriftProcessor::createBuses()
+{
+    return BusesProperties()
+        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
 CobaltDriftProcessor::CobaltDriftProcessor()
-    : juce::AudioProcessor (BusesProperties()
-                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    : EffectProcessor (std::make_unique<CobaltDriftDSPKernel>(), createPresetManager(), createBuses()),
+      productKernel (static_cast<CobaltDriftDSPKernel&> (*kernel))
 {
-}
-
-CobaltDriftProcessor::~CobaltDriftProcessor() = default;
-
-const juce::String CobaltDriftProcessor::getName() const
-{
-    return "TORVIN Cobalt Drift";
-}
-
-void CobaltDriftProcessor::prepareToPlay (double, int) {}
-void CobaltDriftProcessor::releaseResources() {}
-
-bool CobaltDriftProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
-{
-    const auto out = layouts.getMainOutputChannelSet();
-    return (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo())
-           && layouts.getMainInputChannelSet() == out;
-}
-
-void CobaltDriftProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    for (int ch = getTotalNumInputChannels(); ch < buffer.getNumChannels(); ++ch)
-        buffer.clear (ch, 0, buffer.getNumSamples());
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

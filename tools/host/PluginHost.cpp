@@ -4,6 +4,14 @@ namespace cdhost
 {
 namespace
 {
+// The VST3 wrapper reports latency and parameter changes through the message
+// loop, so the host lets it run briefly before reading them back.
+void pumpMessages (int milliseconds)
+{
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
+        mm->runDispatchLoopUntil (milliseconds);
+}
+
 // The transport the host plays: 4/4 at a fixed tempo from position 0.
 class TransportPlayHead : public juce::AudioPlayHead
 {
@@ -77,9 +85,20 @@ std::unique_ptr<HostedPlugin> loadPlugin (const juce::File& bundle, double sampl
         return nullptr;
     }
 
+    auto moduleFile = bundle;
+#if JUCE_WINDOWS
+    // JUCE's Windows hosting scans the module file inside the bundle, not the bundle folder.
+    if (bundle.isDirectory())
+    {
+        const auto inner = bundle.getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (bundle.getFileName());
+        if (inner.existsAsFile())
+            moduleFile = inner;
+    }
+#endif
+
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundle.getFullPathName());
+    format.findAllTypesForFile (types, moduleFile.getFullPathName());
     if (types.isEmpty())
     {
         error = "not a loadable VST3 plug-in: " + bundle.getFullPathName();
@@ -108,6 +127,7 @@ std::unique_ptr<HostedPlugin> loadPlugin (const juce::File& bundle, double sampl
 
     instance.setRateAndBufferSizeDetails (sampleRate, blockSize);
     instance.prepareToPlay (sampleRate, blockSize);
+    pumpMessages (20);
 
     // Map every hosted parameter to its string id.
     juce::StringArray known = stringIdsFromState (instance);
@@ -192,6 +212,16 @@ bool render (HostedPlugin& plugin, const juce::AudioBuffer<float>& input, double
             return false;
         }
 
+    // A host never hands a plug-in more samples than it was prepared for:
+    // prepare again when this render needs longer blocks or another rate.
+    if (blockSize > instance.getBlockSize() || sampleRate != instance.getSampleRate())
+    {
+        instance.releaseResources();
+        instance.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        instance.prepareToPlay (sampleRate, blockSize);
+        pumpMessages (20);
+    }
+
     TransportPlayHead playHead;
     playHead.sampleRate = sampleRate;
     playHead.tempo = options.tempo;
@@ -230,6 +260,7 @@ bool render (HostedPlugin& plugin, const juce::AudioBuffer<float>& input, double
     }
 
     instance.setPlayHead (nullptr);
+    pumpMessages (20);
     result.latencySamples = instance.getLatencySamples();
     result.realTimeFactor = processingSeconds > 0.0 ? ((double) total / sampleRate) / processingSeconds : 0.0;
     return true;

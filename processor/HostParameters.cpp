@@ -1,0 +1,131 @@
+#include "HostParameters.h"
+
+#include "dsp/ParameterList.h"
+
+#include <cmath>
+
+namespace HostParameters
+{
+namespace
+{
+constexpr int parameterVersionHint = 1;
+
+juce::String textOf (const std::string& text)
+{
+    return juce::String::fromUTF8 (text.c_str(), (int) text.size());
+}
+
+// Integer and on/off values truncate toward zero, as the kernel's table gives them in float.
+int truncated (float value) noexcept
+{
+    return (int) value;
+}
+
+std::unique_ptr<juce::RangedAudioParameter> createIntegerParameter (const Parameter& parameter)
+{
+    const auto minimum = truncated (parameter.minValue);
+    const auto maximum = truncated (parameter.maxValue);
+    jassert (minimum < maximum);
+
+    auto toText = [&parameter] (int value, int) {
+        if (parameter.valueToText != nullptr)
+            return textOf (parameter.valueToText (value));
+        return textOf (parameter.getText ((float) value));
+    };
+
+    // Hosts type value texts back in ("1:1", "1/8T"): find the position that shows it.
+    auto fromText = [toText, minimum, maximum] (const juce::String& text) {
+        const auto trimmed = text.trim();
+        for (int value = minimum; value <= maximum; ++value)
+            if (toText (value, 0) == trimmed)
+                return value;
+        return trimmed.getIntValue();
+    };
+
+    const auto id = textOf (parameter.id);
+    return std::make_unique<juce::AudioParameterInt> (juce::ParameterID { id, parameterVersionHint },
+                                                      id,
+                                                      minimum,
+                                                      maximum,
+                                                      juce::jlimit (minimum, maximum, truncated (parameter.defaultValue)),
+                                                      juce::AudioParameterIntAttributes()
+                                                          .withStringFromValueFunction (toText)
+                                                          .withValueFromStringFunction (fromText));
+}
+
+juce::NormalisableRange<float> continuousRange (const Parameter& parameter)
+{
+    const auto fromNormalised = parameter.normalisedToValue;
+    const auto toNormalised = parameter.valueToNormalised;
+    if (fromNormalised == nullptr || toNormalised == nullptr)
+        return { parameter.minValue, parameter.maxValue };
+
+    return { parameter.minValue,
+             parameter.maxValue,
+             [fromNormalised] (float start, float end, float normalised) {
+                 auto value = roundToGrid (normalised);
+                 fromNormalised (start, end, &value, 1);
+                 return value;
+             },
+             [toNormalised] (float start, float end, float value) {
+                 auto normalised = value;
+                 toNormalised (start, end, &normalised, 1);
+                 return roundToGrid (normalised);
+             } };
+}
+} // namespace
+
+float roundToGrid (float normalised) noexcept
+{
+    return std::round (normalised / 0.001f) * 0.001f;
+}
+
+std::unique_ptr<juce::RangedAudioParameter> createHostParameter (const Parameter& parameter)
+{
+    const auto id = textOf (parameter.id);
+
+    if (parameter.kind == ParameterKind::integer)
+        return createIntegerParameter (parameter);
+
+    if (parameter.kind == ParameterKind::onOff)
+        return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, parameterVersionHint },
+                                                           id,
+                                                           parameter.defaultValue != 0.0f);
+
+    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, parameterVersionHint },
+                                                        id,
+                                                        continuousRange (parameter),
+                                                        parameter.defaultValue,
+                                                        juce::AudioParameterFloatAttributes().withStringFromValueFunction (
+                                                            [&parameter] (float value, int) { return textOf (parameter.getText (value)); }));
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (const ParameterList& parameters)
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    for (const auto* parameter : parameters.inOrder)
+        if (parameter != nullptr)
+            layout.add (createHostParameter (*parameter));
+    return layout;
+}
+
+float getPlainValue (const juce::RangedAudioParameter& parameter)
+{
+    return parameter.convertFrom0to1 (parameter.getValue());
+}
+
+bool setPlainValueNotifyingHost (juce::RangedAudioParameter& parameter, float plainValue)
+{
+    if (! std::isfinite (plainValue))
+        return false;
+
+    // Compare with the value the parameter can actually hold, so a value
+    // between two grid steps is not sent again and again.
+    const auto normalised = parameter.convertTo0to1 (parameter.getNormalisableRange().snapToLegalValue (plainValue));
+    if (juce::approximatelyEqual (getPlainValue (parameter), parameter.convertFrom0to1 (normalised)))
+        return false;
+
+    parameter.setValueNotifyingHost (normalised);
+    return true;
+}
+} // namespace HostParameters

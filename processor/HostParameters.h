@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+class Parameter;
+class ParameterList;
+
+// How the kernel's parameters are published to the host, and the one way
+// our code writes a host parameter.
+namespace HostParameters
+{
+// The normalised grid of continuous parameters that convert through the
+// kernel's own functions: x rounded to a multiple of 0.001 (halves away from zero).
+float roundToGrid (float normalised) noexcept;
+
+// The host parameter for one kernel parameter: integer for kind 1, on/off
+// for kind 2, continuous otherwise; id (version hint 1) and name are the
+// parameter id. The kernel parameter must outlive the host parameter.
+std::unique_ptr<juce::RangedAudioParameter> createHostParameter (const Parameter& parameter);
+
+// One host parameter per kernel parameter, in the list's insertion order.
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (const ParameterList& parameters);
+
+// Sets a host parameter to a plain value (snapped to its legal values) and
+// notifies the host, unless it already holds that value or the value is not
+// a finite number. Returns whether the parameter was changed. Message thread
+// (or whichever thread the host lets change parameters).
+bool setPlainValueNotifyingHost (juce::RangedAudioParameter& parameter, float plainValue);
+
+// The parameter's current plain value.
+float getPlainValue (const juce::RangedAudioParameter& parameter);
+} // namespace HostParameters

@@ -1,0 +1,346 @@
+#include "PluginProcessor.h"
+
+#include "dsp/ParameterRamp.h"
+#include "dsp/Random.h"
+#include "processor/HostParameters.h"
+#include "processor/HostState.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::Identifier stateType { "Parameters" };
+const juce::Identifier presetNameAttribute { "PresetName" };
+const juce::Identifier modifiedAttribute { "HasPresetBeenModified" };
+const char* const favouritesKey = "favourites";
+constexpr int timerPeriodMilliseconds = 16;
+// More note positions than this in one block join the last segment.
+constexpr size_t segmentCapacity = 512;
+
+std::unique_ptr<juce::PropertiesFile> createSettingsFile()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "TORVIN Cobalt Drift";
+    options.filenameSuffix = ".settings";
+    options.osxLibrarySubFolder = "Application Support";
+   #if JUCE_LINUX || JUCE_BSD
+    options.folderName = ".config/TORVIN";
+   #else
+    options.folderName = "TORVIN";
+   #endif
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    // Every instance of every module shares this file; saving is explicit.
+    options.millisecondsBeforeSaving = -1;
+    static juce::InterProcessLock settingsLock ("TORVIN Cobalt Drift settings");
+    options.processLock = &settingsLock;
+    return std::make_unique<juce::PropertiesFile> (options);
+}
+
+double hiResTenthsOfMilliseconds() noexcept
+{
+    return juce::Time::getMillisecondCounterHiRes() * 10.0;
+}
+} // namespace
+
+PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse,
+                                  std::unique_ptr<PresetManager> presetManagerToUse,
+                                  const BusesProperties& buses)
+    : juce::AudioProcessor (buses),
+      kernel (std::move (kernelToUse)),
+      parameterState (*this, &undoManager, stateType, HostParameters::createParameterLayout (*kernel->parameters)),
+      presetManager (std::move (presetManagerToUse)),
+      settingsFile (createSettingsFile()),
+      timeOrigin (hiResTenthsOfMilliseconds())
+{
+    jassert (kernel != nullptr && kernel->parameters != nullptr && presetManager != nullptr);
+    segments.reserve (segmentCapacity);
+
+    for (auto* parameter : kernel->parameters->inOrder)
+    {
+        const auto id = juce::String (parameter->id);
+        kernelIndexOf[id] = parameter->index;
+        parameterState.addParameterListener (id, this);
+        kernel->setParameter (parameter->index, parameter->defaultValue, kernel->rampSamples.load());
+    }
+
+    presetManager->initialise (this, kernel.get(), parameterState.copyState());
+
+    // Started last, so its first tick never meets a half-initialised preset library.
+    startTimer (timerPeriodMilliseconds);
+}
+
+PluginProcessor::~PluginProcessor()
+{
+    stopTimer();
+    for (const auto& entry : kernelIndexOf)
+        parameterState.removeParameterListener (entry.first, this);
+
+    // The manager writes favourites only when this instance changed them, and
+    // stops its category scan (which may call back into us) before we go.
+    presetManager->saveFavourites();
+    presetManager.reset();
+}
+
+//==============================================================================
+const juce::String PluginProcessor::getName() const
+{
+    return JucePlugin_Name;
+}
+
+const juce::String PluginProcessor::getProgramName (int)
+{
+    const auto name = presetManager->getLoadedPresetName();
+    return name.isNotEmpty() ? name : juce::String ("Default");
+}
+
+bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    return (output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo())
+           && layouts.getMainInputChannelSet() == output;
+}
+
+void PluginProcessor::prepareToPlay (double sampleRate, int)
+{
+    // The kernel works in single precision: keep the rate it can represent.
+    const auto rate = (double) (float) sampleRate;
+    const auto rampSamples = rampLengthForSampleRate (rate);
+    jassert (rampSamples > 0);
+    if (rampSamples == 0)
+    {
+        prepared = false;
+        return;
+    }
+
+    TorvinDSP::seedRandom ((unsigned int) (juce::Time::currentTimeMillis() / 1000));
+
+    const auto* mainOutput = getBus (false, 0);
+    kernel->numChannels = mainOutput != nullptr ? mainOutput->getNumberOfChannels() : 0;
+    kernel->sampleRate = rate;
+
+    const auto nyquist = (float) (rate * 0.5);
+    if (nyquist != kernel->nyquist)
+    {
+        kernel->nyquist = nyquist;
+        kernel->inverseNyquist = 1.0f / nyquist;
+    }
+
+    kernel->rampSamples = rampSamples;
+    kernel->parameters->rampSamples = rampSamples;
+    kernel->prepare();
+
+    // Tell the host now, so it can compensate from the first block on.
+    setLatencySamples (kernel->getLatencySamples());
+    prepared = true;
+}
+
+void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const auto numSamples = buffer.getNumSamples();
+
+    if (! prepared.load (std::memory_order_relaxed))
+    {
+        buffer.clear();
+        midi.clear();
+        return;
+    }
+
+    if (numSamples <= 0)
+    {
+        midi.clear();
+        return;
+    }
+
+    updateTransportState();
+    reportLatency();
+
+    splitIntoSegments (midi, numSamples, segments);
+    for (const auto& segment : segments)
+    {
+        handleMidiMessages (segment);
+        for (auto start = segment.startSample; start < segment.endSample; start += maximumStretch)
+            processAudio (buffer, (int) std::min<int64_t> (maximumStretch, segment.endSample - start), (int) start);
+    }
+
+    midi.clear();
+    collectOutputMidi (midi);
+}
+
+void PluginProcessor::updateTransportState() noexcept
+{
+    auto* hostPlayHead = getPlayHead();
+    if (hostPlayHead == nullptr)
+        return;
+
+    const auto position = hostPlayHead->getPosition();
+    if (! position.hasValue())
+        return;
+
+    // Only what the host supplies, and only values the kernel can work with.
+    auto& transport = kernel->transport;
+    if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
+        transport.bpm = *bpm;
+    if (const auto signature = position->getTimeSignature(); signature.hasValue() && signature->numerator > 0 && signature->denominator > 0)
+    {
+        transport.timeSigNumerator = (double) signature->numerator;
+        transport.timeSigDenominator = (std::int32_t) signature->denominator;
+    }
+    if (const auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
+        transport.ppqPosition = *ppq;
+    if (const auto samples = position->getTimeInSamples(); samples.hasValue())
+        transport.timeInSamples = (double) *samples;
+    if (const auto loop = position->getLoopPoints(); loop.hasValue() && std::isfinite (loop->ppqStart) && std::isfinite (loop->ppqEnd))
+    {
+        transport.loopStartPpq = loop->ppqStart;
+        transport.loopEndPpq = loop->ppqEnd;
+    }
+    transport.isPlaying = position->getIsPlaying();
+}
+
+void PluginProcessor::reportLatency() noexcept
+{
+    const auto latency = kernel->getLatencySamples();
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
+}
+
+void PluginProcessor::handleMidiMessages (const MidiSegment& segment) noexcept
+{
+    const auto now = hiResTenthsOfMilliseconds() - timeOrigin;
+    for (auto it = segment.firstEvent; it != segment.endEvent; ++it)
+    {
+        const auto event = *it;
+        // The kernel reads as many bytes as the status byte announces.
+        if (event.numBytes < 1 || event.numBytes < juce::MidiMessage::getMessageLengthFromFirstByte (event.data[0]))
+            continue;
+
+        kernel->handleMidiEvent (event.data, (std::int64_t) ((double) event.samplePosition + now), event.samplePosition);
+    }
+}
+
+void PluginProcessor::resetNotes()
+{
+    kernel->reset();
+}
+
+void PluginProcessor::collectOutputMidi (juce::MidiBuffer&) noexcept {}
+
+//==============================================================================
+void PluginProcessor::parameterChanged (const juce::String& parameterId, float newValue)
+{
+    const auto found = kernelIndexOf.find (parameterId);
+    if (found != kernelIndexOf.end())
+        kernel->setParameter (found->second, newValue, kernel->rampSamples.load (std::memory_order_relaxed));
+
+    presetManager->modified = true;
+    presetManager->nameChanged = true;
+}
+
+void PluginProcessor::randomizeParameters()
+{
+    undoManager.beginNewTransaction();
+    for (const auto& drawn : kernel->randomizeParameters())
+        if (drawn.parameter != nullptr)
+            if (auto* parameter = parameterState.getParameter (juce::String (drawn.parameter->id)))
+                HostParameters::setPlainValueNotifyingHost (*parameter, drawn.value);
+}
+
+void PluginProcessor::timerCallback()
+{
+    // Sorting the list and reading the favourites file belong on this thread, not the audio thread.
+    if (presetManager->sortPending.load())
+    {
+        presetManager->sortPresets();
+        restoreFavourites();
+        presetManager->listChanged = true;
+        presetManager->sortPending = false;
+    }
+}
+
+//==============================================================================
+void PluginProcessor::getStateInformation (juce::MemoryBlock& destination)
+{
+    auto name = presetManager->getLoadedPresetName();
+    if (name.isEmpty())
+        name = "Default";
+
+    auto state = parameterState.copyState();
+    presetManager->parser->addExtraState (state);
+    state.setProperty (presetNameAttribute, name, nullptr);
+    state.setProperty (modifiedAttribute, presetManager->modified.load(), nullptr);
+
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destination);
+}
+
+void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto element = HostState::parseBlock (data, sizeInBytes);
+    if (element == nullptr || ! replaceParameterState (*element))
+        return;
+
+    presetManager->parser->restoreExtraState (*element);
+    presetManager->restoredPresetName = element->getStringAttribute (presetNameAttribute);
+    presetManager->modified = element->getBoolAttribute (modifiedAttribute);
+    presetManager->loadPresetByName (presetManager->restoredPresetName, false);
+}
+
+bool PluginProcessor::replaceParameterState (const juce::XmlElement& element)
+{
+    if (! element.hasTagName (stateType.toString()))
+        return false;
+
+    auto tree = HostState::makeRestoredTree (element, parameterState);
+    kernel->dirty = true;
+    parameterState.replaceState (tree);
+    return true;
+}
+
+//==============================================================================
+void PluginProcessor::applyPresetState (juce::ValueTree state)
+{
+    if (const auto xml = state.createXml())
+        replaceParameterState (*xml);
+}
+
+void PluginProcessor::storeFavourites (juce::String text)
+{
+    settingsFile->setValue (favouritesKey, text);
+    settingsFile->saveIfNeeded();
+}
+
+void PluginProcessor::restoreFavourites()
+{
+    settingsFile->reload();
+    const auto text = settingsFile->getValue (favouritesKey);
+    if (text.isNotEmpty())
+        presetManager->loadFavourites (text);
+}
+
+ParameterList* PluginProcessor::getParameterList()
+{
+    return kernel->parameters.get();
+}
+
+juce::ValueTree PluginProcessor::copyState()
+{
+    return parameterState.copyState();
+}
+
+//==============================================================================
+float PluginProcessor::getParameterValue (int index) const
+{
+    const auto* parameter = kernel->parameters->getParameter (index);
+    if (parameter == nullptr)
+        return 0.0f;
+
+    const auto* value = parameterState.getRawParameterValue (juce::String (parameter->id));
+    return value != nullptr ? value->load() : 0.0f;
+}
+
+bool PluginProcessor::isParameterId (const juce::String& id, int index) const
+{
+    const auto* record = kernel->parameters->get (index);
+    return record != nullptr && record->id == id.toStdString();
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "dsp/DSPKernel.h"
+#include "presets/PresetManager.h"
+#include "processor/MidiSegment.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <vector>
+
+// The host bridge for any DSP kernel: publishes the kernel's parameters to
+// the host and forwards every change to the kernel, prepares the kernel,
+// hands it every host block (transport, latency, MIDI segments, stretches of
+// at most 4096 samples), saves and restores the host state, serves the preset
+// library as its delegate and keeps what the editor remembers between openings.
+//
+// Threads: processBlock on the host's audio thread; parameterChanged on
+// whichever thread changes a parameter; everything else on the message
+// thread (prepareToPlay and the state calls on whichever thread the host uses).
+class PluginProcessor : public juce::AudioProcessor,
+                        public PresetManagerDelegate,
+                        public juce::AudioProcessorValueTreeState::Listener,
+                        public juce::Timer
+{
+public:
+    // Takes ownership of the kernel (bound to its parameter list) and of the
+    // preset manager (not yet initialised), builds the host parameters and
+    // initialises the preset manager.
+    PluginProcessor (std::unique_ptr<DSPKernel> kernel, std::unique_ptr<PresetManager> presetManager, const BusesProperties& buses);
+    ~PluginProcessor() override;
+
+    //==============================================================================
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    using juce::AudioProcessor::processBlock;
+    // Audio thread. Silence until prepareToPlay; an empty block does nothing.
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    const juce::String getName() const override;
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool hasEditor() const override { return false; }
+
+    // One program, named after the loaded preset ("Default" when none is loaded).
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int, const juce::String&) override {}
+
+    // The parameter tree with "PresetName" and "HasPresetBeenModified", as binary XML.
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    // Untrusted input: a malformed block changes nothing; a valid one sets
+    // every parameter (unknown or invalid values take their defaults) and
+    // reselects the named preset without loading it.
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    // Whether MIDI is shown on an activity display; asked by the editor's layout.
+    virtual bool routesMidiToTarget() const { return false; }
+    // Message thread. Sets every host parameter to a value the kernel draws, as one undo step.
+    virtual void randomizeParameters();
+    // Audio thread. Hands one segment's MIDI events to the kernel.
+    virtual void handleMidiMessages (const MidiSegment& segment) noexcept;
+    // Audio thread. Renders numSamples (at most 4096) of the host buffer from startSample.
+    virtual void processAudio (juce::AudioBuffer<float>& buffer, int numSamples, int startSample) noexcept = 0;
+    // Ends every held note.
+    virtual void resetNotes();
+    // Audio thread. Adds the kernel's outgoing MIDI to destination; nothing here.
+    virtual void collectOutputMidi (juce::MidiBuffer& destination) noexcept;
+
+    //==============================================================================
+    // Any thread: a host parameter changed (plain value); forwards it to the
+    // kernel and marks the loaded preset as modified.
+    void parameterChanged (const juce::String& parameterId, float newValue) override;
+    // Message thread, every 16 ms: the preset list's one-time sort and favourites restore.
+    void timerCallback() override;
+
+    //==============================================================================
+    // PresetManagerDelegate, message thread.
+    void applyPresetState (juce::ValueTree state) override;
+    void storeFavourites (juce::String text) override;
+    void restoreFavourites() override;
+    ParameterList* getParameterList() override;
+    juce::ValueTree copyState() override;
+
+    //==============================================================================
+    // Editor services, message thread.
+    // The current plain value of the host parameter of the kernel parameter at index; 0 when it has none.
+    float getParameterValue (int index) const;
+    // Whether the kernel parameter at index has exactly this id.
+    bool isParameterId (const juce::String& id, int index) const;
+
+    //==============================================================================
+    // The audio engine. Declared first: everything below may refer to it.
+    const std::unique_ptr<DSPKernel> kernel;
+    // Undo history of the parameter tree (editor undo/redo, randomisation).
+    juce::UndoManager undoManager;
+    // The host parameters and their tree (type "Parameters").
+    juce::AudioProcessorValueTreeState parameterState;
+    // The preset library; its category scan may call back into this processor.
+    std::unique_ptr<PresetManager> presetManager;
+
+    // What the editor remembers while this instance lives (not saved with the state).
+    int editorPageIndex = 0;
+    bool editorSizeSaved = false;
+    float editorWidth = -1.0f;
+    float editorHeight = -1.0f;
+
+protected:
+    // Ends one kernel call's stretch; longer host blocks are split into stretches of this size.
+    static constexpr int maximumStretch = 4096;
+
+private:
+    bool replaceParameterState (const juce::XmlElement& element);
+    void updateTransportState() noexcept;
+    void reportLatency() noexcept;
+
+    std::unique_ptr<juce::PropertiesFile> settingsFile;
+    // Host parameter id to kernel parameter index.
+    std::map<juce::String, std::int32_t> kernelIndexOf;
+    // The segments of the current block; capacity reserved once.
+    std::vector<MidiSegment> segments;
+    // Origin of the MIDI time stamps, in tenths of a millisecond.
+    const double timeOrigin;
+    std::atomic<bool> prepared { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
+};

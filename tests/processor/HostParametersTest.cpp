@@ -1,0 +1,232 @@
+#include "ProcessorTestSupport.h"
+#include "dsp/NoteScale.h"
+#include "processor/HostParameters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace
+{
+struct ChangeCounter : juce::AudioProcessorParameter::Listener
+{
+    void parameterValueChanged (int, float) override { ++changes; }
+    void parameterGestureChanged (int, bool) override {}
+    int changes = 0;
+};
+
+void cubeFromNormalised (float start, float end, float* values, std::uint64_t n)
+{
+    for (std::uint64_t i = 0; i < n; ++i)
+        values[i] = start + values[i] * values[i] * values[i] * (end - start);
+}
+
+void cubeToNormalised (float start, float end, float* values, std::uint64_t n)
+{
+    for (std::uint64_t i = 0; i < n; ++i)
+        values[i] = std::cbrt ((values[i] - start) / (end - start));
+}
+
+juce::String textAt (juce::RangedAudioParameter& parameter, float plainValue)
+{
+    return parameter.getText (parameter.convertTo0to1 (plainValue), 0);
+}
+} // namespace
+
+TEST (HostParameters, PublishesTheKernelTableInOrderWithIdsDefaultsAndTypes)
+{
+    CobaltDriftProcessor processor;
+    const auto& table = processor.kernel->parameters->inOrder;
+    const auto& published = processor.getParameters();
+    ASSERT_EQ (table.size(), 80u);
+    ASSERT_EQ (published.size(), 80);
+    EXPECT_EQ (table.front()->id, "SourceChannel");
+    EXPECT_EQ (table.back()->id, "SequencerDestination2");
+
+    for (int i = 0; i < published.size(); ++i)
+    {
+        const auto& source = *table[(size_t) i];
+        SCOPED_TRACE (source.id);
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (published[i]);
+        ASSERT_NE (parameter, nullptr);
+        EXPECT_EQ (parameter->paramID, juce::String (source.id));
+        EXPECT_EQ (parameter->getName (100), juce::String (source.id));
+        EXPECT_EQ (parameter->getVersionHint(), 1);
+
+        const auto defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
+        if (source.kind == ParameterKind::integer)
+        {
+            EXPECT_NE (dynamic_cast<juce::AudioParameterInt*> (parameter), nullptr);
+            EXPECT_EQ (defaultValue, std::trunc (source.defaultValue));
+        }
+        else if (source.kind == ParameterKind::onOff)
+        {
+            EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (parameter), nullptr);
+            EXPECT_EQ (defaultValue, source.defaultValue != 0.0f ? 1.0f : 0.0f);
+        }
+        else
+        {
+            EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (parameter), nullptr);
+            // Within the 0.001 normalised grid.
+            EXPECT_NEAR (parameter->getDefaultValue(), parameter->convertTo0to1 (source.defaultValue), 0.0006f);
+        }
+    }
+}
+
+TEST (HostParameters, ValueTextsComeFromTheKernelTable)
+{
+    CobaltDriftProcessor processor;
+    auto& state = processor.parameterState;
+    struct Row
+    {
+        const char* id;
+        float value;
+        const char* text;
+    };
+    for (const auto& row : { Row { "Ratio", 7, "1:1" }, Row { "Ratio", 0, "1:8" }, Row { "Ratio", 14, "8:1" },
+                             Row { "Lfo1SyncRate", 8, "1/2" }, Row { "Lfo1SyncRate", 7, "1bar" },
+                             Row { "SequencerStepsPerBeat", 4, "1/4" }, Row { "Lfo2Destination1", 0, "None" },
+                             Row { "Amount", 50, "50%" }, Row { "Attack", 1000, "1.0s" }, Row { "OutputGain", -6, "-6dB" },
+                             Row { "SequencerSnap", 1, "On" } })
+    {
+        SCOPED_TRACE (std::string (row.id) + " " + row.text);
+        auto* parameter = state.getParameter (row.id);
+        ASSERT_NE (parameter, nullptr);
+        EXPECT_EQ (textAt (*parameter, row.value), row.text);
+    }
+
+    // A host that types a choice's text back gets that choice.
+    auto* ratio = state.getParameter ("Ratio");
+    EXPECT_EQ (ratio->convertFrom0to1 (ratio->getValueForText ("1:1")), 7.0f);
+    EXPECT_EQ (ratio->convertFrom0to1 (ratio->getValueForText ("3:1")), 9.0f);
+}
+
+TEST (HostParameters, KindsBecomeIntegerOnOffOrGriddedContinuousParameters)
+{
+    Parameter integer (0, "Integer", ParameterSpec (-0.5f, 7.9f, ParameterKind::integer, {}), 2.99f, 0);
+    const auto integerHost = HostParameters::createHostParameter (integer);
+    auto* asInt = dynamic_cast<juce::AudioParameterInt*> (integerHost.get());
+    ASSERT_NE (asInt, nullptr);
+    EXPECT_EQ (asInt->getRange().getStart(), 0);
+    EXPECT_EQ (asInt->getRange().getEnd(), 7);
+    EXPECT_EQ (asInt->get(), 2);
+
+    Parameter onOff (1, "OnOff", ParameterSpec (0.0f, 1.0f, ParameterKind::onOff, {}), 0.5f, 0);
+    const auto onOffHost = HostParameters::createHostParameter (onOff);
+    auto* asBool = dynamic_cast<juce::AudioParameterBool*> (onOffHost.get());
+    ASSERT_NE (asBool, nullptr);
+    EXPECT_TRUE (asBool->get());
+
+    ParameterSpec cubicSpec (1.0f, 1000.0f, ParameterKind::milliseconds, {});
+    cubicSpec.normalisedToValue = cubeFromNormalised;
+    cubicSpec.valueToNormalised = cubeToNormalised;
+    Parameter cubic (2, "Cubic", cubicSpec, 10.0f, 0);
+    const auto cubicHost = HostParameters::createHostParameter (cubic);
+    ASSERT_NE (dynamic_cast<juce::AudioParameterFloat*> (cubicHost.get()), nullptr);
+
+    std::mt19937 rng { 1234 };
+    std::uniform_real_distribution<float> value { 1.0f, 1000.0f };
+    for (int i = 0; i < 50; ++i)
+    {
+        const auto normalised = cubicHost->convertTo0to1 (value (rng));
+        EXPECT_NEAR (normalised * 1000.0f, std::round (normalised * 1000.0f), 1.0e-3f);
+    }
+
+    auto expected = 0.123f;
+    cubeFromNormalised (1.0f, 1000.0f, &expected, 1);
+    EXPECT_FLOAT_EQ (cubicHost->convertFrom0to1 (0.12345f), expected);
+
+    Parameter linear (3, "Linear", ParameterSpec (-12.0f, 6.0f, ParameterKind::decibels, {}), 0.0f, 0);
+    const auto linearHost = HostParameters::createHostParameter (linear);
+    EXPECT_FLOAT_EQ (linearHost->convertFrom0to1 (0.12345f), -12.0f + 18.0f * 0.12345f);
+}
+
+TEST (HostParameters, SetterSendsOnlyRealChanges)
+{
+    juce::AudioParameterInt integer (juce::ParameterID { "Integer", 1 }, "Integer", 0, 10, 3);
+    juce::AudioParameterFloat continuous (juce::ParameterID { "Float", 1 }, "Float", 0.0f, 100.0f, 50.0f);
+    ChangeCounter integerChanges, continuousChanges;
+    integer.addListener (&integerChanges);
+    continuous.addListener (&continuousChanges);
+
+    EXPECT_FALSE (HostParameters::setPlainValueNotifyingHost (integer, 3.0f));
+    EXPECT_FALSE (HostParameters::setPlainValueNotifyingHost (integer, 3.3f));
+    EXPECT_TRUE (HostParameters::setPlainValueNotifyingHost (integer, 4.6f));
+    EXPECT_EQ (integer.get(), 5);
+    EXPECT_TRUE (HostParameters::setPlainValueNotifyingHost (integer, 99.0f));
+    EXPECT_EQ (integer.get(), 10);
+    EXPECT_EQ (integerChanges.changes, 2);
+
+    EXPECT_FALSE (HostParameters::setPlainValueNotifyingHost (continuous, 50.0f));
+    EXPECT_FALSE (HostParameters::setPlainValueNotifyingHost (continuous, std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_TRUE (HostParameters::setPlainValueNotifyingHost (continuous, 25.0f));
+    EXPECT_FLOAT_EQ (continuous.get(), 25.0f);
+    EXPECT_EQ (continuousChanges.changes, 1);
+
+    integer.removeListener (&integerChanges);
+    continuous.removeListener (&continuousChanges);
+}
+
+TEST (ProcessorBridge, EveryHostParameterReachesTheKernelInHostUnits)
+{
+    RecordingProcessor processor;
+    auto& kernel = processor.recordingKernel();
+    std::mt19937 rng { 1234 };
+    std::uniform_real_distribution<float> unit { 0.0f, 1.0f };
+
+    for (int round = 0; round < 3; ++round)
+    {
+        for (auto* source : kernel.parameters->inOrder)
+        {
+            SCOPED_TRACE (source->id);
+            auto* parameter = processor.parameterState.getParameter (juce::String (source->id));
+            parameter->setValueNotifyingHost (unit (rng));
+            const auto plain = HostParameters::getPlainValue (*parameter);
+
+            // Whole-number kinds are rounded by the kernel; list positions are kept as given.
+            const bool rounds = (source->kind == ParameterKind::integer || source->kind == ParameterKind::onOff) && source->values.empty();
+            const auto expected = rounds ? std::round (plain) : plain;
+            EXPECT_NEAR (kernel.getParameterValue (source->index), expected, 1.0e-4f * std::max (1.0f, std::abs (expected)));
+        }
+    }
+}
+
+TEST (ProcessorBridge, KernelReceivesItsOwnUnits)
+{
+    RecordingProcessor processor;
+    auto& kernel = processor.recordingKernel();
+    auto& state = processor.parameterState;
+    const auto targetOf = [&kernel] (const char* id) { return kernel.parameters->findParameter (id)->holder.ramp->target.load(); };
+
+    HostParameters::setPlainValueNotifyingHost (*state.getParameter ("Amount"), 50.0f);
+    EXPECT_FLOAT_EQ (targetOf ("Amount"), 0.5f);
+
+    HostParameters::setPlainValueNotifyingHost (*state.getParameter ("Stereo"), 90.0f);
+    EXPECT_NEAR (targetOf ("Stereo"), 0.25f, 1.0e-5f);
+
+    auto* cutoff = state.getParameter ("Cutoff");
+    HostParameters::setPlainValueNotifyingHost (*cutoff, 1000.0f);
+    EXPECT_NEAR (targetOf ("Cutoff"), frequencyToNote (HostParameters::getPlainValue (*cutoff)), 1.0e-3f);
+
+    HostParameters::setPlainValueNotifyingHost (*state.getParameter ("Lfo1SyncRate"), 9.0f);
+    EXPECT_FLOAT_EQ (targetOf ("Lfo1SyncRate"), 0.375f);
+
+    HostParameters::setPlainValueNotifyingHost (*state.getParameter ("Algorithm"), 2.0f);
+    EXPECT_EQ (kernel.lastJumpIndex.load(), 0);
+    EXPECT_EQ (kernel.lastJumpValue.load(), 2.0f);
+}
+
+TEST (ProcessorBridge, AnyParameterChangeMarksThePresetModified)
+{
+    RecordingProcessor processor;
+    processor.presetManager->modified = false;
+    processor.presetManager->nameChanged = false;
+    processor.parameterChanged ("NoSuchParameter", 1.0f);
+    EXPECT_TRUE (processor.presetManager->modified.load());
+    EXPECT_TRUE (processor.presetManager->nameChanged.load());
+
+    processor.presetManager->modified = false;
+    processor.parameterState.getParameter ("Fine")->setValueNotifyingHost (0.75f);
+    EXPECT_TRUE (processor.presetManager->modified.load());
+}

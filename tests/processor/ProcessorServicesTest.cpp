@@ -1,0 +1,133 @@
+#include "ProcessorTestSupport.h"
+#include "processor/HostParameters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+TEST (ProcessorServices, ParameterValuesAndIdsByKernelIndex)
+{
+    RecordingProcessor processor;
+    HostParameters::setPlainValueNotifyingHost (*processor.parameterState.getParameter ("Amount"), 30.0f);
+    EXPECT_NEAR (processor.getParameterValue (2), 30.0f, 1.0e-4f);
+    HostParameters::setPlainValueNotifyingHost (*processor.parameterState.getParameter ("Ratio"), 9.0f);
+    EXPECT_EQ (processor.getParameterValue (3), 9.0f);
+
+    // Output-only records and indices outside the list have no host value.
+    EXPECT_EQ (processor.getParameterValue (19), 0.0f);
+    EXPECT_EQ (processor.getParameterValue (85), 0.0f);
+    EXPECT_EQ (processor.getParameterValue (-1), 0.0f);
+
+    EXPECT_TRUE (processor.isParameterId ("Cutoff", 11));
+    EXPECT_FALSE (processor.isParameterId ("cutoff", 11));
+    EXPECT_FALSE (processor.isParameterId ("Cutoff", 12));
+    EXPECT_TRUE (processor.isParameterId ("Lfo1Meter", 19));
+    EXPECT_FALSE (processor.isParameterId ("Cutoff", 500));
+}
+
+TEST (ProcessorServices, RandomisationStaysInRangeAndUndoesInOneStep)
+{
+    RecordingProcessor processor;
+    processor.parameterState.copyState();
+    std::map<juce::String, float> before;
+    for (auto* parameter : processor.parameterState.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            before[ranged->paramID] = HostParameters::getPlainValue (*ranged);
+
+    processor.randomizeParameters();
+
+    int changed = 0;
+    for (const auto* source : processor.kernel->parameters->inOrder)
+    {
+        SCOPED_TRACE (source->id);
+        const auto value = HostParameters::getPlainValue (*processor.parameterState.getParameter (juce::String (source->id)));
+        EXPECT_GE (value, std::trunc (source->minValue));
+        EXPECT_LE (value, source->maxValue);
+        if (source->kind == ParameterKind::integer || source->kind == ParameterKind::onOff)
+        {
+            EXPECT_EQ (value, std::round (value));
+        }
+        changed += value != before.at (juce::String (source->id)) ? 1 : 0;
+    }
+    EXPECT_GT (changed, 40);
+
+    // The tree takes the new values (as the state's own timer would), then one undo restores all.
+    processor.parameterState.copyState();
+    ASSERT_TRUE (processor.undoManager.canUndo());
+    processor.undoManager.undo();
+    for (const auto& [id, value] : before)
+    {
+        SCOPED_TRACE (id);
+        EXPECT_NEAR (HostParameters::getPlainValue (*processor.parameterState.getParameter (id)), value, 1.0e-3f * std::max (1.0f, std::abs (value)));
+    }
+}
+
+TEST (ProcessorServices, FirstTimerTickSortsThePresetListOnce)
+{
+    RecordingProcessor processor;
+    auto& manager = *processor.presetManager;
+    EXPECT_TRUE (manager.sortPending.load());
+
+    processor.timerCallback();
+    EXPECT_FALSE (manager.sortPending.load());
+    EXPECT_TRUE (manager.listChanged.load());
+
+    manager.listChanged = false;
+    processor.timerCallback();
+    EXPECT_FALSE (manager.listChanged.load());
+}
+
+TEST (ProcessorServices, OneNamedProgram)
+{
+    CobaltDriftProcessor processor;
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), "SUBTLE LOWER VOICE");
+    EXPECT_EQ (processor.getName(), "TORVIN Cobalt Drift");
+    EXPECT_FALSE (processor.hasEditor());
+    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.supportsMPE());
+    EXPECT_FALSE (processor.routesMidiToTarget());
+}
+
+TEST (ProcessorServices, FavouritesLiveInTheUserSettingsAcrossInstances)
+{
+    const auto settings = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config/TORVIN/TORVIN Cobalt Drift.settings");
+    settings.deleteFile();
+
+    const auto favouriteNames = [] (PluginProcessor& processor) {
+        juce::StringArray names;
+        processor.timerCallback();
+        const juce::ScopedLock lock (processor.presetManager->getLock());
+        for (const auto* preset : processor.presetManager->presets)
+            if (preset->favourite)
+                names.add (preset->directory->name + "/" + preset->name);
+        return names;
+    };
+
+    juce::String marked;
+    {
+        CobaltDriftProcessor first;
+        ASSERT_TRUE (favouriteNames (first).isEmpty());
+        {
+            // No favourites stored yet: restoring changes no mark.
+            const juce::ScopedLock lock (first.presetManager->getLock());
+            first.presetManager->presets[3]->setFavourite (true);
+        }
+        first.restoreFavourites();
+        ASSERT_EQ (favouriteNames (first).size(), 1);
+        marked = favouriteNames (first)[0];
+
+        first.presetManager->saveFavourites();
+        EXPECT_TRUE (settings.existsAsFile());
+    }
+
+    {
+        // A short-lived instance that changes nothing leaves the stored marks alone.
+        CobaltDriftProcessor queryOnly;
+    }
+
+    CobaltDriftProcessor second;
+    EXPECT_EQ (favouriteNames (second), juce::StringArray (marked));
+}
