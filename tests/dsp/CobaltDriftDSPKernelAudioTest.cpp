@@ -52,9 +52,9 @@ INSTANTIATE_TEST_SUITE_P (AlgorithmsAndBlocks, KernelFullyDry,
                                            DryRow { 44100.0, 2, 1, 441 }, DryRow { 44100.0, 2, 1, 4096 },
                                            DryRow { 48000.0, 0, 2, 441 }, DryRow { 48000.0, 2, 0, 4096 },
                                            DryRow { 96000.0, 2, 2, 64 }),
-                          [] (const testing::TestParamInfo<DryRow>& info)
+                          [] (const testing::TestParamInfo<DryRow>& testInfo)
                           {
-                              const auto& r = info.param;
+                              const auto& r = testInfo.param;
                               return std::to_string ((int) r.sampleRate) + "Hz_algorithm" + std::to_string (r.algorithm)
                                      + "_intensity" + std::to_string (r.intensity) + "_block" + std::to_string (r.blockSize);
                           });
