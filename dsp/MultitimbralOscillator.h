@@ -28,7 +28,7 @@ template <typename Parameters>
 class OscillatorGroup : public MultiChannelProcessBlock<Parameters>
 {
 public:
-    // Builds one Oscillator per spec, in order. Message thread.
+    // Builds one Oscillator for each OscillatorSpec, in order. Message thread.
     explicit OscillatorGroup (const std::vector<OscillatorSpec>& oscillatorSpecs) : specs (oscillatorSpecs)
     {
         for (const auto& spec : specs)

@@ -86,7 +86,7 @@ struct ParameterSpec
 class Parameter : public ParameterBase
 {
 public:
-    // From a spec; the holder gets a ramp unless the spec has the jump flag.
+    // From a ParameterSpec record; the holder gets a ramp unless the record has the jump flag.
     Parameter (std::int32_t index, std::string id, const ParameterSpec& spec, float defaultValue, std::int32_t outputSlotCount);
     // An integer parameter (kind 1) with no slot, lists or functions; its ramp rounds.
     Parameter (std::int32_t index, std::string id, float minValue, float maxValue, float defaultValue,
