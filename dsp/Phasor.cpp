@@ -73,26 +73,26 @@ void PhasorBase::prepare (int newNumChannels, double newSampleRate)
 {
     ProcessBlock::prepare (newNumChannels, newSampleRate);
     curveShaper.prepare (numChannels, sampleRate);
-    positions.resize ((size_t) numChannels, 0.0f);
+    positions.resize ((size_t) numChannels, 0.0);
 }
 
 void PhasorBase::reset() noexcept
 {
     curveShaper.reset();
-    std::fill (positions.begin(), positions.end(), 0.0f);
+    std::fill (positions.begin(), positions.end(), 0.0);
 }
 
 void PhasorBase::resetChannel (int channel) noexcept
 {
     jassert (channel >= 0 && channel < (int) positions.size());
     if (channel >= 0 && channel < (int) positions.size())
-        positions[(size_t) channel] = 0.0f;
+        positions[(size_t) channel] = 0.0;
 }
 
 float PhasorBase::getPosition (int channel) const noexcept
 {
     jassert (channel >= 0 && channel < (int) positions.size());
-    return positions[(size_t) std::clamp (channel, 0, (int) positions.size() - 1)];
+    return (float) positions[(size_t) std::clamp (channel, 0, (int) positions.size() - 1)];
 }
 
 void PhasorBase::finishPositions (float* out, int n, int channel, const PhasorParameters& p) noexcept
@@ -122,12 +122,12 @@ void Phasor::process (float* out, int numSamples, int channel, const PhasorParam
         return;
 
     const double rate = sampleRate;
-    float& stored = positions[(size_t) channel];
+    double& stored = positions[(size_t) channel];
 
     if (! p.frequency.isPerSample())
     {
         const float increment = (float) (p.frequency.value / rate);
-        vec::ramp (out, stored, increment, n);
+        vec::ramp (out, (float) stored, increment, n);
         stored = wrapPosition (increment + out[n - 1]);
     }
     else
@@ -140,7 +140,7 @@ void Phasor::process (float* out, int numSamples, int channel, const PhasorParam
         // The running sum of frequencies in Hz x samples, in double so long
         // blocks at high frequencies keep their phase.
         const double invRate = 1.0 / rate;
-        double accumulator = (double) stored * rate;
+        double accumulator = stored * rate;
         int nextTrigger = 0;
         for (int i = 0; i < n; ++i)
         {
@@ -149,10 +149,15 @@ void Phasor::process (float* out, int numSamples, int channel, const PhasorParam
                 accumulator = 0.0;
                 ++nextTrigger;
             }
-            out[i] = (float) (accumulator * invRate);
+            // Whole cycles dropped in double: a long call keeps the precision of a short one.
+            const double position = accumulator * invRate;
+            out[i] = (float) (position - (double) (std::int64_t) position);
             accumulator += (double) f[i];
         }
-        stored = wrapPosition ((float) (accumulator * invRate));
+        const double position = accumulator * invRate;
+        stored = position - std::floor (position);
+        if (! (stored >= 0.0 && stored < 1.0))
+            stored = 0.0;
     }
 
     finishPositions (out, n, channel, p);

@@ -74,7 +74,9 @@ protected:
     // Made with the phasor so that switching sync on never allocates on the audio thread.
     std::unique_ptr<PhasorSync> sync;
     bool syncEnabled = false;
-    std::vector<float> positions = std::vector<float> (2, 0.0f);
+    // Cycle positions in 0..1, kept in double between calls so that the phase
+    // does not take a rounding at every call boundary, however the stream is cut.
+    std::vector<double> positions = std::vector<double> (2, 0.0);
 };
 
 class Phasor : public PhasorBase

@@ -4,6 +4,7 @@
 #include "tests/dsp/CobaltDriftDSPKernelTestRig.h"
 
 #include <limits>
+#include <random>
 #include <string>
 
 namespace
@@ -116,17 +117,22 @@ TEST (CobaltDriftDSPKernelAudio, AlgorithmOneSoundsAtTheRatioOfTheTrackedPitch)
 }
 
 // ---------------------------------------------------------------------------
-// The same input in host blocks of 64, 441 and 4096 samples gives the same
-// output: tracker frames, the tracked pitch, the modulators and the chunked
-// filters follow the stream, not the blocks. The input repeats every 100
-// samples with its peak in every half period, so the envelope followers see
-// the same block peaks whatever the block length.
+// The same input in host blocks of 64, 441, 4096 and 10000 samples gives the
+// same output: tracker frames, the tracked pitch, the envelope followers, the
+// modulators and the chunked filters follow the stream, not the blocks. The
+// input's level swells and falls and has bursts, so both followers move all
+// the time; every source modulates something, the envelope among them the
+// Amount and the oscillator follower's Attack.
 TEST (CobaltDriftDSPKernelAudio, OutputDoesNotDependOnTheBlockLength)
 {
     constexpr double rate = 44100.0;
-    const auto input = makeSignal (2, 44100, [] (int c, int i) {
+    std::mt19937 rng { 1234 };
+    std::uniform_real_distribution<float> noise { -1.0f, 1.0f };
+    const auto input = makeSignal (2, 44100, [&] (int c, int i) {
         const double x = twoPi * i / 100.0;
-        return (float) (0.4 * std::sin (x + c) + 0.15 * std::sin (3.0 * x));
+        const double swell = 0.5 + 0.45 * std::sin (twoPi * i / 7919.0);
+        const float burst = (i / 1500) % 3 == 1 ? 0.3f * noise (rng) : 0.0f;
+        return (float) (swell * (0.4 * std::sin (x + c) + 0.15 * std::sin (3.0 * x))) + burst;
     });
 
     for (int algorithm = 0; algorithm < 3; ++algorithm)
@@ -134,16 +140,19 @@ TEST (CobaltDriftDSPKernelAudio, OutputDoesNotDependOnTheBlockLength)
         SCOPED_TRACE ("algorithm " + std::to_string (algorithm));
         const KernelRig::Settings settings {
             { I::Algorithm, (float) algorithm }, { I::Intensity, 1.0f }, { I::Amount, 70.0f }, { I::Stereo, -60.0f },
-            { I::Attack, 1.0f }, { I::EnvelopeAttack, 1.0f }, { I::EffectDryWet, 80.0f }, { I::Ratio, 9.0f },
+            { I::Attack, 1.0f }, { I::Release, 20.0f }, { I::EnvelopeAttack, 1.0f }, { I::EnvelopeRelease, 60.0f },
+            { I::EffectDryWet, 80.0f }, { I::Ratio, 9.0f },
             { I::Lfo1Destination1, 4.0f /* Waveform */ }, { I::Lfo1Amount1, 60.0f }, { I::Lfo1FreeRate, 3.0f },
             { I::Lfo2Destination1, 6.0f /* Cutoff */ }, { I::Lfo2Amount1, -40.0f }, { I::Lfo2SyncMode, 1.0f },
-            { I::EnvelopeDestination1, 5.0f /* Stereo */ }, { I::EnvelopeAmount1, 50.0f },
+            { I::EnvelopeDestination1, 1.0f /* Amount */ }, { I::EnvelopeAmount1, 50.0f },
+            { I::EnvelopeDestination2, 5.0f /* Stereo */ }, { I::EnvelopeAmount2, 50.0f },
             { I::SequencerDestination1, 3.0f /* Fine */ }, { I::SequencerAmount1, 30.0f },
+            { I::SequencerDestination2, 7.0f /* Attack */ }, { I::SequencerAmount2, 20.0f },
             { I::stepValue (1), 0.9f }, { I::stepValue (2), 0.1f }, { I::stepCurve (2), 0.0f },
         };
 
         KernelRig::Signal reference;
-        for (int blockSize : { 4096, 441, 64 })
+        for (int blockSize : { 64, 441, 4096, 10000 })
         {
             SCOPED_TRACE ("block " + std::to_string (blockSize));
             KernelRig rig (rate, 2, settings);
@@ -158,7 +167,10 @@ TEST (CobaltDriftDSPKernelAudio, OutputDoesNotDependOnTheBlockLength)
             for (int c = 0; c < 2; ++c)
                 for (size_t i = 0; i < output[0].size(); ++i)
                     worst = std::max (worst, std::abs (output[(size_t) c][i] - reference[(size_t) c][i]));
-            EXPECT_LT (worst, 1.0e-3f);
+            // Algorithm 0 reads the history at Amount x latency / 2 samples per unit of the
+            // oscillator, so it turns the oscillator's last-bit differences into up to
+            // about 150 x the signal's slope; the others follow the stream to rounding.
+            EXPECT_LT (worst, algorithm == 0 ? 5.0e-3f : 1.0e-4f);
         }
     }
 }
