@@ -211,3 +211,24 @@ TEST (ProcessorEndToEnd, GarbageStateLeavesTheInstanceWorking)
         for (int s = 0; s < result.output.getNumSamples(); ++s)
             ASSERT_TRUE (std::isfinite (result.output.getSample (ch, s)));
 }
+
+// A project bounced offline in long blocks sounds as it played in short ones.
+TEST (ProcessorEndToEnd, DefaultsSoundTheSameAtEveryHostBlockSize)
+{
+    constexpr double rate = 48000.0;
+    const auto input = hosttest::sawtooth (rate, 2.0);
+    juce::AudioBuffer<float> reference;
+    for (int block : { 512, 1024, 64 })
+    {
+        SCOPED_TRACE ("block " + std::to_string (block));
+        auto plugin = hosttest::load (rate, block);
+        ASSERT_NE (plugin, nullptr);
+        cdhost::RenderOptions options;
+        options.blockSize = block;
+        const auto result = renderWith (*plugin, input, rate, options);
+        if (reference.getNumSamples() == 0)
+            reference = result.output;
+        else
+            EXPECT_LT (maxDifference (result.output, reference, 0, reference.getNumSamples()), 1.0e-4);
+    }
+}
