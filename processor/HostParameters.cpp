@@ -109,6 +109,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (const
     return layout;
 }
 
+std::unique_ptr<juce::AudioParameterBool> createBypassParameter()
+{
+    return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { bypassId, parameterVersionHint }, bypassId, false);
+}
+
 float getPlainValue (const juce::RangedAudioParameter& parameter)
 {
     return parameter.convertFrom0to1 (parameter.getValue());
