@@ -16,7 +16,7 @@ $SUDO apt-get install -y --no-install-recommends \
     libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev \
     libxcursor-dev libxext-dev libxcomposite-dev libgl-dev \
     libjpeg-dev libpng-dev zlib1g-dev libsleef-dev \
-    x42-plugins
+    xvfb xauth x42-plugins
 
 jobs="$(nproc)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release

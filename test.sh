@@ -3,6 +3,9 @@
 # also cross-builds the Windows module and tests it under Wine (COBALT_WINDOWS=1
 # does that alone), and runs the unit tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (COBALT_SANITIZE=1 does that alone).
+# COBALT_PLUGINVAL and COBALT_VST3_VALIDATOR name validator programs to run on
+# the built bundle (pluginval at strictness 10, the VST3 SDK's validator);
+# each runs only when given.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -10,6 +13,34 @@ jobs="$(nproc)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build --parallel "$jobs"
 ctest --test-dir build --output-on-failure --parallel "$jobs"
+
+# validate NAME COMMAND...: runs a validator with HOME in a fresh temporary
+# folder, its output into build/validators/NAME.log; shows the end on failure.
+validate() {
+    local name=$1; shift
+    local log=build/validators/$name.log home status=0
+    mkdir -p build/validators
+    home=$(mktemp -d)
+    echo "-- $name"
+    HOME=$home "$@" >"$log" 2>&1 || status=$?
+    rm -rf "$home"
+    if [ "$status" -ne 0 ]; then
+        tail -n 60 "$log"
+        echo "$name failed (exit code $status); the whole output is in $log" >&2
+        return "$status"
+    fi
+    grep -E '^(Result:|ALL TESTS PASSED|SUCCESS)' "$log" || true
+    echo "$name passed; output in $log"
+}
+
+bundle="build/CobaltDrift_artefacts/Release/VST3/TORVIN Cobalt Drift.vst3"
+if [ -n "${COBALT_VST3_VALIDATOR:-}" ]; then
+    validate vst3-validator "$COBALT_VST3_VALIDATOR" "$bundle"
+fi
+if [ -n "${COBALT_PLUGINVAL:-}" ]; then
+    validate pluginval xvfb-run -a -s "-screen 0 1280x1024x24" "$COBALT_PLUGINVAL" \
+        --strictness-level 10 --validate-in-process --timeout-ms 120000 --validate "$bundle"
+fi
 
 # The Windows module, cross-built with MinGW-w64 and tested under Wine against
 # the Linux one (in CI, or wherever a Windows build already exists).

@@ -98,6 +98,15 @@ std::int32_t CobaltDriftDSPKernel::getLatencySamples()
     return requestedLatency.load (std::memory_order_relaxed);
 }
 
+std::int32_t CobaltDriftDSPKernel::getMaximumLatencySamples()
+{
+    std::int32_t longest = 0;
+    for (int algorithmChoice = 0; algorithmChoice < 3; ++algorithmChoice)
+        for (int intensityChoice = 0; intensityChoice < 3; ++intensityChoice)
+            longest = std::max (longest, latencyFor (algorithmChoice, intensityChoice, sampleRate));
+    return longest;
+}
+
 void CobaltDriftDSPKernel::prepare()
 {
     if (! (std::isfinite (sampleRate) && sampleRate > 0.0))

@@ -62,6 +62,8 @@ public:
     void parameterChanged (std::int32_t index, float value) override;
     // Any thread. The latency of the algorithm and intensity last set, in samples.
     std::int32_t getLatencySamples() override;
+    // The latency of the longest lookahead at the prepared sampleRate.
+    std::int32_t getMaximumLatencySamples() override;
 
     // The latency in samples of algorithm (0..2) and intensity (0..2) at sampleRate:
     // 0 for algorithm 1, else the lookahead time in samples, truncated.

@@ -54,6 +54,11 @@ std::int32_t DSPKernel::getLatencySamples()
     return 0;
 }
 
+std::int32_t DSPKernel::getMaximumLatencySamples()
+{
+    return getLatencySamples();
+}
+
 void DSPKernel::process (std::uint64_t numSamples, std::uint64_t, std::int32_t busIndex) noexcept
 {
     if (numSamples == 0)

@@ -57,6 +57,9 @@ public:
     // Receives the parameters that jump, in range (rounded for integer and on/off kinds).
     virtual void parameterChanged (std::int32_t index, float value) = 0;
     virtual std::int32_t getLatencySamples();
+    // The longest latency getLatencySamples may report at the prepared sampleRate
+    // (whatever the parameters); the current latency unless a kernel knows more.
+    virtual std::int32_t getMaximumLatencySamples();
     // Any thread. value in host units; smoothed parameters ramp over
     // max (rampSamples, this->rampSamples) samples. NaN and unknown indices are ignored.
     virtual void setParameter (std::int32_t index, float value, std::uint64_t rampSamples);

@@ -15,6 +15,18 @@ juce::String textOf (const std::string& text)
     return juce::String::fromUTF8 (text.c_str(), (int) text.size());
 }
 
+// A choice as the host sees it: the same integer parameter, reported as
+// discrete so hosts step through its values (one step per value from the
+// minimum to the maximum, as the integer parameter counts them). On/off
+// switches are discrete already.
+class ChoiceParameter : public juce::AudioParameterInt
+{
+public:
+    using juce::AudioParameterInt::AudioParameterInt;
+
+    bool isDiscrete() const override { return true; }
+};
+
 // Integer and on/off values truncate toward zero, as the kernel's table gives them in float.
 int truncated (float value) noexcept
 {
@@ -43,14 +55,14 @@ std::unique_ptr<juce::RangedAudioParameter> createIntegerParameter (const Parame
     };
 
     const auto id = textOf (parameter.id);
-    return std::make_unique<juce::AudioParameterInt> (juce::ParameterID { id, parameterVersionHint },
-                                                      id,
-                                                      minimum,
-                                                      maximum,
-                                                      juce::jlimit (minimum, maximum, truncated (parameter.defaultValue)),
-                                                      juce::AudioParameterIntAttributes()
-                                                          .withStringFromValueFunction (toText)
-                                                          .withValueFromStringFunction (fromText));
+    return std::make_unique<ChoiceParameter> (juce::ParameterID { id, parameterVersionHint },
+                                              id,
+                                              minimum,
+                                              maximum,
+                                              juce::jlimit (minimum, maximum, truncated (parameter.defaultValue)),
+                                              juce::AudioParameterIntAttributes()
+                                                  .withStringFromValueFunction (toText)
+                                                  .withValueFromStringFunction (fromText));
 }
 
 juce::NormalisableRange<float> continuousRange (const Parameter& parameter)
@@ -107,6 +119,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (const
         if (parameter != nullptr)
             layout.add (createHostParameter (*parameter));
     return layout;
+}
+
+std::unique_ptr<juce::AudioParameterBool> createBypassParameter()
+{
+    return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { bypassId, parameterVersionHint }, bypassId, false);
 }
 
 float getPlainValue (const juce::RangedAudioParameter& parameter)

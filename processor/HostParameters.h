@@ -23,6 +23,11 @@ std::unique_ptr<juce::RangedAudioParameter> createHostParameter (const Parameter
 // One host parameter per kernel parameter, in the list's insertion order.
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (const ParameterList& parameters);
 
+// Id and name of the processor's own bypass, the last host parameter.
+inline const char* const bypassId = "Bypass";
+// The bypass switch: off by default; saved with the host state, never with presets.
+std::unique_ptr<juce::AudioParameterBool> createBypassParameter();
+
 // Sets a host parameter to a plain value (snapped to its legal values) and
 // notifies the host, unless it already holds that value or the value is not
 // a finite number. Returns whether the parameter was changed. Message thread

@@ -12,6 +12,9 @@ namespace
 const juce::Identifier stateType { "Parameters" };
 const juce::Identifier presetNameAttribute { "PresetName" };
 const juce::Identifier modifiedAttribute { "HasPresetBeenModified" };
+const juce::Identifier parameterType { "PARAM" };
+const juce::Identifier idAttribute { "id" };
+const juce::Identifier valueAttribute { "value" };
 const char* const favouritesKey = "favourites";
 constexpr int timerPeriodMilliseconds = 16;
 // More note positions than this in one block join the last segment.
@@ -40,6 +43,13 @@ double hiResTenthsOfMilliseconds() noexcept
 {
     return juce::Time::getMillisecondCounterHiRes() * 10.0;
 }
+
+juce::AudioProcessorValueTreeState::ParameterLayout createLayout (const ParameterList& parameters)
+{
+    auto layout = HostParameters::createParameterLayout (parameters);
+    layout.add (HostParameters::createBypassParameter());
+    return layout;
+}
 } // namespace
 
 PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse,
@@ -47,13 +57,15 @@ PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse,
                                   const BusesProperties& buses)
     : juce::AudioProcessor (buses),
       kernel (std::move (kernelToUse)),
-      parameterState (*this, &undoManager, stateType, HostParameters::createParameterLayout (*kernel->parameters)),
+      parameterState (*this, &undoManager, stateType, createLayout (*kernel->parameters)),
       presetManager (std::move (presetManagerToUse)),
       settingsFile (createSettingsFile()),
       timeOrigin (hiResTenthsOfMilliseconds())
 {
     jassert (kernel != nullptr && kernel->parameters != nullptr && presetManager != nullptr);
     segments.reserve (segmentCapacity);
+    bypassParameter = dynamic_cast<juce::AudioParameterBool*> (parameterState.getParameter (HostParameters::bypassId));
+    jassert (bypassParameter != nullptr);
 
     for (auto* parameter : kernel->parameters->inOrder)
     {
@@ -63,7 +75,7 @@ PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse,
         kernel->setParameter (parameter->index, parameter->defaultValue, kernel->rampSamples.load());
     }
 
-    presetManager->initialise (this, kernel.get(), parameterState.copyState());
+    presetManager->initialise (this, kernel.get(), copyPresetState());
 
     // Started last, so its first tick never meets a half-initialised preset library.
     startTimer (timerPeriodMilliseconds);
@@ -129,6 +141,8 @@ void PluginProcessor::prepareToPlay (double sampleRate, int)
     kernel->parameters->rampSamples = rampSamples;
     kernel->prepare();
 
+    bypass.prepare (kernel->numChannels, kernel->getMaximumLatencySamples(), rate);
+
     // Tell the host now, so it can compensate from the first block on.
     setLatencySamples (kernel->getLatencySamples());
     prepared = true;
@@ -153,14 +167,21 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     }
 
     updateTransportState();
-    reportLatency();
+    const auto latency = reportLatency();
+    const auto bypassed = bypassParameter != nullptr && bypassParameter->get();
 
     splitIntoSegments (midi, numSamples, segments);
     for (const auto& segment : segments)
     {
         handleMidiMessages (segment);
         for (auto start = segment.startSample; start < segment.endSample; start += maximumStretch)
-            processAudio (buffer, (int) std::min<int64_t> (maximumStretch, segment.endSample - start), (int) start);
+        {
+            const auto length = (int) std::min<int64_t> (maximumStretch, segment.endSample - start);
+            // The effect keeps running while bypassed, so switching back fades into a settled sound.
+            bypass.storeInput (buffer, (int) start, length);
+            processAudio (buffer, length, (int) start);
+            bypass.apply (buffer, (int) start, length, latency, bypassed);
+        }
     }
 
     midi.clear();
@@ -198,11 +219,17 @@ void PluginProcessor::updateTransportState() noexcept
     transport.isPlaying = position->getIsPlaying();
 }
 
-void PluginProcessor::reportLatency() noexcept
+int PluginProcessor::reportLatency() noexcept
 {
     const auto latency = kernel->getLatencySamples();
     if (latency != getLatencySamples())
         setLatencySamples (latency);
+    return latency;
+}
+
+juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
+{
+    return bypassParameter;
 }
 
 void PluginProcessor::handleMidiMessages (const MidiSegment& segment) noexcept
@@ -300,6 +327,13 @@ bool PluginProcessor::replaceParameterState (const juce::XmlElement& element)
 //==============================================================================
 void PluginProcessor::applyPresetState (juce::ValueTree state)
 {
+    // The bypass belongs to the host's session, not to the sound: keep it.
+    state.removeChild (state.getChildWithProperty (idAttribute, HostParameters::bypassId), nullptr);
+    if (bypassParameter != nullptr)
+        state.appendChild (juce::ValueTree (parameterType, { { idAttribute, HostParameters::bypassId },
+                                                             { valueAttribute, bypassParameter->get() ? 1.0f : 0.0f } }),
+                           nullptr);
+
     if (const auto xml = state.createXml())
         replaceParameterState (*xml);
 }
@@ -325,7 +359,14 @@ ParameterList* PluginProcessor::getParameterList()
 
 juce::ValueTree PluginProcessor::copyState()
 {
-    return parameterState.copyState();
+    return copyPresetState();
+}
+
+juce::ValueTree PluginProcessor::copyPresetState()
+{
+    auto state = parameterState.copyState();
+    state.removeChild (state.getChildWithProperty (idAttribute, HostParameters::bypassId), nullptr);
+    return state;
 }
 
 //==============================================================================

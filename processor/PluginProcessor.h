@@ -2,6 +2,7 @@
 
 #include "dsp/DSPKernel.h"
 #include "presets/PresetManager.h"
+#include "processor/LatencyBypass.h"
 #include "processor/MidiSegment.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -14,8 +15,9 @@
 // The host bridge for any DSP kernel: publishes the kernel's parameters to
 // the host and forwards every change to the kernel, prepares the kernel,
 // hands it every host block (transport, latency, MIDI segments, stretches of
-// at most 4096 samples), saves and restores the host state, serves the preset
-// library as its delegate and keeps what the editor remembers between openings.
+// at most 4096 samples), bypasses in time with its latency, saves and restores
+// the host state, serves the preset library as its delegate and keeps what the
+// editor remembers between openings.
 //
 // Threads: processBlock on the host's audio thread; parameterChanged on
 // whichever thread changes a parameter; everything else on the message
@@ -27,8 +29,8 @@ class PluginProcessor : public juce::AudioProcessor,
 {
 public:
     // Takes ownership of the kernel (bound to its parameter list) and of the
-    // preset manager (not yet initialised), builds the host parameters and
-    // initialises the preset manager.
+    // preset manager (not yet initialised), builds the host parameters (the
+    // kernel's, then "Bypass") and initialises the preset manager.
     PluginProcessor (std::unique_ptr<DSPKernel> kernel, std::unique_ptr<PresetManager> presetManager, const BusesProperties& buses);
     ~PluginProcessor() override;
 
@@ -38,7 +40,11 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     using juce::AudioProcessor::processBlock;
     // Audio thread. Silence until prepareToPlay; an empty block does nothing.
+    // While "Bypass" is on, the input delayed by the reported latency (fading
+    // over about 10 ms when it switches).
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    // The "Bypass" host parameter: hosts switch it instead of adding a bypass of their own.
+    juce::AudioProcessorParameter* getBypassParameter() const override;
 
     const juce::String getName() const override;
     bool acceptsMidi() const override { return false; }
@@ -82,7 +88,8 @@ public:
     void timerCallback() override;
 
     //==============================================================================
-    // PresetManagerDelegate, message thread.
+    // PresetManagerDelegate, message thread. Presets hold the kernel's
+    // parameters only: loading one keeps the bypass as it is.
     void applyPresetState (juce::ValueTree state) override;
     void storeFavourites (juce::String text) override;
     void restoreFavourites() override;
@@ -118,8 +125,11 @@ protected:
 
 private:
     bool replaceParameterState (const juce::XmlElement& element);
+    // The parameter tree without the bypass: what presets hold.
+    juce::ValueTree copyPresetState();
     void updateTransportState() noexcept;
-    void reportLatency() noexcept;
+    // Tells the host when the kernel's latency changed; returns it.
+    int reportLatency() noexcept;
 
     std::unique_ptr<juce::PropertiesFile> settingsFile;
     // Host parameter id to kernel parameter index.
@@ -129,6 +139,9 @@ private:
     // Origin of the MIDI time stamps, in tenths of a millisecond.
     const double timeOrigin;
     std::atomic<bool> prepared { false };
+    // The bypass switch, owned by parameterState.
+    juce::AudioParameterBool* bypassParameter = nullptr;
+    LatencyBypass bypass;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

@@ -40,9 +40,13 @@ inline juce::AudioBuffer<float> sawtooth (double rate, double seconds, double fr
 }
 
 // Runs the command-line host and returns its exit code; output collects stdout and stderr.
-inline int runHostTool (const juce::StringArray& args, juce::String& output)
+// With addressSpaceKilobytes above 0 the host runs under that address space
+// limit, so an allocation that memory overcommit would let through fails.
+inline int runHostTool (const juce::StringArray& args, juce::String& output, long addressSpaceKilobytes = 0)
 {
     juce::StringArray command;
+    if (addressSpaceKilobytes > 0)
+        command.addArray ({ "/bin/sh", "-c", "ulimit -v " + juce::String (addressSpaceKilobytes) + " && exec \"$0\" \"$@\"" });
     command.add (hostTool().getFullPathName());
     command.addArray (args);
     juce::ChildProcess process;

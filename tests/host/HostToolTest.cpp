@@ -101,3 +101,37 @@ TEST (HostTool, RefusesBadArgumentsWithAMessage)
     EXPECT_FALSE (juce::File (out).exists()) << "a refused render writes nothing";
     dir.deleteRecursively();
 }
+
+// Choices and switches reach hosts as steps, one per value; everything else
+// is continuous (the host's largest step count).
+TEST (HostTool, InfoShowsTheStepsOfEveryChoiceAndSwitch)
+{
+    juce::String output;
+    ASSERT_EQ (hosttest::runHostTool ({ "info", hosttest::bundle().getFullPathName() }, output), 0) << output;
+
+    std::map<juce::String, int> expected {
+        { "SourceChannel", 3 }, { "Algorithm", 3 }, { "Ratio", 15 }, { "Intensity", 3 },
+        { "Lfo1SyncMode", 2 }, { "Lfo1SyncRate", 21 }, { "Lfo1Waveform", 6 }, { "Lfo1Destination1", 11 },
+        { "Lfo1Destination2", 11 }, { "Lfo2SyncMode", 2 }, { "Lfo2SyncRate", 21 }, { "Lfo2Waveform", 6 },
+        { "Lfo2Destination1", 15 }, { "Lfo2Destination2", 15 },
+        { "EnvelopeDestination1", 19 }, { "EnvelopeDestination2", 19 },
+        { "SequencerLength", 15 }, { "SequencerStepsPerBeat", 11 }, { "SequencerSnap", 2 },
+        { "SequencerDestination1", 23 }, { "SequencerDestination2", 23 }, { "Bypass", 2 },
+    };
+    for (int step = 1; step <= 16; ++step)
+        expected[juce::String::formatted ("Step%02dCurve", step)] = 5;
+
+    int lines = 0;
+    for (const auto& line : juce::StringArray::fromLines (output))
+    {
+        const auto id = line.fromFirstOccurrenceOf ("  id=", false, false).upToFirstOccurrenceOf ("  ", false, false);
+        if (id.isEmpty())
+            continue;
+        ++lines;
+        SCOPED_TRACE (id);
+        const auto steps = line.fromLastOccurrenceOf ("  steps=", false, false).upToFirstOccurrenceOf ("  ", false, false);
+        const auto found = expected.find (id);
+        EXPECT_EQ (steps.getIntValue(), found != expected.end() ? found->second : 0x7fffffff);
+    }
+    EXPECT_EQ (lines, 81);
+}

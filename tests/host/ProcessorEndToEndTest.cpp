@@ -46,22 +46,17 @@ double maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer
 }
 } // namespace
 
-TEST (ProcessorEndToEnd, PublishesTheEightyParametersInTableOrder)
+TEST (ProcessorEndToEnd, PublishesTheEightyParametersInTableOrderThenItsBypass)
 {
     auto plugin = hosttest::load();
     ASSERT_NE (plugin, nullptr);
 
-    juce::StringArray published;
-    for (const auto& id : plugin->ids)
-        if (id.isNotEmpty())
-            published.add (id);
-
-    ASSERT_EQ (published.size(), 80) << published.joinIntoString (" ");
+    // Every hosted parameter is one of ours: the framework adds no bypass of its own.
+    ASSERT_EQ (plugin->ids.size(), 81) << plugin->ids.joinIntoString (" ");
     for (int i = 0; i < 80; ++i)
-        EXPECT_EQ (published[i], hostParameterIds[i]) << "position " << i;
-
-    // The framework's own bypass is the only parameter without one of our ids.
-    EXPECT_EQ (plugin->instance->getParameters().size(), 81);
+        EXPECT_EQ (plugin->ids[i], hostParameterIds[i]) << "position " << i;
+    EXPECT_EQ (plugin->ids[80], "Bypass");
+    EXPECT_EQ (plugin->instance->getParameters()[80]->getName (32), "Bypass");
 }
 
 TEST (ProcessorEndToEnd, DefaultsAndValueTextsReadAsAMusicianExpects)

@@ -40,11 +40,19 @@ TEST (HostParameters, PublishesTheKernelTableInOrderWithIdsDefaultsAndTypes)
     const auto& table = processor.kernel->parameters->inOrder;
     const auto& published = processor.getParameters();
     ASSERT_EQ (table.size(), 80u);
-    ASSERT_EQ (published.size(), 80);
+    ASSERT_EQ (published.size(), 81);
     EXPECT_EQ (table.front()->id, "SourceChannel");
     EXPECT_EQ (table.back()->id, "SequencerDestination2");
 
-    for (int i = 0; i < published.size(); ++i)
+    // The processor's own bypass comes last, off by default, and is the one hosts switch.
+    auto* bypass = dynamic_cast<juce::AudioParameterBool*> (published.getLast());
+    ASSERT_NE (bypass, nullptr);
+    EXPECT_EQ (bypass->paramID, "Bypass");
+    EXPECT_EQ (bypass->getName (100), "Bypass");
+    EXPECT_FALSE (bypass->get());
+    EXPECT_EQ (processor.getBypassParameter(), bypass);
+
+    for (int i = 0; i < (int) table.size(); ++i)
     {
         const auto& source = *table[(size_t) i];
         SCOPED_TRACE (source.id);

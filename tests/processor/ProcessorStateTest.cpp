@@ -66,7 +66,7 @@ TEST (ProcessorState, RandomValuesSurviveANewInstance)
 
     RecordingProcessor source;
     auto& parameters = source.getParameters();
-    ASSERT_EQ (parameters.size(), 80);
+    ASSERT_EQ (parameters.size(), 81);
 
     std::uniform_int_distribution<int> pick { 0, parameters.size() - 1 };
     for (int i = 0; i < 20; ++i)
@@ -85,7 +85,8 @@ TEST (ProcessorState, RandomValuesSurviveANewInstance)
         auto* parameter = restored.parameterState.getParameter (id);
         // Equal within the 0.001 normalised grid of the parameters that have one.
         EXPECT_NEAR (parameter->convertTo0to1 (actual.at (id)), parameter->convertTo0to1 (value), 0.0011f);
-        EXPECT_FLOAT_EQ (restored.getParameterValue (restored.kernel->parameters->findParameter (id.toStdString())->index), actual.at (id));
+        if (const auto* kernelParameter = restored.kernel->parameters->findParameter (id.toStdString()))
+            EXPECT_FLOAT_EQ (restored.getParameterValue (kernelParameter->index), actual.at (id));
     }
     EXPECT_TRUE (restored.presetManager->modified.load());
     EXPECT_EQ (restored.getProgramName (0), source.getProgramName (0));
@@ -112,7 +113,7 @@ TEST (ProcessorState, BlockIsBinaryXmlWithPresetNameAndModifiedFlag)
     EXPECT_EQ (xml->getAttributeName (1), "HasPresetBeenModified");
     EXPECT_EQ (xml->getStringAttribute ("PresetName"), processor.getProgramName (0));
     EXPECT_EQ (xml->getStringAttribute ("HasPresetBeenModified"), "0");
-    EXPECT_EQ (xml->getNumChildElements(), 80);
+    EXPECT_EQ (xml->getNumChildElements(), 81);
 
     // A parameter change marks the preset modified, and the block says so.
     setNormalised (processor, "Amount", 0.25f);
@@ -226,7 +227,7 @@ TEST (ProcessorState, InvalidValuesTakeDefaultsAndOutOfRangeValuesAreClamped)
     EXPECT_NEAR (values.at ("Attack"), 250.0f, 1.0e-3f);
     for (const auto& [id, value] : values)
         EXPECT_TRUE (std::isfinite (value)) << id;
-    EXPECT_EQ (processor.parameterState.state.getNumChildren(), 80);
+    EXPECT_EQ (processor.parameterState.state.getNumChildren(), 81);
 }
 
 TEST (ProcessorState, NumbersAreReadWhole)

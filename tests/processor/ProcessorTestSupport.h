@@ -20,6 +20,8 @@ class RecordingKernel : public FilterDSPKernel
 {
 public:
     static constexpr int delaySamples = 700;
+    // The most a test sets latency to.
+    static constexpr int maximumLatency = 2000;
 
     RecordingKernel()
     {
@@ -44,6 +46,7 @@ public:
     }
 
     std::int32_t getLatencySamples() override { return latency.load(); }
+    std::int32_t getMaximumLatencySamples() override { return maximumLatency; }
 
     void process (std::uint64_t numSamples, std::uint64_t startSample, std::int32_t busIndex) noexcept override
     {

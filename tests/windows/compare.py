@@ -9,6 +9,10 @@
   compare.py state A.state B.state              the same plug-in state, numbers
                                                  within a relative 1e-6
   compare.py show-state FILE                    prints the plug-in's own state
+  compare.py damage STATE KIND OUT              writes the plug-in's own block from
+                                                 STATE with a damaged framework tail
+                                                 (KIND: huge, whole or tree) to OUT,
+                                                 for cdhost --component-state
 
 A state file is what the test host saves: JUCE's binary XML holding the VST3
 component and controller states in JUCE's base64 form. The component state is
@@ -174,6 +178,30 @@ def show_state(path):
             print(ET.tostring(xml, encoding="unicode"))
 
 
+PRIVATE_TAIL_ID = b"JUCEPrivateData"
+
+
+def damaged_component_state(path, kind):
+    """The component's own XML block followed by a framework tail that lies."""
+    with open(path, "rb") as f:
+        host, _ = from_binary_xml(f.read(), path)
+    if host is None or host.find("IComponent") is None:
+        raise Mismatch(f"{path}: not a state saved by the test host")
+    blob = from_juce_base64(host.find("IComponent").text or "0.")
+    if len(blob) < 9 or struct.unpack_from("<I", blob, 0)[0] != XML_MAGIC:
+        raise Mismatch(f"{path}: the component state is not a binary XML block")
+    own = blob[:9 + struct.unpack_from("<I", blob, 4)[0]]
+    if kind == "huge":
+        return own + struct.pack("<Q", (1 << 40) + 4096) + PRIVATE_TAIL_ID
+    if kind == "whole":
+        return own + struct.pack("<Q", len(own) + 8 + len(PRIVATE_TAIL_ID)) + PRIVATE_TAIL_ID
+    if kind == "tree":
+        # Type "Bypass", no properties, 0x7fffffff children: 13 bytes.
+        tree = b"Bypass\0" + b"\0" + b"\x04\xff\xff\xff\x7f"
+        return own + struct.pack("<Q", 0) + tree + struct.pack("<Q", len(tree)) + PRIVATE_TAIL_ID
+    raise ValueError(f"unknown kind of damage '{kind}'")
+
+
 def main(argv):
     try:
         if len(argv) >= 3 and argv[0] == "wav":
@@ -184,6 +212,9 @@ def main(argv):
             compare_state(argv[1], argv[2])
         elif len(argv) == 2 and argv[0] == "show-state":
             show_state(argv[1])
+        elif len(argv) == 4 and argv[0] == "damage":
+            with open(argv[3], "wb") as f:
+                f.write(damaged_component_state(argv[1], argv[2]))
         else:
             print(__doc__, file=sys.stderr)
             return 2

@@ -137,16 +137,18 @@ test_identity_matches_linux() {
     diff -u "$linux_info" "$work/info-windows.txt"
 }
 
-test_eighty_parameters() {
+test_parameters_and_bypass() {
     if [ "$linux_parameters" = 1 ]; then
         echo "the module is still the one-parameter pass-through"; return 77
     fi
-    # Our parameters carry string ids; the wrapper's own bypass does not.
-    local windows linux
+    # Every parameter carries one of our string ids: the 80 of the effect, then
+    # our own bypass (the framework adds none of its own).
+    local windows linux last
     windows=$(grep -c '  id=[A-Za-z]' "$work/info-windows.txt")
     linux=$(grep -c '  id=[A-Za-z]' "$linux_info")
-    echo "parameters with ids: Windows $windows, Linux $linux"
-    [ "$windows" = 80 ] && [ "$linux" = 80 ]
+    last=$(grep '  id=' "$work/info-windows.txt" | tail -n1)
+    echo "parameters with ids: Windows $windows, Linux $linux; last:$last"
+    [ "$windows" = 81 ] && [ "$linux" = 81 ] && grep -q '  80  id=Bypass  name="Bypass"' <<<"$last"
 }
 
 # render NAME HOST-FUNCTION MODULE ARGS...: renders the input to $work/NAME.wav
@@ -190,6 +192,23 @@ test_state_round_trip() {
     compare wav "$work/set-windows.wav" "$work/state-windows.wav" --tolerance 1e-5
 }
 
+# Component states whose framework tail lies about its size (far beyond the
+# block, or as large as the whole state) or holds a private tree declaring two
+# billion children: the module answers, restores its own block inside and
+# renders as the undamaged state does.
+test_damaged_tails_refused() {
+    [ -f "$work/set-windows.state" ] || { echo "no state from the render with settings"; return 1; }
+    local kind
+    for kind in huge whole tree; do
+        compare damage "$work/set-windows.state" "$kind" "$work/damaged-$kind.bin" &&
+        render "damaged-$kind" win_cdhost "$win_module" --block 333 --tempo 128 \
+            --component-state "$work/damaged-$kind.bin" --save-state "$work/damaged-$kind.state" &&
+        compare state "$work/set-windows.state" "$work/damaged-$kind.state" &&
+        compare wav "$work/set-windows.wav" "$work/damaged-$kind.wav" --tolerance 1e-5 ||
+            { echo "damaged tail '$kind' not handled"; return 1; }
+    done
+}
+
 # A fresh instance loads the default factory preset from the archive inside
 # the module: its state (parameters and preset name) is the same on both.
 test_default_state_matches_linux() {
@@ -202,10 +221,11 @@ started=$SECONDS
 check "no MinGW runtime DLL needed by the module or the host" test_runtime_dependencies
 check "the module loads with the Windows loader alone" test_module_loads_alone
 check "identity, buses and parameter list equal the Linux module's" test_identity_matches_linux
-check "80 parameters" test_eighty_parameters
+check "81 parameters: the effect's 80 and its own bypass" test_parameters_and_bypass
 check "render at defaults equals the Linux module's within 1e-5" test_default_render_matches_linux
 check "render with settings matches the Linux module's (difference 60 dB below the signal)" test_render_with_settings_matches_linux
 check "state saved on Windows restores on Linux and back" test_state_round_trip
+check "damaged framework tails in a state are refused" test_damaged_tails_refused
 check "a fresh instance's state (factory default preset) equals the Linux one" test_default_state_matches_linux
 
 echo "Wine tests took $((SECONDS - started)) s; details in $log"

@@ -4,11 +4,14 @@
 //   cdhost info BUNDLE
 //   cdhost render BUNDLE IN.wav OUT.wav [--rate R] [--block N] [--tempo BPM]
 //          [--set Id=value]... [--automate Id=value@seconds]...
-//          [--state FILE] [--save-state FILE]
+//          [--state FILE] [--component-state FILE] [--save-state FILE]
 //   cdhost tone OUT.wav [--seconds S] [--rate R]
 //
 // A value is the parameter's own text ("50", "1:1"); "@0.25" sets the
-// normalised value. Errors go to stderr with exit code 1 (2 for bad usage).
+// normalised value. --state restores a state saved with --save-state;
+// --component-state hands the plug-in module a file's bytes as its own state
+// (what it wrote itself, or a damaged copy). Errors go to stderr with exit
+// code 1 (2 for bad usage).
 
 #include "PluginHost.h"
 
@@ -20,7 +23,8 @@ constexpr const char* usage =
     "usage:\n"
     "  cdhost info BUNDLE\n"
     "  cdhost render BUNDLE IN.wav OUT.wav [--rate R] [--block N] [--tempo BPM]\n"
-    "         [--set Id=value]... [--automate Id=value@seconds]... [--state FILE] [--save-state FILE]\n"
+    "         [--set Id=value]... [--automate Id=value@seconds]... [--state FILE]\n"
+    "         [--component-state FILE] [--save-state FILE]\n"
     "  cdhost tone OUT.wav [--seconds S] [--rate R]\n";
 
 struct UsageError
@@ -127,7 +131,7 @@ int runInfo (const juce::StringArray& args)
 
 int runRender (const juce::StringArray& args)
 {
-    const auto parsed = parseArguments (args, 2, { "--rate", "--block", "--tempo", "--state", "--save-state" });
+    const auto parsed = parseArguments (args, 2, { "--rate", "--block", "--tempo", "--state", "--component-state", "--save-state" });
     if (parsed.positional.size() != 3)
         throw UsageError { "render takes BUNDLE IN.wav OUT.wav" };
 
@@ -168,16 +172,22 @@ int runRender (const juce::StringArray& args)
         return 1;
     }
 
-    if (parsed.single.containsKey ("--state"))
+    for (const auto* option : { "--state", "--component-state" })
     {
+        if (! parsed.single.containsKey (option))
+            continue;
+
         juce::MemoryBlock state;
-        const auto stateFile = cwd.getChildFile (parsed.single["--state"]);
+        const auto stateFile = cwd.getChildFile (parsed.single[option]);
         if (! stateFile.loadFileAsData (state))
         {
             std::cerr << "error: cannot read state file " << stateFile.getFullPathName() << "\n";
             return 1;
         }
-        cdhost::restoreState (*plugin, state);
+        if (juce::String (option) == "--state")
+            cdhost::restoreState (*plugin, state);
+        else
+            cdhost::restoreComponentState (*plugin, state);
     }
 
     for (const auto& s : parsed.sets)

@@ -43,23 +43,31 @@ juce::String hostedIdFor (const juce::String& stringId)
     return juce::String ((juce::uint32) stringId.hashCode() & 0x7fffffffu);
 }
 
-juce::StringArray stringIdsFromState (juce::AudioPluginInstance& instance)
+// The VST3 host wraps the component state as base64 in its own XML.
+const char* const hostStateTag = "VST3PluginState";
+const char* const componentTag = "IComponent";
+
+juce::MemoryBlock componentStateOf (juce::AudioPluginInstance& instance)
 {
-    juce::StringArray ids;
     juce::MemoryBlock hostState;
     instance.getStateInformation (hostState);
 
-    // The VST3 host wraps the component state as base64 in its own XML.
     juce::MemoryBlock componentState = hostState;
     if (auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
     {
-        if (auto* component = wrapper->getChildByName ("IComponent"))
+        if (auto* component = wrapper->getChildByName (componentTag))
         {
             componentState.reset();
             componentState.fromBase64Encoding (component->getAllSubText());
         }
     }
+    return componentState;
+}
 
+juce::StringArray stringIdsFromState (juce::AudioPluginInstance& instance)
+{
+    juce::StringArray ids;
+    const auto componentState = componentStateOf (instance);
     if (auto xml = juce::AudioProcessor::getXmlFromBinary (componentState.getData(), (int) componentState.getSize()))
         for (auto* child : xml->getChildIterator())
             if (child->hasAttribute ("id"))
@@ -276,6 +284,20 @@ juce::MemoryBlock saveState (HostedPlugin& plugin)
 void restoreState (HostedPlugin& plugin, const juce::MemoryBlock& state)
 {
     plugin.instance->setStateInformation (state.getData(), (int) state.getSize());
+}
+
+juce::MemoryBlock saveComponentState (HostedPlugin& plugin)
+{
+    return componentStateOf (*plugin.instance);
+}
+
+void restoreComponentState (HostedPlugin& plugin, const juce::MemoryBlock& componentState)
+{
+    juce::XmlElement wrapper (hostStateTag);
+    wrapper.createNewChildElement (componentTag)->addTextElement (componentState.toBase64Encoding());
+    juce::MemoryBlock hostState;
+    juce::AudioProcessor::copyXmlToBinary (wrapper, hostState);
+    restoreState (plugin, hostState);
 }
 
 bool readAudioFile (const juce::File& file, juce::AudioBuffer<float>& audio, double& sampleRate, juce::String& error)

@@ -68,6 +68,12 @@ bool render (HostedPlugin& plugin, const juce::AudioBuffer<float>& input, double
 juce::MemoryBlock saveState (HostedPlugin& plugin);
 // Restores a state saved by saveState.
 void restoreState (HostedPlugin& plugin, const juce::MemoryBlock& state);
+// The component part of the saved state: the bytes the plug-in module itself
+// wrote (its own state and whatever its framework appends).
+juce::MemoryBlock saveComponentState (HostedPlugin& plugin);
+// Hands the plug-in module these bytes as its component state, as a host
+// restoring a project does (no controller state).
+void restoreComponentState (HostedPlugin& plugin, const juce::MemoryBlock& componentState);
 
 // Reads a WAV/AIFF file; returns false with a message when it cannot.
 bool readAudioFile (const juce::File& file, juce::AudioBuffer<float>& audio, double& sampleRate, juce::String& error);
