@@ -70,6 +70,16 @@ Library& library()
 }
 
 template <bool hardened>
+std::unique_ptr<juce::XmlElement> parse (const juce::MemoryBlock& bytes)
+{
+    if constexpr (hardened)
+        return SafeXmlReader::parse (bytes);
+    else
+        return juce::XmlDocument::parse (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
+}
+
+// range(0): 0 parses only, 1 also reads every value and the categories.
+template <bool hardened>
 void readAll (benchmark::State& state, const std::vector<juce::MemoryBlock>& files)
 {
     auto& lib = library();
@@ -77,11 +87,10 @@ void readAll (benchmark::State& state, const std::vector<juce::MemoryBlock>& fil
     {
         for (const auto& bytes : files)
         {
-            std::unique_ptr<juce::XmlElement> document;
-            if constexpr (hardened)
-                document = SafeXmlReader::parse (bytes);
-            else
-                document = juce::XmlDocument::parse (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
+            const auto document = parse<hardened> (bytes);
+            benchmark::DoNotOptimize (document.get());
+            if (state.range (0) == 0)
+                continue;
 
             auto data = lib.parser.readPreset (lib.defaults, document.get(), &lib.parameters);
             auto categories = lib.parser.readCategories (document.get());
@@ -98,7 +107,7 @@ void BM_Read2000UserPresets_Expat (benchmark::State& state) { readAll<true> (sta
 void BM_Read2000UserPresets_XmlDocument (benchmark::State& state) { readAll<false> (state, library().user); }
 } // namespace
 
-BENCHMARK (BM_ReadFactoryPresets_Expat)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_ReadFactoryPresets_XmlDocument)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_Read2000UserPresets_Expat)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_Read2000UserPresets_XmlDocument)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ReadFactoryPresets_Expat)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ReadFactoryPresets_XmlDocument)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Read2000UserPresets_Expat)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Read2000UserPresets_XmlDocument)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
