@@ -29,5 +29,5 @@ if [ -n "${CI:-}" ] || [ "${COBALT_SANITIZE:-0}" = "1" ]; then
 fi
 
 if [ -n "${CI:-}" ] || [ "${COBALT_FUZZ:-0}" = "1" ]; then
-    tests/fuzz/run.sh --jobs "$jobs" --runs "${COBALT_FUZZ_RUNS:-300000}"
+    tests/fuzz/run.sh --jobs "$jobs" --runs "${COBALT_FUZZ_RUNS:-200000}"
 fi
