@@ -61,6 +61,10 @@ packages=(
 )
 deps_ready=0
 [ "$(cat "$deps_dir/prefix/.recipe" 2>/dev/null || true)" = "$deps_recipe" ] && deps_ready=1
+# expat is built on its own, so caches made before it was needed keep their image codecs.
+expat_recipe=1
+expat_ready=0
+[ "$(cat "$deps_dir/prefix/.expat-recipe" 2>/dev/null || true)" = "$expat_recipe" ] && expat_ready=1
 
 if [ "$install_packages" = 1 ]; then
     step "packages"
@@ -73,7 +77,7 @@ if [ "$install_packages" = 1 ]; then
     [ ${#missing[@]} -gt 0 ] && need_update=1
     # The dependencies are built from Debian's source packages, which need a
     # deb-src entry for bookworm main.
-    if [ "$deps_ready" = 0 ] && ! grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    if { [ "$deps_ready" = 0 ] || [ "$expat_ready" = 0 ]; } && ! grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
         as_root tee /etc/apt/sources.list.d/bookworm-src.sources >/dev/null <<'EOF'
 Types: deb-src
 URIs: http://deb.debian.org/debian
@@ -82,7 +86,7 @@ Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
         need_update=1
-    elif [ "$deps_ready" = 0 ] && ! apt-cache showsrc libpng1.6 libjpeg-turbo >/dev/null 2>&1; then
+    elif { [ "$deps_ready" = 0 ] || [ "$expat_ready" = 0 ]; } && ! apt-cache showsrc libpng1.6 libjpeg-turbo expat >/dev/null 2>&1; then
         need_update=1
     fi
 
@@ -154,6 +158,32 @@ EOF
 
     rm -rf "$deps_dir/build-png" "$deps_dir/build-jpeg"
     echo "$deps_recipe" > "$prefix/.recipe"
+    expat_ready=0
+fi
+
+# Static expat, the XML parser that reads everything from outside the plug-in.
+if [ "$expat_ready" = 0 ]; then
+    step "expat"
+    prefix=$deps_dir/prefix
+    rm -rf "$deps_dir/src-expat" "$deps_dir/build-expat"
+    mkdir -p "$deps_dir/src-expat"
+    (cd "$deps_dir/src-expat" && quietly "$deps_dir/source-expat.log" apt-get source -q -o APT::Sandbox::User=root expat)
+    expat_src=$(dirname "$(find "$deps_dir/src-expat" -maxdepth 3 -name CMakeLists.txt -path '*expat*' | sort | head -n1)")
+    [ -f "$expat_src/lib/expat.h" ] || { echo "build-windows.sh: expat source package not found" >&2; exit 1; }
+
+    cmake -S "$expat_src" -B "$deps_dir/build-expat" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF \
+        -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_PKGCONFIG=OFF >/dev/null
+    quietly "$deps_dir/build-expat.log" cmake --build "$deps_dir/build-expat" -j "$jobs"
+    cmake --install "$deps_dir/build-expat" >/dev/null
+    expat_lib=$(find "$prefix/lib" -maxdepth 1 -name 'libexpat*.a' ! -name '*.dll.a' | sort | head -n1)
+    [ -n "$expat_lib" ] || { echo "build-windows.sh: no static expat was built" >&2; exit 1; }
+    [ "$(basename "$expat_lib")" = libexpat.a ] || cp "$expat_lib" "$prefix/lib/libexpat.a"
+
+    rm -rf "$deps_dir/build-expat"
+    echo "$expat_recipe" > "$prefix/.expat-recipe"
 fi
 
 # ---------------------------------------------------------------------------

@@ -2,7 +2,9 @@
 # Builds whatever is missing and runs the whole test suite. With CI set it
 # also cross-builds the Windows module and tests it under Wine (COBALT_WINDOWS=1
 # does that alone), and runs the unit tests built with AddressSanitizer and
-# UndefinedBehaviorSanitizer (COBALT_SANITIZE=1 does that alone).
+# UndefinedBehaviorSanitizer (COBALT_SANITIZE=1 does that alone), and builds
+# the fuzzing harnesses, replays their saved findings and fuzzes each for a
+# fixed number of executions (COBALT_FUZZ=1 does that alone).
 # COBALT_PLUGINVAL and COBALT_VST3_VALIDATOR name validator programs to run on
 # the built bundle (pluginval at strictness 10, the VST3 SDK's validator);
 # each runs only when given.
@@ -55,4 +57,8 @@ if [ -n "${CI:-}" ] || [ "${COBALT_SANITIZE:-0}" = "1" ]; then
     cmake --build build-asan --parallel "$jobs" --target unit_tests
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir build-asan --output-on-failure --parallel "$jobs"
+fi
+
+if [ -n "${CI:-}" ] || [ "${COBALT_FUZZ:-0}" = "1" ]; then
+    tests/fuzz/run.sh --jobs "$jobs" --runs "${COBALT_FUZZ_RUNS:-200000}"
 fi

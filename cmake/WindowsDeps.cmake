@@ -1,9 +1,10 @@
 # Windows (MinGW) builds: JUCE as packaged here takes zlib, libpng and libjpeg
 # from the system instead of its own copies, so the cross build links static
-# archives of them made by build-windows.sh under COBALT_WINDOWS_DEPS.
-set (COBALT_WINDOWS_DEPS "" CACHE PATH "Prefix holding static libpng, libjpeg and zlib for Windows")
+# archives of them made by build-windows.sh under COBALT_WINDOWS_DEPS; expat,
+# which parses everything read from outside, comes from there too.
+set (COBALT_WINDOWS_DEPS "" CACHE PATH "Prefix holding static libpng, libjpeg, zlib and expat for Windows")
 
-foreach (required lib/libpng.a lib/libjpeg.a zlib/libz.a wrap/jpeglib.h include/jpegint.h)
+foreach (required lib/libpng.a lib/libjpeg.a zlib/libz.a wrap/jpeglib.h include/jpegint.h lib/libexpat.a include/expat.h)
     if (NOT EXISTS "${COBALT_WINDOWS_DEPS}/${required}")
         message (FATAL_ERROR "COBALT_WINDOWS_DEPS has no ${required}: build for Windows with ./build-windows.sh")
     endif ()
@@ -26,3 +27,8 @@ target_link_libraries (CobaltWindowsImageLibs INTERFACE
 # codecs, and no FLAC or Ogg Vorbis support, which would need more libraries.
 target_link_libraries (juce_graphics INTERFACE CobaltWindowsImageLibs)
 target_compile_definitions (juce_audio_formats INTERFACE JUCE_USE_FLAC=0 JUCE_USE_OGGVORBIS=0)
+
+add_library (EXPAT::EXPAT INTERFACE IMPORTED)
+target_include_directories (EXPAT::EXPAT SYSTEM INTERFACE "${COBALT_WINDOWS_DEPS}/include")
+target_compile_definitions (EXPAT::EXPAT INTERFACE XML_STATIC)
+target_link_libraries (EXPAT::EXPAT INTERFACE "${COBALT_WINDOWS_DEPS}/lib/libexpat.a")

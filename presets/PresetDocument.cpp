@@ -1,5 +1,7 @@
 #include "presets/PresetDocument.h"
 
+#include "platform/SafeXmlReader.h"
+
 namespace PresetDocument
 {
 static std::optional<juce::String> textOfBlock (const juce::MemoryBlock& block)
@@ -11,7 +13,7 @@ static std::optional<juce::String> textOfBlock (const juce::MemoryBlock& block)
     return juce::String::createStringFromData (block.getData(), (int) block.getSize());
 }
 
-std::optional<juce::String> readFileText (const juce::File& file)
+std::optional<juce::MemoryBlock> readFile (const juce::File& file)
 {
     if (! file.existsAsFile() || file.getSize() > maxFileBytes)
         return std::nullopt;
@@ -25,10 +27,10 @@ std::optional<juce::String> readFileText (const juce::File& file)
     juce::MemoryBlock block;
     in.readIntoMemoryBlock (block, (ssize_t) maxFileBytes + 1);
 
-    if (in.getStatus().failed())
+    if (in.getStatus().failed() || (juce::int64) block.getSize() > maxFileBytes)
         return std::nullopt;
 
-    return textOfBlock (block);
+    return block;
 }
 
 std::optional<juce::MemoryBlock> readArchiveEntry (juce::ZipFile& archive, int entryIndex, juce::int64 maxBytes)
@@ -61,23 +63,28 @@ std::optional<juce::String> readArchiveEntryText (juce::ZipFile& archive, int en
     return std::nullopt;
 }
 
-std::unique_ptr<juce::XmlDocument> open (const juce::String& text)
+std::unique_ptr<juce::XmlElement> open (const juce::String& text)
 {
-    if ((juce::int64) text.getNumBytesAsUTF8() > maxFileBytes)
+    const auto size = text.getNumBytesAsUTF8();
+
+    if ((juce::int64) size > maxFileBytes)
         return nullptr;
 
-    // Entity declarations are what entity-expansion bombs are made of; no preset needs one.
-    if (text.containsIgnoreCase ("<!ENTITY"))
-        return nullptr;
-
-    // Built from text, the document has no input source, so external references resolve to nothing.
-    return std::make_unique<juce::XmlDocument> (text);
+    return SafeXmlReader::parse (text.toRawUTF8(), size);
 }
 
-std::unique_ptr<juce::XmlDocument> openFile (const juce::File& file)
+std::unique_ptr<juce::XmlElement> openFile (const juce::File& file)
 {
-    if (auto text = readFileText (file))
-        return open (*text);
+    if (auto bytes = readFile (file))
+        return SafeXmlReader::parse (*bytes);
+
+    return nullptr;
+}
+
+std::unique_ptr<juce::XmlElement> openArchiveEntry (juce::ZipFile& archive, int entryIndex)
+{
+    if (auto bytes = readArchiveEntry (archive, entryIndex, maxFileBytes))
+        return SafeXmlReader::parse (*bytes);
 
     return nullptr;
 }

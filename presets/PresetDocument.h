@@ -6,14 +6,14 @@
 #include <optional>
 
 // Preset and pack-info files are untrusted input: these helpers read them with a size cap and
-// refuse documents that declare entities, before any XML parser sees them.
+// parse them with SafeXmlReader, which refuses anything but plain, well-formed UTF-8 XML.
 namespace PresetDocument
 {
 // Largest preset or pack-info file that is read at all, in bytes.
 constexpr juce::int64 maxFileBytes = 1 << 20;
 
-// The text of a regular file of at most maxFileBytes; nothing when missing, unreadable or larger.
-std::optional<juce::String> readFileText (const juce::File& file);
+// The bytes of a regular file of at most maxFileBytes; nothing when missing, unreadable or larger.
+std::optional<juce::MemoryBlock> readFile (const juce::File& file);
 
 // The bytes of one archive entry when it decompresses to at most maxBytes; nothing otherwise.
 std::optional<juce::MemoryBlock> readArchiveEntry (juce::ZipFile& archive, int entryIndex, juce::int64 maxBytes);
@@ -21,10 +21,13 @@ std::optional<juce::MemoryBlock> readArchiveEntry (juce::ZipFile& archive, int e
 // The text of one archive entry of at most maxFileBytes once decompressed; nothing otherwise.
 std::optional<juce::String> readArchiveEntryText (juce::ZipFile& archive, int entryIndex);
 
-// A document over the text, or null when the text is longer than maxFileBytes or declares an
-// entity (no entity is ever expanded, and no external file is ever opened while parsing).
-std::unique_ptr<juce::XmlDocument> open (const juce::String& text);
+// The document element of the text, or null when the text is longer than maxFileBytes or the
+// reader refuses it (no entity is ever declared or expanded, no external file ever opened).
+std::unique_ptr<juce::XmlElement> open (const juce::String& text);
 
-// open() over readFileText(); null when either refuses.
-std::unique_ptr<juce::XmlDocument> openFile (const juce::File& file);
+// The document element of a file read by readFile(); null when either refuses.
+std::unique_ptr<juce::XmlElement> openFile (const juce::File& file);
+
+// The document element of an archive entry of at most maxFileBytes once decompressed; null otherwise.
+std::unique_ptr<juce::XmlElement> openArchiveEntry (juce::ZipFile& archive, int entryIndex);
 } // namespace PresetDocument

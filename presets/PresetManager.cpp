@@ -149,12 +149,11 @@ bool PresetManager::loadPreset (Preset* preset)
     }
     else
     {
-        std::unique_ptr<juce::XmlDocument> document;
+        std::unique_ptr<juce::XmlElement> document;
 
         if (kind == PresetKind::archive && archive != nullptr)
         {
-            if (auto text = PresetDocument::readArchiveEntryText (*archive, entryIndex))
-                document = PresetDocument::open (*text);
+            document = PresetDocument::openArchiveEntry (*archive, entryIndex);
         }
         else if (kind == PresetKind::user || kind == PresetKind::file)
         {

@@ -1,6 +1,7 @@
 #include "presets/PresetParser.h"
 
 #include "dsp/ParameterList.h"
+#include "platform/SafeXmlReader.h"
 
 #include <charconv>
 #include <cmath>
@@ -10,19 +11,14 @@ namespace
 const juce::Identifier idProperty ("id");
 const juce::Identifier valueProperty ("value");
 
-// The document's "dict" element, or null unless the document parses as a "plist" whose first
-// child element is a "dict". The root is returned through owner to keep the dict alive.
-const juce::XmlElement* findDict (juce::XmlDocument* document, std::unique_ptr<juce::XmlElement>& owner)
+// The document's "dict" element, or null unless the document element is a "plist" whose first
+// child element is a "dict".
+const juce::XmlElement* findDict (const juce::XmlElement* document)
 {
-    if (document == nullptr)
+    if (document == nullptr || ! document->hasTagName ("plist"))
         return nullptr;
 
-    owner = document->getDocumentElement();
-
-    if (owner == nullptr || ! owner->hasTagName ("plist"))
-        return nullptr;
-
-    const auto* dict = owner->getFirstChildElement();
+    const auto* dict = document->getFirstChildElement();
     return dict != nullptr && dict->hasTagName ("dict") ? dict : nullptr;
 }
 
@@ -113,27 +109,15 @@ juce::String PresetParser::formatNumber (float value)
 
 std::optional<double> PresetParser::parseNumber (const juce::String& text)
 {
-    const auto trimmed = text.trim();
-
-    if (! trimmed.containsAnyOf ("0123456789") || trimmed.containsAnyOf ("xX"))
-        return std::nullopt;
-
-    auto p = trimmed.getCharPointer();
-    const auto value = juce::CharacterFunctions::readDoubleValue (p);
-
-    if (! p.isEmpty() || ! std::isfinite (value))
-        return std::nullopt;
-
-    return value;
+    return SafeXmlReader::parseNumber (text);
 }
 
-PresetData PresetParser::readPreset (juce::ValueTree defaultState, juce::XmlDocument* document, ParameterList* parameters)
+PresetData PresetParser::readPreset (juce::ValueTree defaultState, const juce::XmlElement* document, ParameterList* parameters)
 {
     PresetData data;
     data.state = defaultState.createCopy();
 
-    std::unique_ptr<juce::XmlElement> root;
-    const auto* dict = findDict (document, root);
+    const auto* dict = findDict (document);
 
     if (dict == nullptr)
         return data;
@@ -231,11 +215,10 @@ void PresetParser::addExtraState (juce::ValueTree&) {}
 
 void PresetParser::restoreExtraState (const juce::XmlElement&) {}
 
-std::vector<juce::String> PresetParser::readCategories (juce::XmlDocument* document)
+std::vector<juce::String> PresetParser::readCategories (const juce::XmlElement* document)
 {
     std::vector<juce::String> categories;
-    std::unique_ptr<juce::XmlElement> root;
-    const auto* dict = findDict (document, root);
+    const auto* dict = findDict (document);
 
     if (dict == nullptr)
         return categories;
@@ -261,11 +244,10 @@ std::vector<juce::String> PresetParser::readCategories (juce::XmlDocument* docum
     return categories;
 }
 
-PackInfo PresetParser::readPackInfo (juce::XmlDocument* document)
+PackInfo PresetParser::readPackInfo (const juce::XmlElement* document)
 {
     PackInfo info;
-    std::unique_ptr<juce::XmlElement> root;
-    const auto* dict = findDict (document, root);
+    const auto* dict = findDict (document);
 
     if (dict == nullptr)
         return info;

@@ -28,7 +28,8 @@ struct PackInfo
 };
 
 // Reads and writes the property-list documents of presets and pack descriptions. Works on
-// documents, not files: the caller reads files (see PresetDocument) and writes the result.
+// documents, not files: the caller reads and parses files (see PresetDocument) and passes the
+// document element, and writes the result.
 // Every value read is checked against its parameter: out-of-range numbers are clamped, whole
 // kinds rounded, non-finite or non-numeric texts and unknown choice texts keep the default.
 class PresetParser
@@ -38,9 +39,9 @@ public:
     explicit PresetParser (std::vector<juce::String> stringKeys = {});
     virtual ~PresetParser();
 
-    // The default tree with the document's values written in. A null or unparsable document
-    // gives the plain copy with valid false. Message thread.
-    virtual PresetData readPreset (juce::ValueTree defaultState, juce::XmlDocument* document, ParameterList* parameters);
+    // The default tree with the document's values written in. A null document (one that did
+    // not parse) gives the plain copy with valid false. Message thread.
+    virtual PresetData readPreset (juce::ValueTree defaultState, const juce::XmlElement* document, ParameterList* parameters);
 
     // The "plist" document for a parameter tree: categories (lower-cased) first, then one key
     // per child of the tree in tree order, choices as their texts.
@@ -51,14 +52,14 @@ public:
     virtual void addExtraEntries (juce::XmlElement& dict);
 
     // The pack description of a document; kind folder and empty texts when it does not parse.
-    virtual PackInfo readPackInfo (juce::XmlDocument* document);
+    virtual PackInfo readPackInfo (const juce::XmlElement* document);
 
     // Hooks of the saved host state; empty here.
     virtual void addExtraState (juce::ValueTree& state);
     virtual void restoreExtraState (const juce::XmlElement& element);
 
     // The categories of a preset document, lower-cased; empty when it has none. Any thread.
-    std::vector<juce::String> readCategories (juce::XmlDocument* document);
+    std::vector<juce::String> readCategories (const juce::XmlElement* document);
 
     // Keys whose texts readPreset collects as plain strings.
     std::vector<juce::String> stringKeys;

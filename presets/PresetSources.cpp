@@ -86,12 +86,7 @@ void PresetManager::scanFactoryZip()
         }
         else if (entryName.contains ("packInfo.plist"))
         {
-            std::unique_ptr<juce::XmlDocument> document;
-
-            if (auto text = PresetDocument::readArchiveEntryText (*archive, i))
-                document = PresetDocument::open (*text);
-
-            current->packInfo = parser->readPackInfo (document.get());
+            current->packInfo = parser->readPackInfo (PresetDocument::openArchiveEntry (*archive, i).get());
         }
         else if (entryName.contains ("packImage.png"))
         {
@@ -105,12 +100,7 @@ void PresetManager::scanFactoryZip()
 
 void PresetManager::addZipPreset (int entryIndex, PresetDirectory* directory, const juce::String& name, juce::ZipFile& zip)
 {
-    std::unique_ptr<juce::XmlDocument> document;
-
-    if (auto text = PresetDocument::readArchiveEntryText (zip, entryIndex))
-        document = PresetDocument::open (*text);
-
-    const auto categories = parser->readCategories (document.get());
+    const auto categories = parser->readCategories (PresetDocument::openArchiveEntry (zip, entryIndex).get());
 
     const juce::ScopedLock sl (lock);
     presets.push_back (new Preset (PresetKind::archive, name, directory, { directory->name }, categories, {}, entryIndex));

@@ -15,49 +15,6 @@ const juce::Identifier presetNameAttribute { "PresetName" };
 const juce::Identifier modifiedAttribute { "HasPresetBeenModified" };
 } // namespace
 
-std::unique_ptr<juce::XmlElement> parseBlock (const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes <= 8)
-        return {};
-
-    const auto* bytes = static_cast<const char*> (data);
-    if (juce::ByteOrder::littleEndianInt (bytes) != blockMagic)
-        return {};
-
-    const auto length = (juce::int32) juce::ByteOrder::littleEndianInt (bytes + 4);
-    if (length <= 0)
-        return {};
-
-    const auto available = std::min (length, sizeInBytes - 8);
-    if (available > maximumTextBytes || ! juce::CharPointer_UTF8::isValidString (bytes + 8, available))
-        return {};
-
-    const auto text = juce::String::fromUTF8 (bytes + 8, available);
-
-    // We never write a DTD; refusing one keeps entity expansion out of the parser.
-    if (text.contains ("<!DOCTYPE") || text.contains ("<!ENTITY"))
-        return {};
-
-    return juce::XmlDocument::parse (text);
-}
-
-bool parseFiniteNumber (const juce::String& text, float& result)
-{
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty())
-        return false;
-
-    auto start = trimmed.getCharPointer();
-    auto end = start;
-    const auto value = juce::CharacterFunctions::readDoubleValue (end);
-    if (end == start || ! end.isEmpty() || ! std::isfinite (value)
-        || std::abs (value) > (double) std::numeric_limits<float>::max())
-        return false;
-
-    result = (float) value;
-    return true;
-}
-
 juce::ValueTree makeRestoredTree (const juce::XmlElement& element, juce::AudioProcessorValueTreeState& state)
 {
     std::map<juce::String, float> saved;

@@ -4,6 +4,7 @@
 #include "dsp/Random.h"
 #include "processor/HostParameters.h"
 #include "processor/HostState.h"
+#include "processor/SettingsFile.h"
 
 #include <cmath>
 
@@ -19,25 +20,6 @@ const char* const favouritesKey = "favourites";
 constexpr int timerPeriodMilliseconds = 16;
 // More note positions than this in one block join the last segment.
 constexpr size_t segmentCapacity = 512;
-
-std::unique_ptr<juce::PropertiesFile> createSettingsFile()
-{
-    juce::PropertiesFile::Options options;
-    options.applicationName = "TORVIN Cobalt Drift";
-    options.filenameSuffix = ".settings";
-    options.osxLibrarySubFolder = "Application Support";
-   #if JUCE_LINUX || JUCE_BSD
-    options.folderName = ".config/TORVIN";
-   #else
-    options.folderName = "TORVIN";
-   #endif
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    // Every instance of every module shares this file; saving is explicit.
-    options.millisecondsBeforeSaving = -1;
-    static juce::InterProcessLock settingsLock ("TORVIN Cobalt Drift settings");
-    options.processLock = &settingsLock;
-    return std::make_unique<juce::PropertiesFile> (options);
-}
 
 double hiResTenthsOfMilliseconds() noexcept
 {
@@ -59,7 +41,7 @@ PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse,
       kernel (std::move (kernelToUse)),
       parameterState (*this, &undoManager, stateType, createLayout (*kernel->parameters)),
       presetManager (std::move (presetManagerToUse)),
-      settingsFile (createSettingsFile()),
+      settingsFile (std::make_unique<SettingsFile> (SettingsFile::defaultLocation())),
       timeOrigin (hiResTenthsOfMilliseconds())
 {
     jassert (kernel != nullptr && kernel->parameters != nullptr && presetManager != nullptr);

@@ -7,6 +7,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+class SettingsFile;
+
 #include <atomic>
 #include <map>
 #include <memory>
@@ -131,7 +133,7 @@ private:
     // Tells the host when the kernel's latency changed; returns it.
     int reportLatency() noexcept;
 
-    std::unique_ptr<juce::PropertiesFile> settingsFile;
+    std::unique_ptr<SettingsFile> settingsFile;
     // Host parameter id to kernel parameter index.
     std::map<juce::String, std::int32_t> kernelIndexOf;
     // The segments of the current block; capacity reserved once.

@@ -190,6 +190,9 @@ TEST_F (ParserFixture, HostileValuesAreSanitised)
         { "unknown destination", "Lfo1Destination1", "<string>Nowhere</string>", 0.0f },
         { "destination of a later source", "Lfo1Destination1", "<string>Lfo2Amount1</string>", 0.0f },
         { "text for a number parameter", "Cutoff", "<string>1000</string>", 6000.0f },
+        { "exponent past every double", "Cutoff", "<real>1e9999999999</real>", 6000.0f },
+        { "exponent that wraps to 5", "Cutoff", "<real>0.5e4294967297</real>", 6000.0f },
+        { "exponent that wraps to 2000", "Cutoff", "<real>2e4294967299</real>", 6000.0f },
     };
 
     for (const auto& row : rows)
@@ -218,6 +221,10 @@ TEST_F (ParserFixture, DocumentsThatAreNoPresetAreInvalid)
         { "other root", "<svg><dict><key>Amount</key><real>5</real></dict></svg>" },
         { "no dict", "<plist version=\"1.0\"><array/></plist>" },
         { "empty", "" },
+        { "processing instruction then text", "<plist><?x?>a</plist>" },
+        { "reference running into the end", "<a>&#x6" },
+        { "category past U+10FFFF", dictWith ("<key>Categories</key><array><string>&#x80FD5D;</string></array><key>Amount</key><real>5</real>") },
+        { "entity of its own", "<!DOCTYPE plist [<!ENTITY v \"5\">]>" + dictWith ("<key>Amount</key><real>&v;</real>") },
     };
 
     for (const auto& [name, text] : rows)
@@ -226,6 +233,7 @@ TEST_F (ParserFixture, DocumentsThatAreNoPresetAreInvalid)
         const auto data = read (text);
         EXPECT_FALSE (data.valid);
         EXPECT_TRUE (data.state.isEquivalentTo (defaults));
+        EXPECT_TRUE (parser.readCategories (PresetDocument::open (text).get()).empty());
     }
 
     EXPECT_FALSE (parser.readPreset (defaults, nullptr, &parameters).valid);

@@ -189,6 +189,14 @@ TEST (ProcessorState, HostileBlocksLeaveThePreviousValues)
     rows.push_back ({ "entity declarations",
                       blockFromText ("<!DOCTYPE p [<!ENTITY a \"10\">]><Parameters><PARAM id=\"Amount\" value=\"&a;\"/></Parameters>") });
     rows.push_back ({ "unclosed element", blockFromText ("<Parameters><PARAM id=\"Amount\" value=\"10\"") });
+    rows.push_back ({ "processing instruction then text",
+                      blockFromText ("<Parameters><?x?>a<PARAM id=\"Amount\" value=\"10\"/></Parameters>") });
+    rows.push_back ({ "reference running into the end", blockFromText ("<Parameters><PARAM id=\"Amount\" value=\"10\"/>&#x6") });
+    rows.push_back ({ "name past U+10FFFF",
+                      blockFromText ("<Parameters PresetName=\"&#x80FD5D;\"><PARAM id=\"Amount\" value=\"10\"/></Parameters>") });
+    rows.push_back ({ "33 levels deep", blockFromText ("<Parameters><PARAM id=\"Amount\" value=\"10\"/>"
+                                                       + juce::String::repeatedString ("<a>", 32) + juce::String::repeatedString ("</a>", 32)
+                                                       + "</Parameters>") });
 
     for (const auto& [name, block] : rows)
     {
@@ -240,7 +248,8 @@ TEST (ProcessorState, NumbersAreReadWhole)
     };
     for (const auto& row : { Row { "0.5", true, 0.5f }, Row { "-12", true, -12.0f }, Row { "1e3", true, 1000.0f },
                              Row { "", false, 0 }, Row { "nan", false, 0 }, Row { "-inf", false, 0 },
-                             Row { "1,5", false, 0 }, Row { "7 8", false, 0 }, Row { "1e39", false, 0 } })
+                             Row { "1,5", false, 0 }, Row { "7 8", false, 0 }, Row { "1e39", false, 0 },
+                             Row { "1e9999999999", false, 0 }, Row { "0.5e4294967297", false, 0 }, Row { "2e4294967299", false, 0 } })
     {
         SCOPED_TRACE (row.text);
         float value = 0.0f;

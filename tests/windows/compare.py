@@ -13,6 +13,9 @@
                                                  STATE with a damaged framework tail
                                                  (KIND: huge, whole or tree) to OUT,
                                                  for cdhost --component-state
+  compare.py with-component-text IN TEXT OUT    writes OUT: the state IN with the
+                                                 plug-in's own XML replaced by TEXT
+                                                 (for states a host may hand back)
 
 A state file is what the test host saves: JUCE's binary XML holding the VST3
 component and controller states in JUCE's base64 form. The component state is
@@ -116,6 +119,28 @@ def from_juce_base64(text):
     return (value & ((1 << (8 * size)) - 1)).to_bytes(size, "little")
 
 
+def to_juce_base64(blob):
+    value = int.from_bytes(blob, "little")
+    chars = "".join(JUCE_BASE64[(value >> (6 * i)) & 63] for i in range((len(blob) * 8 + 5) // 6))
+    return f"{len(blob)}.{chars}"
+
+
+def to_binary_xml(text):
+    return struct.pack("<II", XML_MAGIC, len(text)) + text + b"\0"
+
+
+def with_component_text(path, text, out):
+    with open(path, "rb") as f:
+        host, _ = from_binary_xml(f.read(), path)
+    component = host.find("IComponent") if host is not None else None
+    if component is None:
+        raise Mismatch(f"{path}: no component state")
+    _, trailer = from_binary_xml(from_juce_base64(component.text or "0."), path)
+    component.text = to_juce_base64(to_binary_xml(text.encode("utf-8")) + trailer)
+    with open(out, "wb") as f:
+        f.write(to_binary_xml(ET.tostring(host, encoding="utf-8", xml_declaration=False)))
+
+
 def read_state(path):
     """Returns {part name: (xml element or None, remaining bytes)}."""
     with open(path, "rb") as f:
@@ -215,6 +240,8 @@ def main(argv):
         elif len(argv) == 4 and argv[0] == "damage":
             with open(argv[3], "wb") as f:
                 f.write(damaged_component_state(argv[1], argv[2]))
+        elif len(argv) == 4 and argv[0] == "with-component-text":
+            with_component_text(argv[1], argv[2], argv[3])
         else:
             print(__doc__, file=sys.stderr)
             return 2

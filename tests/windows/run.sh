@@ -217,6 +217,23 @@ test_default_state_matches_linux() {
     compare state "$work/fresh-linux.state" "$work/fresh-windows.state"
 }
 
+# A project whose plug-in state loops a lenient XML parser (a processing
+# instruction followed by text) must load at once, change nothing and render
+# as a fresh instance does, on both platforms.
+test_looping_state_is_refused() {
+    [ -f "$work/fresh-windows.state" ] || { echo "no state from the fresh render"; return 1; }
+    compare with-component-text "$work/fresh-windows.state" '<Parameters><?x?>a</Parameters>' "$work/looping.state" || return 1
+    timeout 60 "$linux_host" render "$linux_bundle" "$input" "$work/looping-linux.wav" \
+        --state "$work/looping.state" >/dev/null 2>>"$log" || { echo "the Linux render failed or hung"; return 1; }
+    local started=$SECONDS
+    timeout 120 "$wine" "$win_host" render "$(winpath "$win_module")" "$(winpath "$input")" \
+        "$(winpath "$work/looping-windows.wav")" --state "$(winpath "$work/looping.state")" >/dev/null 2>>"$log" \
+        || { echo "the Windows render failed or hung"; return 1; }
+    echo "the Windows render took $((SECONDS - started)) s"
+    compare wav "$work/fresh-linux.wav" "$work/looping-linux.wav" --tolerance 1e-5 &&
+    compare wav "$work/fresh-windows.wav" "$work/looping-windows.wav" --tolerance 1e-5
+}
+
 started=$SECONDS
 check "no MinGW runtime DLL needed by the module or the host" test_runtime_dependencies
 check "the module loads with the Windows loader alone" test_module_loads_alone
@@ -227,6 +244,7 @@ check "render with settings matches the Linux module's (difference 60 dB below t
 check "state saved on Windows restores on Linux and back" test_state_round_trip
 check "damaged framework tails in a state are refused" test_damaged_tails_refused
 check "a fresh instance's state (factory default preset) equals the Linux one" test_default_state_matches_linux
+check "a state that loops a lenient XML parser is refused at once" test_looping_state_is_refused
 
 echo "Wine tests took $((SECONDS - started)) s; details in $log"
 echo "windows: $passed passed, $failed failed, $skipped skipped"
