@@ -254,7 +254,7 @@ const std::vector<Character>& characters()
         { "Saccade", "saw", "centroid steps of 1/8, semitones", stepsOf (Feature::centroid, eighth), false, 1.0, none },
         { "Alien Abduction", "voice", "share off the harmonics, dB", offHarmonicShare, false, -15.0, none },
         { "Metallic Sequence", "saw", "centroid steps of 1/16, semitones", stepsOf (Feature::centroid, sixteenth), false, 1.0, none },
-        { "Grimy Lead", "bass", "correlation with the input", likeInput, false, -1.0, 0.8 },
+        { "Grimy Lead", "bass", "correlation with the input", likeInput, false, -1.0, 0.9 },
         { "Kick Whistler", "drums", "tonal peak 0.5-8 kHz, dB vs dry", tonalPeak, true, 6.0, none },
         { "Tek House", "saw", "level movement at 1/4 notes, dB", movementAt (Feature::level, quarterRate), false, 1.0, none },
         { "Punchy and Crunchy", "drums", "correlation with the input", likeInput, false, -1.0, 0.9 },
