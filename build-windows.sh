@@ -171,9 +171,11 @@ if [ "$expat_ready" = 0 ]; then
     expat_src=$(dirname "$(find "$deps_dir/src-expat" -maxdepth 3 -name CMakeLists.txt -path '*expat*' | sort | head -n1)")
     [ -f "$expat_src/lib/expat.h" ] || { echo "build-windows.sh: expat source package not found" >&2; exit 1; }
 
+    # Without DTD support: we refuse every document type declaration anyway, and
+    # Debian's patches test XML_DTD by a value that expat's CMake build leaves empty.
     cmake -S "$expat_src" -B "$deps_dir/build-expat" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DEXPAT_DTD=OFF \
         -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF \
         -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_PKGCONFIG=OFF >/dev/null
     quietly "$deps_dir/build-expat.log" cmake --build "$deps_dir/build-expat" -j "$jobs"

@@ -65,7 +65,7 @@ for harness in "${harnesses[@]}"; do
         status=0
         "$binary" -runs="$runs" -max_len=65536 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
             -artifact_prefix="$artifacts" "$work" "${seeds[@]}" >"$log" 2>&1 || status=$?
-        grep -E '^#[0-9]+ +(INITED|DONE)|^stat::(number_of_executed_units|average_exec_per_sec)' "$log" || true
+        grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)|^stat::(number_of_executed_units|average_exec_per_sec)' "$log" || true
         if [ $status -ne 0 ]; then
             tail -n 40 "$log" >&2
             echo "run.sh: $harness found a fault, see $artifacts" >&2
