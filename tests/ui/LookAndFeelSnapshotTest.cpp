@@ -39,14 +39,15 @@ struct Gallery : juce::Component
         return result;
     }
 
-    void add (std::unique_ptr<juce::Component> child, juce::LookAndFeel& lookAndFeel)
+    juce::Component& add (std::unique_ptr<juce::Component> child, juce::LookAndFeel& look)
     {
         const int index = (int) children.size();
-        child->setLookAndFeel (&lookAndFeel);
+        child->setLookAndFeel (&look);
         child->setBounds (gap + (index % perRow) * (cell.x + gap), gap + (index / perRow) * (cell.y + gap), cell.x, cell.y);
         addAndMakeVisible (*child);
         children.push_back (std::move (child));
         setSize (gap + perRow * (cell.x + gap), gap + ((index / perRow) + 1) * (cell.y + gap));
+        return *children.back();
     }
 
     juce::Point<int> cell;
@@ -60,15 +61,15 @@ struct MenuSample : juce::Component
 {
     void paint (juce::Graphics& g) override
     {
-        auto& lookAndFeel = static_cast<ComboBoxLookAndFeel&> (getLookAndFeel());
-        lookAndFeel.drawPopupMenuBackground (g, getWidth(), getHeight());
+        auto& look = static_cast<ComboBoxLookAndFeel&> (getLookAndFeel());
+        look.drawPopupMenuBackground (g, getWidth(), getHeight());
         const char* items[] = { "1/4", "1/8", "1/16", "1/32" };
         const int rowHeight = getHeight() / 4;
         for (int i = 0; i < 4; ++i)
         {
             juce::Graphics::ScopedSaveState state (g);
             g.setOrigin (0, i * rowHeight);
-            lookAndFeel.drawPopupMenuItem (g, { 0, 0, getWidth(), rowHeight - 2 }, false, true, i == 2, i == 1, false, items[i], {}, nullptr, nullptr);
+            look.drawPopupMenuItem (g, { 0, 0, getWidth(), rowHeight - 2 }, false, true, i == 2, i == 1, false, items[i], {}, nullptr, nullptr);
         }
     }
 };
@@ -156,9 +157,9 @@ TEST_P (LookAndFeelSnapshotTest, Buttons)
     }
     for (auto state : { juce::Button::buttonNormal, juce::Button::buttonOver, juce::Button::buttonDown })
     {
-        auto button = std::make_unique<juce::TextButton> ("RANDOM");
-        button->setState (state);
-        gallery.add (std::move (button), gallery.makeLookAndFeel<ButtonLookAndFeel>());
+        // Set after parenting, which makes a button look at the mouse again.
+        auto& button = gallery.add (std::make_unique<juce::TextButton> ("RANDOM"), gallery.makeLookAndFeel<ButtonLookAndFeel>());
+        static_cast<juce::Button&> (button).setState (state);
     }
     write (gallery, "buttons");
 }
@@ -242,11 +243,10 @@ TEST_P (LookAndFeelSnapshotTest, MenuAndArrows)
     auto previous = std::make_unique<CustomArrowButton> ("previous", 0.5f, Palette::accent);
     auto next = std::make_unique<CustomArrowButton> ("next", 0.0f, Palette::accent);
     auto pressed = std::make_unique<CustomArrowButton> ("next", 0.0f, Palette::accent);
-    pressed->setState (juce::Button::buttonDown);
     auto dimmed = std::make_unique<CustomArrowButton> ("next", 0.0f, Palette::withAlphaByte (Palette::accent, 0x66));
     arrows.add (std::move (previous), common);
     arrows.add (std::move (next), common);
-    arrows.add (std::move (pressed), common);
+    static_cast<juce::Button&> (arrows.add (std::move (pressed), common)).setState (juce::Button::buttonDown);
     arrows.add (std::move (dimmed), common);
 
     write (gallery, "menu");
@@ -267,8 +267,7 @@ TEST_P (LookAndFeelSnapshotTest, PresetButtons)
         button->setColour (juce::TextButton::buttonColourId, face);
         button->setColour (juce::TextButton::buttonOnColourId, Palette::accent);
         button->setColour (juce::TextButton::textColourOnId, Palette::white);
-        button->setState (state);
-        gallery.add (std::move (button), lookAndFeel);
+        static_cast<juce::Button&> (gallery.add (std::move (button), lookAndFeel)).setState (state);
     }
     auto disabled = std::make_unique<juce::TextButton> ("DELETE");
     disabled->setColour (juce::TextButton::buttonColourId, face);
@@ -288,4 +287,4 @@ TEST_P (LookAndFeelSnapshotTest, PresetButtons)
 }
 
 INSTANTIATE_TEST_SUITE_P (EditorSizes, LookAndFeelSnapshotTest, ::testing::ValuesIn (gui::editorSizes),
-                          [] (const auto& info) { return std::string ("h") + std::to_string (info.param.height); });
+                          [] (const ::testing::TestParamInfo<gui::EditorSize>& size) { return "h" + std::to_string (size.param.height); });
