@@ -268,8 +268,17 @@ bool render (HostedPlugin& plugin, const juce::AudioBuffer<float>& input, double
     }
 
     instance.setPlayHead (nullptr);
-    pumpMessages (20);
-    result.latencySamples = instance.getLatencySamples();
+    // On a busy machine the wrapper's report can need more than one short pump:
+    // read until the latency holds still across a few of them.
+    auto latency = instance.getLatencySamples();
+    for (int steady = 0, pumps = 0; steady < 3 && pumps < 50; ++pumps)
+    {
+        pumpMessages (20);
+        const auto now = instance.getLatencySamples();
+        steady = now == latency ? steady + 1 : 0;
+        latency = now;
+    }
+    result.latencySamples = latency;
     result.realTimeFactor = processingSeconds > 0.0 ? ((double) total / sampleRate) / processingSeconds : 0.0;
     return true;
 }
