@@ -1,0 +1,179 @@
+#pragma once
+
+#include "dsp/Parameter.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Section;
+class UIContainer;
+
+// The records a design describes its window with: controls, the layout of
+// pages and sections, enable and visibility rules, and the request a
+// container sends to open the control editor. Plain values; message thread.
+
+// One control of the design, keyed by parameter index in the design's map.
+struct ControlDescriptor
+{
+    // The default descriptor (type code -1): the index gets no control.
+    ControlDescriptor() = default;
+    ControlDescriptor (std::string labelText,
+                       std::int32_t code,
+                       std::vector<std::int32_t> linked,
+                       std::vector<std::string> items,
+                       std::vector<bool> separators,
+                       std::vector<float> numbers)
+        : label (std::move (labelText)),
+          typeCode (code),
+          linkedIndices (std::move (linked)),
+          itemTexts (std::move (items)),
+          separatorFlags (std::move (separators)),
+          values (std::move (numbers))
+    {
+    }
+
+    // Shown upper-cased as the container's title; may be empty.
+    std::string label;
+    // The kind of container to build (0..32); -1: no control.
+    std::int32_t typeCode = -1;
+    // Further parameters the control drives or shows, in the container's order.
+    std::vector<std::int32_t> linkedIndices;
+    // Button captions, choice texts or an icon key.
+    std::vector<std::string> itemTexts;
+    // Entry 0: separator tick on the left edge; entry 1: on the right edge.
+    std::vector<bool> separatorFlags { false, false };
+    // Numbers for the kinds that take them (a colour is its ARGB word bit-cast into the float).
+    std::vector<float> values;
+    // ARGB; the editor writes the colour of the section that places the control.
+    std::uint32_t colour = 0xff000000;
+    // A container the design built itself; not owned here (the editor takes it).
+    UIContainer* prebuiltContainer = nullptr;
+};
+
+// One section placed on a page.
+struct PageEntry
+{
+    // Not owned.
+    Section* section = nullptr;
+    float widthWeight = 1.0f;
+    std::int32_t row = 0;
+    float heightWeight = 1.0f;
+    // An earlier entry whose left edge and bottom edge start this entry's row.
+    std::int32_t anchorEntry = 0;
+};
+
+// One cell of a section column.
+struct SectionCell
+{
+    // The parameter index whose container fills the cell.
+    std::int32_t controlIndex = -1;
+    // Vertical extent, in the column's weight units.
+    float heightWeight = 1.0f;
+    // Space above the cell, same units.
+    float gapAbove = 0.0f;
+    // Fraction of the column width.
+    float widthFactor = 1.0f;
+    // Containers that share the cell's bounds; the visibility rules show at most one.
+    std::vector<std::int32_t> extraControlIndices;
+};
+
+// One column of a section: cells stacked from top to bottom.
+struct SectionColumn
+{
+    std::vector<SectionCell> cells;
+    // The column's share of the section's width.
+    float weight = 1.0f;
+};
+
+// One test of an enable rule.
+struct EnableCondition
+{
+    std::int32_t parameterIndex = -1;
+    std::vector<std::int32_t> acceptedValues;
+    // The parameter's last value as an integer; written by the editor.
+    std::int32_t currentValue = 0;
+};
+
+// An enable rule: while it does not hold, its targets are shown dimmed.
+struct EnableConditionGroup
+{
+    EnableConditionGroup (std::vector<EnableCondition> tests, std::vector<std::int32_t> targetIndices)
+        : conditions (std::move (tests)), targets (std::move (targetIndices))
+    {
+    }
+
+    std::vector<EnableCondition> conditions;
+    // Control indices of the containers the rule dims.
+    std::vector<std::int32_t> targets;
+    // false: every condition must hold; true: at least one.
+    bool anyMode = false;
+    // A current value changed; the editor applies the rule and clears it.
+    bool dirty = false;
+};
+
+// A visibility rule: a choice parameter selects which group of containers shows.
+struct VisibilitySwitch
+{
+    VisibilitySwitch (std::int32_t index, std::vector<std::vector<std::int32_t>> indexGroups)
+        : parameterIndex (index), groups (std::move (indexGroups))
+    {
+    }
+
+    std::int32_t parameterIndex;
+    // Control indices, one list per choice value, in choice order.
+    std::vector<std::vector<std::int32_t>> groups;
+    bool dirty = false;
+    std::int32_t currentValue = 0;
+};
+
+// A container's request to show one parameter in the control editor.
+struct ControlEditorEntry
+{
+    // The parameter in its own range and units.
+    ControlEditorEntry (juce::String labelText, Parameter* target)
+        : label (std::move (labelText)), parameter (target)
+    {
+    }
+
+    // The parameter shown over a custom range [minimumValue, maximumValue].
+    ControlEditorEntry (juce::String labelText,
+                        Parameter* target,
+                        float defaultNumber,
+                        juce::String unit,
+                        float minimumValue,
+                        float maximumValue,
+                        ConversionFunction toNormalisedFunction,
+                        ConversionFunction fromNormalisedFunction)
+        : label (std::move (labelText)),
+          parameter (target),
+          customRange (true),
+          defaultValue (defaultNumber),
+          unitText (std::move (unit)),
+          minimum (minimumValue),
+          maximum (maximumValue),
+          toNormalised (toNormalisedFunction),
+          fromNormalised (fromNormalisedFunction)
+    {
+    }
+
+    // The row's name.
+    juce::String label;
+    // Not owned; an entry without a parameter is ignored.
+    Parameter* parameter = nullptr;
+    // Edit over minimum..maximum with the fields below instead of the parameter's own range.
+    bool customRange = false;
+    // What "set to default" writes while customRange is set.
+    float defaultValue = 0.0f;
+    // Unit shown while customRange is set, when not empty.
+    juce::String unitText;
+    float minimum = 0.0f;
+    float maximum = 0.0f;
+    // Typed value to the 0..1 value written, in place (minimum, maximum, &value, 1); null: linear.
+    ConversionFunction toNormalised = nullptr;
+    // The parameter's 0..1 value to the value shown, in place; null: linear.
+    ConversionFunction fromNormalised = nullptr;
+};

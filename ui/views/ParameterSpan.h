@@ -1,0 +1,34 @@
+#pragma once
+
+#include "dsp/Parameter.h"
+
+#include <string>
+#include <utility>
+
+// The range and id of one kernel parameter, as a view keeps it: start is
+// the parameter's minimum, end its maximum (host units).
+struct ParameterSpan
+{
+    ParameterSpan (float startValue, float endValue, std::string parameterId)
+        : start (startValue), end (endValue), id (std::move (parameterId))
+    {
+    }
+
+    explicit ParameterSpan (const Parameter& parameter)
+        : ParameterSpan (parameter.minValue, parameter.maxValue, parameter.id)
+    {
+    }
+
+    // value's place in the span, 0 at start and 1 at end; 0 for an empty span.
+    float toProportion (float value) const noexcept
+    {
+        return end != start ? (value - start) / (end - start) : 0.0f;
+    }
+
+    // The value at proportion p of the span.
+    float fromProportion (float p) const noexcept { return start + (end - start) * p; }
+
+    float start;
+    float end;
+    std::string id;
+};
