@@ -172,9 +172,10 @@ juce::File snapshotFolder()
 
 juce::File writeSnapshot (const juce::Image& image, const juce::String& name)
 {
-    const auto folder = snapshotFolder();
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name + ".png");
+    // Names may hold sub-folders ("views/filter"); tests run in parallel
+    // processes, so each creates the folder its own picture goes in.
+    const auto file = snapshotFolder().getChildFile (name + ".png");
+    file.getParentDirectory().createDirectory();
     file.deleteFile();
     juce::FileOutputStream stream (file);
     juce::PNGImageFormat png;
