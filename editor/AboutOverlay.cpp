@@ -3,8 +3,15 @@
 #include "editor/PresetBrowser.h"
 #include "editor/WebLinks.h"
 
-const juce::String AboutOverlay::productName = "TORVIN Cobalt Drift";
-const juce::String AboutOverlay::version = "1.3.0";
+juce::String AboutOverlay::productName()
+{
+    return "TORVIN Cobalt Drift";
+}
+
+juce::String AboutOverlay::version()
+{
+    return "1.3.0";
+}
 
 AboutOverlay::AboutOverlay (const juce::XmlElement* logoSvg, juce::Image image)
 {
@@ -32,14 +39,14 @@ AboutOverlay::AboutOverlay (const juce::XmlElement* logoSvg, juce::Image image)
     addAndMakeVisible (webLink);
 
     versionLabel.setColour (juce::Label::textColourId, juce::Colour (0xff00b8f8));
-    versionLabel.setText (WebLinks::versionCaption() + version, juce::dontSendNotification);
+    versionLabel.setText (WebLinks::versionCaption() + version(), juce::dontSendNotification);
     versionLabel.setJustificationType (juce::Justification::centred);
 
     webLink.setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xff00b8f8));
     webLink.setJustificationType (juce::Justification::centred);
 
     nameLabel.setColour (juce::Label::textColourId, juce::Colour (0xffffffff));
-    nameLabel.setText (productName, juce::dontSendNotification);
+    nameLabel.setText (productName(), juce::dontSendNotification);
     nameLabel.setJustificationType (juce::Justification::centred);
 
     // The link is opened through WebLinks, so tests can stand in for the browser.

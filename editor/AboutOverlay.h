@@ -16,8 +16,9 @@ public:
 
     void resized() override;
 
-    static const juce::String productName;
-    static const juce::String version;
+    // The product's display name and version.
+    static juce::String productName();
+    static juce::String version();
 
     juce::Component logoPanel;
     std::unique_ptr<juce::Drawable> logoDrawable;

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 
-const juce::String PluginHeader::versionText = AboutOverlay::productName + "  v" + AboutOverlay::version;
+juce::String PluginHeader::versionText()
+{
+    return AboutOverlay::productName() + "  v" + AboutOverlay::version();
+}
 
 namespace
 {
@@ -124,7 +127,7 @@ PluginHeader::PluginHeader (const juce::XmlElement* logoSvg, juce::Image logoIma
     presetNavigation.addAndMakeVisible (nextButton);
 
     versionButton.setLookAndFeel (&lookAndFeel);
-    versionButton.setButtonText (versionText);
+    versionButton.setButtonText (versionText());
     versionButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0x00000000));
     versionButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0x00000000));
     versionButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff1d1d1d));

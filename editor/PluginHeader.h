@@ -80,7 +80,8 @@ public:
     void searchTextChanged (juce::String text) override;
     void favouriteToggled (Preset* preset) override;
 
-    static const juce::String versionText;
+    // The display name, two blanks, "v" and the version.
+    static juce::String versionText();
 
     std::unique_ptr<OverlaysManager> overlaysManager;
     PresetBrowser* presetBrowser = nullptr;    // owned by overlaysManager

@@ -42,10 +42,16 @@ inline void setText (juce::TextEditor& editor, const juce::String& text)
     deliverTextChange (editor);
 }
 
-// Paints a component into a PNG under the build folder's snapshots/editor and returns the image.
+// Paints a component, over the editor's background colour, into a PNG under the build folder's
+// snapshots/editor and returns the image.
 inline juce::Image snapshot (juce::Component& component, const juce::String& name)
 {
-    auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xff1d1d1d));
+        component.paintEntireComponent (g, true);
+    }
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("snapshots").getChildFile ("editor");
     folder.createDirectory();
     const auto file = folder.getChildFile (name + ".png");

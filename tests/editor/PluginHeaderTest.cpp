@@ -159,7 +159,7 @@ TEST_F (HeaderFixture, NameShowsTheModifiedMarkAndFollowsTheLibrary)
     header->refresh();
     EXPECT_EQ (header->presetNameButton.getButtonText(), "") << "no name stays on screen for a preset that is gone";
 
-    EXPECT_EQ (PluginHeader::versionText, "TORVIN Cobalt Drift  v1.3.0");
+    EXPECT_EQ (PluginHeader::versionText(), "TORVIN Cobalt Drift  v1.3.0");
     EXPECT_FALSE (header->undoButton.isEnabled());
     EXPECT_FALSE (header->redoButton.isEnabled());
 }
