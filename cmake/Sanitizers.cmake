@@ -19,3 +19,10 @@ function (cobalt_instrument_target target)
         target_link_options (${target} PRIVATE ${COBALT_SANITIZER_FLAGS})
     endif ()
 endfunction ()
+
+# Sources whose jasserts (their own and those of the JUCE headers they use) are
+# evaluated in every build and reported through platform/AssertionHook.h.
+function (cobalt_check_assertions sources)
+    set_property (SOURCE ${sources} APPEND PROPERTY COMPILE_DEFINITIONS JUCE_LOG_ASSERTIONS=1)
+    set_property (SOURCE ${sources} APPEND PROPERTY COMPILE_OPTIONS -include ${CMAKE_SOURCE_DIR}/platform/AssertionHook.h)
+endfunction ()

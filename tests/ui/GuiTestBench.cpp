@@ -1,0 +1,240 @@
+#include "GuiTestBench.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+
+namespace juce
+{
+// JUCE's own dispatcher of one message from the system queue (Linux and Windows message loops).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace gui
+{
+namespace
+{
+std::mutex assertionLock;
+std::vector<std::string> assertions;
+
+void recordAssertion (const char* file, int line)
+{
+    const std::lock_guard<std::mutex> lock (assertionLock);
+    assertions.push_back (juce::File::createFileWithoutCheckingPath (file).getFileName().toStdString() + ":" + std::to_string (line));
+}
+
+struct MouseState
+{
+    juce::Point<float> downPosition;
+    juce::Time downTime;
+    bool dragged = false;
+};
+MouseState mouseState;
+
+juce::MouseEvent makeEvent (juce::Component& component, juce::Point<float> position, juce::ModifierKeys mods)
+{
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &component, &component, juce::Time::getCurrentTime(),
+                             mouseState.downPosition, mouseState.downTime, 1, mouseState.dragged);
+}
+
+juce::ModifierKeys buttonModifier (Button button)
+{
+    return juce::ModifierKeys (button == Button::right ? juce::ModifierKeys::rightButtonModifier
+                                                       : juce::ModifierKeys::leftButtonModifier);
+}
+} // namespace
+
+void GuiTest::SetUp()
+{
+    {
+        const std::lock_guard<std::mutex> lock (assertionLock);
+        assertions.clear();
+    }
+    cobalt::setAssertionHandler (recordAssertion);
+    LayoutMetrics::reset();
+}
+
+void GuiTest::TearDown()
+{
+    pumpMessages (0);
+    cobalt::setAssertionHandler (nullptr);
+    LayoutMetrics::reset();
+    for (const auto& where : recordedAssertions())
+        ADD_FAILURE() << "JUCE assertion failed at " << where;
+}
+
+std::vector<std::string> recordedAssertions()
+{
+    const std::lock_guard<std::mutex> lock (assertionLock);
+    return assertions;
+}
+
+void ProcessorGuiTest::SetUp()
+{
+    GuiTest::SetUp();
+    processorInstance = std::make_unique<CobaltDriftProcessor>();
+}
+
+void ProcessorGuiTest::TearDown()
+{
+    processorInstance.reset();
+    GuiTest::TearDown();
+}
+
+ScopedEditorMetrics::ScopedEditorMetrics (float editorHeight)
+    : saved { LayoutMetrics::currentHeight, LayoutMetrics::referenceHeight, LayoutMetrics::contentFraction,
+              LayoutMetrics::lineUnit,      LayoutMetrics::fontUnit,        LayoutMetrics::strokeUnit,
+              LayoutMetrics::headerHeight,  LayoutMetrics::pageSelectorHeight, LayoutMetrics::stripHeight }
+{
+    const float h0 = referenceEditorHeight;
+    const float u = h0 / 360.0f;
+    LayoutMetrics::referenceHeight = h0;
+    LayoutMetrics::lineUnit = 1.5f * u;
+    LayoutMetrics::fontUnit = 20.0f * u;
+    LayoutMetrics::strokeUnit = 2.2f * u;
+    LayoutMetrics::headerHeight = 35.0f * u;
+    LayoutMetrics::pageSelectorHeight = 25.0f * u;
+    LayoutMetrics::stripHeight = 0.0f;
+    LayoutMetrics::contentFraction = (h0 - LayoutMetrics::headerHeight - LayoutMetrics::pageSelectorHeight) / h0;
+    LayoutMetrics::currentHeight = editorHeight;
+}
+
+ScopedEditorMetrics::~ScopedEditorMetrics()
+{
+    LayoutMetrics::currentHeight = saved[0];
+    LayoutMetrics::referenceHeight = saved[1];
+    LayoutMetrics::contentFraction = saved[2];
+    LayoutMetrics::lineUnit = saved[3];
+    LayoutMetrics::fontUnit = saved[4];
+    LayoutMetrics::strokeUnit = saved[5];
+    LayoutMetrics::headerHeight = saved[6];
+    LayoutMetrics::pageSelectorHeight = saved[7];
+    LayoutMetrics::stripHeight = saved[8];
+}
+
+juce::Image render (juce::Component& component, juce::Colour background)
+{
+    juce::Image image (juce::Image::ARGB, std::max (1, component.getWidth()), std::max (1, component.getHeight()), true,
+                       juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.fillAll (background);
+    component.paintEntireComponent (g, true);
+    return image;
+}
+
+juce::Colour pixelAt (const juce::Image& image, int x, int y)
+{
+    return image.getPixelAt (x, y);
+}
+
+bool coloursNear (juce::Colour a, juce::Colour b, int tolerance)
+{
+    return std::abs ((int) a.getAlpha() - (int) b.getAlpha()) <= tolerance
+        && std::abs ((int) a.getRed() - (int) b.getRed()) <= tolerance
+        && std::abs ((int) a.getGreen() - (int) b.getGreen()) <= tolerance
+        && std::abs ((int) a.getBlue() - (int) b.getBlue()) <= tolerance;
+}
+
+::testing::AssertionResult pixelNear (const juce::Image& image, int x, int y, juce::Colour expected, int tolerance)
+{
+    if (! image.getBounds().contains (x, y))
+        return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is outside the " << image.getWidth() << "x" << image.getHeight() << " image";
+
+    const auto actual = pixelAt (image, x, y);
+    if (coloursNear (actual, expected, tolerance))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is 0x" << actual.toDisplayString (true)
+                                         << ", expected 0x" << expected.toDisplayString (true) << " within " << tolerance;
+}
+
+int countPixels (const juce::Image& image, juce::Rectangle<int> area, const std::function<bool (juce::Colour)>& predicate)
+{
+    int count = 0;
+    area = area.getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (predicate (image.getPixelAt (x, y)))
+                ++count;
+    return count;
+}
+
+juce::File snapshotFolder()
+{
+   #ifdef COBALT_SNAPSHOT_DIR
+    return juce::File (COBALT_SNAPSHOT_DIR);
+   #else
+    return juce::File::getCurrentWorkingDirectory().getChildFile ("snapshots");
+   #endif
+}
+
+juce::File writeSnapshot (const juce::Image& image, const juce::String& name)
+{
+    const auto folder = snapshotFolder();
+    folder.createDirectory();
+    const auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat png;
+    if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
+        ADD_FAILURE() << "could not write " << file.getFullPathName();
+    return file;
+}
+
+juce::File writeSnapshot (juce::Component& component, const juce::String& name, juce::Colour background)
+{
+    return writeSnapshot (render (component, background), name);
+}
+
+void mouseDown (juce::Component& component, juce::Point<float> position, Button button)
+{
+    mouseState = { position, juce::Time::getCurrentTime(), false };
+    component.mouseDown (makeEvent (component, position, buttonModifier (button)));
+}
+
+void mouseDrag (juce::Component& component, juce::Point<float> position, Button button)
+{
+    mouseState.dragged = true;
+    component.mouseDrag (makeEvent (component, position, buttonModifier (button)));
+}
+
+void mouseUp (juce::Component& component, juce::Point<float> position, Button button)
+{
+    // A release carries the button that went up, as JUCE's own events do.
+    component.mouseUp (makeEvent (component, position, buttonModifier (button)));
+    mouseState.dragged = false;
+}
+
+void click (juce::Component& component, juce::Point<float> position, Button button)
+{
+    mouseDown (component, position, button);
+    mouseUp (component, position, button);
+}
+
+void pumpMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) std::max (0, milliseconds);
+    for (;;)
+    {
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+        if (juce::Time::getMillisecondCounter() >= end)
+            break;
+        juce::Thread::sleep (1);
+    }
+}
+} // namespace gui
+
+namespace gui
+{
+std::vector<std::string> takeRecordedAssertions()
+{
+    const std::lock_guard<std::mutex> lock (assertionLock);
+    auto taken = std::move (assertions);
+    assertions.clear();
+    return taken;
+}
+} // namespace gui

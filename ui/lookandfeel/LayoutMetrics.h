@@ -1,0 +1,99 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdint>
+
+// The process-wide scale of the user interface. Every value starts at 1.0
+// when the module loads; only the editor writes them (when it lays itself out
+// afresh and on every resize), on the message thread, and every paint and
+// layout routine reads them. Several editors of the module share them.
+struct LayoutMetrics
+{
+    // The editor's current height in pixels.
+    static inline float currentHeight = 1.0f;
+    // The design's reference editor height in pixels.
+    static inline float referenceHeight = 1.0f;
+    // Share of the reference height left to the pages after the header, page selector and strip.
+    static inline float contentFraction = 1.0f;
+    // Line thickness at reference size (1.5 design units of referenceHeight / 360).
+    static inline float lineUnit = 1.0f;
+    // Text height at reference size (20 design units).
+    static inline float fontUnit = 1.0f;
+    // Knob stroke width at reference size (2.2 design units).
+    static inline float strokeUnit = 1.0f;
+    // Heights at reference size of the header bar (35 units), the page selector
+    // (25 units, or 0 with one page) and the bottom strip (50 units, or 0 without one).
+    static inline float headerHeight = 1.0f;
+    static inline float pageSelectorHeight = 1.0f;
+    static inline float stripHeight = 1.0f;
+
+    // (currentHeight / referenceHeight) x (contentFraction x unit), in that
+    // order and in single precision: the scaled size of a unit field.
+    static float scaled (float unit) noexcept;
+
+    // Puts every value back to 1.0, as when the module loads.
+    static void reset() noexcept;
+};
+
+// The user-interface font: the Light face at height scaled (fontUnit).
+juce::Font getUIFont();
+// max (1, scaled (lineUnit)): outlines, knob rings and icons.
+float getLineThickness();
+// Half of getLineThickness, so never below 0.5.
+float getHalfLineThickness();
+// 2 x max (1, scaled (strokeUnit)): the knob drawing; never below 2.
+float getStrokeWidth();
+// max (1, scaled (strokeUnit)): the margin unit of containers, sections and the header bar.
+float getLayoutUnit();
+
+// The embedded faces, each made into a typeface once on first use and shared
+// by every caller; a copy at the framework's default height of 14. Callers
+// change only the copy's height.
+juce::Font getLightFont();
+juce::Font getBoldFont();
+
+// The colours the look-and-feels and views share.
+namespace Palette
+{
+inline const juce::Colour accent { 0xff00b8f8 };
+inline const juce::Colour dark { 0xff1d1d1d };
+inline const juce::Colour light { 0xffeee2df };
+inline const juce::Colour secondAccent { 0xff54bd61 };
+// Dot and square of the record symbol.
+inline const juce::Colour mark { 0xffff0000 };
+inline const juce::Colour white { 0xffffffff };
+inline const juce::Colour black { 0xff000000 };
+// Second LFO; envelope and delete actions; cancel frames and hints.
+inline const juce::Colour orange { 0xffffa600 };
+inline const juce::Colour coral { 0xffff6759 };
+inline const juce::Colour grey { 0xff808080 };
+
+// Alpha bytes: a dimmed control; pop-up menu item fills; the foot of a linear
+// slider's gradient (normal, dimmed); the pop-up menu tint (top, bottom); an
+// off toggle's gradient; the arrow buttons' shadow.
+constexpr std::uint8_t dimmedAlpha = 0x66;
+constexpr std::uint8_t menuItemAlpha = 0xb2;
+constexpr std::uint8_t sliderFootAlpha = 0x99;
+constexpr std::uint8_t sliderFootDimmedAlpha = 0x1a;
+constexpr std::uint8_t menuTintTopAlpha = 0x40;
+constexpr std::uint8_t menuTintBottomAlpha = 0x0d;
+constexpr std::uint8_t offGradientAlpha = 0x33;
+constexpr std::uint8_t shadowAlpha = 0x4c;
+
+// The colour with its alpha byte replaced (not multiplied).
+inline juce::Colour withAlphaByte (juce::Colour colour, std::uint8_t alpha) noexcept
+{
+    return juce::Colour ((colour.getARGB() & 0x00ffffffu) | ((juce::uint32) alpha << 24));
+}
+} // namespace Palette
+
+namespace Palette
+{
+// The colour with red, green and blue multiplied by factor (0..1) and truncated; alpha kept.
+inline juce::Colour scaledRGB (juce::Colour colour, float factor) noexcept
+{
+    return juce::Colour ((juce::uint8) ((float) colour.getRed() * factor), (juce::uint8) ((float) colour.getGreen() * factor),
+                         (juce::uint8) ((float) colour.getBlue() * factor), colour.getAlpha());
+}
+} // namespace Palette

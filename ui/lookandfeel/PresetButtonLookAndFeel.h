@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Buttons and labels of the header bar, preset browser, dialogs and overlays:
+// rounded buttons coloured by each button's own text-button colours, texts in
+// the Light face sized from the button or label height. Stateless; each owner
+// holds one and outlives its buttons. Message thread only.
+class PresetButtonLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
+                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    juce::Font getTextButtonFont (juce::TextButton& button, int buttonHeight) override;
+    void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool shouldDrawButtonAsHighlighted,
+                           bool shouldDrawButtonAsDown) override;
+    juce::Font getLabelFont (juce::Label& label) override;
+
+    // Corner radius of a text button h pixels high: h / 4 in whole pixels.
+    static float textButtonRadius (int height) { return (float) (height / 4); }
+    // The pill of a toggle button w x h: (2, 1, w - 4, h - 2), never negative.
+    static juce::Rectangle<int> togglePill (int width, int height);
+};
