@@ -1,5 +1,7 @@
 #include "editor/AboutOverlay.h"
 
+#include "ui/lookandfeel/LayoutMetrics.h"
+
 #include "editor/PresetBrowser.h"
 #include "editor/WebLinks.h"
 
@@ -77,10 +79,10 @@ void AboutOverlay::resized()
     nameLabel.setBounds (0, aboutImage.getBottom(), cw, (ch / 2) / 4);
     versionLabel.setBounds (0, nameLabel.getBottom() - 8, cw, (ch / 2) / 8);
 
-    versionLabel.setFont (juce::Font (o * 0.4f));
-    webLink.setFont (juce::Font (o * 0.4f), true, juce::Justification::centred);
+    versionLabel.setFont (getLightFont().withHeight (o * 0.4f));
+    webLink.setFont (getLightFont().withHeight (o * 0.4f), true, juce::Justification::centred);
 
-    const juce::Font nameFont (o * 0.55f, juce::Font::bold);
+    const auto nameFont = getBoldFont().withHeight (o * 0.55f);
 
     if (nameLabel.getFont() != nameFont)
         nameLabel.setFont (nameFont);

@@ -1,5 +1,7 @@
 #include "editor/BrowserListBoxItem.h"
 
+#include "ui/lookandfeel/LayoutMetrics.h"
+
 #include "editor/BrowserIconPaths.h"
 
 namespace
@@ -22,7 +24,7 @@ void BrowserItemButton::paintButton (juce::Graphics& g, bool, bool)
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
     auto colour = juce::Colour (0xffffffff);
-    const juce::PathStrokeType stroke (juce::jmax (1.0f, 1.0f), juce::PathStrokeType::curved, juce::PathStrokeType::butt);
+    const juce::PathStrokeType stroke (getLineThickness(), juce::PathStrokeType::curved, juce::PathStrokeType::butt);
 
     if (item->isDirectory != 0)
     {
@@ -142,6 +144,6 @@ void BrowserListBoxItem::paint (juce::Graphics& g)
 
     const auto s = getHeight() - 2;
     g.setColour (juce::Colour (0xffffffff));
-    g.setFont (juce::Font ((float) getHeight() * 0.75f));
+    g.setFont (getLightFont().withHeight ((float) getHeight() * 0.75f));
     g.drawText (item->name, s + 6, 1, getWidth() - 6 - s, getHeight() - 2, juce::Justification::left, true);
 }

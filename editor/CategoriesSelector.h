@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/lookandfeel/PresetButtonLookAndFeel.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -54,7 +55,7 @@ public:
     CategoriesSelectorDelegate* delegate = nullptr; // not owned; null for the save-as dialog's selector
     std::vector<juce::String> selectedCategories;   // lower-case names
     bool singleRow = false;                          // one row sharing the width instead of wrapped rows
-    juce::LookAndFeel_V4 lookAndFeel;               // given to every toggle; outlives them
+    PresetButtonLookAndFeel lookAndFeel;               // given to every toggle; outlives them
     std::vector<std::unique_ptr<juce::ToggleButton>> toggles;
     juce::Rectangle<int> layoutArea;                 // local bounds as of the last resized
 

@@ -1,5 +1,7 @@
 #include "editor/ControlEditorParameter.h"
 
+#include "ui/lookandfeel/LayoutMetrics.h"
+
 #include "dsp/Parameter.h"
 #include "processor/HostParameters.h"
 
@@ -208,7 +210,7 @@ void ControlEditorParameter::resized()
     okButton.setBounds (4 * W / 6 + 4, H / 3 + 4, 2 * W / 6 - 8, H / 3 - 8);
     defaultButton.setBounds (4, 2 * H / 3 + 4, W - 8, H / 3 - 8);
 
-    nameLabel.setFont (juce::Font (0.25f * (float) H));
-    unitLabel.setFont (juce::Font (0.2f * (float) H));
-    valueEditor.applyFontToAllText (juce::Font (0.2f * (float) H));
+    nameLabel.setFont (getLightFont().withHeight (0.25f * (float) H));
+    unitLabel.setFont (getLightFont().withHeight (0.2f * (float) H));
+    valueEditor.applyFontToAllText (getLightFont().withHeight (0.2f * (float) H));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/lookandfeel/PresetButtonLookAndFeel.h"
 #include "editor/DesignRecords.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -51,7 +52,7 @@ public:
     ConversionFunction toNormalised = nullptr;
     ConversionFunction fromNormalised = nullptr;
 
-    juce::LookAndFeel_V4 buttonLookAndFeel; // declared before the widgets that use it
+    PresetButtonLookAndFeel buttonLookAndFeel; // declared before the widgets that use it
     juce::Label nameLabel;
     juce::TextEditor valueEditor;
     juce::Label unitLabel;

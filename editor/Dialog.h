@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/lookandfeel/PresetButtonLookAndFeel.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // Base of the small question panels drawn over the preset browser: dims the whole area behind
@@ -16,7 +17,7 @@ public:
     // The box around the controls, grown by a tenth of its size on every side (never negative).
     static juce::Rectangle<float> frameAround (juce::Rectangle<float> box);
 
-    juce::LookAndFeel_V4 lookAndFeel;      // given to the subclass's label and buttons
+    PresetButtonLookAndFeel lookAndFeel;      // given to the subclass's label and buttons
     juce::Rectangle<float> dialogBox;     // set by the subclass's resized
 
     static constexpr juce::uint32 deleteColour = 0xffff6759;

@@ -1,5 +1,8 @@
 #include "editor/PluginHeader.h"
 
+#include "ui/lookandfeel/LayoutMetrics.h"
+
+#include "editor/IconPath.h"
 #include "editor/WebLinks.h"
 #include "presets/PresetManager.h"
 
@@ -14,46 +17,6 @@ juce::String PluginHeader::versionText()
 
 namespace
 {
-// A die showing five pips, in (0, 0, w, h).
-juce::Path dicePath (float w, float h)
-{
-    juce::Path path;
-    const auto e = 0.64f * h;
-    path.addRoundedRectangle ((w - e) / 2.0f, (h - e) / 2.0f, e, e, 0.1f * e, 0.1f * e, true, true, true, true);
-    const auto r = 0.02f * h;
-    const auto cx = 0.5f * w;
-    const auto cy = 0.5f * h;
-    const auto q = 0.25f * e;
-    const juce::Point<float> pips[] = { { cx, cy }, { cx - q, cy - q }, { cx - q, cy + q }, { cx + q, cy - q }, { cx + q, cy + q } };
-
-    for (const auto& pip : pips)
-    {
-        path.startNewSubPath (pip);
-        path.addCentredArc (pip.x, pip.y, r, r, 0.0f, 0.0f, juce::MathConstants<float>::twoPi, false);
-    }
-
-    return path;
-}
-
-// An arrow turning back on itself, head at the upper left, in (0, 0, w, h).
-juce::Path undoPath (float w, float h)
-{
-    juce::Path path;
-    const auto cx = 0.5f * w;
-    const auto cy = 0.5f * h;
-    const auto f = 0.2f * h;
-    const auto tx = cx - f;
-    const auto ty = cy - f;
-    const auto l = 0.12f * h;
-    const auto g = 0.06f * h;
-    path.addTriangle (tx, ty, tx + l, ty - g, tx + l, ty + g);
-    path.startNewSubPath (tx, ty);
-    path.lineTo (cx, ty);
-    path.addCentredArc (cx, cy, f, f, 0.0f, 0.0f, juce::MathConstants<float>::pi, false);
-    path.lineTo (tx + g, cy + f);
-    return path;
-}
-
 juce::Image iconImage (const juce::Path& path, float factor)
 {
     juce::Image image (juce::Image::ARGB, 100, 100, true);
@@ -102,16 +65,9 @@ PluginHeader::PluginHeader (const juce::XmlElement* logoSvg, juce::Image logoIma
         addAndMakeVisible (logoImageButton);
     }
 
-    setIcon (randomButton, iconImage (dicePath (100.0f, 100.0f), 1.0f));
-    const auto undo = undoPath (100.0f, 100.0f);
-    setIcon (undoButton, iconImage (undo, 1.5f));
-    setIcon (redoButton, iconImage ([&undo]
-                                    {
-                                        auto mirrored = undo;
-                                        mirrored.applyTransform (juce::AffineTransform (-1.0f, 0.0f, 100.0f, 0.0f, 1.0f, 0.0f));
-                                        return mirrored;
-                                    }(),
-                                    1.5f));
+    setIcon (randomButton, iconImage (DicePath().createPath (0.0f, 0.0f, 100.0f, 100.0f), 1.0f));
+    setIcon (undoButton, iconImage (UndoPath().createPath (0.0f, 0.0f, 100.0f, 100.0f), 1.5f));
+    setIcon (redoButton, iconImage (RedoPath().createPath (0.0f, 0.0f, 100.0f, 100.0f), 1.5f));
 
     addAndMakeVisible (versionButton);
     addAndMakeVisible (makerButton);
@@ -251,7 +207,7 @@ void PluginHeader::openMakerPage()
 
 float PluginHeader::layoutUnit()
 {
-    return 1.0f;
+    return getLayoutUnit();
 }
 
 void PluginHeader::resized()

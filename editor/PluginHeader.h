@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/lookandfeel/PresetButtonLookAndFeel.h"
 #include "editor/AboutOverlay.h"
 #include "editor/PresetBrowser.h"
 
@@ -93,7 +94,7 @@ public:
     juce::DrawableButton logoButton { "APP", juce::DrawableButton::ImageStretched };
     std::unique_ptr<juce::Drawable> makerDrawable;
     juce::DrawableButton makerButton { {}, juce::DrawableButton::ImageStretched };
-    juce::LookAndFeel_V4 lookAndFeel;           // versionButton and presetNameButton; declared before them
+    PresetButtonLookAndFeel lookAndFeel;           // versionButton and presetNameButton; declared before them
     juce::TextButton versionButton;
     juce::ImageButton randomButton;
     juce::ImageButton undoButton;

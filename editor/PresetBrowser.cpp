@@ -1,5 +1,7 @@
 #include "editor/PresetBrowser.h"
 
+#include "ui/lookandfeel/LayoutMetrics.h"
+
 #include "presets/PresetManager.h"
 
 #include <algorithm>
@@ -265,7 +267,7 @@ void PresetBrowser::resized()
     const auto c = categories.empty() ? 0.89f : 0.57f;
 
     searchEditor.setBounds ((int) (R.getX() + h), (int) (R.getY() + h), (int) (R.getWidth() - m), (int) (top - h));
-    searchEditor.setFont (juce::Font (0.75f * top));
+    searchEditor.setFont (getLightFont().withHeight (0.75f * top));
 
     directoryListBox.setBounds ((int) (R.getX() + h), (int) (R.getY() + top + h), (int) (R.getWidth() - p - m),
                                 (int) (c * l - h));
@@ -278,7 +280,7 @@ void PresetBrowser::resized()
     directoryListBox.setRowHeight (rowHeight);
     presetListBox.setRowHeight (rowHeight);
 
-    const auto s = 1.0f;
+    const auto s = getLayoutUnit();
     const auto rw = (int) R.getWidth();
     juce::TextButton* buttons[] = { &saveButton, &saveAsButton, &deleteButton, &doneButton };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/lookandfeel/PresetButtonLookAndFeel.h"
 #include "editor/BrowserListBoxModel.h"
 #include "editor/CategoriesSelector.h"
 #include "editor/ConfirmDialog.h"
@@ -88,7 +89,7 @@ public:
     juce::ListBox directoryListBox;
     juce::ListBox presetListBox;
     juce::TextEditor searchEditor;
-    juce::LookAndFeel_V4 buttonLookAndFeel;    // declared before the buttons that use it
+    PresetButtonLookAndFeel buttonLookAndFeel;    // declared before the buttons that use it
     juce::TextButton saveButton;
     juce::TextButton saveAsButton;
     juce::TextButton deleteButton;

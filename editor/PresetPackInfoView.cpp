@@ -1,5 +1,7 @@
 #include "editor/PresetPackInfoView.h"
 
+#include "ui/lookandfeel/LayoutMetrics.h"
+
 #include "editor/BrowserIconPaths.h"
 #include "editor/WebLinks.h"
 
@@ -115,9 +117,9 @@ void PresetPackInfoView::resized()
     const auto e = S * 0.22f;
     const auto P = (float) left + S;
 
-    nameLabel.setFont (juce::Font (rowH * 0.9f));
-    presetCountLabel.setFont (juce::Font (rowH * 0.6f));
-    descriptionLabel.setFont (juce::Font (rowH * 0.6f));
+    nameLabel.setFont (getLightFont().withHeight (rowH * 0.9f));
+    presetCountLabel.setFont (getLightFont().withHeight (rowH * 0.6f));
+    descriptionLabel.setFont (getLightFont().withHeight (rowH * 0.6f));
 
     const auto picture = (int) ((float) left + a);
     const auto pictureSize = (int) (S - (a + a));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/lookandfeel/PresetButtonLookAndFeel.h"
 #include "presets/PresetObject.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -26,7 +27,7 @@ public:
     juce::Label nameLabel;
     juce::Label presetCountLabel;
     juce::Label descriptionLabel;
-    juce::LookAndFeel_V4 lookAndFeel;  // given to webLinkButton; outlives it
+    PresetButtonLookAndFeel lookAndFeel;  // given to webLinkButton; outlives it
     juce::ImageButton webLinkButton;
     juce::URL webUrl;                  // what webLinkButton opens
     const PackInfo* packInfo = nullptr; // the pack last shown; not owned

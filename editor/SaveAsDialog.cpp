@@ -1,5 +1,7 @@
 #include "editor/SaveAsDialog.h"
 
+#include "ui/lookandfeel/LayoutMetrics.h"
+
 #include "presets/PresetFiles.h"
 
 const juce::String SaveAsDialog::title = "Save preset as...";
@@ -124,5 +126,5 @@ void SaveAsDialog::resized()
                             (int) (row - gap));
 
     // Applies to text typed from now on and to text that setText puts in later.
-    nameEditor.setFont (juce::Font (row * 0.75f));
+    nameEditor.setFont (getLightFont().withHeight (row * 0.75f));
 }

@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 
 #include "editor/BrowserIconPaths.h"
+#include "ui/lookandfeel/LayoutMetrics.h"
 
 using editortest::click;
 
@@ -17,6 +18,7 @@ TEST (PresetPackInfoView, LayoutOf300By400AndItsCountAndLinkCases)
     EXPECT_EQ (view.descriptionLabel.getBounds(), juce::Rectangle<int> (15, 106, 270, 230));
     EXPECT_FLOAT_EQ (view.nameLabel.getFont().getHeight(), 36.0f);
     EXPECT_FLOAT_EQ (view.descriptionLabel.getFont().getHeight(), 24.0f);
+    EXPECT_EQ (view.nameLabel.getFont().getTypefacePtr(), getLightFont().getTypefacePtr());
 
     editortest::RecordingLauncher launcher;
     PresetDirectory linked (DirectoryKind::folder, "LINKED");
@@ -77,6 +79,8 @@ TEST (AboutOverlay, LayoutAtTheDefaultEditorSize)
     EXPECT_EQ (about.aboutImage.getBounds(), juce::Rectangle<int> (333, 0, 53, 53));
     EXPECT_NEAR (about.nameLabel.getFont().getHeight(), 29.5f, 0.1f);
     EXPECT_NEAR (about.versionLabel.getFont().getHeight(), 21.5f, 0.1f);
+    EXPECT_EQ (about.nameLabel.getFont().getTypefacePtr(), getBoldFont().getTypefacePtr());
+    EXPECT_EQ (about.versionLabel.getFont().getTypefacePtr(), getLightFont().getTypefacePtr());
     EXPECT_EQ (about.nameLabel.getText(), "TORVIN Cobalt Drift");
     EXPECT_TRUE (about.versionLabel.getText().endsWith ("1.3.0"));
     EXPECT_EQ (about.webLink.getBounds(), juce::Rectangle<int> (0, 271, 720, 33));

@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 
 #include "presets/PresetTestSupport.h"
+#include "ui/lookandfeel/LayoutMetrics.h"
 
 using editortest::click;
 
@@ -182,4 +183,34 @@ TEST_F (HeaderFixture, ButtonsReachTheDelegateAndTheMakerLinkOpensThroughTheLaun
     click (header->randomButton);
     EXPECT_FALSE (header->savePresetAs ("x", {}));
     EXPECT_TRUE (header->lastSaveAsName.isEmpty()) << "without a delegate the name is not remembered";
+}
+
+TEST_F (HeaderFixture, MarginsFollowTheLayoutUnit)
+{
+    struct Case
+    {
+        const char* name;
+        float currentHeight;
+        juce::Rectangle<int> logo, maker;
+    };
+    const Case cases[] = {
+        { "unit of 1 as loaded", 1.0f, { 3, 2, 31, 31 }, { 686, 2, 31, 31 } },
+        { "editor at twice the reference height", 2.0f, { 6, 4, 27, 27 }, { 687, 4, 27, 27 } },
+    };
+
+    struct MetricsReset
+    {
+        ~MetricsReset() { LayoutMetrics::reset(); }
+    } metricsReset;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        LayoutMetrics::reset();
+        LayoutMetrics::currentHeight = c.currentHeight;
+        header->setSize (720, 35);
+        header->resized();
+        EXPECT_EQ (header->logoImageButton.getBounds(), c.logo);
+        EXPECT_EQ (header->makerButton.getBounds(), c.maker);
+    }
 }
