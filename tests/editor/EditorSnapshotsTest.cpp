@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 
+#include "../ui/GuiTestBench.h"
 #include "presets/PresetTestSupport.h"
 
 using editortest::near;
@@ -18,6 +19,9 @@ class EditorSnapshots : public presettest::PresetFolderTest
 // at the default editor size (720 x 330: a header of 32 and overlays of 298 pixels).
 TEST_F (EditorSnapshots, HeaderBrowserDialogsAndAboutPanel)
 {
+    // The layout metrics the editor sets at this size: the header's margins and the category
+    // toggles' text follow them.
+    const gui::ScopedEditorMetrics metrics (330.0f);
     const auto folder = presettest::userPresetFolder();
     folder.createDirectory();
     presettest::writeUserFile (folder, "My Bass.cdprs", presettest::presetText ({ "for basses" }, {}));
