@@ -9,7 +9,7 @@ class CustomArrowButton : public juce::ArrowButton
 {
 public:
     // direction in turns: 0 points right, 0.5 left.
-    CustomArrowButton (const juce::String& name, float direction, juce::Colour colour);
+    CustomArrowButton (const juce::String& name, float direction, juce::Colour fill);
 
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 

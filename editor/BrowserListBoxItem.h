@@ -1,0 +1,55 @@
+#pragma once
+
+#include "presets/PresetObject.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// A row's side of its list: tells the list that a star was clicked.
+class BrowserListBoxItemDelegate
+{
+public:
+    virtual ~BrowserListBoxItemDelegate() = default;
+
+    virtual void favouriteToggled (Preset* preset) = 0;
+};
+
+// The icon at the left of a browser row: a folder picture, or a star that marks the preset as
+// a favourite (filled while the toggle is on). Message thread.
+class BrowserItemButton : public juce::ToggleButton
+{
+public:
+    BrowserItemButton();
+    ~BrowserItemButton() override;
+
+    void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+
+    PresetObject* item = nullptr; // not owned
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrowserItemButton)
+};
+
+// One row of a browser list: the icon button and the item's name. Clicks on the name pass
+// through to the list box (they select the row); clicks on a preset's star go to the button.
+class BrowserListBoxItem : public juce::Component
+{
+public:
+    BrowserListBoxItem (BrowserListBoxItemDelegate* delegate, const juce::CriticalSection* presetLock);
+    ~BrowserListBoxItem() override;
+
+    // Binds the row to an object, or to nothing (null).
+    void setItem (PresetObject* newItem);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    BrowserListBoxItemDelegate* delegate; // the list model; not owned
+    const juce::CriticalSection* presetLock; // held while the favourite mark is read or written; may be null
+    PresetObject* item = nullptr;         // not owned
+    BrowserItemButton button;
+
+private:
+    void starClicked();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrowserListBoxItem)
+};

@@ -1,0 +1,216 @@
+#include "editor/ControlEditorParameter.h"
+
+#include "ui/lookandfeel/LayoutMetrics.h"
+
+#include "dsp/Parameter.h"
+#include "processor/HostParameters.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+const juce::Colour accent (0xff00b8f8);
+const juce::Colour dark (0xff1d1d1d);
+} // namespace
+
+ControlEditorParameter::ControlEditorParameter()
+{
+    for (auto* child : std::initializer_list<juce::Component*> { &nameLabel, &valueEditor, &unitLabel, &okButton, &defaultButton })
+        addAndMakeVisible (child);
+
+    nameLabel.setColour (juce::Label::textColourId, juce::Colours::white);
+    nameLabel.setJustificationType (juce::Justification::centred);
+    unitLabel.setColour (juce::Label::textColourId, juce::Colours::white);
+    unitLabel.setJustificationType (juce::Justification::left);
+
+    valueEditor.setLookAndFeel (&buttonLookAndFeel);
+    valueEditor.setColour (juce::TextEditor::backgroundColourId, dark.brighter (0.04f));
+    valueEditor.setColour (juce::TextEditor::outlineColourId, juce::Colours::white);
+    valueEditor.setColour (juce::TextEditor::focusedOutlineColourId, accent);
+
+    okButton.setButtonText ("OK");
+    defaultButton.setButtonText ("Set to default value");
+
+    for (auto* button : { &okButton, &defaultButton })
+    {
+        button->setLookAndFeel (&buttonLookAndFeel);
+        button->setColour (juce::TextButton::buttonColourId, dark.brighter (0.04f));
+        button->setColour (juce::TextButton::buttonOnColourId, dark);
+    }
+
+    okButton.setColour (juce::TextButton::textColourOnId, accent);
+    defaultButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff808080));
+
+    okButton.onClick = [this] { commitValue(); };
+    valueEditor.onReturnKey = [this] { commitValue(); };
+    defaultButton.onClick = [this] { resetToDefault(); };
+}
+
+ControlEditorParameter::~ControlEditorParameter()
+{
+    valueEditor.setLookAndFeel (nullptr);
+    okButton.setLookAndFeel (nullptr);
+    defaultButton.setLookAndFeel (nullptr);
+}
+
+juce::String ControlEditorParameter::unitFor (int kind, int flags)
+{
+    switch (kind)
+    {
+        case 3: return "%";
+        case 4: return "s";
+        case 5: return "ms";
+        case 6:
+        case 11: return juce::String::charToString ((juce::juce_wchar) 0x00b0);
+        case 7: return (flags & ParameterFlag::rateInHz) != 0 ? "Hz" : "ms";
+        case 8: return "Hz";
+        case 9: return "st";
+        case 10: return "dB";
+        default: return {};
+    }
+}
+
+juce::String ControlEditorParameter::shortestText (float value)
+{
+    if (! std::isfinite (value))
+        return "0";
+
+    // Up to six significant digits, the precision a float carries reliably, without an exponent
+    // for numbers a control shows; trailing zeros go.
+    const auto magnitude = value == 0.0f ? 0 : (int) std::floor (std::log10 (std::abs ((double) value)));
+    const auto decimals = juce::jlimit (0, 9, 5 - magnitude);
+    auto text = juce::String ((double) value, decimals, false);
+
+    if (text.containsChar ('.'))
+        text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+
+    return text == "-0" ? juce::String ("0") : text;
+}
+
+std::optional<float> ControlEditorParameter::parseFinite (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+
+    if (trimmed.isEmpty())
+        return std::nullopt;
+
+    const auto utf8 = trimmed.toStdString();
+    char* end = nullptr;
+    const auto value = std::strtod (utf8.c_str(), &end);
+
+    // strtod also reads "nan", "inf" and hexadecimal numbers; only plain decimal numbers count.
+    if (end != utf8.c_str() + utf8.size() || ! std::isfinite (value) || trimmed.containsAnyOf ("xXnNiI")
+        || std::abs (value) > (double) std::numeric_limits<float>::max())
+        return std::nullopt;
+
+    return (float) value;
+}
+
+bool ControlEditorParameter::showsPeriod() const
+{
+    return parameter != nullptr && parameter->kind == 7 && ! parameter->hasFlag (ParameterFlag::rateInHz);
+}
+
+void ControlEditorParameter::setEntry (std::pair<juce::RangedAudioParameter*, ControlEditorEntry> entry)
+{
+    hostParameter = entry.first;
+    const auto& request = entry.second;
+    parameter = request.parameter;
+
+    auto v = hostParameter != nullptr ? HostParameters::getPlainValue (*hostParameter) : 0.0f;
+
+    // A rate of 0 has no period: it is shown as it stands.
+    if (showsPeriod() && v != 0.0f)
+        v = 1000.0f / v;
+
+    customRange = request.customRange;
+
+    if (customRange)
+    {
+        defaultValue = request.defaultValue;
+        unitText = request.unitText;
+        minimum = request.minimum;
+        maximum = request.maximum;
+        toNormalised = request.toNormalised;
+        fromNormalised = request.fromNormalised;
+
+        if (fromNormalised != nullptr)
+            fromNormalised (minimum, maximum, &v, 1);
+        else
+            v = minimum + (maximum - minimum) * v;
+    }
+
+    valueEditor.setText (shortestText (v), true);
+    nameLabel.setText (request.label, juce::dontSendNotification);
+    unitLabel.setText (customRange && unitText.isNotEmpty() ? unitText
+                                                            : unitFor (parameter != nullptr ? parameter->kind : 0,
+                                                                       parameter != nullptr ? parameter->flags : 0),
+                       juce::dontSendNotification);
+    valueEditor.toFront (true);
+}
+
+bool ControlEditorParameter::write (float value)
+{
+    if (! std::isfinite (value))
+        return false;
+
+    if (hostParameter != nullptr)
+        HostParameters::setPlainValueNotifyingHost (*hostParameter, value);
+
+    if (delegate != nullptr)
+        delegate->editFinished();
+
+    return true;
+}
+
+bool ControlEditorParameter::commitValue()
+{
+    const auto typed = parseFinite (valueEditor.getText());
+
+    if (! typed.has_value())
+        return false;
+
+    auto v = *typed;
+
+    if (showsPeriod())
+    {
+        if (v == 0.0f)
+            return false;
+
+        v = 1000.0f / v;
+    }
+
+    if (customRange)
+    {
+        if (toNormalised != nullptr)
+            toNormalised (minimum, maximum, &v, 1);
+        else if (maximum != minimum)
+            v = (v - minimum) / (maximum - minimum);
+        else
+            return false;
+    }
+
+    return write (v);
+}
+
+void ControlEditorParameter::resetToDefault()
+{
+    write (customRange ? defaultValue : (parameter != nullptr ? parameter->defaultValue : 0.0f));
+}
+
+void ControlEditorParameter::resized()
+{
+    const auto W = getWidth();
+    const auto H = getHeight();
+
+    nameLabel.setBounds (0, 0, W, H / 3);
+    valueEditor.setBounds (4, H / 3 + 4, 3 * W / 6 - 4, H / 3 - 8);
+    unitLabel.setBounds (3 * W / 6 + 4, H / 3 + 4, W / 6 - 4, H / 3 - 8);
+    okButton.setBounds (4 * W / 6 + 4, H / 3 + 4, 2 * W / 6 - 8, H / 3 - 8);
+    defaultButton.setBounds (4, 2 * H / 3 + 4, W - 8, H / 3 - 8);
+
+    nameLabel.setFont (getLightFont().withHeight (0.25f * (float) H));
+    unitLabel.setFont (getLightFont().withHeight (0.2f * (float) H));
+    valueEditor.applyFontToAllText (getLightFont().withHeight (0.2f * (float) H));
+}

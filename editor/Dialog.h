@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ui/lookandfeel/PresetButtonLookAndFeel.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Base of the small question panels drawn over the preset browser: dims the whole area behind
+// it and draws the box that holds the subclass's controls. It covers its owner's whole area,
+// so clicks beside the box reach neither the owner nor close the dialog. Message thread.
+class Dialog : public juce::Component
+{
+public:
+    Dialog();
+    ~Dialog() override;
+
+    void paint (juce::Graphics& g) override;
+
+    // The box around the controls, grown by a tenth of its size on every side (never negative).
+    static juce::Rectangle<float> frameAround (juce::Rectangle<float> box);
+
+    PresetButtonLookAndFeel lookAndFeel;      // given to the subclass's label and buttons
+    juce::Rectangle<float> dialogBox;     // set by the subclass's resized
+
+    static constexpr juce::uint32 deleteColour = 0xffff6759;
+    static constexpr juce::uint32 accentColour = 0xff00b8f8;
+    static constexpr juce::uint32 cancelColour = 0xff808080;
+
+protected:
+    // Gives a button the dialog look: dark face, frame in frameColour.
+    void styleButton (juce::TextButton& button, juce::Colour frameColour);
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Dialog)
+};

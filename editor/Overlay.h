@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Base of the panels that cover the editor below the header bar: dims what lies below and
+// hides itself on a click on its own area outside contentBounds. Message thread.
+class Overlay : public juce::Component
+{
+public:
+    Overlay();
+    ~Overlay() override;
+
+    void mouseDown (const juce::MouseEvent& event) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    // The alpha byte of an opacity: 0 at or below 0, 255 at or above 1, else rounded.
+    static juce::uint8 alphaOf (float opacity);
+
+    juce::Rectangle<int> contentBounds;  // the part that holds the content
+    float backgroundOpacity = 0.85f;     // opacity of the dark fill of contentBounds
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Overlay)
+};

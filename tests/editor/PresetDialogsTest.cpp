@@ -1,0 +1,174 @@
+#include "EditorTestSupport.h"
+
+#include "editor/ConfirmDialog.h"
+#include "editor/SaveAsDialog.h"
+
+using editortest::click;
+
+namespace
+{
+struct RecordingConfirm : ConfirmDialogDelegate
+{
+    bool confirmed (int mode) override
+    {
+        modes.push_back (mode);
+        visibleWhenCalled = dialog != nullptr && dialog->isVisible();
+        return result;
+    }
+    ConfirmDialog* dialog = nullptr;
+    std::vector<int> modes;
+    bool visibleWhenCalled = false;
+    bool result = true;
+};
+
+struct RecordingSaveAs : SaveAsDialogDelegate
+{
+    SaveAsResult savePresetAs (juce::String name, std::vector<juce::String> categories) override
+    {
+        names.push_back (name);
+        lastCategories = categories;
+        return result;
+    }
+    std::vector<juce::String> names;
+    std::vector<juce::String> lastCategories;
+    SaveAsResult result = SaveAsResult::saved;
+};
+} // namespace
+
+TEST (PresetDialogs, GeometryOfA1000By500Dialog)
+{
+    ConfirmDialog confirm (nullptr);
+    confirm.setSize (1000, 500);
+    EXPECT_EQ (confirm.dialogBox, juce::Rectangle<float> (300.0f, 200.0f, 400.0f, 100.0f));
+    EXPECT_EQ (confirm.messageLabel.getBounds(), juce::Rectangle<int> (300, 200, 400, 47));
+    EXPECT_EQ (confirm.confirmButton.getBounds(), juce::Rectangle<int> (300, 255, 197, 45));
+    EXPECT_EQ (confirm.cancelButton.getBounds(), juce::Rectangle<int> (502, 255, 197, 45));
+
+    SaveAsDialog saveAs (nullptr);
+    saveAs.setSize (1000, 500);
+    EXPECT_EQ (saveAs.dialogBox, juce::Rectangle<float> (250.0f, 150.0f, 500.0f, 200.0f));
+    EXPECT_EQ (saveAs.titleLabel.getBounds(), juce::Rectangle<int> (250, 152, 500, 45));
+    EXPECT_EQ (saveAs.nameEditor.getBounds(), juce::Rectangle<int> (250, 202, 500, 45));
+    EXPECT_EQ (saveAs.categoriesSelector.getBounds(), juce::Rectangle<int> (250, 257, 500, 35));
+    EXPECT_EQ (saveAs.saveButton.getBounds(), juce::Rectangle<int> (250, 302, 247, 45));
+    EXPECT_EQ (saveAs.cancelButton.getBounds(), juce::Rectangle<int> (502, 302, 247, 45));
+    EXPECT_FLOAT_EQ (saveAs.nameEditor.getFont().getHeight(), 37.5f);
+}
+
+TEST (PresetDialogs, SaveIsEnabledExactlyForLegalNames)
+{
+    struct Row
+    {
+        const char* name;
+        juce::String typed;
+        bool enabled;
+    };
+
+    const std::vector<Row> rows {
+        { "plain", "My Bass", true },
+        { "padded", "  My Bass  ", true },
+        { "empty", "", false },
+        { "blanks", "   ", false },
+        { "dot", ".", false },
+        { "dot dot", "..", false },
+        { "parent path", "../x", false },
+        { "sub folder", "a/b", false },
+        { "backslash", "a\\b", false },
+        { "reserved character", "what?", false },
+        { "control character", "a\tb", false },
+        { "100 characters", juce::String::repeatedString ("a", 100), true },
+        { "101 characters", juce::String::repeatedString ("a", 101), false },
+    };
+
+    RecordingSaveAs recorder;
+    SaveAsDialog dialog (&recorder);
+    dialog.setSize (1000, 500);
+    EXPECT_FALSE (dialog.saveButton.isEnabled()) << "an empty dialog starts with SAVE disabled";
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        dialog.setVisible (true);
+        editortest::setText (dialog.nameEditor, row.typed);
+        EXPECT_EQ (dialog.saveButton.isEnabled(), row.enabled);
+
+        recorder.names.clear();
+        dialog.nameEditor.onReturnKey();
+        EXPECT_EQ (recorder.names.size(), row.enabled ? 1u : 0u) << "Return does what SAVE does";
+        EXPECT_EQ (dialog.isVisible(), ! row.enabled) << "a successful save hides the dialog";
+
+        if (row.enabled)
+        {
+            EXPECT_EQ (recorder.names.front(), row.typed.trim()) << "the name goes out trimmed";
+        }
+    }
+}
+
+TEST (PresetDialogs, SaveSendsTheSelectorsCategoriesAndAFailedSaveStaysOpen)
+{
+    RecordingSaveAs recorder;
+    SaveAsDialog dialog (&recorder);
+    dialog.categoriesSelector.addCategoryToggles ({ "For Basses", "For Leads" });
+    dialog.setSize (1000, 500);
+    dialog.setVisible (true);
+    dialog.categoriesSelector.setSelectedCategories ({ "for leads" });
+    click (*dialog.categoriesSelector.toggles[0]);
+    editortest::type (dialog.nameEditor, "Deep");
+
+    recorder.result = SaveAsResult::failed;
+    click (dialog.saveButton);
+    EXPECT_TRUE (dialog.isVisible());
+    EXPECT_EQ (dialog.titleLabel.getText(), SaveAsDialog::failureText);
+    EXPECT_EQ (recorder.lastCategories, (std::vector<juce::String> { "for leads", "for basses" }));
+
+    recorder.result = SaveAsResult::awaitingConfirmation;
+    editortest::type (dialog.nameEditor, "er");
+    EXPECT_EQ (dialog.titleLabel.getText(), SaveAsDialog::title) << "typing clears the failure";
+    click (dialog.saveButton);
+    EXPECT_TRUE (dialog.isVisible()) << "a pending confirmation keeps the dialog open";
+    EXPECT_EQ (dialog.titleLabel.getText(), SaveAsDialog::title);
+
+    click (dialog.cancelButton);
+    EXPECT_FALSE (dialog.isVisible());
+    EXPECT_EQ (recorder.names.size(), 2u) << "CANCEL calls nothing";
+    EXPECT_EQ (dialog.nameEditor.getText(), "Deeper") << "CANCEL keeps what was typed";
+}
+
+TEST (PresetDialogs, ConfirmCallsTheDelegateBeforeHidingAndStaysOpenOnFailure)
+{
+    RecordingConfirm recorder;
+    ConfirmDialog dialog (&recorder);
+    recorder.dialog = &dialog;
+    dialog.setSize (1000, 500);
+
+    EXPECT_EQ (dialog.confirmButton.getButtonText(), "DELETE");
+    EXPECT_EQ (dialog.confirmButton.findColour (juce::TextButton::textColourOnId), juce::Colour (0xffff6759));
+
+    dialog.setMode (ConfirmDialog::overwritePreset);
+    EXPECT_EQ (dialog.messageLabel.getText(), "Are you sure you want to overwrite this preset?");
+    EXPECT_EQ (dialog.confirmButton.getButtonText(), "SAVE");
+    EXPECT_EQ (dialog.confirmButton.findColour (juce::TextButton::textColourOnId), juce::Colour (0xff00b8f8));
+
+    dialog.setVisible (true);
+    click (dialog.cancelButton);
+    EXPECT_FALSE (dialog.isVisible());
+    EXPECT_TRUE (recorder.modes.empty()) << "CANCEL calls nothing";
+
+    dialog.setVisible (true);
+    click (dialog.confirmButton);
+    EXPECT_EQ (recorder.modes, std::vector<int> { ConfirmDialog::overwritePreset });
+    EXPECT_TRUE (recorder.visibleWhenCalled) << "the delegate hears of it before the dialog hides";
+    EXPECT_FALSE (dialog.isVisible());
+
+    recorder.result = false;
+    dialog.setMode (ConfirmDialog::deletePreset);
+    dialog.setVisible (true);
+    click (dialog.confirmButton);
+    EXPECT_TRUE (dialog.isVisible()) << "a failed delete is not shown as done";
+    EXPECT_EQ (dialog.messageLabel.getText(), ConfirmDialog::failureFor (ConfirmDialog::deletePreset));
+
+    ConfirmDialog orphan (nullptr);
+    orphan.setVisible (true);
+    click (orphan.confirmButton);
+    EXPECT_TRUE (orphan.isVisible()) << "without a delegate confirm does nothing";
+}
