@@ -5,20 +5,8 @@
 
 namespace
 {
-void set (cdhost::HostedPlugin& plugin, const juce::String& id, const juce::String& text)
-{
-    juce::String error;
-    ASSERT_TRUE (cdhost::setParameterFromText (plugin, id, text, error)) << error;
-}
-
-cdhost::RenderResult renderWith (cdhost::HostedPlugin& plugin, const juce::AudioBuffer<float>& input, double rate,
-                                 cdhost::RenderOptions options = {})
-{
-    cdhost::RenderResult result;
-    juce::String error;
-    EXPECT_TRUE (cdhost::render (plugin, input, rate, options, result, error)) << error;
-    return result;
-}
+using hosttest::renderWith;
+using hosttest::set;
 
 juce::AudioBuffer<float> sine (double rate, double seconds, double freq, float amplitude)
 {

@@ -56,4 +56,20 @@ inline int runHostTool (const juce::StringArray& args, juce::String& output, lon
     process.waitForProcessToFinish (60000);
     return (int) process.getExitCode();
 }
+// Sets a parameter by its text as a host would; fails the test if the text is refused.
+inline void set (cdhost::HostedPlugin& plugin, const juce::String& id, const juce::String& text)
+{
+    juce::String error;
+    ASSERT_TRUE (cdhost::setParameterFromText (plugin, id, text, error)) << error;
+}
+
+// Renders the input through the plug-in; fails the test if the render does not run.
+inline cdhost::RenderResult renderWith (cdhost::HostedPlugin& plugin, const juce::AudioBuffer<float>& input, double rate,
+                                        cdhost::RenderOptions options = {})
+{
+    cdhost::RenderResult result;
+    juce::String error;
+    EXPECT_TRUE (cdhost::render (plugin, input, rate, options, result, error)) << error;
+    return result;
+}
 } // namespace hosttest

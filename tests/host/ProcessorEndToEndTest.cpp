@@ -21,20 +21,8 @@ const char* const hostParameterIds[] = {
     "SequencerDestination2",
 };
 
-void set (cdhost::HostedPlugin& plugin, const juce::String& id, const juce::String& text)
-{
-    juce::String error;
-    ASSERT_TRUE (cdhost::setParameterFromText (plugin, id, text, error)) << error;
-}
-
-cdhost::RenderResult renderWith (cdhost::HostedPlugin& plugin, const juce::AudioBuffer<float>& input, double rate,
-                                 cdhost::RenderOptions options = {})
-{
-    cdhost::RenderResult result;
-    juce::String error;
-    EXPECT_TRUE (cdhost::render (plugin, input, rate, options, result, error)) << error;
-    return result;
-}
+using hosttest::renderWith;
+using hosttest::set;
 
 double maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int start, int end)
 {
