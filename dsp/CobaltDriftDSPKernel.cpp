@@ -51,6 +51,7 @@ CobaltDriftDSPKernel::CobaltDriftDSPKernel()
     : oscillator (oscillatorSpecs)
 {
     delayLine.maxDelayMs = maxStereoDelayMs;
+    vec::ramp (sampleIndices.data(), 0.0f, 1.0f, sampleIndices.length());
 
     optionA = true;
     optionB = true;
