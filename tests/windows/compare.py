@@ -2,9 +2,10 @@
 """Compares what the Linux and the Windows module produced.
 
   compare.py wav A.wav B.wav [--tolerance T] [--max-difference-db D]
-                                                 same format, samples within T
-                                                 (or the RMS difference at least
-                                                 -D dB below the signal's RMS),
+                                                 same format, samples within T,
+                                                 the RMS difference at least -D dB
+                                                 below the signal's RMS (D alone:
+                                                 no sample bound), 
                                                  finite and not silent
   compare.py state A.state B.state              the same plug-in state, numbers
                                                  within a relative 1e-6
@@ -92,7 +93,7 @@ def compare_wav(a, b, tolerance, max_difference_db=None):
     if max_difference_db is not None:
         if level > max_difference_db:
             raise Mismatch(f"difference at {level:.1f} dB of the signal exceeds {max_difference_db:g} dB")
-    elif worst > tolerance:
+    if tolerance is not None and worst > tolerance:
         raise Mismatch(f"largest difference {worst:.3g} exceeds {tolerance:g}")
 
 
@@ -230,7 +231,8 @@ def damaged_component_state(path, kind):
 def main(argv):
     try:
         if len(argv) >= 3 and argv[0] == "wav":
-            tolerance = float(argv[argv.index("--tolerance") + 1]) if "--tolerance" in argv else 1e-5
+            tolerance = (float(argv[argv.index("--tolerance") + 1]) if "--tolerance" in argv
+                         else None if "--max-difference-db" in argv else 1e-5)
             level = float(argv[argv.index("--max-difference-db") + 1]) if "--max-difference-db" in argv else None
             compare_wav(argv[1], argv[2], tolerance, level)
         elif len(argv) == 3 and argv[0] == "state":

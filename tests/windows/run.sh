@@ -157,10 +157,13 @@ render() {
     "$host" render "$module" "$input" "$work/$name.wav" "$@" >/dev/null || { echo "render $name failed"; tail -n3 "$log"; return 1; }
 }
 
+# The defaults track pitch and run the oscillator too: the platforms' maths
+# libraries leave a difference near 1e-5 at its peak, about 130 dB below the
+# signal. Hold it to 2e-5 and to 120 dB below the signal.
 test_default_render_matches_linux() {
     render default-linux linux_cdhost "$linux_bundle" --rate 44100 --block 512 &&
     render default-windows win_cdhost "$win_module" --rate 44100 --block 512 &&
-    compare wav "$work/default-linux.wav" "$work/default-windows.wav" --tolerance 1e-5
+    compare wav "$work/default-linux.wav" "$work/default-windows.wav" --tolerance 2e-5 --max-difference-db -120
 }
 
 # With modulation the effect is sensitive to the last bit: the tracked pitch
@@ -239,7 +242,7 @@ check "no MinGW runtime DLL needed by the module or the host" test_runtime_depen
 check "the module loads with the Windows loader alone" test_module_loads_alone
 check "identity, buses and parameter list equal the Linux module's" test_identity_matches_linux
 check "81 parameters: the effect's 80 and its own bypass" test_parameters_and_bypass
-check "render at defaults equals the Linux module's within 1e-5" test_default_render_matches_linux
+check "render at defaults equals the Linux module's within 2e-5 (120 dB below the signal)" test_default_render_matches_linux
 check "render with settings matches the Linux module's (difference 60 dB below the signal)" test_render_with_settings_matches_linux
 check "state saved on Windows restores on Linux and back" test_state_round_trip
 check "damaged framework tails in a state are refused" test_damaged_tails_refused
