@@ -2,14 +2,21 @@
 
 #include "dsp/ParameterList.h"
 #include "ui/containers/CurveSequencerContainer.h"
+#include "ui/containers/DoubleFilterContainer.h"
+#include "ui/containers/DoubleSliderContainer.h"
 #include "ui/containers/DropdownListContainer.h"
+#include "ui/containers/FilterContainer.h"
+#include "ui/containers/FreezeXYControlContainer.h"
 #include "ui/containers/KnobContainer.h"
 #include "ui/containers/LEDContainer.h"
 #include "ui/containers/OnOffContainer.h"
 #include "ui/containers/PeakMeterContainer.h"
+#include "ui/containers/PhaserViewContainer.h"
 #include "ui/containers/RadioContainer.h"
 #include "ui/containers/SimpleButtonContainer.h"
 #include "ui/containers/SliderContainer.h"
+#include "ui/containers/XYControlContainer.h"
+#include "ui/containers/XYMidiContainer.h"
 
 namespace
 {
@@ -22,6 +29,21 @@ juce::String describe (const ParameterBase* parameter, std::int32_t typeCode)
 {
     return "control " + (parameter != nullptr ? juce::String (parameter->id) : juce::String ("(none)")) + " of type "
            + juce::String (typeCode);
+}
+
+// Whether the descriptor links at least count parameters; logs the design error when not.
+bool links (const std::vector<ParameterBase*>& linked, size_t count, const ParameterBase* parameter, std::int32_t typeCode)
+{
+    if (linked.size() >= count)
+        return true;
+    reportDesignError (describe (parameter, typeCode) + " links " + juce::String ((int) linked.size())
+                       + " parameters; it needs at least " + juce::String ((int) count));
+    return false;
+}
+
+Parameter* asParameter (ParameterBase* record)
+{
+    return dynamic_cast<Parameter*> (record);
 }
 } // namespace
 
@@ -39,6 +61,11 @@ std::unique_ptr<UIContainer> ContainerBuilder::build (ParameterBase* parameter,
     {
         case 0:
             return std::make_unique<SliderContainer> (main, std::move (label), std::move (itemTexts));
+
+        case 1:
+            if (! links (linked, 1, parameter, typeCode))
+                return nullptr;
+            return std::make_unique<DoubleSliderContainer> (main, asParameter (linked[0]), std::move (label), std::move (values));
 
         case 2:
         {
@@ -62,6 +89,35 @@ std::unique_ptr<UIContainer> ContainerBuilder::build (ParameterBase* parameter,
         case 7:
             return std::make_unique<SimpleButtonContainer> (main, std::move (label));
 
+        case 8:
+            if (! links (linked, 1, parameter, typeCode))
+                return nullptr;
+            return std::make_unique<XYControlContainer<XYControlView>> (main, asParameter (linked[0]), std::move (label));
+
+        case 9:
+            if (! links (linked, 2, parameter, typeCode))
+                return nullptr;
+            return std::make_unique<FreezeXYControlContainer> (main, asParameter (linked[0]), asParameter (linked[1]), std::move (label));
+
+        case 10:
+            // One linked parameter: a pad without a hold switch, held for good.
+            if (! links (linked, 1, parameter, typeCode))
+                return nullptr;
+            return std::make_unique<XYMidiContainer> (main, asParameter (linked[0]), linked.size() > 1 ? asParameter (linked[1]) : nullptr,
+                                                      std::move (label));
+
+        case 11:
+            if (! links (linked, 1, parameter, typeCode))
+                return nullptr;
+            return std::make_unique<FilterContainer> (main, asParameter (linked[0]), std::move (label));
+
+        case 12:
+        {
+            linked.insert (linked.begin(), parameter);
+            const auto sets = FilterParameterSet::sort (linked);
+            return std::make_unique<DoubleFilterContainer> (sets.first, sets.second, std::move (label));
+        }
+
         case 13:
             return std::make_unique<RadioContainer> (main, std::move (label), std::move (itemTexts));
 
@@ -82,6 +138,11 @@ std::unique_ptr<UIContainer> ContainerBuilder::build (ParameterBase* parameter,
                 return nullptr;
             }
             return std::make_unique<CurveSequencerContainer> (main, std::move (linked), std::move (label));
+
+        case 22:
+            if (! links (linked, 1, parameter, typeCode))
+                return nullptr;
+            return std::make_unique<PhaserViewContainer> (main, asParameter (linked[0]), std::move (label));
 
         default:
             // Codes of kinds this editor does not build, and codes outside 0..32.

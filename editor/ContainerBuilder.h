@@ -26,8 +26,10 @@ public:
     ContainerBuilder (const ContainerBuilder&) = delete;
     ContainerBuilder& operator= (const ContainerBuilder&) = delete;
 
-    // Codes served: 0 fader, 2 knob, 3 waveform knob, 4 on/off, 7 simple button,
-    // 13 radio, 14 peak meter, 15 LED, 16 drop-down list, 20 curve sequencer.
+    // Codes served: 0 fader, 1 double slider, 2 knob, 3 waveform knob, 4 on/off,
+    // 7 simple button, 8 XY pad, 9 freeze XY pad, 10 XY MIDI pad, 11 filter,
+    // 12 double filter, 13 radio, 14 peak meter, 15 LED, 16 drop-down list,
+    // 20 curve sequencer, 22 phaser display.
     virtual std::unique_ptr<UIContainer> build (ParameterBase* parameter,
                                                 std::string label,
                                                 std::int32_t typeCode,

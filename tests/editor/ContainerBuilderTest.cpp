@@ -1,15 +1,23 @@
 #include "ui/ContainerTestSupport.h"
+#include "ui/TestProcessorFixture.h"
 
 #include "editor/ContainerBuilder.h"
 #include "ui/containers/CurveSequencerContainer.h"
+#include "ui/containers/DoubleFilterContainer.h"
+#include "ui/containers/DoubleSliderContainer.h"
 #include "ui/containers/DropdownListContainer.h"
+#include "ui/containers/FilterContainer.h"
+#include "ui/containers/FreezeXYControlContainer.h"
 #include "ui/containers/KnobContainer.h"
 #include "ui/containers/LEDContainer.h"
 #include "ui/containers/OnOffContainer.h"
 #include "ui/containers/PeakMeterContainer.h"
+#include "ui/containers/PhaserViewContainer.h"
 #include "ui/containers/RadioContainer.h"
 #include "ui/containers/SimpleButtonContainer.h"
 #include "ui/containers/SliderContainer.h"
+#include "ui/containers/XYControlContainer.h"
+#include "ui/containers/XYMidiContainer.h"
 
 #include <map>
 #include <typeinfo>
@@ -82,7 +90,7 @@ TEST_F (BuilderTest, CodesNotBuiltAndDesignErrorsGiveNull)
 {
     ContainerBuilder builder;
     auto& list = *processor().kernel->parameters;
-    for (int code : { 1, 5, 6, 8, 9, 10, 11, 12, 17, 18, 19, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, -2, -1 })
+    for (int code : { 5, 6, 17, 18, 19, 21, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, -2, -1 })
     {
         SCOPED_TRACE (code);
         EXPECT_EQ (builder.build (record (I::Amount), "X", code, { record (I::Ratio), record (I::Fine) }, { "a" }, {}), nullptr);
@@ -114,5 +122,115 @@ TEST_F (BuilderTest, DropdownTakesItemTextsAndColourWords)
     EXPECT_EQ (list.itemTexts[1], "Sequencer Amount");
     ASSERT_EQ (list.itemColourList.size(), 1u);
     EXPECT_EQ (list.itemColourList[0], juce::Colour (0xff54bd61));
+}
+
+//==============================================================================
+// The kinds the product's table has no parameters for, over the test processor.
+using TestBuilderTest = TestProcessorTest;
+
+TEST_F (TestBuilderTest, PadAndFilterCodesMakeTheirClasses)
+{
+    ContainerBuilder builder;
+    struct Row
+    {
+        const char* name;
+        int index;
+        ControlDescriptor descriptor;
+        const std::type_info& type;
+        bool polledAfterAttach;
+    };
+    const Row rows[] = {
+        { "1 double slider", T::LowCut, { "Band", 1, { T::HighCut }, {}, { false, false }, { 1.0f } }, typeid (DoubleSliderContainer), true },
+        { "8 XY pad", T::Level, { "Pad", 8, { T::Depth }, {}, { false, false }, {} }, typeid (XYControlContainer<XYControlView>), true },
+        { "9 freeze pad", T::Level, { "Freeze", 9, { T::Depth, T::Freeze }, {}, { false, false }, {} }, typeid (FreezeXYControlContainer), true },
+        { "10 MIDI pad with hold", T::Level, { "Pad", 10, { T::Depth, T::Hold }, {}, { false, false }, {} }, typeid (XYMidiContainer), true },
+        { "10 MIDI pad without hold", T::Level, { "Pad", 10, { T::Depth }, {}, { false, false }, {} }, typeid (XYMidiContainer), true },
+        { "11 filter", T::Filter1Cutoff, { "Filter", 11, { T::Filter1Res }, {}, { false, false }, {} }, typeid (FilterContainer), true },
+        { "12 double filter", T::Filter1Cutoff, { "Filters", 12, { T::Filter2Cutoff }, {}, { false, false }, {} }, typeid (DoubleFilterContainer), true },
+        { "22 phaser", T::Level, { "Phaser", 22, { T::PhaserFrequency }, {}, { false, false }, {} }, typeid (PhaserViewContainer), false },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        auto container = builder.build (row.descriptor, row.index, parameters());
+        ASSERT_NE (container, nullptr);
+        EXPECT_EQ (typeid (*container), row.type);
+        EXPECT_EQ (container->parameter, record (row.index));
+        container->attach (parameterState());
+        EXPECT_EQ (container->polled, row.polledAfterAttach);
+    }
+
+    auto withHold = builder.build (record (T::Level), "Pad", 10, { record (T::Depth), record (T::Hold) }, {}, {});
+    EXPECT_NE (dynamic_cast<XYMidiContainer&> (*withHold).holdButton, nullptr);
+    auto withoutHold = builder.build (record (T::Level), "Pad", 10, { record (T::Depth) }, {}, {});
+    EXPECT_EQ (dynamic_cast<XYMidiContainer&> (*withoutHold).holdButton, nullptr);
+    auto freeze = builder.build (record (T::Level), "Freeze", 9, { record (T::Depth), record (T::Freeze) }, {}, {});
+    EXPECT_EQ (dynamic_cast<FreezeXYControlContainer&> (*freeze).view->stopSource, kernelParameter (T::Freeze));
+    auto phaser = builder.build (record (T::Level), "Phaser", 22, { record (T::PhaserFrequency) }, {}, {});
+    EXPECT_EQ (dynamic_cast<PhaserViewContainer&> (*phaser).frequencyParameter, kernelParameter (T::PhaserFrequency));
+    auto slider = builder.build (record (T::LowCut), "Band", 1, { record (T::HighCut) }, {}, { 2.0f, 3.0f });
+    EXPECT_EQ (dynamic_cast<DoubleSliderContainer&> (*slider).values, (std::vector<float> { 2.0f, 3.0f }));
+}
+
+TEST_F (TestBuilderTest, PadAndFilterCodesRefuseShortLinkedLists)
+{
+    ContainerBuilder builder;
+    struct Row
+    {
+        int code;
+        std::vector<int> linked;
+    };
+    const Row rows[] = { { 1, {} }, { 8, {} }, { 9, {} }, { 9, { T::Depth } }, { 10, {} }, { 11, {} }, { 22, {} } };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.code);
+        std::vector<ParameterBase*> linked;
+        for (auto index : row.linked)
+            linked.push_back (record (index));
+        EXPECT_NO_THROW (EXPECT_EQ (builder.build (record (T::Level), "X", row.code, linked, {}, {}), nullptr));
+    }
+
+    // A double filter needs nothing linked: what it lacks it leaves out.
+    auto lone = builder.build (record (T::Level), "Filters", 12, {}, {}, {});
+    ASSERT_NE (lone, nullptr);
+    EXPECT_EQ (lone->parameter, nullptr) << "no logarithmic parameter, no main parameter";
+}
+
+TEST_F (TestBuilderTest, DoubleFilterSortsParametersByKind)
+{
+    struct Row
+    {
+        const char* name;
+        std::vector<int> parameters;
+        FilterParameterSet first, second;
+    };
+    const auto p = [this] (int index) { return kernelParameter (index); };
+    const Row rows[] = {
+        { "gain, frequency, resonance, frequency",
+          { T::Filter1Gain, T::Filter1Cutoff, T::Filter1Res, T::Filter2Cutoff },
+          { p (T::Filter1Cutoff), p (T::Filter1Res), p (T::Filter1Gain), nullptr },
+          { p (T::Filter2Cutoff), nullptr, nullptr, nullptr } },
+        { "three frequencies: the last one wins filter 2",
+          { T::Filter1Cutoff, T::LowCut, T::Filter2Cutoff },
+          { p (T::Filter1Cutoff), nullptr, nullptr, nullptr },
+          { p (T::Filter2Cutoff), nullptr, nullptr, nullptr } },
+        { "both complete filters, switches and other kinds mixed in",
+          { T::Filter1Cutoff, T::Mode, T::Filter1Res, T::Filter1Gain, T::Filter1Enable, T::Meter, T::Filter2Cutoff,
+            T::Filter2Res, T::Level, T::Filter2Gain, T::Filter2Enable },
+          { p (T::Filter1Cutoff), p (T::Filter1Res), p (T::Filter1Gain), p (T::Filter1Enable) },
+          { p (T::Filter2Cutoff), p (T::Filter2Res), p (T::Filter2Gain), p (T::Filter2Enable) } },
+    };
+    const auto same = [] (const FilterParameterSet& a, const FilterParameterSet& b)
+    { return a.frequency == b.frequency && a.resonance == b.resonance && a.gain == b.gain && a.enable == b.enable; };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        std::vector<ParameterBase*> records;
+        for (auto index : row.parameters)
+            records.push_back (record (index));
+        const auto sets = FilterParameterSet::sort (records);
+        EXPECT_TRUE (same (sets.first, row.first));
+        EXPECT_TRUE (same (sets.second, row.second));
+    }
 }
 } // namespace containers
