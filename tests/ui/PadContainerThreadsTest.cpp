@@ -1,0 +1,101 @@
+#include "TestProcessorFixture.h"
+
+#include "ui/containers/DoubleFilterContainer.h"
+#include "ui/containers/DoubleSliderContainer.h"
+#include "ui/containers/FilterContainer.h"
+#include "ui/containers/FreezeXYControlContainer.h"
+#include "ui/containers/OnOffContainer.h"
+#include "ui/containers/PhaserViewContainer.h"
+#include "ui/containers/XYControlContainer.h"
+#include "ui/containers/XYMidiContainer.h"
+
+#include <random>
+#include <thread>
+
+namespace containers
+{
+// Automation from another thread while the message thread refreshes: the
+// listeners store only, the last values show after the next refresh, the
+// hold's return to the middle is written by the message thread, and the
+// worker touches no component.
+TEST_F (TestProcessorTest, PadAndFilterContainersTakeValuesFromAWorkerThread)
+{
+    DoubleSliderContainer band (kernelParameter (T::LowCut), kernelParameter (T::HighCut), "Band", {});
+    XYControlContainer<XYControlView> pad (kernelParameter (T::Level), kernelParameter (T::Depth), "Pad");
+    FreezeXYControlContainer freeze (kernelParameter (T::Level), kernelParameter (T::Depth), kernelParameter (T::Freeze), "Freeze");
+    XYMidiContainer midi (kernelParameter (T::Spread), kernelParameter (T::Sustain), kernelParameter (T::Hold), "Midi");
+    FilterContainer filter (kernelParameter (T::Filter1Cutoff), kernelParameter (T::Filter1Res), "Filter");
+    FilterParameterSet a, b;
+    a.frequency = kernelParameter (T::Filter1Cutoff);
+    a.resonance = kernelParameter (T::Filter1Res);
+    a.enable = kernelParameter (T::Filter1Enable);
+    b.frequency = kernelParameter (T::Filter2Cutoff);
+    b.gain = kernelParameter (T::Filter2Gain);
+    b.enable = kernelParameter (T::Filter2Enable);
+    DoubleFilterContainer filters (a, b, "Filters");
+    PhaserViewContainer phaser (nullptr, kernelParameter (T::PhaserFrequency), "Phaser");
+
+    std::vector<UIContainer*> all { &band, &pad, &freeze, &midi, &filter, &filters, &phaser };
+    std::vector<RepaintCounter*> counters;
+    for (auto* c : all)
+    {
+        c->setBounds (0, 0, 300, 160);
+        c->attach (parameterState());
+        counters.push_back (&RepaintCounter::install (*c));
+    }
+
+    struct Write
+    {
+        int index;
+        float low, high;
+    };
+    const Write writes[] = { { T::LowCut, 20.0f, 20000.0f },       { T::HighCut, 20.0f, 20000.0f },    { T::Level, 0.0f, 1.0f },
+                             { T::Depth, 0.0f, 1.0f },             { T::Freeze, 0.0f, 1.0f },          { T::Spread, -1.0f, 1.0f },
+                             { T::Sustain, 0.0f, 1.0f },           { T::Hold, 0.0f, 1.0f },            { T::Filter1Cutoff, 20.0f, 20000.0f },
+                             { T::Filter1Res, -24.0f, 24.0f },     { T::Filter2Gain, -24.0f, 24.0f },  { T::Filter2Enable, 0.0f, 1.0f },
+                             { T::Filter1Enable, 0.0f, 1.0f },     { T::PhaserFrequency, 20.0f, 20000.0f } };
+    std::vector<juce::RangedAudioParameter*> hosts;
+    for (const auto& w : writes)
+        hosts.push_back (&host (w.index));
+    std::atomic<bool> done { false };
+
+    std::thread worker ([&] {
+        std::mt19937 rng { 1234 };
+        std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+        for (int i = 0; i < 1000; ++i)
+            for (size_t k = 0; k < hosts.size(); ++k)
+                HostParameters::setPlainValueNotifyingHost (*hosts[k], writes[k].low + unit (rng) * (writes[k].high - writes[k].low));
+        // The last values, known to the test: hold on, then off.
+        const std::pair<juce::RangedAudioParameter*, float> last[] = {
+            { hosts[0], 100.0f }, { hosts[1], 20000.0f }, { hosts[2], 1.0f }, { hosts[3], 0.0f }, { hosts[4], 0.0f },
+            { hosts[5], 1.0f },   { hosts[6], 0.0f },     { hosts[7], 1.0f }, { hosts[9], 0.0f },  { hosts[11], 1.0f },
+            { hosts[12], 0.0f },  { hosts[7], 0.0f },
+        };
+        for (auto [p, v] : last)
+            HostParameters::setPlainValueNotifyingHost (*p, v);
+        done = true;
+    });
+
+    while (! done)
+        for (auto* c : all)
+            c->refresh();
+    worker.join();
+    for (auto* c : all)
+        c->refresh();
+
+    EXPECT_NEAR (band.view->lowerProportion.load(), 0.2330f, 1e-3f) << "100 Hz on the note scale";
+    EXPECT_NEAR (band.view->upperProportion.load(), 1.0f, 1e-6f);
+    EXPECT_FLOAT_EQ (pad.view->xProportion.load(), 1.0f);
+    EXPECT_FLOAT_EQ (freeze.view->yProportion.load(), 0.0f);
+    EXPECT_FALSE (midi.holdButton->button->getToggleState());
+    EXPECT_EQ (plain (T::Spread), 0.0f) << "hold off: the middle, written by the message thread's refresh";
+    EXPECT_EQ (plain (T::Sustain), 0.5f);
+    EXPECT_FLOAT_EQ (filter.view->yProportion.load(), 0.5f);
+    EXPECT_TRUE (filters.view->enabledB.load());
+    EXPECT_FALSE (filters.view->enabledA.load());
+    EXPECT_TRUE (filters.view->switchB->button->getToggleState());
+    EXPECT_FALSE (filters.view->switchA->button->getToggleState());
+    for (auto* counter : counters)
+        EXPECT_EQ (counter->offMessageThread.load(), 0) << "the worker touched no component";
+}
+} // namespace containers
