@@ -10,19 +10,19 @@ namespace
 using namespace ParameterKind;
 using ParameterFlag::jump;
 
-ParameterSpec logFrequencySpec()
+ParameterSpec logFrequencyDescription()
 {
-    ParameterSpec spec (20, 20000, logFrequency, {});
-    spec.normalisedToValue = logFrequencyFromNormalised;
-    spec.valueToNormalised = logFrequencyToNormalised;
-    return spec;
+    ParameterSpec record (20, 20000, logFrequency, {});
+    record.normalisedToValue = logFrequencyFromNormalised;
+    record.valueToNormalised = logFrequencyToNormalised;
+    return record;
 }
 
-ParameterSpec choiceSpec (std::vector<std::string> labels)
+ParameterSpec choiceDescription (std::vector<std::string> labels)
 {
-    ParameterSpec spec (0, (float) labels.size() - 1, integer, { jump });
-    spec.labels = std::move (labels);
-    return spec;
+    ParameterSpec record (0, (float) labels.size() - 1, integer, { jump });
+    record.labels = std::move (labels);
+    return record;
 }
 } // namespace
 
@@ -31,8 +31,8 @@ TestContainerParameterList::TestContainerParameterList()
     namespace I = TestIndex;
     byIndex.resize (I::recordCount, nullptr);
 
-    auto add = [this] (std::int32_t index, const std::string& id, const ParameterSpec& spec, float defaultValue, std::int32_t slots)
-    { addParameter (new Parameter (index, id, spec, defaultValue, slots)); };
+    auto add = [this] (std::int32_t index, const std::string& id, const ParameterSpec& record, float defaultValue, std::int32_t slots)
+    { addParameter (new Parameter (index, id, record, defaultValue, slots)); };
     auto addSwitch = [&add] (std::int32_t index, const std::string& id, bool on)
     { add (index, id, ParameterSpec (0, 1, onOff, { jump }), on ? 1.0f : 0.0f, 0); };
     auto addOutputWithSlots = [this] (std::int32_t index, const std::string& id, std::int32_t slots)
@@ -51,17 +51,17 @@ TestContainerParameterList::TestContainerParameterList()
     {
         const auto base = f == 0 ? I::Filter1Cutoff : I::Filter2Cutoff;
         const auto name = "Filter" + std::to_string (f + 1);
-        add (base, name + "Cutoff", logFrequencySpec(), f == 0 ? 1000.0f : 200.0f, 1);
+        add (base, name + "Cutoff", logFrequencyDescription(), f == 0 ? 1000.0f : 200.0f, 1);
         add (base + 1, name + "Res", ParameterSpec (-24, 24, decibels, {}), f == 0 ? 3.0f : 0.0f, 1);
         add (base + 2, name + "Gain", ParameterSpec (-24, 24, decibels, {}), 0.0f, 1);
         addSwitch (base + 3, name + "Enable", f == 0);
     }
-    add (I::PhaserFrequency, "PhaserFrequency", logFrequencySpec(), 440.0f, 1);
-    add (I::LowCut, "LowCut", logFrequencySpec(), 100.0f, 1);
-    add (I::HighCut, "HighCut", logFrequencySpec(), 8000.0f, 1);
+    add (I::PhaserFrequency, "PhaserFrequency", logFrequencyDescription(), 440.0f, 1);
+    add (I::LowCut, "LowCut", logFrequencyDescription(), 100.0f, 1);
+    add (I::HighCut, "HighCut", logFrequencyDescription(), 8000.0f, 1);
 
-    add (I::Mode, "Mode", choiceSpec ({ "A", "B", "C" }), 0.0f, 0);
-    add (I::Choice, "Choice", choiceSpec ({ "One", "Two", "Three", "Four", "Five" }), 1.0f, 0);
+    add (I::Mode, "Mode", choiceDescription ({ "A", "B", "C" }), 0.0f, 0);
+    add (I::Choice, "Choice", choiceDescription ({ "One", "Two", "Three", "Four", "Five" }), 1.0f, 0);
     addSwitch (I::Switch1, "Switch1", true);
     addSwitch (I::Switch2, "Switch2", false);
     addSwitch (I::Switch3, "Switch3", true);
@@ -84,7 +84,7 @@ TestContainerParameterList::TestContainerParameterList()
     add (I::Cursor1, "Cursor1", ParameterSpec (0, 100, percentage, {}), 10.0f, 0);
     add (I::Cursor2, "Cursor2", ParameterSpec (0, 100, percentage, {}), 50.0f, 0);
     add (I::Cursor3, "Cursor3", ParameterSpec (0, 100, percentage, {}), 90.0f, 0);
-    add (I::SampleMode, "SampleMode", choiceSpec ({ "Loop", "Once", "Slice" }), 0.0f, 0);
+    add (I::SampleMode, "SampleMode", choiceDescription ({ "Loop", "Once", "Slice" }), 0.0f, 0);
     addSwitch (I::ThirdCursor, "ThirdCursor", true);
     add (I::SampleAmount, "SampleAmount", ParameterSpec (0, 100, percentage, {}), 50.0f, 0);
 
