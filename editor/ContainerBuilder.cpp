@@ -1,15 +1,22 @@
 #include "ContainerBuilder.h"
 
 #include "dsp/ParameterList.h"
+#include "ui/containers/ADSRContainer.h"
 #include "ui/containers/CurveSequencerContainer.h"
 #include "ui/containers/DropdownListContainer.h"
 #include "ui/containers/KnobContainer.h"
 #include "ui/containers/LEDContainer.h"
+#include "ui/containers/MultibandCompressorContainer.h"
+#include "ui/containers/MutableContainer.h"
 #include "ui/containers/OnOffContainer.h"
 #include "ui/containers/PeakMeterContainer.h"
 #include "ui/containers/RadioContainer.h"
+#include "ui/containers/SampleViewContainer.h"
 #include "ui/containers/SimpleButtonContainer.h"
+#include "ui/containers/SimpleCurveContainer.h"
 #include "ui/containers/SliderContainer.h"
+#include "ui/containers/WaveshaperViewContainer.h"
+#include "ui/containers/WingsViewContainer.h"
 
 namespace
 {
@@ -22,6 +29,26 @@ juce::String describe (const ParameterBase* parameter, std::int32_t typeCode)
 {
     return "control " + (parameter != nullptr ? juce::String (parameter->id) : juce::String ("(none)")) + " of type "
            + juce::String (typeCode);
+}
+
+// Each linked parameter as a settable one (null where it is output-only).
+std::vector<Parameter*> settable (const std::vector<ParameterBase*>& linked)
+{
+    std::vector<Parameter*> result;
+    result.reserve (linked.size());
+    for (auto* p : linked)
+        result.push_back (dynamic_cast<Parameter*> (p));
+    return result;
+}
+
+// Logs and returns false when fewer than needed parameters are linked.
+bool linksAtLeast (const ParameterBase* parameter, std::int32_t typeCode, const std::vector<ParameterBase*>& linked, size_t needed)
+{
+    if (linked.size() >= needed)
+        return true;
+    reportDesignError (describe (parameter, typeCode) + " links " + juce::String ((int) linked.size()) + " parameters; it needs at least "
+                       + juce::String ((int) needed));
+    return false;
 }
 } // namespace
 
@@ -82,6 +109,48 @@ std::unique_ptr<UIContainer> ContainerBuilder::build (ParameterBase* parameter,
                 return nullptr;
             }
             return std::make_unique<CurveSequencerContainer> (main, std::move (linked), std::move (label));
+
+        case 21:
+            // The window takes two parameters or none.
+            if (linked.size() == 1)
+            {
+                reportDesignError (describe (parameter, typeCode) + " links 1 parameter; it needs none or two");
+                return nullptr;
+            }
+            return std::make_unique<WaveshaperViewContainer> (main, std::move (label),
+                                                              linked.size() >= 2 ? dynamic_cast<Parameter*> (linked[0]) : nullptr,
+                                                              linked.size() >= 2 ? dynamic_cast<Parameter*> (linked[1]) : nullptr);
+
+        case 23:
+        {
+            if (! linksAtLeast (parameter, typeCode, linked, 2))
+                return nullptr;
+            auto all = settable (linked);
+            all.insert (all.begin(), main);
+            return std::make_unique<MutableContainer> (std::move (all), std::move (label));
+        }
+
+        case 24:
+            return std::make_unique<ADSRContainer> (main, settable (linked), std::move (label));
+
+        case 25:
+            return std::make_unique<WingsViewContainer> (output, std::move (label));
+
+        case 28:
+            // Only the first two linked parameters are used.
+            return std::make_unique<SimpleCurveContainer> (main, std::move (label),
+                                                           linked.size() >= 1 ? dynamic_cast<ParameterUI*> (linked[0]) : nullptr,
+                                                           linked.size() >= 2 ? dynamic_cast<Parameter*> (linked[1]) : nullptr);
+
+        case 30:
+            if (! linksAtLeast (parameter, typeCode, linked, 2 * MultibandCompressorContainer::bandCount))
+                return nullptr;
+            return std::make_unique<MultibandCompressorContainer> (output, settable (linked), std::move (label));
+
+        case 32:
+            if (! linksAtLeast (parameter, typeCode, linked, SampleViewContainer::boundCount))
+                return nullptr;
+            return std::make_unique<SampleViewContainer> (output, settable (linked), std::move (label));
 
         default:
             // Codes of kinds this editor does not build, and codes outside 0..32.
