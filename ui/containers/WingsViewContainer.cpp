@@ -39,7 +39,9 @@ juce::String WingsViewContainer::pitchText (float frequency)
     const auto k = (int) std::lround (n);
     const auto d = n - (float) k;
     const auto name = juce::String (names[((k % 12) + 12) % 12]) + juce::String (k / 12 - 1);
-    const auto deviation = (d > 0.0f ? "+" : "") + juce::String (d, 2);
+    // Rounded to the two decimals shown first, so a hair below the note reads 0.00, not -0.00.
+    const auto shown = std::round (d * 100.0f) / 100.0f;
+    const auto deviation = shown == 0.0f ? juce::String ("0.00") : (shown > 0.0f ? "+" : "") + juce::String (shown, 2);
     return name + "\n" + deviation + "\n" + juce::String (frequency, 1) + "Hz";
 }
 
