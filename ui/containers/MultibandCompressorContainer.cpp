@@ -103,6 +103,10 @@ MultibandCompressorContainer::MultibandCompressorContainer (ParameterUI* levels,
     : UIContainer (levels, std::move (name))
 {
     polled = true;
+    // The bands cover the title strip with their own titles.
+    hasTitle = false;
+    titleHeight = 0.0f;
+    titleLabel->setVisible (false);
     static const char* const names[bandCount] = { "LOW", "MID", "HIGH" };
     for (size_t k = 0; k < bandCount && 2 * k + 1 < linked.size(); ++k)
     {

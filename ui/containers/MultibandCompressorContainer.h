@@ -47,7 +47,8 @@ private:
 
 // A three-band compressor: LOW, MID and HIGH band panels side by side, each
 // editing two linked parameters and showing two of the six live values of
-// the container's output-only parameter. Polled; message thread.
+// the container's output-only parameter. The bands draw the titles, the
+// container none. Polled; message thread.
 class MultibandCompressorContainer : public UIContainer
 {
 public:
