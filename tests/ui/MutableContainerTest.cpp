@@ -110,7 +110,7 @@ TEST_F (MutableTest, ChangesBecomeValueTextsAtTheNextRefresh)
     c->refresh();
     EXPECT_FALSE (c->knob3->dimmed);
 
-    // A mode with fewer specifications than rows is not read past its end.
+    // A mode with fewer row settings than rows is not read past its end.
     MutableContainer::ModeTable shortTable { { "Volume", { table.at ("Volume")[0] } } };
     c->modeTable = &shortTable;
     c->parameterChanged ("EffectDryWet", 1.0f);

@@ -14,7 +14,7 @@
 // A fixed set of controls over the same three parameters (three faders,
 // three knobs, a three-way scale selector, an on/off toggle), of which only
 // those a client lists as rows are shown, in a column weighted by the rows.
-// Each row's specification (from the client's mode table) turns a parameter
+// Each row's settings (from the client's mode table) turns a parameter
 // change into the value text of the row's fader or knob. The listener
 // callback (any thread) only stores the value in the parameter's slot;
 // refresh applies the slots in index order. Message thread otherwise.
@@ -58,7 +58,7 @@ public:
     void paint (juce::Graphics&) override {}
     // Lays the rows out top to bottom by weight (clients call it after changing rows).
     void resized() override;
-    // Right click: the control editor for the row under the pointer, as its specification describes it.
+    // Right click: the control editor for the row under the pointer, as its settings describe it.
     void mouseDown (const juce::MouseEvent& event) override;
     void attach (juce::AudioProcessorValueTreeState& state) override;
     void setColour (juce::Colour colour) override;
@@ -68,9 +68,9 @@ public:
     // Any thread: stores the value in the slot of the first parameter with this id.
     void parameterChanged (const juce::String& parameterId, float newValue) override;
 
-    // The value shown for value v under a row specification.
+    // The value shown for value v under a row's settings.
     static float mappedValue (const RowSpec& spec, float v);
-    // The current mode's specifications, or null without a table or mode.
+    // The current mode's row settings, or null without a table or mode.
     const std::vector<RowSpec>* currentSpecs() const;
 
     // Not owned; read only; null until a client sets it.
