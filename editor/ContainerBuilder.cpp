@@ -111,12 +111,9 @@ std::unique_ptr<UIContainer> ContainerBuilder::build (ParameterBase* parameter,
             return std::make_unique<CurveSequencerContainer> (main, std::move (linked), std::move (label));
 
         case 21:
-            // The window takes two parameters or none.
+            // The window takes two parameters or none: one alone is left out.
             if (linked.size() == 1)
-            {
                 reportDesignError (describe (parameter, typeCode) + " links 1 parameter; it needs none or two");
-                return nullptr;
-            }
             return std::make_unique<WaveshaperViewContainer> (main, std::move (label),
                                                               linked.size() >= 2 ? dynamic_cast<Parameter*> (linked[0]) : nullptr,
                                                               linked.size() >= 2 ? dynamic_cast<Parameter*> (linked[1]) : nullptr);

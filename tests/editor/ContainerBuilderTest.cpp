@@ -125,13 +125,17 @@ TEST_F (BuilderTest, CodesNotBuiltAndDesignErrorsGiveNull)
         const char* name;
         int code;
         size_t links;
-    } shortRows[] = { { "waveshaper with one", 21, 1 }, { "mode-dependent with one", 23, 1 }, { "multiband with five", 30, 5 }, { "sample view with seven", 32, 7 } };
+    } shortRows[] = { { "mode-dependent with one", 23, 1 }, { "multiband with five", 30, 5 }, { "sample view with seven", 32, 7 } };
     for (const auto& row : shortRows)
     {
         SCOPED_TRACE (row.name);
         const std::vector<ParameterBase*> links (seven.begin(), seven.begin() + (std::ptrdiff_t) row.links);
         EXPECT_NO_THROW (EXPECT_EQ (builder.build (record (I::Lfo1Meter), "", row.code, links, {}, {}), nullptr));
     }
+    // A waveshaper with one linked parameter gets a window without parameters.
+    auto shaper = builder.build (record (I::Amount), "", 21, { record (I::Ratio) }, {}, {});
+    ASSERT_NE (shaper, nullptr);
+    EXPECT_EQ (dynamic_cast<WaveshaperViewContainer&> (*shaper).window->verticalSource, nullptr);
 
     const ControlDescriptor outOfRange ("Amount", 2, { 85 }, {}, { false, false }, {});
     EXPECT_NO_THROW (EXPECT_EQ (builder.build (outOfRange, I::Amount, list), nullptr)) << "a linked index outside the list";
