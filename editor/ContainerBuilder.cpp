@@ -1,6 +1,7 @@
 #include "ContainerBuilder.h"
 
 #include "dsp/ParameterList.h"
+#include "ui/containers/ADSRContainer.h"
 #include "ui/containers/CurveSequencerContainer.h"
 #include "ui/containers/DoubleFilterContainer.h"
 #include "ui/containers/DoubleSliderContainer.h"
@@ -9,12 +10,18 @@
 #include "ui/containers/FreezeXYControlContainer.h"
 #include "ui/containers/KnobContainer.h"
 #include "ui/containers/LEDContainer.h"
+#include "ui/containers/MultibandCompressorContainer.h"
+#include "ui/containers/MutableContainer.h"
 #include "ui/containers/OnOffContainer.h"
 #include "ui/containers/PeakMeterContainer.h"
 #include "ui/containers/PhaserViewContainer.h"
 #include "ui/containers/RadioContainer.h"
+#include "ui/containers/SampleViewContainer.h"
 #include "ui/containers/SimpleButtonContainer.h"
+#include "ui/containers/SimpleCurveContainer.h"
 #include "ui/containers/SliderContainer.h"
+#include "ui/containers/WaveshaperViewContainer.h"
+#include "ui/containers/WingsViewContainer.h"
 #include "ui/containers/XYControlContainer.h"
 #include "ui/containers/XYMidiContainer.h"
 
@@ -44,6 +51,16 @@ bool links (const std::vector<ParameterBase*>& linked, size_t count, const Param
 Parameter* asParameter (ParameterBase* record)
 {
     return dynamic_cast<Parameter*> (record);
+}
+
+// Each linked parameter as a settable one (null where it is output-only).
+std::vector<Parameter*> settable (const std::vector<ParameterBase*>& linked)
+{
+    std::vector<Parameter*> result;
+    result.reserve (linked.size());
+    for (auto* p : linked)
+        result.push_back (dynamic_cast<Parameter*> (p));
+    return result;
 }
 } // namespace
 
@@ -143,6 +160,45 @@ std::unique_ptr<UIContainer> ContainerBuilder::build (ParameterBase* parameter,
             if (! links (linked, 1, parameter, typeCode))
                 return nullptr;
             return std::make_unique<PhaserViewContainer> (main, asParameter (linked[0]), std::move (label));
+
+        case 21:
+            // The window takes two parameters or none: one alone is left out.
+            if (linked.size() == 1)
+                reportDesignError (describe (parameter, typeCode) + " links 1 parameter; it needs none or two");
+            return std::make_unique<WaveshaperViewContainer> (main, std::move (label),
+                                                              linked.size() >= 2 ? dynamic_cast<Parameter*> (linked[0]) : nullptr,
+                                                              linked.size() >= 2 ? dynamic_cast<Parameter*> (linked[1]) : nullptr);
+
+        case 23:
+        {
+            if (! links (linked, 2, parameter, typeCode))
+                return nullptr;
+            auto all = settable (linked);
+            all.insert (all.begin(), main);
+            return std::make_unique<MutableContainer> (std::move (all), std::move (label));
+        }
+
+        case 24:
+            return std::make_unique<ADSRContainer> (main, settable (linked), std::move (label));
+
+        case 25:
+            return std::make_unique<WingsViewContainer> (output, std::move (label));
+
+        case 28:
+            // Only the first two linked parameters are used.
+            return std::make_unique<SimpleCurveContainer> (main, std::move (label),
+                                                           linked.size() >= 1 ? dynamic_cast<ParameterUI*> (linked[0]) : nullptr,
+                                                           linked.size() >= 2 ? dynamic_cast<Parameter*> (linked[1]) : nullptr);
+
+        case 30:
+            if (! links (linked, 2 * MultibandCompressorContainer::bandCount, parameter, typeCode))
+                return nullptr;
+            return std::make_unique<MultibandCompressorContainer> (output, settable (linked), std::move (label));
+
+        case 32:
+            if (! links (linked, SampleViewContainer::boundCount, parameter, typeCode))
+                return nullptr;
+            return std::make_unique<SampleViewContainer> (output, settable (linked), std::move (label));
 
         default:
             // Codes of kinds this editor does not build, and codes outside 0..32.

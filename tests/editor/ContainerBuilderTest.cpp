@@ -2,6 +2,7 @@
 #include "ui/TestProcessorFixture.h"
 
 #include "editor/ContainerBuilder.h"
+#include "ui/containers/ADSRContainer.h"
 #include "ui/containers/CurveSequencerContainer.h"
 #include "ui/containers/DoubleFilterContainer.h"
 #include "ui/containers/DoubleSliderContainer.h"
@@ -10,12 +11,18 @@
 #include "ui/containers/FreezeXYControlContainer.h"
 #include "ui/containers/KnobContainer.h"
 #include "ui/containers/LEDContainer.h"
+#include "ui/containers/MultibandCompressorContainer.h"
+#include "ui/containers/MutableContainer.h"
 #include "ui/containers/OnOffContainer.h"
 #include "ui/containers/PeakMeterContainer.h"
 #include "ui/containers/PhaserViewContainer.h"
 #include "ui/containers/RadioContainer.h"
+#include "ui/containers/SampleViewContainer.h"
 #include "ui/containers/SimpleButtonContainer.h"
+#include "ui/containers/SimpleCurveContainer.h"
 #include "ui/containers/SliderContainer.h"
+#include "ui/containers/WaveshaperViewContainer.h"
+#include "ui/containers/WingsViewContainer.h"
 #include "ui/containers/XYControlContainer.h"
 #include "ui/containers/XYMidiContainer.h"
 
@@ -57,6 +64,15 @@ TEST_F (BuilderTest, CodesMakeTheirClasses)
         { "15 LED", I::EnvelopeMeter, { "", 15, {}, {}, { false, false }, {} }, typeid (LEDContainer), true },
         { "16 drop-down", I::Lfo1Destination1, { "Target", 16, {}, { "None", "Amount" }, { false, true }, {} }, typeid (DropdownListContainer), true },
         { "20 curve sequencer", I::Step01Value, { "", 20, sequencerLinks, {}, { false, false }, {} }, typeid (CurveSequencerContainer), true },
+        { "21 waveshaper", I::Amount, { "Shaper", 21, { I::Ratio, I::Fine }, {}, { false, false }, {} }, typeid (WaveshaperViewContainer), false },
+        { "21 waveshaper without parameters", I::Amount, { "Shaper", 21, {}, {}, { false, false }, {} }, typeid (WaveshaperViewContainer), false },
+        { "23 mode-dependent", I::Amount, { "", 23, { I::Ratio, I::Fine }, {}, { false, false }, {} }, typeid (MutableContainer), false },
+        { "24 envelope", I::Amount, { "", 24, { I::Attack, I::Release, I::EffectSmooth }, {}, { false, false }, {} }, typeid (ADSRContainer), true },
+        { "24 envelope without slot", I::EffectSmooth, { "", 24, { I::Attack }, {}, { false, false }, {} }, typeid (ADSRContainer), false },
+        { "25 wings", I::Lfo1Meter, { "", 25, {}, {}, { false, false }, {} }, typeid (WingsViewContainer), true },
+        { "28 simple curve", I::Amount, { "Curve", 28, { I::Lfo1Meter, I::SequencerSnap, I::Fine }, {}, { false, false }, {} }, typeid (SimpleCurveContainer), true },
+        { "30 multiband", I::Lfo1Meter, { "", 30, { I::Attack, I::Release, I::Ratio, I::Fine, I::Amount, I::Cutoff }, {}, { false, false }, {} }, typeid (MultibandCompressorContainer), true },
+        { "32 sample view", I::Lfo1Meter, { "", 32, { I::Stereo, I::OutputGain, I::Amount, I::EffectDryWet, I::Fine, I::Algorithm, I::SequencerSnap, I::Intensity }, {}, { false, false }, {} }, typeid (SampleViewContainer), true },
     };
     for (const auto& row : rows)
     {
@@ -66,6 +82,12 @@ TEST_F (BuilderTest, CodesMakeTheirClasses)
         EXPECT_EQ (typeid (*container), row.type);
         // The reset button's parameter is output-only, and a simple button takes a Parameter.
         EXPECT_EQ (container->parameter, row.descriptor.typeCode == 7 ? nullptr : list.get (row.index));
+        if (row.descriptor.typeCode == 28)
+        {
+            auto& curve = dynamic_cast<SimpleCurveContainer&> (*container);
+            EXPECT_EQ (curve.readoutParameter, output (I::Lfo1Meter));
+            EXPECT_EQ (curve.enableParameter, kernelParameter (I::SequencerSnap)) << "a third linked parameter is not used";
+        }
         EXPECT_EQ (container->delegate, nullptr);
         container->attach (parameterState());
         EXPECT_EQ (container->polled, row.polledAfterAttach);
@@ -90,7 +112,7 @@ TEST_F (BuilderTest, CodesNotBuiltAndDesignErrorsGiveNull)
 {
     ContainerBuilder builder;
     auto& list = *processor().kernel->parameters;
-    for (int code : { 5, 6, 17, 18, 19, 21, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, -2, -1 })
+    for (int code : { 5, 6, 17, 18, 19, 26, 27, 29, 31, 33, -2, -1 })
     {
         SCOPED_TRACE (code);
         EXPECT_EQ (builder.build (record (I::Amount), "X", code, { record (I::Ratio), record (I::Fine) }, { "a" }, {}), nullptr);
@@ -101,6 +123,27 @@ TEST_F (BuilderTest, CodesNotBuiltAndDesignErrorsGiveNull)
         shortList.push_back (record (I::stepValue (k)));
     EXPECT_EQ (builder.build (record (I::Step01Value), "", 20, shortList, {}, {}), nullptr) << "too few step parameters";
     EXPECT_EQ (builder.build (record (I::Waveform), "Waveform", 3, {}, {}, {}), nullptr) << "a waveform knob without an icon name";
+
+    // Kinds that read a fixed number of linked parameters refuse fewer.
+    std::vector<ParameterBase*> seven;
+    for (int k = 0; k < 7; ++k)
+        seven.push_back (record (I::stepValue (k)));
+    const struct
+    {
+        const char* name;
+        int code;
+        size_t links;
+    } shortRows[] = { { "mode-dependent with one", 23, 1 }, { "multiband with five", 30, 5 }, { "sample view with seven", 32, 7 } };
+    for (const auto& row : shortRows)
+    {
+        SCOPED_TRACE (row.name);
+        const std::vector<ParameterBase*> links (seven.begin(), seven.begin() + (std::ptrdiff_t) row.links);
+        EXPECT_NO_THROW (EXPECT_EQ (builder.build (record (I::Lfo1Meter), "", row.code, links, {}, {}), nullptr));
+    }
+    // A waveshaper with one linked parameter gets a window without parameters.
+    auto shaper = builder.build (record (I::Amount), "", 21, { record (I::Ratio) }, {}, {});
+    ASSERT_NE (shaper, nullptr);
+    EXPECT_EQ (dynamic_cast<WaveshaperViewContainer&> (*shaper).window->verticalSource, nullptr);
 
     const ControlDescriptor outOfRange ("Amount", 2, { 85 }, {}, { false, false }, {});
     EXPECT_NO_THROW (EXPECT_EQ (builder.build (outOfRange, I::Amount, list), nullptr)) << "a linked index outside the list";
