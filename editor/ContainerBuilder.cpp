@@ -2,14 +2,18 @@
 
 #include "dsp/ParameterList.h"
 #include "ui/containers/CurveSequencerContainer.h"
+#include "ui/containers/DisplayViewContainers.h"
 #include "ui/containers/DropdownListContainer.h"
 #include "ui/containers/KnobContainer.h"
 #include "ui/containers/LEDContainer.h"
 #include "ui/containers/OnOffContainer.h"
+#include "ui/containers/OnOffGroupContainers.h"
 #include "ui/containers/PeakMeterContainer.h"
 #include "ui/containers/RadioContainer.h"
 #include "ui/containers/SimpleButtonContainer.h"
 #include "ui/containers/SliderContainer.h"
+#include "ui/containers/StepSequencerContainer.h"
+#include "ui/containers/TableViewContainers.h"
 
 namespace
 {
@@ -22,6 +26,26 @@ juce::String describe (const ParameterBase* parameter, std::int32_t typeCode)
 {
     return "control " + (parameter != nullptr ? juce::String (parameter->id) : juce::String ("(none)")) + " of type "
            + juce::String (typeCode);
+}
+
+// Whether the descriptor links at least count parameters; reports it when not.
+bool linksAtLeast (const std::vector<ParameterBase*>& linked, std::size_t count, const ParameterBase* parameter, std::int32_t typeCode)
+{
+    if (linked.size() >= count)
+        return true;
+    reportDesignError (describe (parameter, typeCode) + " links " + juce::String ((int) linked.size())
+                       + " parameters; it needs at least " + juce::String ((int) count));
+    return false;
+}
+
+// Each linked parameter as a Parameter (null for one of the other kind).
+std::vector<Parameter*> asParameters (const std::vector<ParameterBase*>& linked)
+{
+    std::vector<Parameter*> result;
+    result.reserve (linked.size());
+    for (auto* p : linked)
+        result.push_back (dynamic_cast<Parameter*> (p));
+    return result;
 }
 } // namespace
 
@@ -59,6 +83,16 @@ std::unique_ptr<UIContainer> ContainerBuilder::build (ParameterBase* parameter,
         case 4:
             return std::make_unique<OnOffContainer> (main, std::move (label), std::move (itemTexts));
 
+        case 5:
+        {
+            auto parameters = asParameters (linked);
+            parameters.insert (parameters.begin(), main);
+            return std::make_unique<OnOffGroupContainer> (std::move (parameters), std::move (label), std::move (itemTexts));
+        }
+
+        case 6:
+            return std::make_unique<BitFlagsGroupContainer> (main, std::move (label), std::move (itemTexts));
+
         case 7:
             return std::make_unique<SimpleButtonContainer> (main, std::move (label));
 
@@ -74,6 +108,15 @@ std::unique_ptr<UIContainer> ContainerBuilder::build (ParameterBase* parameter,
         case 16:
             return std::make_unique<DropdownListContainer> (parameter, std::move (label), std::move (itemTexts), std::move (values));
 
+        case 17:
+            return std::make_unique<MultiOscilloscopeContainer> (output, std::move (label));
+
+        case 18:
+            return std::make_unique<GranulizerViewContainer> (output, std::move (label));
+
+        case 19:
+            return std::make_unique<StepSequencerContainer> (main, asParameters (linked), std::move (label));
+
         case 20:
             if (linked.size() + 1 < (size_t) CurveSequencerContainer::stepCount)
             {
@@ -82,6 +125,26 @@ std::unique_ptr<UIContainer> ContainerBuilder::build (ParameterBase* parameter,
                 return nullptr;
             }
             return std::make_unique<CurveSequencerContainer> (main, std::move (linked), std::move (label));
+
+        case 26:
+            if (! linksAtLeast (linked, 1, parameter, typeCode))
+                return nullptr;
+            return std::make_unique<WavetableViewContainer> (main, dynamic_cast<Parameter*> (linked[0]), std::move (label));
+
+        case 27:
+            if (! linksAtLeast (linked, 2, parameter, typeCode))
+                return nullptr;
+            return std::make_unique<TableWaveshaperViewContainer> (main, dynamic_cast<Parameter*> (linked[0]),
+                                                                   dynamic_cast<Parameter*> (linked[1]), std::move (label));
+
+        case 29:
+            if (! linksAtLeast (linked, 2, parameter, typeCode))
+                return nullptr;
+            return std::make_unique<CompressorViewContainer> (output, std::move (label), dynamic_cast<Parameter*> (linked[0]),
+                                                              dynamic_cast<Parameter*> (linked[1]));
+
+        case 31:
+            return std::make_unique<DoubleCompressorViewContainer> (output, std::move (label));
 
         default:
             // Codes of kinds this editor does not build, and codes outside 0..32.

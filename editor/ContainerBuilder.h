@@ -26,8 +26,11 @@ public:
     ContainerBuilder (const ContainerBuilder&) = delete;
     ContainerBuilder& operator= (const ContainerBuilder&) = delete;
 
-    // Codes served: 0 fader, 2 knob, 3 waveform knob, 4 on/off, 7 simple button,
-    // 13 radio, 14 peak meter, 15 LED, 16 drop-down list, 20 curve sequencer.
+    // Codes served: 0 fader, 2 knob, 3 waveform knob, 4 on/off, 5 on/off group,
+    // 6 bit flags, 7 simple button, 13 radio, 14 peak meter, 15 LED,
+    // 16 drop-down list, 17 oscilloscope, 18 granulizer, 19 step sequencer,
+    // 20 curve sequencer, 26 wavetable, 27 table waveshaper, 29 compressor,
+    // 31 double compressor.
     virtual std::unique_ptr<UIContainer> build (ParameterBase* parameter,
                                                 std::string label,
                                                 std::int32_t typeCode,

@@ -82,7 +82,7 @@ TEST_F (BuilderTest, CodesNotBuiltAndDesignErrorsGiveNull)
 {
     ContainerBuilder builder;
     auto& list = *processor().kernel->parameters;
-    for (int code : { 1, 5, 6, 8, 9, 10, 11, 12, 17, 18, 19, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, -2, -1 })
+    for (int code : { 1, 8, 9, 10, 11, 12, 21, 22, 23, 24, 25, 28, 30, 32, 33, -2, -1 })
     {
         SCOPED_TRACE (code);
         EXPECT_EQ (builder.build (record (I::Amount), "X", code, { record (I::Ratio), record (I::Fine) }, { "a" }, {}), nullptr);
