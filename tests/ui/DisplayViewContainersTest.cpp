@@ -1,4 +1,5 @@
 #include "ContainerTestSupport.h"
+#include "TestProcessorFixture.h"
 
 #include "ui/containers/DisplayViewContainers.h"
 
@@ -134,5 +135,38 @@ TEST_F (DisplayViewTest, OscilloscopeHasNoTitleAndGranulizerIsNotPolled)
     const auto top = (int) grains.titleHeight;
     EXPECT_EQ (gui::countPixels (image, { 0, top, 4, 120 - top }, drawn), 0);
     EXPECT_EQ (gui::countPixels (image, { 196, top, 4, 120 - top }, drawn), 0);
+}
+
+//==============================================================================
+using CompressorViewTest = TestProcessorTest;
+
+TEST_F (CompressorViewTest, FiveLiveValuesFromOneSlotShowInTheWindow)
+{
+    CompressorViewContainer compressor (output (T::CompressorLive), "Comp", kernelParameter (T::Threshold), kernelParameter (T::Ratio));
+    placed (compressor).attach (parameterState());
+    auto* p = slot (T::CompressorLive);
+    auto& w = *compressor.window;
+    EXPECT_EQ (w.liveThreshold, p);
+    EXPECT_EQ (w.liveMakeUp, p + 4);
+
+    const float values[] = { -30.0f, 0.25f, 6.0f, -12.0f, 3.0f };
+    for (int k = 0; k < 5; ++k)
+        p[k].store (values[k]);
+    compressor.refresh();
+    EXPECT_EQ (w.threshold, -30.0f);
+    EXPECT_EQ (w.slope, 0.25f);
+    EXPECT_EQ (w.knee, 6.0f);
+    EXPECT_EQ (w.level, -12.0f);
+    EXPECT_EQ (w.makeUp, 3.0f);
+
+    // No slot at all: the window gets no live pointer and the container still repaints every tick.
+    CompressorViewContainer silent (output (T::SilentOutput), "Silent", kernelParameter (T::Threshold), kernelParameter (T::Ratio));
+    placed (silent).attach (parameterState());
+    EXPECT_EQ (silent.window->liveThreshold, nullptr);
+    auto& own = RepaintCounter::install (silent);
+    own.repaints = 0;
+    silent.refresh();
+    silent.refresh();
+    EXPECT_EQ (own.repaints, 2);
 }
 } // namespace containers

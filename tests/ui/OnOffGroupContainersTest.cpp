@@ -1,4 +1,5 @@
 #include "ContainerTestSupport.h"
+#include "TestProcessorFixture.h"
 
 #include "ui/containers/OnOffGroupContainers.h"
 
@@ -111,5 +112,118 @@ TEST_F (OnOffGroupTest, TogglesShowTheirValuesWriteOneUndoStepAndShareTheGroupSe
         EXPECT_EQ (t->lookAndFeel.accentColour, juce::Colour (0xffff6759));
         EXPECT_TRUE (t->lookAndFeel.dimmed);
     }
+}
+
+//==============================================================================
+using BitFlagsTest = TestProcessorTest;
+
+TEST_F (BitFlagsTest, OneToggleForEachWholeBitOfTheMaximum)
+{
+    struct Row
+    {
+        const char* name;
+        float maximum;
+        int bits;
+    };
+    for (auto row : { Row { "255", 255.0f, 8 }, Row { "15", 15.0f, 4 }, Row { "6", 6.0f, 2 }, Row { "1", 1.0f, 1 }, Row { "0", 0.0f, 0 },
+                      Row { "negative", -3.0f, 0 }, Row { "not a number", std::nanf (""), 0 },
+                      Row { "beyond what a float counts exactly", 1.0e9f, 24 } })
+    {
+        SCOPED_TRACE (row.name);
+        EXPECT_EQ (BitFlagsGroupContainer::bitCountFor (row.maximum), row.bits);
+    }
+
+    BitFlagsGroupContainer flags (kernelParameter (T::Flags), "Flags", { "a", "b", "c", "d", "e", "f", "g", "h" });
+    ASSERT_EQ (flags.toggles.size(), 8u);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ (dynamic_cast<BitFlagsContainer&> (*flags.toggles[(size_t) i]).mask, 1 << i);
+    // Before attach the bits show the default 5.
+    EXPECT_TRUE (flags.toggles[0]->button->getToggleState());
+    EXPECT_FALSE (flags.toggles[1]->button->getToggleState());
+    EXPECT_TRUE (flags.toggles[2]->button->getToggleState());
+
+    BitFlagsGroupContainer none (nullptr, "None", {});
+    EXPECT_TRUE (none.toggles.empty()) << "no parameter, no bits";
+}
+
+TEST_F (BitFlagsTest, BitsShowTheValueAndClicksSetOrClearOneBitAsOneUndoStep)
+{
+    BitFlagsGroupContainer flags (kernelParameter (T::SmallFlags), "Bits", { "1", "2", "4", "8" });
+    placed (flags).attach (parameterState());
+    ASSERT_EQ (flags.toggles.size(), 4u);
+    EXPECT_EQ (flags.hostParameter, &host (T::SmallFlags));
+
+    const auto shown = [&flags] {
+        int bits = 0;
+        for (size_t i = 0; i < flags.toggles.size(); ++i)
+            bits |= flags.toggles[i]->button->getToggleState() ? 1 << i : 0;
+        return bits;
+    };
+    for (float value : { 6.0f, 9.0f, 15.0f, 0.0f, 5.4f })
+    {
+        SCOPED_TRACE (value);
+        setPlain (T::SmallFlags, value);
+        flags.refresh();
+        EXPECT_EQ (shown(), (int) std::lround (value));
+    }
+
+    struct Row
+    {
+        const char* name;
+        float before;
+        int toggle;
+        float after;
+    };
+    for (auto row : { Row { "3, bit 4 set", 3.0f, 2, 7.0f }, Row { "7, bit 4 cleared", 7.0f, 2, 3.0f }, Row { "0, bit 8 set", 0.0f, 3, 8.0f },
+                      Row { "15, bit 1 cleared", 15.0f, 0, 14.0f } })
+    {
+        SCOPED_TRACE (row.name);
+        setPlain (T::SmallFlags, row.before);
+        flags.refresh();
+        forgetHistory();
+        WriteCounter counter (host (T::SmallFlags));
+        gui::click (*flags.toggles[(size_t) row.toggle]->button, { 4.0f, 4.0f });
+        EXPECT_EQ (plain (T::SmallFlags), row.after);
+        EXPECT_EQ (counter.writes, 1);
+        EXPECT_EQ (undoSteps(), 1);
+        flags.refresh();
+        EXPECT_EQ (shown(), (int) row.after);
+    }
+}
+
+TEST_F (BitFlagsTest, ExtraCellSetsAllOrClearsAllAndJoinsThePreviousUndoStep)
+{
+    BitFlagsGroupContainer flags (kernelParameter (T::SmallFlags), "Bits", { "1", "2", "4", "8" });
+    flags.extraCell = std::make_unique<SimpleButtonContainer> (nullptr, "ALL");
+    flags.extraCell->buttonDelegate = &flags;
+    flags.addAndMakeVisible (*flags.extraCell);
+    placed (flags, 200, 160).attach (parameterState());
+    EXPECT_EQ (flags.cells().back(), flags.extraCell.get());
+    EXPECT_GT (flags.extraCell->getWidth(), flags.toggles[0]->getWidth()) << "five cells: the extra one is the wide last";
+    EXPECT_GT (flags.extraCell->getY(), flags.toggles[3]->getY());
+
+    struct Row
+    {
+        float before, after;
+    };
+    for (auto row : { Row { 15.0f, 0.0f }, Row { 5.0f, 15.0f }, Row { 0.0f, 15.0f } })
+    {
+        SCOPED_TRACE (row.before);
+        setPlain (T::SmallFlags, row.before);
+        gui::click (*flags.extraCell->button, { 4.0f, 4.0f });
+        EXPECT_EQ (plain (T::SmallFlags), row.after);
+    }
+
+    // One bit's click, then the extra cell: one undo step takes both back.
+    setPlain (T::SmallFlags, 1.0f);
+    flags.refresh();
+    forgetHistory();
+    gui::click (*flags.toggles[1]->button, { 4.0f, 4.0f });
+    flushState();
+    gui::click (*flags.extraCell->button, { 4.0f, 4.0f });
+    EXPECT_EQ (plain (T::SmallFlags), 15.0f);
+    EXPECT_EQ (undoSteps(), 1);
+    undoManager().undo();
+    EXPECT_EQ (plain (T::SmallFlags), 1.0f);
 }
 } // namespace containers
