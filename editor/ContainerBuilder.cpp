@@ -3,6 +3,7 @@
 #include "dsp/ParameterList.h"
 #include "ui/containers/ADSRContainer.h"
 #include "ui/containers/CurveSequencerContainer.h"
+#include "ui/containers/DisplayViewContainers.h"
 #include "ui/containers/DoubleFilterContainer.h"
 #include "ui/containers/DoubleSliderContainer.h"
 #include "ui/containers/DropdownListContainer.h"
@@ -13,6 +14,7 @@
 #include "ui/containers/MultibandCompressorContainer.h"
 #include "ui/containers/MutableContainer.h"
 #include "ui/containers/OnOffContainer.h"
+#include "ui/containers/OnOffGroupContainers.h"
 #include "ui/containers/PeakMeterContainer.h"
 #include "ui/containers/PhaserViewContainer.h"
 #include "ui/containers/RadioContainer.h"
@@ -20,6 +22,8 @@
 #include "ui/containers/SimpleButtonContainer.h"
 #include "ui/containers/SimpleCurveContainer.h"
 #include "ui/containers/SliderContainer.h"
+#include "ui/containers/StepSequencerContainer.h"
+#include "ui/containers/TableViewContainers.h"
 #include "ui/containers/WaveshaperViewContainer.h"
 #include "ui/containers/WingsViewContainer.h"
 #include "ui/containers/XYControlContainer.h"
@@ -103,6 +107,16 @@ std::unique_ptr<UIContainer> ContainerBuilder::build (ParameterBase* parameter,
         case 4:
             return std::make_unique<OnOffContainer> (main, std::move (label), std::move (itemTexts));
 
+        case 5:
+        {
+            auto parameters = settable (linked);
+            parameters.insert (parameters.begin(), main);
+            return std::make_unique<OnOffGroupContainer> (std::move (parameters), std::move (label), std::move (itemTexts));
+        }
+
+        case 6:
+            return std::make_unique<BitFlagsGroupContainer> (main, std::move (label), std::move (itemTexts));
+
         case 7:
             return std::make_unique<SimpleButtonContainer> (main, std::move (label));
 
@@ -147,6 +161,15 @@ std::unique_ptr<UIContainer> ContainerBuilder::build (ParameterBase* parameter,
         case 16:
             return std::make_unique<DropdownListContainer> (parameter, std::move (label), std::move (itemTexts), std::move (values));
 
+        case 17:
+            return std::make_unique<MultiOscilloscopeContainer> (output, std::move (label));
+
+        case 18:
+            return std::make_unique<GranulizerViewContainer> (output, std::move (label));
+
+        case 19:
+            return std::make_unique<StepSequencerContainer> (main, settable (linked), std::move (label));
+
         case 20:
             if (linked.size() + 1 < (size_t) CurveSequencerContainer::stepCount)
             {
@@ -156,11 +179,6 @@ std::unique_ptr<UIContainer> ContainerBuilder::build (ParameterBase* parameter,
             }
             return std::make_unique<CurveSequencerContainer> (main, std::move (linked), std::move (label));
 
-        case 22:
-            if (! links (linked, 1, parameter, typeCode))
-                return nullptr;
-            return std::make_unique<PhaserViewContainer> (main, asParameter (linked[0]), std::move (label));
-
         case 21:
             // The window takes two parameters or none: one alone is left out.
             if (linked.size() == 1)
@@ -168,6 +186,11 @@ std::unique_ptr<UIContainer> ContainerBuilder::build (ParameterBase* parameter,
             return std::make_unique<WaveshaperViewContainer> (main, std::move (label),
                                                               linked.size() >= 2 ? dynamic_cast<Parameter*> (linked[0]) : nullptr,
                                                               linked.size() >= 2 ? dynamic_cast<Parameter*> (linked[1]) : nullptr);
+
+        case 22:
+            if (! links (linked, 1, parameter, typeCode))
+                return nullptr;
+            return std::make_unique<PhaserViewContainer> (main, asParameter (linked[0]), std::move (label));
 
         case 23:
         {
@@ -184,16 +207,36 @@ std::unique_ptr<UIContainer> ContainerBuilder::build (ParameterBase* parameter,
         case 25:
             return std::make_unique<WingsViewContainer> (output, std::move (label));
 
+        case 26:
+            if (! links (linked, 1, parameter, typeCode))
+                return nullptr;
+            return std::make_unique<WavetableViewContainer> (main, dynamic_cast<Parameter*> (linked[0]), std::move (label));
+
+        case 27:
+            if (! links (linked, 2, parameter, typeCode))
+                return nullptr;
+            return std::make_unique<TableWaveshaperViewContainer> (main, dynamic_cast<Parameter*> (linked[0]),
+                                                                   dynamic_cast<Parameter*> (linked[1]), std::move (label));
+
         case 28:
             // Only the first two linked parameters are used.
             return std::make_unique<SimpleCurveContainer> (main, std::move (label),
                                                            linked.size() >= 1 ? dynamic_cast<ParameterUI*> (linked[0]) : nullptr,
                                                            linked.size() >= 2 ? dynamic_cast<Parameter*> (linked[1]) : nullptr);
 
+        case 29:
+            if (! links (linked, 2, parameter, typeCode))
+                return nullptr;
+            return std::make_unique<CompressorViewContainer> (output, std::move (label), dynamic_cast<Parameter*> (linked[0]),
+                                                              dynamic_cast<Parameter*> (linked[1]));
+
         case 30:
             if (! links (linked, 2 * MultibandCompressorContainer::bandCount, parameter, typeCode))
                 return nullptr;
             return std::make_unique<MultibandCompressorContainer> (output, settable (linked), std::move (label));
+
+        case 31:
+            return std::make_unique<DoubleCompressorViewContainer> (output, std::move (label));
 
         case 32:
             if (! links (linked, SampleViewContainer::boundCount, parameter, typeCode))

@@ -112,7 +112,7 @@ TEST_F (BuilderTest, CodesNotBuiltAndDesignErrorsGiveNull)
 {
     ContainerBuilder builder;
     auto& list = *processor().kernel->parameters;
-    for (int code : { 5, 6, 17, 18, 19, 26, 27, 29, 31, 33, -2, -1 })
+    for (int code : { 33, -2, -1 })
     {
         SCOPED_TRACE (code);
         EXPECT_EQ (builder.build (record (I::Amount), "X", code, { record (I::Ratio), record (I::Fine) }, { "a" }, {}), nullptr);

@@ -102,7 +102,7 @@ void TableCurveWindow::paint (juce::Graphics& g)
             for (auto p : TransferCurves::stackPositions (numCurves))
                 stackPath.addPath (TransferCurves::tableCurvePath (TransferCurves::tableCurveAt (tableData, tables, samplesPerTable, p),
                                                                    true, numCurves, w, h));
-        g.setColour (curveColour);
+        g.setColour (dimmed ? curveColour.withAlpha ((juce::uint8) 0x66) : curveColour);
         g.strokePath (stackPath, juce::PathStrokeType (t));
     }
     if (currentPath.isEmpty())

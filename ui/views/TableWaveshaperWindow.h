@@ -26,6 +26,8 @@ public:
 
     juce::AudioProcessorValueTreeState* parameterState = nullptr;
     juce::Colour curveColour { 0xff00b8f8 };
+    // Set by the container; the stacked curves are drawn at alpha 0x66 while set.
+    bool dimmed = false;
     juce::RangedAudioParameter* verticalParameter = nullptr;
     juce::RangedAudioParameter* horizontalParameter = nullptr;
     // Live table position 0..1 and live second value.
