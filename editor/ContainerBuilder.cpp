@@ -244,7 +244,7 @@ std::unique_ptr<UIContainer> ContainerBuilder::build (ParameterBase* parameter,
             return std::make_unique<SampleViewContainer> (output, settable (linked), std::move (label));
 
         default:
-            // Codes of kinds this editor does not build, and codes outside 0..32.
+            // Codes outside 0..32.
             return nullptr;
     }
 }
