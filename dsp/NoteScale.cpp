@@ -83,6 +83,35 @@ void readInterpolated (const float* positions, const float* table, int size, flo
     }
 }
 
+void readInterpolatedAhead (const float* offsets, const float* table, int size, float* dst, int n) noexcept
+{
+    if (size < 1)
+    {
+        vec::zero (dst, n);
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const double p = (double) offsets[i] + (double) i;
+        if (p < 0.0)
+        {
+            dst[i] = table[0];
+        }
+        else if (p < (double) (size - 1))
+        {
+            const double whole = std::floor ((double) offsets[i]);
+            const int k = i + (int) whole;
+            const double f = (double) offsets[i] - whole;
+            dst[i] = (float) ((double) table[k] * (1.0 - f) + f * (double) table[k + 1]);
+        }
+        else
+        {
+            dst[i] = table[size - 1]; // also catches NaN
+        }
+    }
+}
+
 void clip (const float* src, float lo, float hi, float* dst, int n) noexcept
 {
     for (int i = 0; i < n; ++i)

@@ -167,10 +167,7 @@ TEST (CobaltDriftDSPKernelAudio, OutputDoesNotDependOnTheBlockLength)
             for (int c = 0; c < 2; ++c)
                 for (size_t i = 0; i < output[0].size(); ++i)
                     worst = std::max (worst, std::abs (output[(size_t) c][i] - reference[(size_t) c][i]));
-            // Algorithm 0 reads the history at Amount x latency / 2 samples per unit of the
-            // oscillator, so it turns the oscillator's last-bit differences into up to
-            // about 150 x the signal's slope; the others follow the stream to rounding.
-            EXPECT_LT (worst, algorithm == 0 ? 5.0e-3f : 1.0e-4f);
+            EXPECT_LT (worst, 1.0e-4f);
         }
     }
 }

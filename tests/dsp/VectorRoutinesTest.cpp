@@ -405,3 +405,33 @@ TEST (NoteScale, ReadInterpolatedMatchesTheInterpolationFormulaEverywhere)
         }
     }
 }
+
+TEST (NoteScale, ReadAheadKeepsTheFractionOfTheOffsetAtTheEndOfALongBlock)
+{
+    // Position i + offset, computed exactly: at i = 4000 a float position
+    // would round the fraction to a multiple of 1/2048, the offset read keeps it.
+    // Offsets below -i, past the end and NaN take the first and last entry.
+    const int size = 4600, n = 4096;
+    const auto table = randomValues ((size_t) size, -1.0f, 1.0f, 7);
+    auto offsets = randomValues ((size_t) n, 0.0f, 503.7f, 8);
+    offsets[3] = -3.5f;
+    offsets[4] = -4.5f;
+    offsets[9] = NAN;
+    offsets[(size_t) n - 1] = 600.0f;
+    std::vector<float> out ((size_t) n);
+    readInterpolatedAhead (offsets.data(), table.data(), size, out.data(), n);
+    for (int i = 0; i < n; ++i)
+    {
+        const double p = (double) i + (double) offsets[(size_t) i];
+        float expected = table[(size_t) size - 1];
+        if (p < 0.0)
+            expected = table[0];
+        else if (p < size - 1)
+        {
+            const auto k = (size_t) std::floor (p);
+            const double f = p - (double) k;
+            expected = (float) ((double) table[k] * (1.0 - f) + f * (double) table[k + 1]);
+        }
+        ASSERT_TRUE (sameFloat (out[(size_t) i], expected)) << "sample " << i << ", offset " << offsets[(size_t) i];
+    }
+}
