@@ -421,17 +421,17 @@ void CobaltDriftDSPKernel::prepareOscillatorPitch (int n) noexcept
     vec::divide (ratioUp.data(), ratioDown.data(), ratioUp.data(), n);
 
     // Fine shifts by up to +-12 semitones: a factor of 2^(24 x Fine / 12). The
-    // factor comes from the same arithmetic whether Fine stands or moves, so
-    // how the stream is cut never changes the pitch (and the phase after it).
+    // factor comes from the same arithmetic whether Fine stands or moves, and
+    // on every platform, so neither how the stream is cut nor the build
+    // changes the pitch (and the phase after it).
     float* pitch = oscillatorPitch.data();
     const float* fine = buffer (Index::Fine);
     vec::multiply (pitch, ratioUp.data(), pitch, n);
     vec::clamp (pitch, 1.0e-10f, 3.4028235e38f, pitch, n);
-    constexpr float twoLnTwo = 1.3862944f;
     float* factor = ratioDown.data();
     const int distinct = isConstantBuffer (fine, (std::uint64_t) n) ? 1 : n;
-    vec::multiplyScalar (fine, twoLnTwo, factor, distinct);
-    vec::exp (factor, factor, distinct);
+    vec::multiplyScalar (fine, 2.0f, factor, distinct);
+    vec::exp2Portable (factor, factor, distinct);
     if (distinct == 1)
         vec::multiplyScalar (pitch, factor[0], pitch, n);
     else

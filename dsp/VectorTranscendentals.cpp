@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #if defined(COBALT_USE_SLEEF) && defined(__x86_64__)
     #define COBALT_SLEEF_LANES 1
@@ -195,4 +197,29 @@ void powScalar (const float* src, float exponent, float* dst, int n) noexcept
         dst[i] = std::pow (src[i], exponent);
 }
 #endif
+
+void exp2Portable (const float* src, float* dst, int n) noexcept
+{
+    // 2^x = 2^k x e^(f ln 2) with k the nearest whole number and |f| <= 0.5;
+    // the series to the 10th power is exact to about 1e-13. Adding and
+    // taking away 1.5 x 2^52 rounds x to the nearest whole number, so no
+    // library call (which differs between platforms) takes part.
+    constexpr double roundingShift = 6755399441055744.0;
+    constexpr double lnTwo = 0.6931471805599453;
+    constexpr double c[] = { 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0,
+                             1.0 / 24.0,      1.0 / 6.0,      0.5,            1.0,          1.0 };
+    for (int i = 0; i < n; ++i)
+    {
+        const double x = src[i] > -126.0f ? (src[i] < 126.0f ? (double) src[i] : 126.0) : -126.0; // NaN gives -126
+        const double k = (x + roundingShift) - roundingShift;
+        const double f = (x - k) * lnTwo;
+        double p = c[0];
+        for (int j = 1; j < 11; ++j)
+            p = p * f + c[j];
+        const auto exponentBits = (std::uint64_t) ((std::int64_t) k + 1023) << 52;
+        double scale;
+        std::memcpy (&scale, &exponentBits, sizeof (scale));
+        dst[i] = (float) (p * scale);
+    }
+}
 } // namespace vec

@@ -435,3 +435,33 @@ TEST (NoteScale, ReadAheadKeepsTheFractionOfTheOffsetAtTheEndOfALongBlock)
         ASSERT_TRUE (sameFloat (out[(size_t) i], expected)) << "sample " << i << ", offset " << offsets[(size_t) i];
     }
 }
+
+TEST (VectorRoutines, PortableExp2IsCorrectlyRoundedAlmostEverywhereAndExactAtWholeNumbers)
+{
+    // Against the double-precision library rounded to float: at most one
+    // value in a thousand may land on the neighbouring float, never further.
+    // Whole numbers, the range's ends and values past them (NaN included,
+    // which takes the lower end) are exact.
+    const auto x = randomValues (20000, -30.0f, 30.0f, 11);
+    std::vector<float> out (x.size());
+    vec::exp2Portable (x.data(), out.data(), (int) x.size());
+    int offByOne = 0;
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        const auto expected = (float) std::exp2 ((double) x[i]);
+        if (out[i] != expected)
+        {
+            ++offByOne;
+            EXPECT_TRUE (out[i] == std::nextafter (expected, 0.0f) || out[i] == std::nextafter (expected, INFINITY))
+                << "2^" << x[i] << " gave " << out[i] << " for " << expected;
+        }
+    }
+    EXPECT_LE (offByOne, 20);
+
+    const std::vector<float> special { 0.0f, -0.0f, 1.0f, -1.0f, 10.0f, -126.0f, 126.0f, 200.0f, -200.0f, NAN, 0.5f };
+    const std::vector<float> expected { 1.0f, 1.0f, 2.0f, 0.5f, 1024.0f, 0x1p-126f, 0x1p126f, 0x1p126f, 0x1p-126f, 0x1p-126f, 1.41421356f };
+    std::vector<float> got (special.size());
+    vec::exp2Portable (special.data(), got.data(), (int) special.size());
+    for (size_t i = 0; i < special.size(); ++i)
+        EXPECT_EQ (got[i], expected[i]) << "2^" << special[i];
+}
