@@ -207,18 +207,48 @@ void Lfo::renderFree (float* output, int n, int shape, const LfoInputs& inputs) 
 void Lfo::renderFreeMoving (float* output, int n, int shape, const LfoInputs& inputs) noexcept
 {
     float* x = phases.data();
+    float* held = shape == LfoWaveform::random ? output : nullptr;
     const double inverseRate = 1.0 / sampleRate;
     double position = cyclePosition;
-    for (int i = 0; i < n; ++i)
+    if (generateRandom && inputs.shift != nullptr)
     {
-        const double rate = clampedRate (inputs.freeRate[i]);
-        x[i] = (float) position;
-        float* held = shape == LfoWaveform::random ? output + i : nullptr;
-        if (generateRandom)
-            advanceFreeRandom (held, 1, 1000.0 / rate, inputs.shift != nullptr ? inputs.shift + i : nullptr);
-        else if (held != nullptr)
-            *held = heldRandom;
-        position = wrapUnit (position + rate * inverseRate);
+        for (int i = 0; i < n; ++i)
+        {
+            const double rate = clampedRate (inputs.freeRate[i]);
+            x[i] = (float) position;
+            advanceFreeRandom (held != nullptr ? held + i : nullptr, 1, 1000.0 / rate, inputs.shift + i);
+            position = wrapUnit (position + rate * inverseRate);
+        }
+    }
+    else
+    {
+        // The unshifted random timer of advanceFreeRandom, sample by sample
+        // at each sample's own period, kept in a local.
+        const double msPerSample = 1000.0 * inverseRate;
+        double timer = randomTimer;
+        for (int i = 0; i < n; ++i)
+        {
+            const double rate = clampedRate (inputs.freeRate[i]);
+            x[i] = (float) position;
+            if (generateRandom)
+            {
+                const double half = 1000.0 / rate * 0.5;
+                timer += msPerSample;
+                if (timer >= half)
+                {
+                    timer -= half;
+                    if (timer >= half)
+                        timer = 0.0;
+                    heldRandom = pendingRandom = drawBipolar();
+                }
+            }
+            if (held != nullptr)
+                held[i] = heldRandom;
+            // The position stays in [0, 1) and the step is below 1: at most one wrap.
+            const double next = position + rate * inverseRate;
+            position = next >= 1.0 ? next - 1.0 : next;
+        }
+        randomTimer = timer;
     }
     cyclePosition = position;
 

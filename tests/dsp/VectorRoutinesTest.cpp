@@ -441,7 +441,8 @@ TEST (VectorRoutines, PortableExp2IsCorrectlyRoundedAlmostEverywhereAndExactAtWh
     // Against the double-precision library rounded to float: at most one
     // value in a thousand may land on the neighbouring float, never further.
     // Whole numbers, the range's ends and values past them (NaN included,
-    // which takes the lower end) are exact.
+    // which takes the lower end) are exact. The values run through groups of
+    // four and single ones, which must agree bit for bit.
     const auto x = randomValues (20000, -30.0f, 30.0f, 11);
     std::vector<float> out (x.size());
     vec::exp2Portable (x.data(), out.data(), (int) x.size());
@@ -457,9 +458,17 @@ TEST (VectorRoutines, PortableExp2IsCorrectlyRoundedAlmostEverywhereAndExactAtWh
         }
     }
     EXPECT_LE (offByOne, 20);
+    for (size_t i = 0; i + 3 < x.size(); i += 997)
+    {
+        float single = 0.0f;
+        vec::exp2Portable (&x[i], &single, 1);
+        EXPECT_EQ (single, out[i]) << "2^" << x[i];
+    }
 
-    const std::vector<float> special { 0.0f, -0.0f, 1.0f, -1.0f, 10.0f, -126.0f, 126.0f, 200.0f, -200.0f, NAN, 0.5f };
-    const std::vector<float> expected { 1.0f, 1.0f, 2.0f, 0.5f, 1024.0f, 0x1p-126f, 0x1p126f, 0x1p126f, 0x1p-126f, 0x1p-126f, 1.41421356f };
+    // Thirteen values: the groups of four and the single ones after them both see NaN.
+    const std::vector<float> special { 0.0f, -0.0f, NAN, 1.0f, -1.0f, 10.0f, -126.0f, 126.0f, 200.0f, -200.0f, NAN, 0.5f, 2.0f };
+    const std::vector<float> expected { 1.0f,      1.0f,     0x1p-126f, 2.0f,      0.5f,        1024.0f, 0x1p-126f,
+                                        0x1p126f, 0x1p126f, 0x1p-126f, 0x1p-126f, 1.41421356f, 4.0f };
     std::vector<float> got (special.size());
     vec::exp2Portable (special.data(), got.data(), (int) special.size());
     for (size_t i = 0; i < special.size(); ++i)
