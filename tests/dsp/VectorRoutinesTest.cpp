@@ -416,6 +416,8 @@ TEST (NoteScale, ReadAheadKeepsTheFractionOfTheOffsetAtTheEndOfALongBlock)
     auto offsets = randomValues ((size_t) n, 0.0f, 503.7f, 8);
     offsets[3] = -3.5f;
     offsets[4] = -4.5f;
+    offsets[100] = -50.25f; // back into an earlier stretch of the table
+    offsets[200] = -250.0f;
     offsets[9] = NAN;
     offsets[(size_t) n - 1] = 600.0f;
     std::vector<float> out ((size_t) n);
