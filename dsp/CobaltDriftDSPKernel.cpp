@@ -51,7 +51,6 @@ CobaltDriftDSPKernel::CobaltDriftDSPKernel()
     : oscillator (oscillatorSpecs)
 {
     delayLine.maxDelayMs = maxStereoDelayMs;
-    vec::ramp (sampleIndices.data(), 0.0f, 1.0f, sampleIndices.length());
 
     optionA = true;
     optionB = true;

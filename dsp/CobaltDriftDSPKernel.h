@@ -176,7 +176,7 @@ private:
     SampleBuffer zeroInput;
     TorvinDSP::MultitimbralOscillator oscillator;
     TorvinDSP::BiquadFilter oscillatorFilter;
-    SampleBuffer readPositions, sampleIndices;
+    SampleBuffer readPositions;
     TorvinDSP::DelayLine delayLine;
 
     // Signal path per channel

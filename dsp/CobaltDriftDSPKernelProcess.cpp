@@ -420,20 +420,23 @@ void CobaltDriftDSPKernel::prepareOscillatorPitch (int n) noexcept
     vec::subtractFromScalar (1.0f, ratioDown.data(), ratioDown.data(), n);
     vec::divide (ratioUp.data(), ratioDown.data(), ratioUp.data(), n);
 
-    // Fine shifts by up to +-12 semitones (24 x Fine), added in note units.
+    // Fine shifts by up to +-12 semitones: a factor of 2^(24 x Fine / 12). The
+    // factor comes from the same arithmetic whether Fine stands or moves, and
+    // on every platform, so neither how the stream is cut nor the build
+    // changes the pitch (and the phase after it).
     float* pitch = oscillatorPitch.data();
     const float* fine = buffer (Index::Fine);
     vec::multiply (pitch, ratioUp.data(), pitch, n);
     vec::clamp (pitch, 1.0e-10f, 3.4028235e38f, pitch, n);
-    if (isConstantBuffer (fine, (std::uint64_t) n))
-    {
-        // The same shift as one factor: 2^(24 x Fine / 12).
-        vec::multiplyScalar (pitch, std::exp2 (2.0f * fine[0]), pitch, n);
-        return;
-    }
-    frequencyToNoteBuffer (pitch, n);
-    multiplyScalarAdd (fine, 24.0f, pitch, pitch, n);
-    noteToFrequencyBuffer (pitch, n);
+    float* factor = ratioDown.data();
+    const int distinct = isConstantBuffer (fine, (std::uint64_t) n) ? 1 : n;
+    vec::multiplyScalar (fine, 2.0f, factor, distinct);
+    vec::exp2Portable (factor, factor, distinct);
+    if (distinct == 1)
+        vec::multiplyScalar (pitch, factor[0], pitch, n);
+    else
+        vec::multiply (pitch, factor, pitch, n);
+    vec::clamp (pitch, 1.0e-10f, 3.4028235e38f, pitch, n);
 }
 
 void CobaltDriftDSPKernel::renderChannels (int n) noexcept
@@ -558,18 +561,19 @@ void CobaltDriftDSPKernel::readHistory (ChannelHistory& h, const float* in, cons
     // Read position i + Amount x (m + 1) x latency / 2, where history[latency + i]
     // is the current input: m = -1 or Amount 0 reads latency samples behind, m = 1
     // with Amount 1 the present. m beyond full scale would read the future.
-    float* positions = readPositions.data();
-    vec::clamp (modulator, -1.0f, 1.0f, positions, n);
-    vec::addScalar (positions, 1.0f, positions, n);
-    vec::multiplyScalar (positions, (float) latency * 0.5f, positions, n);
-    multiplyAdd (positions, buffer (Index::Amount), sampleIndices.data(), positions, n);
+    // Only the offset from i is computed here; the read adds i exactly.
+    float* offsets = readPositions.data();
+    vec::clamp (modulator, -1.0f, 1.0f, offsets, n);
+    vec::addScalar (offsets, 1.0f, offsets, n);
+    vec::multiplyScalar (offsets, (float) latency * 0.5f, offsets, n);
+    vec::multiply (offsets, buffer (Index::Amount), offsets, n);
 
     float* history = h.history.data();
     std::memmove (history, history + h.lastBlockLength, (std::size_t) latency * sizeof (float));
     vec::copy (in, history + latency, n);
     h.lastBlockLength = n;
 
-    readInterpolated (positions, history, n + latency, out, n);
+    readInterpolatedAhead (offsets, history, n + latency, out, n);
 }
 
 void CobaltDriftDSPKernel::filterOutputs (int first, int count, int n) noexcept

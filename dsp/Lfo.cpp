@@ -23,6 +23,12 @@ double wrapUnit (double x) noexcept
     return f < 1.0 ? f : 0.0;
 }
 
+// A free-running rate in Hz within the LFO's limits; NaN or infinity gives the lowest.
+float clampedRate (float requested) noexcept
+{
+    return std::isfinite (requested) ? std::clamp (requested, Lfo::minimumRate, Lfo::maximumRate) : Lfo::minimumRate;
+}
+
 float drawBipolar() noexcept
 {
     return nextRandomUnit() * 2.0f - 1.0f;
@@ -155,16 +161,20 @@ void Lfo::renderSynced (float* output, int n, int shape, const LfoInputs& inputs
 
 void Lfo::renderFree (float* output, int n, int shape, const LfoInputs& inputs) noexcept
 {
+    const bool synced = syncMode.load (std::memory_order_relaxed) == 1;
+    if (! synced && inputs.freeRate != nullptr && ! vec::allEqual (inputs.freeRate, inputs.freeRate[0], n))
+    {
+        // A moving rate (a ramp, a modulation) advances every sample by its
+        // own rate, so the waveform does not depend on where blocks begin.
+        renderFreeMoving (output, n, shape, inputs);
+        return;
+    }
+
     double periodMs;
-    if (syncMode.load (std::memory_order_relaxed) == 1)
-    {
+    if (synced)
         periodMs = 60.0 / bpm * 1000.0 * syncRate * beatsPerWholeNote;
-    }
     else
-    {
-        const float requested = inputs.freeRate != nullptr ? inputs.freeRate[0] : 0.0f;
-        periodMs = 1000.0 / (std::isfinite (requested) ? std::clamp (requested, minimumRate, maximumRate) : minimumRate);
-    }
+        periodMs = 1000.0 / clampedRate (inputs.freeRate != nullptr ? inputs.freeRate[0] : 0.0f);
 
     float* randomOut = shape == LfoWaveform::random ? output : nullptr;
     if (generateRandom)
@@ -191,6 +201,63 @@ void Lfo::renderFree (float* output, int n, int shape, const LfoInputs& inputs) 
     }
     cyclePosition = wrapUnit (cyclePosition + (double) n * step);
 
+    shapeFree (output, n, shape, inputs);
+}
+
+void Lfo::renderFreeMoving (float* output, int n, int shape, const LfoInputs& inputs) noexcept
+{
+    float* x = phases.data();
+    float* held = shape == LfoWaveform::random ? output : nullptr;
+    const double inverseRate = 1.0 / sampleRate;
+    double position = cyclePosition;
+    if (generateRandom && inputs.shift != nullptr)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const double rate = clampedRate (inputs.freeRate[i]);
+            x[i] = (float) position;
+            advanceFreeRandom (held != nullptr ? held + i : nullptr, 1, 1000.0 / rate, inputs.shift + i);
+            position = wrapUnit (position + rate * inverseRate);
+        }
+    }
+    else
+    {
+        // The unshifted random timer of advanceFreeRandom, sample by sample
+        // at each sample's own period, kept in a local.
+        const double msPerSample = 1000.0 * inverseRate;
+        double timer = randomTimer;
+        for (int i = 0; i < n; ++i)
+        {
+            const double rate = clampedRate (inputs.freeRate[i]);
+            x[i] = (float) position;
+            if (generateRandom)
+            {
+                const double half = 1000.0 / rate * 0.5;
+                timer += msPerSample;
+                if (timer >= half)
+                {
+                    timer -= half;
+                    if (timer >= half)
+                        timer = 0.0;
+                    heldRandom = pendingRandom = drawBipolar();
+                }
+            }
+            if (held != nullptr)
+                held[i] = heldRandom;
+            // The position stays in [0, 1) and the step is below 1: at most one wrap.
+            const double next = position + rate * inverseRate;
+            position = next >= 1.0 ? next - 1.0 : next;
+        }
+        randomTimer = timer;
+    }
+    cyclePosition = position;
+
+    shapeFree (output, n, shape, inputs);
+}
+
+void Lfo::shapeFree (float* output, int n, int shape, const LfoInputs& inputs) noexcept
+{
+    float* x = phases.data();
     if (inputs.shift != nullptr && inputs.shift[0] < 0.0f)
         for (int i = 0; i < n; ++i)
             x[i] = (float) wrapUnit ((double) x[i] + inputs.shift[i] + 1.0);

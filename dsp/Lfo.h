@@ -85,6 +85,9 @@ public:
 private:
     void renderSynced (float* output, int n, int waveform, const LfoInputs& inputs) noexcept;
     void renderFree (float* output, int n, int waveform, const LfoInputs& inputs) noexcept;
+    void renderFreeMoving (float* output, int n, int waveform, const LfoInputs& inputs) noexcept;
+    // Turns the free-running positions in phases into the waveform.
+    void shapeFree (float* output, int n, int waveform, const LfoInputs& inputs) noexcept;
     void advanceFreeRandom (float* held, int n, double periodMs, const float* shift) noexcept;
     void applyAmplitude (float* output, int n, const float* amplitude) const noexcept;
 

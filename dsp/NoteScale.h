@@ -22,5 +22,9 @@ void multiplyScalarAdd (const float* a, float x, const float* c, float* dst, int
 // dst[i] = table read at the fractional position positions[i], linearly
 // interpolated; below 0 gives table[0], at or past size - 1 (or NaN) gives table[size - 1].
 void readInterpolated (const float* positions, const float* table, int size, float* dst, int n) noexcept;
+// The same read at position i + offsets[i]: the whole sample index i is kept
+// apart from the fractional offset, so the read is as precise at the end of
+// a long block as at its start.
+void readInterpolatedAhead (const float* offsets, const float* table, int size, float* dst, int n) noexcept;
 // Values below lo become -hi, values above hi become hi; callers pass lo = -hi.
 void clip (const float* src, float lo, float hi, float* dst, int n) noexcept;

@@ -97,7 +97,8 @@ void ParameterRamp::start (float value, std::uint64_t length) noexcept
     }
 
     // The new ramp starts where the current one stands.
-    step = ((float) remaining * step + endValue - value) / (float) length;
+    rampStart = currentValue();
+    step = (rampStart - value) / (float) length;
     remaining = length;
     endValue = value;
 }
@@ -126,10 +127,15 @@ float* ParameterRamp::render (std::uint64_t n, bool& changed) noexcept
 
     if (remaining > 0)
     {
-        const float startValue = (float) remaining * step + endValue;
-        vec::ramp (out, startValue, -step, (int) n);
-        // A ramp shorter than the block stays at endValue after it ends.
-        vec::clamp (out, std::min (startValue, endValue), std::max (startValue, endValue), out, (int) n);
+        // Each value is counted back from the end, so a ramp gives the same
+        // values however the stream is cut into renders. A ramp shorter than
+        // the block stays at endValue after it ends.
+        const double end = endValue, d = step;
+        const auto ramping = (int) std::min (n, remaining);
+        for (int i = 0; i < ramping; ++i)
+            out[i] = (float) (end + d * (double) (remaining - (std::uint64_t) i));
+        vec::clamp (out, std::min (rampStart, endValue), std::max (rampStart, endValue), out, ramping);
+        vec::fill (out + ramping, endValue, (int) n - ramping);
         changed = true;
         remaining = n < remaining ? remaining - n : 0;
         constantFilled = false;

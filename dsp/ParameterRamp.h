@@ -64,6 +64,8 @@ public:
     float step = 0.0f;
     // Audio thread: samples left in the current ramp; 0 when standing still.
     std::uint64_t remaining = 0;
+    // Audio thread: the value the current ramp started from; no value of it lies beyond.
+    float rampStart = 0.0f;
     // Counts announced targets (announceTarget); latch compares it with seenCounter.
     std::atomic<std::int32_t> changeCounter { 0 };
     // Audio thread: the changeCounter value last taken over.

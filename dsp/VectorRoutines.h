@@ -75,6 +75,10 @@ void sin (const float* src, float* dst, int n) noexcept;
 void cos (const float* src, float* dst, int n) noexcept;
 void tanh (const float* src, float* dst, int n) noexcept;
 void atan (const float* src, float* dst, int n) noexcept;
+// dst[i] = 2 ^ src[i], from plain double arithmetic that gives the same bits
+// on every platform and processor (the functions above may round differently
+// from one build to another); src is limited to -126..126.
+void exp2Portable (const float* src, float* dst, int n) noexcept;
 
 // dst[i] = src[i] - trunc (src[i]) (keeps the sign of src)
 void frac (const float* src, float* dst, int n) noexcept;

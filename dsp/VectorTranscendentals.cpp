@@ -9,9 +9,12 @@
 // output stays the same however the host cuts the stream.
 
 #include "VectorRoutines.h"
+#include "dsp/Sse2.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #if defined(COBALT_USE_SLEEF) && defined(__x86_64__)
     #define COBALT_SLEEF_LANES 1
@@ -195,4 +198,53 @@ void powScalar (const float* src, float exponent, float* dst, int n) noexcept
         dst[i] = std::pow (src[i], exponent);
 }
 #endif
+
+void exp2Portable (const float* src, float* dst, int n) noexcept
+{
+    // 2^x = 2^k x e^(f ln 2) with k the nearest whole number and |f| <= 0.5;
+    // the series to the 10th power is exact to about 1e-13. Adding and
+    // taking away 1.5 x 2^52 rounds x to the nearest whole number, so no
+    // library call (which differs between platforms) takes part. 2^k is
+    // built as a float and the scaling by it is exact. The SSE2 lanes do the
+    // same operations in the same order as the plain loop.
+    constexpr double roundingShift = 6755399441055744.0;
+    constexpr double lnTwo = 0.6931471805599453;
+    constexpr double c[] = { 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0,
+                             1.0 / 24.0,      1.0 / 6.0,      0.5,            1.0,          1.0 };
+    int i = 0;
+#if COBALT_SSE2
+    const auto lanes = [&] (__m128d x) {
+        const __m128d shift = _mm_set1_pd (roundingShift);
+        const __m128d k = _mm_sub_pd (_mm_add_pd (x, shift), shift);
+        const __m128d f = _mm_mul_pd (_mm_sub_pd (x, k), _mm_set1_pd (lnTwo));
+        __m128d p = _mm_set1_pd (c[0]);
+        for (int j = 1; j < 11; ++j)
+            p = _mm_add_pd (_mm_mul_pd (p, f), _mm_set1_pd (c[j]));
+        const __m128i bits = _mm_slli_epi32 (_mm_add_epi32 (_mm_cvtpd_epi32 (k), _mm_set1_epi32 (127)), 23);
+        return _mm_cvtpd_ps (_mm_mul_pd (p, _mm_cvtps_pd (_mm_castsi128_ps (bits))));
+    };
+    for (; i + 4 <= n; i += 4)
+    {
+        // maxps gives its second operand for NaN: NaN becomes -126.
+        const __m128 v = _mm_min_ps (_mm_max_ps (_mm_loadu_ps (src + i), _mm_set1_ps (-126.0f)), _mm_set1_ps (126.0f));
+        const __m128 low = lanes (_mm_cvtps_pd (v));
+        const __m128 high = lanes (_mm_cvtps_pd (_mm_movehl_ps (v, v)));
+        _mm_storeu_ps (dst + i, _mm_movelh_ps (low, high));
+    }
+#endif
+    for (; i < n; ++i)
+    {
+        const float above = src[i] > -126.0f ? src[i] : -126.0f; // NaN gives -126
+        const double x = above < 126.0f ? above : 126.0f;
+        const double k = (x + roundingShift) - roundingShift;
+        const double f = (x - k) * lnTwo;
+        double p = c[0];
+        for (int j = 1; j < 11; ++j)
+            p = p * f + c[j];
+        const auto exponentBits = (std::uint32_t) ((int) k + 127) << 23;
+        float scale;
+        std::memcpy (&scale, &exponentBits, sizeof (scale));
+        dst[i] = (float) (p * (double) scale);
+    }
+}
 } // namespace vec

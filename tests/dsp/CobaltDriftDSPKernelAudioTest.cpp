@@ -144,6 +144,7 @@ TEST (CobaltDriftDSPKernelAudio, OutputDoesNotDependOnTheBlockLength)
             { I::EffectDryWet, 80.0f }, { I::Ratio, 9.0f },
             { I::Lfo1Destination1, 4.0f /* Waveform */ }, { I::Lfo1Amount1, 60.0f }, { I::Lfo1FreeRate, 3.0f },
             { I::Lfo2Destination1, 6.0f /* Cutoff */ }, { I::Lfo2Amount1, -40.0f }, { I::Lfo2SyncMode, 1.0f },
+            { I::Lfo2Destination2, 11.0f /* Lfo1FreeRate */ }, { I::Lfo2Amount2, 30.0f },
             { I::EnvelopeDestination1, 1.0f /* Amount */ }, { I::EnvelopeAmount1, 50.0f },
             { I::EnvelopeDestination2, 5.0f /* Stereo */ }, { I::EnvelopeAmount2, 50.0f },
             { I::SequencerDestination1, 3.0f /* Fine */ }, { I::SequencerAmount1, 30.0f },
@@ -167,10 +168,7 @@ TEST (CobaltDriftDSPKernelAudio, OutputDoesNotDependOnTheBlockLength)
             for (int c = 0; c < 2; ++c)
                 for (size_t i = 0; i < output[0].size(); ++i)
                     worst = std::max (worst, std::abs (output[(size_t) c][i] - reference[(size_t) c][i]));
-            // Algorithm 0 reads the history at Amount x latency / 2 samples per unit of the
-            // oscillator, so it turns the oscillator's last-bit differences into up to
-            // about 150 x the signal's slope; the others follow the stream to rounding.
-            EXPECT_LT (worst, algorithm == 0 ? 5.0e-3f : 1.0e-4f);
+            EXPECT_LT (worst, 1.0e-4f);
         }
     }
 }

@@ -216,6 +216,56 @@ TEST (Lfo, FreeRunningRateIsClampedAndContinuesAcrossBlocks)
     EXPECT_NEAR (risingZeroCrossings (out), 5, 1);
 }
 
+TEST (Lfo, AMovingFreeRateGivesTheSameWaveformInAnyBlockLength)
+{
+    // The rate sweeps 1 to 30 Hz and back. Each sample advances the cycle by
+    // its own rate, wherever the blocks begin: the saw is the running sum of
+    // the rates, and the random steps fall on the same samples.
+    const int total = 30000;
+    std::vector<float> rates ((size_t) total);
+    for (int i = 0; i < total; ++i)
+        rates[(size_t) i] = 1.0f + 29.0f * (float) std::sin (3.14159265 * i / total);
+
+    for (int waveform : { LfoWaveform::sawUp, LfoWaveform::random })
+    {
+        SCOPED_TRACE ("waveform " + std::to_string (waveform));
+        std::vector<float> reference;
+        for (int block : { 64, 441, 4096 })
+        {
+            SCOPED_TRACE ("block " + std::to_string (block));
+            TorvinDSP::seedRandom (99);
+            Lfo lfo;
+            configure (lfo, 48000.0, waveform, 0);
+            std::vector<float> out ((size_t) total);
+            for (int start = 0; start < total; start += block)
+            {
+                LfoInputs inputs;
+                inputs.freeRate = rates.data() + start;
+                lfo.setTransport (0.0, 0, 120.0, true);
+                lfo.process (out.data() + start, std::min (block, total - start), inputs);
+            }
+
+            if (waveform == LfoWaveform::sawUp)
+            {
+                double cycles = 0.0;
+                for (int i = 0; i < total; ++i)
+                {
+                    const double expected = 2.0 * (cycles - std::floor (cycles)) - 1.0;
+                    if (std::abs (expected) < 0.999)
+                    {
+                        ASSERT_NEAR (out[(size_t) i], expected, 1e-5) << "sample " << i;
+                    }
+                    cycles += rates[(size_t) i] / 48000.0;
+                }
+            }
+            if (reference.empty())
+                reference = out;
+            for (int i = 0; i < total; ++i)
+                ASSERT_NEAR (out[(size_t) i], reference[(size_t) i], 1e-6) << "sample " << i;
+        }
+    }
+}
+
 TEST (Lfo, StoppedSyncedLfoRunsFreeAtItsNoteLength)
 {
     Lfo lfo;

@@ -69,6 +69,33 @@ TEST (ParameterRamp, RampsLinearlyThenHoldsTheTarget)
     EXPECT_TRUE (changed);
 }
 
+TEST (ParameterRamp, RampValuesDoNotDependOnHowTheRendersCutIt)
+{
+    // A ramp of an awkward length and step, rendered whole and in pieces of
+    // several lengths: the same value at every sample, bit for bit.
+    const auto renderInPieces = [] (const std::vector<std::uint64_t>& pieces) {
+        ParameterRamp ramp { 0.3f };
+        ramp.setTarget (1323.7f, 4409, false);
+        std::vector<float> all;
+        for (const auto n : pieces)
+        {
+            const auto part = renderSamples (ramp, n);
+            all.insert (all.end(), part.begin(), part.end());
+        }
+        return all;
+    };
+    const auto whole = renderInPieces ({ 4096, 904 });
+    const std::vector<std::vector<std::uint64_t>> cuts { { 1, 63, 441, 441, 3054, 1000 }, { 64, 64, 4096, 776 }, { 4000, 409, 591 } };
+    for (const auto& cut : cuts)
+    {
+        SCOPED_TRACE (cut.size());
+        const auto pieces = renderInPieces (cut);
+        ASSERT_EQ (pieces.size(), whole.size());
+        for (size_t i = 0; i < whole.size(); ++i)
+            ASSERT_EQ (pieces[i], whole[i]) << "sample " << i;
+    }
+}
+
 TEST (ParameterRamp, NewTargetMidwayStartsFromTheValueReached)
 {
     ParameterRamp ramp;

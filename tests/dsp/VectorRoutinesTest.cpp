@@ -405,3 +405,74 @@ TEST (NoteScale, ReadInterpolatedMatchesTheInterpolationFormulaEverywhere)
         }
     }
 }
+
+TEST (NoteScale, ReadAheadKeepsTheFractionOfTheOffsetAtTheEndOfALongBlock)
+{
+    // Position i + offset, computed exactly: at i = 4000 a float position
+    // would round the fraction to a multiple of 1/2048, the offset read keeps it.
+    // Offsets below -i, past the end and NaN take the first and last entry.
+    const int size = 4600, n = 4096;
+    const auto table = randomValues ((size_t) size, -1.0f, 1.0f, 7);
+    auto offsets = randomValues ((size_t) n, 0.0f, 503.7f, 8);
+    offsets[3] = -3.5f;
+    offsets[4] = -4.5f;
+    offsets[100] = -50.25f; // back into an earlier stretch of the table
+    offsets[200] = -250.0f;
+    offsets[9] = NAN;
+    offsets[(size_t) n - 1] = 600.0f;
+    std::vector<float> out ((size_t) n);
+    readInterpolatedAhead (offsets.data(), table.data(), size, out.data(), n);
+    for (int i = 0; i < n; ++i)
+    {
+        const double p = (double) i + (double) offsets[(size_t) i];
+        float expected = table[(size_t) size - 1];
+        if (p < 0.0)
+            expected = table[0];
+        else if (p < size - 1)
+        {
+            const auto k = (size_t) std::floor (p);
+            const double f = p - (double) k;
+            expected = (float) ((double) table[k] * (1.0 - f) + f * (double) table[k + 1]);
+        }
+        ASSERT_TRUE (sameFloat (out[(size_t) i], expected)) << "sample " << i << ", offset " << offsets[(size_t) i];
+    }
+}
+
+TEST (VectorRoutines, PortableExp2IsCorrectlyRoundedAlmostEverywhereAndExactAtWholeNumbers)
+{
+    // Against the double-precision library rounded to float: at most one
+    // value in a thousand may land on the neighbouring float, never further.
+    // Whole numbers, the range's ends and values past them (NaN included,
+    // which takes the lower end) are exact. The values run through groups of
+    // four and single ones, which must agree bit for bit.
+    const auto x = randomValues (20000, -30.0f, 30.0f, 11);
+    std::vector<float> out (x.size());
+    vec::exp2Portable (x.data(), out.data(), (int) x.size());
+    int offByOne = 0;
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        const auto expected = (float) std::exp2 ((double) x[i]);
+        if (out[i] != expected)
+        {
+            ++offByOne;
+            EXPECT_TRUE (out[i] == std::nextafter (expected, 0.0f) || out[i] == std::nextafter (expected, INFINITY))
+                << "2^" << x[i] << " gave " << out[i] << " for " << expected;
+        }
+    }
+    EXPECT_LE (offByOne, 20);
+    for (size_t i = 0; i + 3 < x.size(); i += 997)
+    {
+        float single = 0.0f;
+        vec::exp2Portable (&x[i], &single, 1);
+        EXPECT_EQ (single, out[i]) << "2^" << x[i];
+    }
+
+    // Thirteen values: the groups of four and the single ones after them both see NaN.
+    const std::vector<float> special { 0.0f, -0.0f, NAN, 1.0f, -1.0f, 10.0f, -126.0f, 126.0f, 200.0f, -200.0f, NAN, 0.5f, 2.0f };
+    const std::vector<float> expected { 1.0f,      1.0f,     0x1p-126f, 2.0f,      0.5f,        1024.0f, 0x1p-126f,
+                                        0x1p126f, 0x1p126f, 0x1p-126f, 0x1p-126f, 1.41421356f, 4.0f };
+    std::vector<float> got (special.size());
+    vec::exp2Portable (special.data(), got.data(), (int) special.size());
+    for (size_t i = 0; i < special.size(); ++i)
+        EXPECT_EQ (got[i], expected[i]) << "2^" << special[i];
+}

@@ -195,23 +195,48 @@ TEST (ProcessorEndToEnd, GarbageStateLeavesTheInstanceWorking)
             ASSERT_TRUE (std::isfinite (result.output.getSample (ch, s)));
 }
 
-// A project bounced offline in long blocks sounds as it played in short ones.
-TEST (ProcessorEndToEnd, DefaultsSoundTheSameAtEveryHostBlockSize)
+// A project bounced offline in long blocks sounds as it played in short ones:
+// at the defaults, and with every source routed and settings changed after
+// loading, so that ramps (a free LFO's rate among them) run in the first blocks.
+// The sequencer drives the Cutoff, not the pitch: its position comes from the
+// host's beat position at each block start, whose last bits differ with the
+// block length, and algorithm 0 would magnify those into the history read.
+TEST (ProcessorEndToEnd, SoundsTheSameAtEveryHostBlockSize)
 {
+    struct Row
+    {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> settings;
+    };
+    const std::vector<Row> rows {
+        { "defaults", {} },
+        { "modulated",
+          { { "Algorithm", "0" }, { "Amount", "60" }, { "Fine", "12" }, { "Stereo", "40" }, { "Lfo1Destination1", "Waveform" },
+            { "Lfo1Amount1", "35" }, { "Lfo2FreeRate", "3" }, { "Lfo2Destination1", "Lfo1FreeRate" }, { "Lfo2Amount1", "-25" },
+            { "EnvelopeDestination1", "Amount" }, { "EnvelopeAmount1", "50" }, { "SequencerDestination1", "Cutoff" },
+            { "SequencerAmount1", "30" }, { "Step02Value", "0.9" } } },
+    };
+
     constexpr double rate = 48000.0;
     const auto input = hosttest::sawtooth (rate, 2.0);
-    juce::AudioBuffer<float> reference;
-    for (int block : { 512, 1024, 64 })
+    for (const auto& row : rows)
     {
-        SCOPED_TRACE ("block " + std::to_string (block));
-        auto plugin = hosttest::load (rate, block);
-        ASSERT_NE (plugin, nullptr);
-        cdhost::RenderOptions options;
-        options.blockSize = block;
-        const auto result = renderWith (*plugin, input, rate, options);
-        if (reference.getNumSamples() == 0)
-            reference = result.output;
-        else
-            EXPECT_LT (maxDifference (result.output, reference, 0, reference.getNumSamples()), 1.0e-4);
+        SCOPED_TRACE (row.name);
+        juce::AudioBuffer<float> reference;
+        for (int block : { 512, 1024, 64, 4096 })
+        {
+            SCOPED_TRACE ("block " + std::to_string (block));
+            auto plugin = hosttest::load (rate, block);
+            ASSERT_NE (plugin, nullptr);
+            for (const auto& [id, text] : row.settings)
+                hosttest::set (*plugin, id, text);
+            cdhost::RenderOptions options;
+            options.blockSize = block;
+            const auto result = renderWith (*plugin, input, rate, options);
+            if (reference.getNumSamples() == 0)
+                reference = result.output;
+            else
+                EXPECT_LT (maxDifference (result.output, reference, 0, reference.getNumSamples()), 1.0e-4);
+        }
     }
 }
