@@ -86,7 +86,9 @@ TEST (ProcessorState, RandomValuesSurviveANewInstance)
         // Equal within the 0.001 normalised grid of the parameters that have one.
         EXPECT_NEAR (parameter->convertTo0to1 (actual.at (id)), parameter->convertTo0to1 (value), 0.0011f);
         if (const auto* kernelParameter = restored.kernel->parameters->findParameter (id.toStdString()))
+        {
             EXPECT_FLOAT_EQ (restored.getParameterValue (kernelParameter->index), actual.at (id));
+        }
     }
     EXPECT_TRUE (restored.presetManager->modified.load());
     EXPECT_EQ (restored.getProgramName (0), source.getProgramName (0));
