@@ -4,6 +4,7 @@
 
 #include "editor/BrowserIconPaths.h"
 #include "editor/WebLinks.h"
+#include "presets/UserPackImage.h"
 
 namespace
 {
@@ -72,9 +73,21 @@ void PresetPackInfoView::setDirectory (PresetDirectory& directory, const juce::C
             count += preset != nullptr ? 1 : 0;
     }
 
-    if (directory.packImage.isValid())
+    // The library leaves the USER directory without a picture, so that making an instance
+    // draws nothing; the panel draws it the first time it shows that directory.
+    auto picture = directory.packImage;
+
+    if (! picture.isValid() && directory.getKind() == DirectoryKind::user)
     {
-        packImage.setImage (directory.packImage);
+        if (! userPicture.isValid())
+            userPicture = createUserPackImage();
+
+        picture = userPicture;
+    }
+
+    if (picture.isValid())
+    {
+        packImage.setImage (picture);
         packImage.setVisible (true);
     }
     else

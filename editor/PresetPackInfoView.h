@@ -33,5 +33,7 @@ public:
     const PackInfo* packInfo = nullptr; // the pack last shown; not owned
 
 private:
+    juce::Image userPicture; // the USER directory's picture, drawn when first shown
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetPackInfoView)
 };

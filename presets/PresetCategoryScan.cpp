@@ -6,6 +6,11 @@
 #include <iostream>
 #include <system_error>
 
+namespace
+{
+constexpr int factoryCategoriesDelayMilliseconds = 250;
+} // namespace
+
 void PresetManager::startCategoryScan()
 {
     try
@@ -14,7 +19,9 @@ void PresetManager::startCategoryScan()
     }
     catch (const std::system_error&)
     {
-        // No thread to be had: the presets keep the categories read while listing them.
+        // No thread to be had: the factory categories are read here, the files keep the
+        // categories read while listing them.
+        readFactoryCategories();
         scanEnded.signal();
     }
 }
@@ -24,8 +31,60 @@ bool PresetManager::waitForCategoryScan (int timeoutMilliseconds) const
     return categoryTasks.empty() || scanEnded.wait (timeoutMilliseconds);
 }
 
+bool PresetManager::waitForFactoryCategories (int timeoutMilliseconds) const
+{
+    if (factoryCategoriesRead.wait (0))
+        return true;
+
+    factoryCategoriesWanted.signal();
+    return factoryCategoriesRead.wait (timeoutMilliseconds);
+}
+
+void PresetManager::readFactoryCategories()
+{
+    std::vector<int> entries;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        for (const auto* preset : presets)
+            if (preset->kind == PresetKind::archive)
+                entries.push_back (preset->entryIndex);
+    }
+
+    if (! entries.empty() && archiveData != nullptr && archiveSize > 0)
+    {
+        // The list's own archive serves the message thread, and an archive's streams are not
+        // safe to open from two threads; the bytes themselves never change.
+        juce::MemoryInputStream stream (archiveData, archiveSize, false);
+        juce::ZipFile zip (stream);
+
+        for (const auto entry : entries)
+        {
+            if (! running)
+                break;
+
+            const auto categories = parser->readCategories (PresetDocument::openArchiveEntry (zip, entry).get());
+            const juce::ScopedLock sl (lock);
+
+            for (auto* preset : presets)
+                if (preset->kind == PresetKind::archive && preset->entryIndex == entry)
+                    preset->categories = categories;
+        }
+    }
+
+    factoryCategoriesRead.signal();
+}
+
 void PresetManager::checkCategories()
 {
+    // Out of the way of the host while it creates and prepares the instance, or destroys it
+    // again after a plug-in scan; a caller that wants the categories wakes the scan.
+    factoryCategoriesWanted.wait (factoryCategoriesDelayMilliseconds);
+
+    if (running)
+        readFactoryCategories();
+
     struct Item
     {
         int kind;

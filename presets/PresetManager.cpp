@@ -2,9 +2,15 @@
 
 #include "presets/PresetDocument.h"
 #include "presets/PresetFiles.h"
-#include "presets/UserPackImage.h"
 
 #include <algorithm>
+
+namespace
+{
+// Far longer than reading the factory categories takes; a caller that holds the lock (which
+// the scan needs) goes on without them rather than hang.
+constexpr int factoryCategoriesWaitMilliseconds = 2000;
+} // namespace
 
 PresetManager::PresetManager (std::string presetExtension, const void* factoryArchiveData, size_t factoryArchiveSize,
                               std::string defaultName, PresetParser* presetParser)
@@ -17,6 +23,8 @@ PresetManager::PresetManager (std::string presetExtension, const void* factoryAr
     if (parser == nullptr)
         parser = std::make_unique<PresetParser>();
 
+    factoryCategoriesRead.signal();
+
     userDirectory = new PresetDirectory (DirectoryKind::user, {});
     directories.push_back (new PresetDirectory (DirectoryKind::all, {}));
     directories.push_back (new PresetDirectory (DirectoryKind::favourites, {}));
@@ -27,6 +35,7 @@ PresetManager::~PresetManager()
 {
     running = false;
     stopScan.signal();
+    factoryCategoriesWanted.signal();
 
     for (auto& task : categoryTasks)
         if (task.valid())
@@ -68,6 +77,7 @@ void PresetManager::initialise (PresetManagerDelegate* presetDelegate, DSPKernel
         {
             archiveStream = std::make_unique<juce::MemoryInputStream> (archiveData, archiveSize, false);
             archive = std::make_unique<juce::ZipFile> (archiveStream.get(), false);
+            factoryCategoriesRead.reset();
             scanFactoryZip();
         }
     }
@@ -83,7 +93,6 @@ void PresetManager::initialise (PresetManagerDelegate* presetDelegate, DSPKernel
 
     userDirectory->packInfo.name = "User Presets";
     userDirectory->packInfo.description = "Your own amazing presets!";
-    userDirectory->packImage = createUserPackImage();
 
     if (! defaultPresetName.empty())
         loadPresetByName (juce::String (defaultPresetName), true);
@@ -220,6 +229,7 @@ bool PresetManager::loadPresetByName (const juce::String& name, bool load)
 
 std::vector<Preset*> PresetManager::getFilteredPresets() const
 {
+    waitForFactoryCategories (factoryCategoriesWaitMilliseconds);
     const juce::ScopedLock sl (lock);
     const auto directoryName = selectedDirectory != nullptr ? selectedDirectory->name : juce::String ("ALL");
     const auto search = searchText.toLowerCase();
@@ -468,6 +478,7 @@ juce::String PresetManager::getLoadedPresetName() const
 
 std::vector<juce::String> PresetManager::getCategories (const Preset* preset) const
 {
+    waitForFactoryCategories (factoryCategoriesWaitMilliseconds);
     const juce::ScopedLock sl (lock);
     return isListed (preset) ? preset->categories : std::vector<juce::String>();
 }

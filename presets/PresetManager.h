@@ -49,7 +49,9 @@ public:
     // with load false it also clears the selection and sets nameChanged.
     bool loadPresetByName (const juce::String& name, bool load);
 
-    // The presets that pass the directory, category and search filters, in list order.
+    // The presets that pass the directory, category and search filters, in list order. Waits
+    // for the factory presets' categories if the scan is still reading them; call it without
+    // holding getLock().
     std::vector<Preset*> getFilteredPresets() const;
 
     // Sorts directories and presets, then puts DEFAULT at the front. Part of initialise.
@@ -83,12 +85,16 @@ public:
 
     // The loaded preset's name, or empty when none. Any thread.
     juce::String getLoadedPresetName() const;
-    // A copy of a listed preset's categories. Any thread.
+    // A copy of a listed preset's categories. Any thread; waits like getFilteredPresets.
     std::vector<juce::String> getCategories (const Preset* preset) const;
     // Guards the preset list and every preset's fields.
     const juce::CriticalSection& getLock() const noexcept { return lock; }
     // Waits until the category scan has ended; true when it has (or never started).
     bool waitForCategoryScan (int timeoutMilliseconds) const;
+    // Waits until the factory presets carry their categories, asking the scan to read them now;
+    // true when they do. The scan reads them a little after start-up, so that making an
+    // instance (which hosts do to scan their plug-ins) parses no archive entry.
+    bool waitForFactoryCategories (int timeoutMilliseconds) const;
 
     // Notices between threads; each writer only ever sets its flag to one value.
     std::atomic<bool> modified { false };    // the applied preset changed since it was loaded
@@ -128,6 +134,9 @@ protected:
     void scanUserPresets();
     // The category scan; runs on its own thread.
     void checkCategories();
+    // Reads the factory presets' categories from the archive's bytes through an archive of its
+    // own, then signals factoryCategoriesRead. Any thread.
+    void readFactoryCategories();
 
 private:
     struct FoundUserPreset;
@@ -149,6 +158,8 @@ private:
     bool isInitialised = false;
     juce::WaitableEvent stopScan;        // wakes the scan's pause when the destructor stops it
     juce::WaitableEvent scanEnded { true };
+    juce::WaitableEvent factoryCategoriesRead { true }; // set whenever no archive preset lacks them
+    juce::WaitableEvent factoryCategoriesWanted;         // cuts the scan's first pause short
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };

@@ -98,12 +98,11 @@ void PresetManager::scanFactoryZip()
     }
 }
 
-void PresetManager::addZipPreset (int entryIndex, PresetDirectory* directory, const juce::String& name, juce::ZipFile& zip)
+void PresetManager::addZipPreset (int entryIndex, PresetDirectory* directory, const juce::String& name, juce::ZipFile&)
 {
-    const auto categories = parser->readCategories (PresetDocument::openArchiveEntry (zip, entryIndex).get());
-
+    // Listed without categories: the category scan reads them (readFactoryCategories).
     const juce::ScopedLock sl (lock);
-    presets.push_back (new Preset (PresetKind::archive, name, directory, { directory->name }, categories, {}, entryIndex));
+    presets.push_back (new Preset (PresetKind::archive, name, directory, { directory->name }, {}, {}, entryIndex));
 }
 
 //==============================================================================

@@ -7,7 +7,11 @@ void LatencyBypass::prepare (int numChannels, int maximumLatencyToUse, double sa
 {
     maximumLatency = std::max (0, maximumLatencyToUse);
     const auto length = juce::nextPowerOfTwo (maximumLatency + maximumStretch);
-    delayLines.assign ((size_t) std::max (0, numChannels), std::vector<float> ((size_t) length, 0.0f));
+    // Each line filled in place: no prototype line to copy, and no new memory when a host
+    // prepares again with the same layout.
+    delayLines.resize ((size_t) std::max (0, numChannels));
+    for (auto& line : delayLines)
+        line.assign ((size_t) length, 0.0f);
     mask = length - 1;
     writePosition = 0;
     stretchStart = 0;

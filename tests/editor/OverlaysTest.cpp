@@ -43,6 +43,31 @@ TEST (PresetPackInfoView, LayoutOf300By400AndItsCountAndLinkCases)
     EXPECT_EQ (view.packImage.getBounds(), juce::Rectangle<int> (18, 18, 84, 84)) << "the others keep their places";
 }
 
+// The library gives the USER directory no picture (making an instance draws nothing); the panel
+// draws it when it first shows that directory, and only there.
+TEST (PresetPackInfoView, DrawsTheUserPictureWhenItFirstShowsTheUserDirectory)
+{
+    PresetPackInfoView view;
+    view.setSize (300, 400);
+
+    PresetDirectory user (DirectoryKind::user, {});
+    ASSERT_FALSE (user.packImage.isValid());
+    view.setDirectory (user);
+    EXPECT_TRUE (view.packImage.isVisible());
+    const auto picture = view.packImage.getImage();
+    ASSERT_TRUE (picture.isValid());
+    EXPECT_EQ (picture.getBounds(), juce::Rectangle<int> (0, 0, 480, 480));
+    EXPECT_EQ (picture.getPixelAt (240, 150).getARGB(), 0xffeee2dfu) << "the head";
+
+    PresetDirectory bare (DirectoryKind::folder, "BARE");
+    view.setDirectory (bare);
+    EXPECT_FALSE (view.packImage.isVisible()) << "other directories without a picture show none";
+
+    view.setDirectory (user);
+    EXPECT_TRUE (view.packImage.isVisible());
+    EXPECT_EQ (view.packImage.getImage().getPixelData(), picture.getPixelData()) << "drawn once";
+}
+
 TEST (Overlay, HidesOnClicksBesideItsContentOnly)
 {
     Overlay overlay;

@@ -86,7 +86,7 @@ TEST_F (FactoryFixture, ArchiveListsTheFactoryPresetsAndLoadsTheDefault)
         const auto* preset = manager.loadedPreset;
         EXPECT_EQ (preset->kind, PresetKind::archive);
         EXPECT_EQ (preset->folders, (std::vector<juce::String> { "ALL", "FACTORY" }));
-        EXPECT_EQ (preset->categories, listed.categories);
+        EXPECT_EQ (manager.getCategories (preset), listed.categories);
     }
 }
 
