@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds whatever is missing and runs the whole test suite. With CI set it
+# Builds whatever is missing and runs the whole test suite, the editor's tests
+# in a host window under Xvfb on two screen sizes included. With CI set it
 # also cross-builds the Windows module and tests it under Wine (COBALT_WINDOWS=1
 # does that alone), and runs the unit tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (COBALT_SANITIZE=1 does that alone), and builds
@@ -14,7 +15,18 @@ cd "$(dirname "$0")"
 jobs="$(nproc)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build --parallel "$jobs"
-ctest --test-dir build --output-on-failure --parallel "$jobs"
+ctest --test-dir build --output-on-failure --parallel "$jobs" --label-exclude xvfb
+
+# The editor opened by the test host in a window on an X display (label xvfb),
+# on a large and on a small screen; screenshots under build/snapshots/host-editor.
+if ! command -v xvfb-run >/dev/null; then
+    echo "xvfb-run is missing: ./setup.sh installs it (Debian package xvfb)" >&2
+    exit 1
+fi
+for screen in 1280x1024 800x600; do
+    echo "-- editor in a host window, screen $screen"
+    xvfb-run -a -s "-screen 0 ${screen}x24" ctest --test-dir build --output-on-failure --label-regex xvfb
+done
 
 # validate NAME COMMAND...: runs a validator with HOME in a fresh temporary
 # folder, its output into build/validators/NAME.log; shows the end on failure.
