@@ -144,4 +144,8 @@ void Editor::pageSelected (int page)
 
     showPage (page);
     pluginProcessor.editorPageIndex = page;
+
+    // A page chosen other than by its tab still shows its tab as the chosen one.
+    if ((size_t) page < pageSelector->buttons.size())
+        pageSelector->buttons[(size_t) page]->setToggleState (true, juce::dontSendNotification);
 }

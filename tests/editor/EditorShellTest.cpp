@@ -297,6 +297,8 @@ TEST_F (EditorShellTest, SizeLimitsLayoutAndReopening)
     EXPECT_FALSE (testDesign->pageStore[0]->isVisible());
     EXPECT_TRUE (testDesign->pageStore[1]->isVisible());
     EXPECT_EQ (testDesign->envelope->getParentComponent(), testDesign->pageStore[1].get());
+    EXPECT_TRUE (editor->pageSelector->buttons[1]->getToggleState());
+    EXPECT_FALSE (editor->pageSelector->buttons[0]->getToggleState());
 
     // Reopened: same page, same size, the metrics of the first opening.
     editor.reset();
@@ -351,4 +353,31 @@ TEST_F (EditorShellTest, ControlEditorRequests)
     auto* fine = editor->containerAt (I::Fine);
     gui::click (*fine, fine->getLocalBounds().getCentre().toFloat(), gui::Button::right);
     EXPECT_TRUE (overlay.isVisible());
+}
+
+// The shell with the test design at the default and the largest size, on each page.
+TEST_F (EditorShellTest, Snapshots)
+{
+    auto editor = open();
+    for (const auto& size : { gui::editorSizes[1], gui::editorSizes[2] })
+    {
+        SCOPED_TRACE (size.name);
+        editor->setSize (size.width, size.height);
+        for (int page = 0; page < 2; ++page)
+        {
+            editor->pageSelected (page);
+            editor->timerCallback();
+            const auto image = gui::render (*editor);
+            gui::writeSnapshot (image, juce::String ("editor/shell-") + size.name + "-page" + juce::String (page));
+
+            // The background outside every child is the editor's dark fill; the section on
+            // the shown page tints its area.
+            const auto pageBounds = testDesign->pageStore[(size_t) page]->getBounds();
+            EXPECT_TRUE (gui::pixelNear (image, 1, size.height - 1, juce::Colour (0xff1d1d1d), 24));
+            const auto sectionColour = juce::Colour (page == 0 ? ShellTestDesign::effectColour : ShellTestDesign::envelopeColour);
+            const auto tinted = gui::countPixels (image, pageBounds, [sectionColour] (juce::Colour c)
+                                                  { return gui::coloursNear (c, sectionColour, 40); });
+            EXPECT_GT (tinted, 20);
+        }
+    }
 }
