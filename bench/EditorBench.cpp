@@ -56,9 +56,12 @@ struct EditorWorld
         return world;
     }
 
+    // Visible, as in a host's window, so that its repaints count.
     std::unique_ptr<juce::AudioProcessorEditor> open()
     {
-        return std::unique_ptr<juce::AudioProcessorEditor> (processor->createEditorIfNeeded());
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
+        editor->setVisible (true);
+        return editor;
     }
 
     // Opens, resizes and closes the editor once, so the next one opens at this width.
@@ -99,11 +102,13 @@ void BM_EditorOpen (benchmark::State& state)
     {
         const auto before = heapInUse();
         auto editor = world.open();
-        juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
-        EditorWorld::paint (*editor, image);
-        benchmark::DoNotOptimize (image.getPixelAt (10, 10));
-
-        state.PauseTiming();
+        {
+            juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+            EditorWorld::paint (*editor, image);
+            benchmark::DoNotOptimize (image.getPixelAt (10, 10));
+            state.PauseTiming();
+        }
+        // What the open editor holds, without the picture painted here.
         heap = heapInUse() - before;
         size = { editor->getWidth(), editor->getHeight() };
         editor.reset();
@@ -161,8 +166,18 @@ void BM_EditorIdleTick (benchmark::State& state)
 
     for (auto _ : state)
         timer->timerCallback();
-
     state.counters["repaints_per_tick"] = benchmark::Counter ((double) counter->count / (double) state.iterations());
+
+    // The counter does see repaints: a parameter change shows at the next tick.
+    const auto idle = counter->count;
+    auto* amount = world.processor->parameterState.getParameter ("Amount");
+    const auto previous = amount != nullptr ? amount->getValue() : 0.0f;
+    if (amount != nullptr)
+        amount->setValueNotifyingHost (1.0f - previous);
+    timer->timerCallback();
+    state.counters["repaints_after_a_change"] = (double) (counter->count - idle);
+    if (amount != nullptr)
+        amount->setValueNotifyingHost (previous);
     editor->setCachedComponentImage (nullptr);
 }
 } // namespace
