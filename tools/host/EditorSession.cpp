@@ -2,6 +2,10 @@
 
 #include <malloc.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+ #include <sanitizer/allocator_interface.h>
+#endif
+
 namespace cdhost
 {
 // The plug-in's window as DAWs make it: a top-level window holding the view,
@@ -224,6 +228,10 @@ BackgroundLoad::~BackgroundLoad()
 
 long heapInUse()
 {
+   #if defined(__SANITIZE_ADDRESS__)
+    return (long) __sanitizer_get_current_allocated_bytes();
+   #else
     return (long) mallinfo2().uordblks;
+   #endif
 }
 } // namespace cdhost

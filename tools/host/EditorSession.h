@@ -78,6 +78,7 @@ private:
 };
 
 // Bytes in use on the heap of the message thread's arena (where the editor
-// allocates).
+// allocates); 0 where a sanitizer runtime that this host was not built with
+// took over the allocator.
 long heapInUse();
 } // namespace cdhost
