@@ -381,3 +381,26 @@ TEST_F (EditorShellTest, Snapshots)
         }
     }
 }
+
+// A design that gives nothing but the base defaults: no pages, no controls, no rules, no
+// categories. The window still opens, ticks, resizes and closes.
+TEST_F (EditorShellTest, BareDesign)
+{
+    struct BareDesign : PluginDesign
+    {
+        BareDesign() : PluginDesign (400, 200, 1.0f, 1.0f) {}
+        std::vector<Page*> getPages() override { return {}; }
+        std::map<std::int32_t, ControlDescriptor> createControlDescriptors() override { return {}; }
+    };
+
+    Editor editor (processor(), std::make_unique<BareDesign>(), nullptr);
+    EXPECT_TRUE (editor.containers.empty());
+    EXPECT_TRUE (editor.ruleGroups.empty());
+    EXPECT_TRUE (editor.header->presetBrowser->categoriesSelector.toggles.empty());
+    EXPECT_EQ (editor.pageSelector->getParentComponent(), nullptr);
+    editor.timerCallback();
+    editor.pageSelected (0);
+    EXPECT_EQ (processor().editorPageIndex, 0);
+    editor.setSize (300, 150);
+    EXPECT_EQ (editor.header->getWidth(), 300);
+}
