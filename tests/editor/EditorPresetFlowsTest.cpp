@@ -212,3 +212,22 @@ TEST_F (EditorPresetFlows, RandomiseIsOneUndoStep)
     for (const auto& [id, value] : randomised)
         EXPECT_NEAR (HostParameters::getPlainValue (*parameterState().getParameter (id)), value, 1.0e-3f * std::max (1.0f, std::abs (value))) << id;
 }
+
+TEST_F (EditorPresetFlows, AFailedSaveIsReportedAndChangesNothing)
+{
+    // A file where the user preset folder belongs: nothing can be written.
+    const auto folder = presettest::userPresetFolder();
+    folder.getParentDirectory().createDirectory();
+    folder.deleteRecursively();
+    ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+
+    const auto nameBefore = headerText();
+    const auto listBefore = editor->header->presetList;
+    saveAs ("Nowhere");
+
+    EXPECT_TRUE (browser->saveAsDialog.isVisible());
+    EXPECT_EQ (browser->saveAsDialog.titleLabel.getText(), SaveAsDialog::failureText);
+    EXPECT_EQ (headerText(), nameBefore);
+    EXPECT_EQ (editor->header->presetList, listBefore);
+    EXPECT_TRUE (folder.existsAsFile());
+}

@@ -176,6 +176,16 @@ TEST_F (EditorShellTest, Rules)
     EXPECT_FALSE (visible (I::Lfo1FreeRate));
     EXPECT_FALSE (visible (I::Lfo1SyncRate));
 
+    // Of two conditions on one parameter, a change reaches the first only; loading reaches both.
+    const auto& twins = testDesign->twinRule->conditions;
+    const auto secondBefore = twins[1].currentValue.load();
+    editor->parameterChanged ("Amount", 63.0f);
+    EXPECT_EQ (twins[0].currentValue.load(), 63);
+    EXPECT_EQ (twins[1].currentValue.load(), secondBefore);
+    set ("Amount", 63.0f);
+    editor->initialiseRules();
+    EXPECT_EQ (twins[1].currentValue.load(), 63);
+
     // A parameter no rule reads leaves every flag alone.
     editor->parameterChanged ("Cutoff", 100.0f);
     EXPECT_FALSE (testDesign->algorithmRule->dirty.load());
