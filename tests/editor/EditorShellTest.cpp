@@ -202,12 +202,17 @@ TEST_F (EditorShellTest, Rules)
 }
 
 // A parameter written on another thread only records the rule input there: nothing on screen
-// changes until the next tick, and the listener allocates nothing.
+// changes until the next tick, and neither the listener nor the audio callback (which feeds
+// the open editor's live values) allocates.
 TEST_F (EditorShellTest, ChangesFromAnotherThreadApplyAtTheNextTick)
 {
     auto editor = open();
     auto* algorithm = parameterState().getParameter ("Algorithm");
     auto* mode = parameterState().getParameter ("Lfo1SyncMode");
+
+    processor().prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
 
     long allocations = -1;
     std::thread worker ([&]
@@ -215,12 +220,15 @@ TEST_F (EditorShellTest, ChangesFromAnotherThreadApplyAtTheNextTick)
         const auto algorithmValue = algorithm->convertTo0to1 (2.0f);
         const auto modeValue = mode->convertTo0to1 (1.0f);
         const juce::String algorithmId ("Algorithm"), modeId ("Lfo1SyncMode"), unusedId ("Cutoff");
+        buffer.clear();
         AllocationCounter counter;
         editor->parameterChanged (algorithmId, 2.0f);
         editor->parameterChanged (modeId, 1.0f);
         editor->parameterChanged (unusedId, 1.0f);
         algorithm->setValueNotifyingHost (algorithmValue);
+        processor().processBlock (buffer, midi);
         mode->setValueNotifyingHost (modeValue);
+        processor().processBlock (buffer, midi);
         allocations = counter.count();
     });
     worker.join();
