@@ -1,6 +1,6 @@
 #include "ShellTestDesign.h"
 
-#include "../ui/GuiTestBench.h"
+#include "../ui/ContainerTestSupport.h"
 #include "editor/Editor.h"
 #include "processor/HostParameters.h"
 #include "ui/containers/DropdownListContainer.h"
@@ -421,4 +421,22 @@ TEST_F (EditorShellTest, BareDesign)
     EXPECT_EQ (processor().editorPageIndex, 0);
     editor.setSize (300, 150);
     EXPECT_EQ (editor.header->getWidth(), 300);
+}
+
+// Once the window shows what the engine and the parameters hold, a tick repaints nothing;
+// a rule that changes repaints.
+TEST_F (EditorShellTest, AnIdleTickRepaintsNothing)
+{
+    auto editor = open();
+    editor->timerCallback();
+    editor->timerCallback();
+    auto& counter = containers::RepaintCounter::install (*editor);
+
+    editor->timerCallback();
+    editor->timerCallback();
+    EXPECT_EQ (counter.repaints, 0);
+
+    editor->parameterChanged ("Algorithm", 2.0f);
+    editor->timerCallback();
+    EXPECT_GT (counter.repaints, 0);
 }
