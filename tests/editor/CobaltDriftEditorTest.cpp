@@ -303,6 +303,23 @@ TEST_F (CobaltDriftEditorTest, ListsMetersAndPictures)
     EXPECT_TRUE (dynamic_cast<RadioContainer*> (container (I::SourceChannel))->horizontal);
 }
 
+// An idle editor costs a tick and nothing else: no repaint while nothing moves.
+TEST_F (CobaltDriftEditorTest, IdleTicksRepaintNothing)
+{
+    for (int page = 0; page < 3; ++page)
+    {
+        SCOPED_TRACE (page);
+        editor->pageSelected (page);
+        tick();
+        tick();
+        auto& counter = RepaintCounter::install (*editor);
+        for (int i = 0; i < 5; ++i)
+            tick();
+        EXPECT_EQ (counter.repaints, 0);
+        editor->setCachedComponentImage (nullptr);
+    }
+}
+
 // The listener runs on the audio thread too: it stores and returns.
 TEST_F (CobaltDriftEditorTest, ParameterCallbacksAllocateNothing)
 {
@@ -360,6 +377,18 @@ TEST_F (CobaltDriftEditorTest, OpensAndClosesWhileAnotherThreadChangesParameters
 
 TEST_F (CobaltDriftEditorTest, PagesAtTheDefaultAndLargestSize)
 {
+    // A sequence worth looking at: twelve steps of every curve kind, some randomness, step 3 playing.
+    setPlain (I::SequencerLength, 12.0f);
+    setPlain (I::SequencerRandomness, 30.0f);
+    for (int k = 0; k < 12; ++k)
+    {
+        setPlain (I::stepValue (k), 0.15f + 0.7f * (float) ((k * 5) % 12) / 11.0f);
+        setPlain (I::stepCurve (k), (float) (k % 5));
+    }
+    tick();
+    processor().productKernel.playingStep = 3;
+    tick();
+
     const char* pageNames[] = { "effect", "lfo-env", "sequencer" };
     for (const auto& size : { gui::editorSizes[1], gui::editorSizes[2] })
     {

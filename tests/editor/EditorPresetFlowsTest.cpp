@@ -43,10 +43,11 @@ protected:
     float get (const char* id) { return HostParameters::getPlainValue (*parameterState().getParameter (id)); }
 
     // Types a name into the save-as dialog and presses its SAVE.
-    void saveAs (const juce::String& name)
+    void saveAs (const juce::String& name, std::vector<juce::String> categories = {})
     {
         browser->showSaveAsDialog();
         browser->saveAsDialog.setName (name);
+        browser->saveAsDialog.categoriesSelector.setSelectedCategories (std::move (categories));
         browser->saveAsDialog.save();
     }
 
@@ -108,10 +109,12 @@ TEST_F (EditorPresetFlows, SaveAsWritesLoadsAndNamesTheUserPreset)
 TEST_F (EditorPresetFlows, SaveOverwritesOnlyAfterConfirmation)
 {
     set ("Amount", 42.0f);
-    saveAs ("Overwrite Me");
+    saveAs ("Overwrite Me", { "voice" });
     const auto file = userFile ("Overwrite Me");
     const auto before = file.loadFileAsString();
 
+    // SAVE keeps the preset's own categories, whatever the browser filters by.
+    editor->setCategoryFilter ({ "robot" });
     set ("Amount", 10.0f);
     editor->timerCallback();
     EXPECT_TRUE (headerText().startsWith ("*")) << "a changed preset is marked";
@@ -124,6 +127,7 @@ TEST_F (EditorPresetFlows, SaveOverwritesOnlyAfterConfirmation)
     EXPECT_FALSE (browser->confirmDialog.isVisible());
     EXPECT_NE (file.loadFileAsString(), before);
     EXPECT_EQ (loaded()->name, "OVERWRITE ME");
+    EXPECT_EQ (processor().presetManager->getCategories (loaded()), std::vector<juce::String> { "voice" });
     editor->timerCallback();
     EXPECT_EQ (headerText(), "OVERWRITE ME");
 
@@ -211,4 +215,23 @@ TEST_F (EditorPresetFlows, RandomiseIsOneUndoStep)
     editortest::click (editor->header->redoButton);
     for (const auto& [id, value] : randomised)
         EXPECT_NEAR (HostParameters::getPlainValue (*parameterState().getParameter (id)), value, 1.0e-3f * std::max (1.0f, std::abs (value))) << id;
+}
+
+TEST_F (EditorPresetFlows, AFailedSaveIsReportedAndChangesNothing)
+{
+    // A file where the user preset folder belongs: nothing can be written.
+    const auto folder = presettest::userPresetFolder();
+    folder.getParentDirectory().createDirectory();
+    folder.deleteRecursively();
+    ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+
+    const auto nameBefore = headerText();
+    const auto listBefore = editor->header->presetList;
+    saveAs ("Nowhere");
+
+    EXPECT_TRUE (browser->saveAsDialog.isVisible());
+    EXPECT_EQ (browser->saveAsDialog.titleLabel.getText(), SaveAsDialog::failureText);
+    EXPECT_EQ (headerText(), nameBefore);
+    EXPECT_EQ (editor->header->presetList, listBefore);
+    EXPECT_TRUE (folder.existsAsFile());
 }

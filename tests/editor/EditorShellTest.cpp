@@ -1,6 +1,6 @@
 #include "ShellTestDesign.h"
 
-#include "../ui/GuiTestBench.h"
+#include "../ui/ContainerTestSupport.h"
 #include "editor/Editor.h"
 #include "processor/HostParameters.h"
 #include "ui/containers/DropdownListContainer.h"
@@ -176,6 +176,16 @@ TEST_F (EditorShellTest, Rules)
     EXPECT_FALSE (visible (I::Lfo1FreeRate));
     EXPECT_FALSE (visible (I::Lfo1SyncRate));
 
+    // Of two conditions on one parameter, a change reaches the first only; loading reaches both.
+    const auto& twins = testDesign->twinRule->conditions;
+    const auto secondBefore = twins[1].currentValue.load();
+    editor->parameterChanged ("Amount", 63.0f);
+    EXPECT_EQ (twins[0].currentValue.load(), 63);
+    EXPECT_EQ (twins[1].currentValue.load(), secondBefore);
+    set ("Amount", 63.0f);
+    editor->initialiseRules();
+    EXPECT_EQ (twins[1].currentValue.load(), 63);
+
     // A parameter no rule reads leaves every flag alone.
     editor->parameterChanged ("Cutoff", 100.0f);
     EXPECT_FALSE (testDesign->algorithmRule->dirty.load());
@@ -192,12 +202,17 @@ TEST_F (EditorShellTest, Rules)
 }
 
 // A parameter written on another thread only records the rule input there: nothing on screen
-// changes until the next tick, and the listener allocates nothing.
+// changes until the next tick, and neither the listener nor the audio callback (which feeds
+// the open editor's live values) allocates.
 TEST_F (EditorShellTest, ChangesFromAnotherThreadApplyAtTheNextTick)
 {
     auto editor = open();
     auto* algorithm = parameterState().getParameter ("Algorithm");
     auto* mode = parameterState().getParameter ("Lfo1SyncMode");
+
+    processor().prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
 
     long allocations = -1;
     std::thread worker ([&]
@@ -205,12 +220,15 @@ TEST_F (EditorShellTest, ChangesFromAnotherThreadApplyAtTheNextTick)
         const auto algorithmValue = algorithm->convertTo0to1 (2.0f);
         const auto modeValue = mode->convertTo0to1 (1.0f);
         const juce::String algorithmId ("Algorithm"), modeId ("Lfo1SyncMode"), unusedId ("Cutoff");
+        buffer.clear();
         AllocationCounter counter;
         editor->parameterChanged (algorithmId, 2.0f);
         editor->parameterChanged (modeId, 1.0f);
         editor->parameterChanged (unusedId, 1.0f);
         algorithm->setValueNotifyingHost (algorithmValue);
+        processor().processBlock (buffer, midi);
         mode->setValueNotifyingHost (modeValue);
+        processor().processBlock (buffer, midi);
         allocations = counter.count();
     });
     worker.join();
@@ -380,4 +398,45 @@ TEST_F (EditorShellTest, Snapshots)
             EXPECT_GT (tinted, 20);
         }
     }
+}
+
+// A design that gives nothing but the base defaults: no pages, no controls, no rules, no
+// categories. The window still opens, ticks, resizes and closes.
+TEST_F (EditorShellTest, BareDesign)
+{
+    struct BareDesign : PluginDesign
+    {
+        BareDesign() : PluginDesign (400, 200, 1.0f, 1.0f) {}
+        std::vector<Page*> getPages() override { return {}; }
+        std::map<std::int32_t, ControlDescriptor> createControlDescriptors() override { return {}; }
+    };
+
+    Editor editor (processor(), std::make_unique<BareDesign>(), nullptr);
+    EXPECT_TRUE (editor.containers.empty());
+    EXPECT_TRUE (editor.ruleGroups.empty());
+    EXPECT_TRUE (editor.header->presetBrowser->categoriesSelector.toggles.empty());
+    EXPECT_EQ (editor.pageSelector->getParentComponent(), nullptr);
+    editor.timerCallback();
+    editor.pageSelected (0);
+    EXPECT_EQ (processor().editorPageIndex, 0);
+    editor.setSize (300, 150);
+    EXPECT_EQ (editor.header->getWidth(), 300);
+}
+
+// Once the window shows what the engine and the parameters hold, a tick repaints nothing;
+// a rule that changes repaints.
+TEST_F (EditorShellTest, AnIdleTickRepaintsNothing)
+{
+    auto editor = open();
+    editor->timerCallback();
+    editor->timerCallback();
+    auto& counter = containers::RepaintCounter::install (*editor);
+
+    editor->timerCallback();
+    editor->timerCallback();
+    EXPECT_EQ (counter.repaints, 0);
+
+    editor->parameterChanged ("Algorithm", 2.0f);
+    editor->timerCallback();
+    EXPECT_GT (counter.repaints, 0);
 }

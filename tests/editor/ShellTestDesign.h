@@ -42,6 +42,10 @@ struct ShellTestDesign : PluginDesign
                                                                 std::vector<std::int32_t> { I::Ratio, I::Fine });
         amountRule = std::make_unique<EnableConditionGroup> (std::vector<EnableCondition> { { I::Amount, { 1 } } },
                                                              std::vector<std::int32_t> { I::EffectDryWet });
+        // Two conditions on one parameter: a change reaches the first only.
+        twinRule = std::make_unique<EnableConditionGroup> (std::vector<EnableCondition> { { I::Amount, { 5 } }, { I::Amount, { 7 } } },
+                                                           std::vector<std::int32_t> {});
+        twinRule->anyMode = true;
         rateSwitch = std::make_unique<VisibilitySwitch> (I::Lfo1SyncMode, std::vector<std::vector<std::int32_t>> { { I::Lfo1FreeRate }, { I::Lfo1SyncRate }, { I::Lfo1FreeRate } });
         if (faulty)
         {
@@ -100,7 +104,7 @@ struct ShellTestDesign : PluginDesign
 
     std::vector<EnableConditionGroup*> getConditionGroups() override
     {
-        std::vector<EnableConditionGroup*> groups { algorithmRule.get(), amountRule.get() };
+        std::vector<EnableConditionGroup*> groups { algorithmRule.get(), amountRule.get(), twinRule.get() };
         if (missingTargetRule != nullptr)
             groups.push_back (missingTargetRule.get());
         return groups;
@@ -123,7 +127,7 @@ struct ShellTestDesign : PluginDesign
     bool faulty;
     int pagesWanted;
     std::unique_ptr<Section> effect, lfo, envelope;
-    std::unique_ptr<EnableConditionGroup> algorithmRule, amountRule, missingTargetRule;
+    std::unique_ptr<EnableConditionGroup> algorithmRule, amountRule, twinRule, missingTargetRule;
     std::unique_ptr<VisibilitySwitch> rateSwitch, missingTargetSwitch;
     std::vector<std::unique_ptr<Page>> pageStore;
 };
