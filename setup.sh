@@ -14,7 +14,7 @@ $SUDO apt-get install -y --no-install-recommends \
     juce-modules-source libgtest-dev libbenchmark-dev \
     libflac-dev libvorbis-dev libogg-dev libasound2-dev \
     libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev \
-    libxcursor-dev libxext-dev libxcomposite-dev libgl-dev \
+    libxcursor-dev libxext-dev libxcomposite-dev libxtst-dev libgl-dev \
     libjpeg-dev libpng-dev zlib1g-dev libsleef-dev libexpat1-dev \
     clang-14 libclang-rt-14-dev xvfb xauth x42-plugins
 

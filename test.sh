@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds whatever is missing and runs the whole test suite. With CI set it
+# Builds whatever is missing and runs the whole test suite, the editor's tests
+# in a host window under Xvfb on two screen sizes included. With CI set it
 # also cross-builds the Windows module and tests it under Wine (COBALT_WINDOWS=1
 # does that alone), and runs the unit tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (COBALT_SANITIZE=1 does that alone), and builds
@@ -14,7 +15,18 @@ cd "$(dirname "$0")"
 jobs="$(nproc)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build --parallel "$jobs"
-ctest --test-dir build --output-on-failure --parallel "$jobs"
+ctest --test-dir build --output-on-failure --parallel "$jobs" --label-exclude xvfb
+
+# The editor opened by the test host in a window on an X display (label xvfb),
+# on a large and on a small screen; screenshots under build/snapshots/host-editor.
+if ! command -v xvfb-run >/dev/null; then
+    echo "xvfb-run is missing: ./setup.sh installs it (Debian package xvfb)" >&2
+    exit 1
+fi
+for screen in 1280x1024 800x600; do
+    echo "-- editor in a host window, screen $screen"
+    xvfb-run -a -s "-screen 0 ${screen}x24" ctest --test-dir build --output-on-failure --label-regex xvfb
+done
 
 # validate NAME COMMAND...: runs a validator with HOME in a fresh temporary
 # folder, its output into build/validators/NAME.log; shows the end on failure.
@@ -57,6 +69,28 @@ if [ -n "${CI:-}" ] || [ "${COBALT_SANITIZE:-0}" = "1" ]; then
     cmake --build build-asan --parallel "$jobs" --target unit_tests
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir build-asan --output-on-failure --parallel "$jobs"
+
+    # The sanitizer build of the module in the test host: the editor opened and
+    # closed 50 times while audio renders and parameters move, with leak
+    # checking; the host takes the runtimes first, as the module needs.
+    cmake --build build-asan --parallel "$jobs" --target CobaltDrift_VST3
+    echo "-- editor in a host window under AddressSanitizer"
+    log=build-asan/editor-host.log home=$(mktemp -d) status=0
+    runtimes="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libubsan.so)"
+    HOME=$home xvfb-run -a -s "-screen 0 1280x1024x24" env LD_PRELOAD="$runtimes" COBALT_PRINT_ASSERTIONS=1 \
+        ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        build/tools/host/cdhost editor "build-asan/CobaltDrift_artefacts/RelWithDebInfo/VST3/TORVIN Cobalt Drift.vst3" \
+        --page 1 --browser --about --cycles 50 >"$log" 2>&1 || status=$?
+    rm -rf "$home"
+    if [ "$status" -eq 3 ]; then
+        echo "skipped: the plug-in has no editor"
+    elif [ "$status" -ne 0 ] || grep -q "assertion failed" "$log"; then
+        tail -n 80 "$log"
+        echo "the editor failed under AddressSanitizer (exit code $status); the whole output is in $log" >&2
+        exit 1
+    else
+        grep -E '^cycles:' "$log"
+    fi
 fi
 
 if [ -n "${CI:-}" ] || [ "${COBALT_FUZZ:-0}" = "1" ]; then

@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -15,6 +16,31 @@ class UIContainer;
 // The records a design describes its window with: controls, the layout of
 // pages and sections, enable and visibility rules, and the request a
 // container sends to open the control editor. Plain values; message thread.
+
+// A rule input that the editor's parameter listener writes on any thread (the audio
+// thread included) and its timer reads: an atomic that copies by value, so the
+// records stay plain values to build and copy. Lock-free and allocation-free.
+template <typename T>
+struct SharedValue
+{
+    SharedValue (T initial = {}) noexcept : value (initial) {}
+    SharedValue (const SharedValue& other) noexcept : value (other.load()) {}
+    SharedValue& operator= (const SharedValue& other) noexcept
+    {
+        value.store (other.load());
+        return *this;
+    }
+    SharedValue& operator= (T newValue) noexcept
+    {
+        value.store (newValue);
+        return *this;
+    }
+    operator T() const noexcept { return load(); }
+    T load() const noexcept { return value.load(); }
+    T exchange (T newValue) noexcept { return value.exchange (newValue); }
+
+    std::atomic<T> value;
+};
 
 // One control of the design, keyed by parameter index in the design's map.
 struct ControlDescriptor
@@ -94,8 +120,8 @@ struct EnableCondition
 {
     std::int32_t parameterIndex = -1;
     std::vector<std::int32_t> acceptedValues;
-    // The parameter's last value as an integer; written by the editor.
-    std::int32_t currentValue = 0;
+    // The parameter's last value as an integer; written by the editor's listener on any thread.
+    SharedValue<std::int32_t> currentValue { 0 };
 };
 
 // An enable rule: while it does not hold, its targets are shown dimmed.
@@ -111,8 +137,8 @@ struct EnableConditionGroup
     std::vector<std::int32_t> targets;
     // false: every condition must hold; true: at least one.
     bool anyMode = false;
-    // A current value changed; the editor applies the rule and clears it.
-    bool dirty = false;
+    // A current value changed; the editor's timer clears it, then applies the rule.
+    SharedValue<bool> dirty { false };
 };
 
 // A visibility rule: a choice parameter selects which group of containers shows.
@@ -126,8 +152,9 @@ struct VisibilitySwitch
     std::int32_t parameterIndex;
     // Control indices, one list per choice value, in choice order.
     std::vector<std::vector<std::int32_t>> groups;
-    bool dirty = false;
-    std::int32_t currentValue = 0;
+    // Set by the editor's listener on any thread after currentValue; cleared by its timer.
+    SharedValue<bool> dirty { false };
+    SharedValue<std::int32_t> currentValue { 0 };
 };
 
 // A container's request to show one parameter in the control editor.

@@ -125,6 +125,7 @@ void SaveAsDialog::resized()
     cancelButton.setBounds ((int) (bw * 0.5f + bx + halfGap), (int) (row * 3.0f + by + halfGap), (int) (bw * 0.5f - halfGap),
                             (int) (row - gap));
 
-    // Applies to text typed from now on and to text that setText puts in later.
-    nameEditor.setFont (getLightFont().withHeight (row * 0.75f));
+    // The name already shown takes the new size too (the window may be resized
+    // after the browser filled it in), as does text typed or set later.
+    nameEditor.applyFontToAllText (getLightFont().withHeight (row * 0.75f));
 }

@@ -1,5 +1,6 @@
 #include "CobaltDriftProcessor.h"
 
+#include "editor/CobaltDriftEditor.h"
 #include "presets/FactoryPresets.h"
 
 namespace
@@ -25,6 +26,11 @@ CobaltDriftProcessor::CobaltDriftProcessor()
     : EffectProcessor (std::make_unique<CobaltDriftDSPKernel>(), createPresetManager(), createBuses()),
       productKernel (static_cast<CobaltDriftDSPKernel&> (*kernel))
 {
+}
+
+juce::AudioProcessorEditor* CobaltDriftProcessor::createEditor()
+{
+    return new CobaltDriftEditor (*this);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -11,8 +11,9 @@ class CobaltDriftProcessor : public EffectProcessor
 public:
     CobaltDriftProcessor();
 
-    // No editor yet.
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    // Message thread. The product's editor window; the host owns it and deletes it before this processor.
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
 
     // The same object as kernel, with the product kernel's type.
     CobaltDriftDSPKernel& productKernel;

@@ -341,3 +341,29 @@ TEST (CobaltDriftDSPKernelAudio, MetersAreWrittenOnlyWhileTheEditorIsOpen)
     EXPECT_LT (rig.kernel->getOutputSlot (I::EnvelopeMeter)[0].load(), 0.95f);
 }
 } // namespace
+
+namespace
+{
+// The editor reads the playing step after every block: it follows the transport step by step,
+// wraps at the length and stays inside the sequence.
+TEST (CobaltDriftDSPKernelAudio, PlayingStepFollowsTheTransport)
+{
+    KernelRig rig (44100.0, 2, { { I::SequencerLength, 4.0f }, { I::SequencerStepsPerBeat, 7.0f } });
+    EXPECT_EQ (rig.kernel->playingStep.load(), -1);
+
+    // Four steps per beat at 120 BPM: a step every 5512.5 samples; blocks of 441.
+    auto input = makeSine (2, 441, 220.0, 44100.0);
+    std::vector<int> seen;
+    for (int block = 0; block < 140; ++block)
+    {
+        rig.render (input, 441, true);
+        const auto step = rig.kernel->playingStep.load();
+        ASSERT_GE (step, 0) << "block " << block;
+        ASSERT_LT (step, 4);
+        if (seen.empty() || seen.back() != step)
+            seen.push_back (step);
+    }
+    // 140 x 441 samples is 11.2 steps.
+    EXPECT_EQ (seen, (std::vector<int> { 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3 }));
+}
+} // namespace

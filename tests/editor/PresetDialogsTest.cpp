@@ -55,6 +55,18 @@ TEST (PresetDialogs, GeometryOfA1000By500Dialog)
     EXPECT_FLOAT_EQ (saveAs.nameEditor.getFont().getHeight(), 37.5f);
 }
 
+// The browser fills the name in when a preset is selected, possibly long before
+// the window is resized: the name shown must follow the new size.
+TEST (PresetDialogs, TheNameShownFollowsAResize)
+{
+    SaveAsDialog dialog (nullptr);
+    dialog.setSize (500, 250);
+    dialog.setName ("SUBTLE LOWER VOICE");
+    const auto smallHeight = dialog.nameEditor.getTextHeight();
+    dialog.setSize (1000, 500);
+    EXPECT_GT (dialog.nameEditor.getTextHeight(), smallHeight * 3 / 2);
+}
+
 TEST (PresetDialogs, SaveIsEnabledExactlyForLegalNames)
 {
     struct Row

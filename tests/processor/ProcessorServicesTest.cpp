@@ -84,7 +84,7 @@ TEST (ProcessorServices, OneNamedProgram)
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     EXPECT_EQ (processor.getProgramName (0), "SUBTLE LOWER VOICE");
     EXPECT_EQ (processor.getName(), "TORVIN Cobalt Drift");
-    EXPECT_FALSE (processor.hasEditor());
+    EXPECT_TRUE (processor.hasEditor());
     EXPECT_FALSE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_FALSE (processor.supportsMPE());

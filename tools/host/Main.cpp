@@ -6,13 +6,19 @@
 //          [--set Id=value]... [--automate Id=value@seconds]...
 //          [--state FILE] [--component-state FILE] [--save-state FILE]
 //   cdhost tone OUT.wav [--seconds S] [--rate R]
+//   cdhost editor BUNDLE [STEP]...
 //
 // A value is the parameter's own text ("50", "1:1"); "@0.25" sets the
 // normalised value. --state restores a state saved with --save-state;
 // --component-state hands the plug-in module a file's bytes as its own state
 // (what it wrote itself, or a damaged copy). Errors go to stderr with exit
 // code 1 (2 for bad usage).
+//
+// editor opens the plug-in's editor in a window on the X display and runs the
+// steps in the order given (see usage); it exits with code 3 when the plug-in
+// has no editor and 4 without a display.
 
+#include "EditorSession.h"
 #include "PluginHost.h"
 
 #include <iostream>
@@ -25,7 +31,21 @@ constexpr const char* usage =
     "  cdhost render BUNDLE IN.wav OUT.wav [--rate R] [--block N] [--tempo BPM]\n"
     "         [--set Id=value]... [--automate Id=value@seconds]... [--state FILE]\n"
     "         [--component-state FILE] [--save-state FILE]\n"
-    "  cdhost tone OUT.wav [--seconds S] [--rate R]\n";
+    "  cdhost tone OUT.wav [--seconds S] [--rate R]\n"
+    "  cdhost editor BUNDLE [STEP]...   steps, run in order:\n"
+    "         --set Id=value       sets a parameter as host automation does\n"
+    "         --size WxH           resizes the window as a DAW does\n"
+    "         --page I[/N]         clicks the I-th (from 0) of N page tabs (N = 3)\n"
+    "         --browser            clicks the preset name (shows or hides the browser)\n"
+    "         --about              clicks the name and version (shows or hides the about panel)\n"
+    "         --click X,Y          left click at fractions of the editor's width and height\n"
+    "         --right-click X,Y    right click there\n"
+    "         --drag X0,Y0,X1,Y1   left-button drag (fractions of the editor; may leave it)\n"
+    "         --wait MS            lets the window run for MS milliseconds\n"
+    "         --shot FILE.png      writes what the screen shows over the editor\n"
+    "         --reopen             closes the window and opens it again\n"
+    "         --cycles N           closes and opens it N times while two threads render\n"
+    "                              audio and move parameters; reports heap growth\n";
 
 struct UsageError
 {
@@ -263,6 +283,216 @@ int runTone (const juce::StringArray& args)
     }
     return 0;
 }
+
+// "A,B,..." as count numbers between lo and hi.
+std::vector<float> parseFractions (const juce::String& text, int count, double lo, double hi, const juce::String& what)
+{
+    juce::StringArray parts;
+    parts.addTokens (text, ",", {});
+    if (parts.size() != count)
+        throw UsageError { what + " takes " + juce::String (count) + " numbers separated by commas: '" + text + "'" };
+    std::vector<float> values;
+    for (const auto& part : parts)
+        values.push_back ((float) parseNumber (part, lo, hi, what));
+    return values;
+}
+
+juce::String sizeText (juce::Rectangle<int> r)
+{
+    return juce::String (r.getWidth()) + "x" + juce::String (r.getHeight());
+}
+
+// Where the editor's header and page tabs lie, in fractions of its height:
+// the header takes 35 and the tabs the next 25 of every 360 units.
+constexpr float headerMiddle = 17.5f / 360.0f;
+constexpr float tabsMiddle = 47.5f / 360.0f;
+
+// Opens and closes the editor cycles times while two threads render audio and
+// move parameters, then measures the heap over more cycles with audio alone
+// (host automation also lands in the plug-in's undo history, which grows on
+// its own), after a few cycles that fill the caches.
+void runCycles (cdhost::HostedPlugin& plugin, cdhost::EditorSession& session, int cycles)
+{
+    juce::String error;
+    auto reopen = [&] {
+        session.close();
+        if (! session.open (error, 150))
+            throw std::runtime_error (error.toStdString());
+    };
+
+    long blocks = 0, changes = 0;
+    {
+        cdhost::BackgroundLoad load (plugin, true);
+        for (int i = 0; i < cycles; ++i)
+            reopen();
+        blocks = load.blocks();
+        changes = load.changes();
+    }
+
+    constexpr int measured = 20;
+    long growth = 0;
+    {
+        cdhost::BackgroundLoad audioOnly (plugin, false);
+        for (int i = 0; i < 3; ++i)
+            reopen();
+        session.close();
+        session.pump (100);
+        const auto before = cdhost::heapInUse();
+        for (int i = 0; i < measured; ++i)
+            reopen();
+        session.close();
+        session.pump (100);
+        growth = (cdhost::heapInUse() - before) / measured;
+    }
+    session.pump (100);
+    const auto closed = cdhost::heapInUse();
+    if (! session.open (error))
+        throw std::runtime_error (error.toStdString());
+    const auto open = cdhost::heapInUse();
+
+    std::cout << "cycles: " << cycles << "  blocks: " << blocks << "  parameter changes: " << changes << "\n"
+              << "heap growth per cycle: " << growth << " bytes\n"
+              << "open editor heap: " << (open - closed) << " bytes\n";
+}
+
+int runEditor (const juce::StringArray& args)
+{
+    if (args.size() < 3 || args[2].startsWith ("--"))
+        throw UsageError { "editor takes a bundle path, then its steps" };
+
+    // Steps keep their order, so they are read here rather than by parseArguments.
+    const juce::StringArray flags { "--browser", "--about", "--reopen" };
+    const juce::StringArray valued { "--set", "--size", "--page", "--click", "--right-click", "--drag", "--wait", "--shot", "--cycles" };
+    std::vector<std::pair<juce::String, juce::String>> steps;
+    for (int i = 3; i < args.size(); ++i)
+    {
+        if (flags.contains (args[i]))
+            steps.emplace_back (args[i], juce::String());
+        else if (valued.contains (args[i]))
+        {
+            if (i + 1 >= args.size())
+                throw UsageError { "missing value after " + args[i] };
+            steps.emplace_back (args[i], args[i + 1]);
+            ++i;
+        }
+        else
+            throw UsageError { "unknown editor step " + args[i] };
+    }
+
+    cdhost::XDisplay display;
+    if (! display.isOpen())
+    {
+        std::cerr << "error: " << display.error() << "\n";
+        return 4;
+    }
+
+    juce::String error;
+    auto plugin = cdhost::loadPlugin (juce::File::getCurrentWorkingDirectory().getChildFile (args[2]), 48000.0, 512, 2, error);
+    if (plugin == nullptr)
+    {
+        std::cerr << "error: " << error << "\n";
+        return 1;
+    }
+
+    std::cout << "screen: " << display.screenWidth() << "x" << display.screenHeight() << "\n";
+    cdhost::EditorSession session (*plugin, display);
+    if (! session.open (error))
+    {
+        std::cerr << "error: " << error << "\n";
+        return plugin->instance->hasEditor() ? 1 : 3;
+    }
+    std::cout << "open: " << sizeText (session.editorBounds()) << "\n";
+
+    for (const auto& [step, value] : steps)
+    {
+        bool clicked = true;
+        if (step == "--set")
+        {
+            const auto [id, text] = splitAssignment (value);
+            if (! cdhost::setParameterFromText (*plugin, id, text, error))
+            {
+                std::cerr << "error: " << error << "\n";
+                return 1;
+            }
+            session.pump (100);
+        }
+        else if (step == "--size")
+        {
+            juce::StringArray parts;
+            parts.addTokens (value, "x", {});
+            if (parts.size() != 2)
+                throw UsageError { "--size takes WxH: '" + value + "'" };
+            session.resize ((int) parseNumber (parts[0], 1, 10000, "--size"), (int) parseNumber (parts[1], 1, 10000, "--size"));
+            std::cout << "size: " << sizeText (session.editorBounds()) << "\n";
+        }
+        else if (step == "--page")
+        {
+            juce::StringArray parts;
+            parts.addTokens (value, "/", {});
+            const int count = parts.size() == 2 ? (int) parseNumber (parts[1], 1, 64, "--page") : 3;
+            const int page = (int) parseNumber (parts[0], 0, count - 1, "--page");
+            clicked = session.click (((float) page + 0.5f) / (float) count, tabsMiddle, false);
+        }
+        else if (step == "--browser")
+            clicked = session.click (0.5f, headerMiddle, false);
+        else if (step == "--about")
+            clicked = session.click (0.2f, headerMiddle, false);
+        else if (step == "--click" || step == "--right-click")
+        {
+            const auto at = parseFractions (value, 2, 0.0, 1.0, step);
+            clicked = session.click (at[0], at[1], step == "--right-click");
+        }
+        else if (step == "--drag")
+        {
+            const auto at = parseFractions (value, 4, -1.0, 4.0, step);
+            clicked = session.drag (at[0], at[1], at[2], at[3]);
+            std::cout << "size: " << sizeText (session.editorBounds()) << "\n";
+        }
+        else if (step == "--wait")
+            session.pump ((int) parseNumber (value, 0, 600000, "--wait"));
+        else if (step == "--shot")
+        {
+            const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+            if (! session.screenshot (file, error))
+            {
+                std::cerr << "error: " << error << "\n";
+                return 1;
+            }
+            std::cout << "shot: " << file.getFullPathName() << " " << sizeText (session.editorBounds()) << "\n";
+        }
+        else if (step == "--reopen")
+        {
+            session.close();
+            if (! session.open (error))
+            {
+                std::cerr << "error: " << error << "\n";
+                return 1;
+            }
+            std::cout << "open: " << sizeText (session.editorBounds()) << "\n";
+        }
+        else if (step == "--cycles")
+        {
+            try
+            {
+                runCycles (*plugin, session, (int) parseNumber (value, 1, 100000, "--cycles"));
+            }
+            catch (const std::runtime_error& e)
+            {
+                std::cerr << "error: " << e.what() << "\n";
+                return 1;
+            }
+            std::cout << "open: " << sizeText (session.editorBounds()) << "\n";
+        }
+
+        if (! clicked)
+        {
+            std::cerr << "error: cannot move the pointer (no XTest extension?)\n";
+            return 1;
+        }
+    }
+    session.close();
+    return 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -283,6 +513,8 @@ int main (int argc, char** argv)
             return runRender (args);
         if (command == "tone")
             return runTone (args);
+        if (command == "editor")
+            return runEditor (args);
         throw UsageError { "unknown command '" + command + "'" };
     }
     catch (const UsageError& e)

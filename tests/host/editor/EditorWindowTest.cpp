@@ -1,0 +1,229 @@
+// The editor opened by the test host the way a DAW opens it: through the
+// VST3 bundle, in a window on a real X display (test.sh runs these under
+// xvfb-run on a 1280x1024 and an 800x600 screen). Each test starts the host
+// with its steps and reads back the sizes it reports and the screenshots it
+// writes; the plug-in prints every failing assertion of its own code, which
+// fails the test.
+
+#include "../HostFixture.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+
+namespace
+{
+struct HostRun
+{
+    int exitCode = -1;
+    juce::String output;
+
+    // The values of every line starting with key, in order.
+    juce::StringArray values (const juce::String& key) const
+    {
+        juce::StringArray found, lines;
+        lines.addLines (output);
+        for (const auto& line : lines)
+            if (line.startsWith (key + ": "))
+                found.add (line.fromFirstOccurrenceOf (": ", false, false).trim());
+        return found;
+    }
+};
+
+// "720x330" as a point.
+juce::Point<int> sizeOf (const juce::String& text)
+{
+    return { text.upToFirstOccurrenceOf ("x", false, false).getIntValue(),
+             text.fromFirstOccurrenceOf ("x", false, false).getIntValue() };
+}
+
+// Runs the host with the steps; skips the test where it cannot run (no display, or a
+// plug-in without an editor), fails it on a host error or an assertion.
+#define RUN_EDITOR_OR_SKIP(run, ...)                                                               \
+    const auto run = runEditor (__VA_ARGS__);                                                       \
+    if (run.exitCode == 4)                                                                          \
+        GTEST_SKIP() << "no X display: test.sh runs these tests under xvfb-run";                    \
+    if (run.exitCode == 3)                                                                          \
+        GTEST_SKIP() << "the plug-in has no editor";                                                \
+    ASSERT_EQ (run.exitCode, 0) << run.output;                                                      \
+    EXPECT_FALSE (run.output.contains ("assertion failed")) << run.output
+
+HostRun runEditor (const juce::StringArray& steps)
+{
+    HostRun run;
+    if (std::getenv ("DISPLAY") == nullptr)
+    {
+        run.exitCode = 4;
+        return run;
+    }
+    juce::StringArray command { "env", "COBALT_PRINT_ASSERTIONS=1", hosttest::hostTool().getFullPathName(), "editor",
+                                hosttest::bundle().getFullPathName() };
+    command.addArray (steps);
+    juce::ChildProcess process;
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return run;
+    run.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (300000);
+    run.exitCode = (int) process.getExitCode();
+    return run;
+}
+
+// Where the screenshots go: one folder per screen size.
+juce::File shotFolder (const juce::String& screen)
+{
+    return juce::File (COBALT_SNAPSHOT_DIR).getChildFile ("host-editor").getChildFile (screen);
+}
+
+// The share of pixels that differ by more than a little between two screenshots of one size.
+double differingShare (const juce::File& a, const juce::File& b)
+{
+    const auto ia = juce::ImageFileFormat::loadFrom (a), ib = juce::ImageFileFormat::loadFrom (b);
+    if (! ia.isValid() || ia.getBounds() != ib.getBounds())
+        return 1.0;
+    long differing = 0;
+    for (int y = 0; y < ia.getHeight(); ++y)
+        for (int x = 0; x < ia.getWidth(); ++x)
+        {
+            const auto ca = ia.getPixelAt (x, y), cb = ib.getPixelAt (x, y);
+            const auto d = std::abs (ca.getRed() - cb.getRed()) + std::abs (ca.getGreen() - cb.getGreen())
+                         + std::abs (ca.getBlue() - cb.getBlue());
+            differing += d > 24 ? 1 : 0;
+        }
+    return (double) differing / (double) (ia.getWidth() * ia.getHeight());
+}
+
+constexpr int designWidth = 720, designHeight = 330;
+
+// What the editor keeps its size to: the design's ratio, between 0.8 and 1.5 times its size.
+void expectWithinLimits (juce::Point<int> size)
+{
+    EXPECT_GE (size.x, 576);
+    EXPECT_GE (size.y, 264);
+    EXPECT_LE (size.x, 1080);
+    EXPECT_LE (size.y, 495);
+    // Within a pixel of the ratio, either way round.
+    EXPECT_LE (std::abs (size.x * designHeight - size.y * designWidth), designWidth) << size.x << "x" << size.y;
+}
+} // namespace
+
+// The editor opens at the design size, or at 0.8 of the screen's width when that is less.
+TEST (EditorInHost, OpensAtTheDesignSizeForTheScreen)
+{
+    RUN_EDITOR_OR_SKIP (run, {});
+    const auto screen = sizeOf (run.values ("screen")[0]);
+    const auto opened = sizeOf (run.values ("open")[0]);
+
+    const auto w0 = std::min ((float) designWidth, 0.8f * (float) screen.x);
+    const juce::Point<int> expected { (int) w0, (int) ((float) designHeight * w0 / (float) designWidth) };
+    EXPECT_EQ (opened, expected) << run.output;
+    if (screen.x == 1280)
+        EXPECT_EQ (opened, juce::Point<int> (720, 330));
+    if (screen.x == 800)
+        EXPECT_EQ (opened, juce::Point<int> (640, 293));
+}
+
+// A DAW's resize and a drag on the editor's own corner both keep the ratio and the limits.
+TEST (EditorInHost, ResizingKeepsTheRatioWithinTheLimits)
+{
+    RUN_EDITOR_OR_SKIP (run, { "--size", "2000x2000", "--size", "100x100", "--size", "900x600", "--size", "700x200",
+                               "--size", "700x321", "--drag", "0.995,0.99,0.6,0.6", "--drag", "0.995,0.99,2.5,2.5" });
+    const auto screen = sizeOf (run.values ("screen")[0]);
+    const auto sizes = run.values ("size");
+    ASSERT_EQ (sizes.size(), 7) << run.output;
+    for (const auto& size : sizes)
+    {
+        SCOPED_TRACE (size);
+        expectWithinLimits (sizeOf (size));
+    }
+    EXPECT_EQ (sizeOf (sizes[0]), juce::Point<int> (1080, 495));
+    // The ratio of a window opened below the design size may round the smallest height up.
+    EXPECT_EQ (sizeOf (sizes[1]).x, 576);
+    EXPECT_NEAR (sizeOf (sizes[1]).y, 264, 1);
+    // The corner drags shrink the editor, then grow it: up to its limit where the screen lets the pointer go that far.
+    EXPECT_LT (sizeOf (sizes[5]).x, sizeOf (sizes[4]).x) << run.output;
+    EXPECT_GT (sizeOf (sizes[6]).x, sizeOf (sizes[5]).x) << run.output;
+    if (screen.x >= 1280)
+        EXPECT_EQ (sizeOf (sizes[6]), juce::Point<int> (1080, 495)) << run.output;
+}
+
+// Closing the window and opening it again brings back the page and the size.
+TEST (EditorInHost, ReopeningKeepsThePageAndTheSize)
+{
+    const auto dir = juce::File::createTempFile ("editor-reopen");
+    ASSERT_TRUE (dir.createDirectory());
+    const auto first = dir.getChildFile ("first.png"), page = dir.getChildFile ("page.png"),
+               reopened = dir.getChildFile ("reopened.png");
+
+    RUN_EDITOR_OR_SKIP (run, { "--size", "900x600", "--shot", first.getFullPathName(), "--page", "2", "--shot",
+                               page.getFullPathName(), "--reopen", "--shot", reopened.getFullPathName() });
+    const auto opened = run.values ("open");
+    ASSERT_EQ (opened.size(), 2) << run.output;
+    EXPECT_EQ (opened[1], run.values ("size")[0]) << run.output;
+    EXPECT_GT (differingShare (first, page), 0.05) << "the page tab did not switch the page";
+    EXPECT_LT (differingShare (page, reopened), 0.01) << "the reopened editor shows another page";
+    dir.deleteRecursively();
+}
+
+// Fifty openings and closings while audio renders and parameters move on
+// other threads: no crash, no assertion, and the heap does not grow with them.
+TEST (EditorInHost, SurvivesOpeningAndClosingUnderLoad)
+{
+    RUN_EDITOR_OR_SKIP (run, { "--cycles", "50" });
+    const auto growth = run.values ("heap growth per cycle");
+    ASSERT_EQ (growth.size(), 1) << run.output;
+    // A leaked component or image would add kilobytes per cycle; the framework's
+    // own pools may grow by a few bytes now and then.
+    EXPECT_LT (growth[0].getLargeIntValue(), 1024) << run.output;
+    std::cout << run.output;
+}
+
+// Screenshots of every page, the preset browser with its save-as dialog, the
+// about panel and the control editor, at the size the editor opens at and at
+// its largest where the screen holds it. Each overlay must change the picture
+// (the click reached it).
+TEST (EditorInHost, ScreenshotsOfPagesOverlaysAndDialogs)
+{
+    struct Shot
+    {
+        const char* name;
+        const char* under; // the shot it must differ from, or null
+    };
+    const Shot shots[] = { { "effect", nullptr },         { "lfo-env", "effect" },      { "sequencer", "lfo-env" },
+                           { "browser", "effect" },       { "save-as-dialog", "browser" }, { "about", "effect" },
+                           { "control-editor", "effect" } };
+
+    for (const auto* size : { "default", "largest" })
+    {
+        SCOPED_TRACE (size);
+        const auto probe = runEditor ({});
+        if (probe.exitCode == 3 || probe.exitCode == 4)
+            GTEST_SKIP() << "no display or no editor";
+        const auto screenText = probe.values ("screen")[0];
+        if (juce::String (size) == "largest" && sizeOf (screenText).x < 1080)
+            continue; // the largest window does not fit on this screen
+
+        const auto folder = shotFolder (screenText).getChildFile (size);
+        auto file = [&] (const char* name) { return folder.getChildFile (juce::String (name) + ".png").getFullPathName(); };
+        juce::StringArray steps;
+        if (juce::String (size) == "largest")
+            steps.addArray ({ "--size", "1080x495" });
+        steps.addArray ({ "--shot", file ("effect"), "--page", "1", "--shot", file ("lfo-env"), "--page", "2",
+                          "--shot", file ("sequencer"), "--page", "0", "--browser", "--shot", file ("browser"),
+                          // SAVE AS... along the browser's bottom row
+                          "--click", "0.38,0.94", "--shot", file ("save-as-dialog"), "--reopen", "--about",
+                          "--shot", file ("about"), "--reopen",
+                          // a right click on the ATTACK knob
+                          "--right-click", "0.2,0.45", "--shot", file ("control-editor") });
+        RUN_EDITOR_OR_SKIP (run, steps);
+
+        const auto expected = juce::String (size) == "largest" ? juce::String ("1080x495") : run.values ("open")[0];
+        const auto written = run.values ("shot");
+        ASSERT_EQ (written.size(), (int) std::size (shots)) << run.output;
+        for (const auto& line : written)
+            EXPECT_TRUE (line.endsWith (" " + expected)) << line;
+        for (const auto& shot : shots)
+            if (shot.under != nullptr)
+                EXPECT_GT (differingShare (juce::File (file (shot.name)), juce::File (file (shot.under))), 0.02)
+                    << shot.name << " looks like " << shot.under;
+    }
+}

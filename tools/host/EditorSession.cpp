@@ -1,0 +1,237 @@
+#include "EditorSession.h"
+
+#include <malloc.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+ #include <sanitizer/allocator_interface.h>
+#endif
+
+namespace cdhost
+{
+// The plug-in's window as DAWs make it: a top-level window holding the view,
+// following the size the plug-in settles on.
+class EditorSession::Window : public juce::DocumentWindow
+{
+public:
+    Window (const juce::String& title, juce::AudioProcessorEditor* content)
+        : juce::DocumentWindow (title, juce::Colours::black, juce::DocumentWindow::closeButton)
+    {
+        setUsingNativeTitleBar (true);
+        setContentOwned (content, true);
+        setTopLeftPosition (0, 0);
+        setVisible (true);
+    }
+
+    void closeButtonPressed() override {}
+};
+
+EditorSession::EditorSession (HostedPlugin& p, XDisplay& d) : plugin (p), display (d)
+{
+    // In the screen's far corner, away from the editor.
+    mainWindow.setOpaque (true);
+    mainWindow.setBounds (display.screenWidth() - 4, display.screenHeight() - 4, 4, 4);
+    mainWindow.addToDesktop (0);
+    mainWindow.setVisible (true);
+}
+
+EditorSession::~EditorSession()
+{
+    close();
+    mainWindow.removeFromDesktop();
+}
+
+void EditorSession::pump (int milliseconds)
+{
+    display.wake ((unsigned long) (juce::pointer_sized_uint) mainWindow.getWindowHandle());
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
+        mm->runDispatchLoopUntil (milliseconds);
+}
+
+bool EditorSession::open (juce::String& error, int settle)
+{
+    if (window != nullptr)
+        return true;
+    if (! plugin.instance->hasEditor())
+    {
+        error = "the plug-in has no editor";
+        return false;
+    }
+    editor = plugin.instance->createEditorIfNeeded();
+    if (editor == nullptr)
+    {
+        error = "the plug-in did not create its editor";
+        return false;
+    }
+    window = std::make_unique<Window> (plugin.instance->getName(), editor);
+    // The plug-in attaches its view and paints through the message loop.
+    pump (settle);
+    return true;
+}
+
+void EditorSession::close()
+{
+    window.reset();
+    editor = nullptr;
+    pump (50);
+}
+
+juce::Rectangle<int> EditorSession::editorBounds() const
+{
+    return editor != nullptr ? editor->getScreenBounds() : juce::Rectangle<int>();
+}
+
+void EditorSession::resize (int width, int height)
+{
+    if (editor == nullptr)
+        return;
+    editor->setSize (width, height);
+    pump (300);
+}
+
+bool EditorSession::click (float fx, float fy, bool right)
+{
+    const auto area = editorBounds();
+    if (area.isEmpty())
+        return false;
+    const auto ok = display.click (area.getX() + juce::roundToInt (fx * (float) area.getWidth()),
+                                   area.getY() + juce::roundToInt (fy * (float) area.getHeight()), right ? 3 : 1);
+    pump (300);
+    return ok;
+}
+
+bool EditorSession::drag (float fx0, float fy0, float fx1, float fy1)
+{
+    const auto area = editorBounds();
+    if (area.isEmpty())
+        return false;
+    auto x = [&] (float f) { return area.getX() + juce::roundToInt (f * (float) area.getWidth()); };
+    auto y = [&] (float f) { return area.getY() + juce::roundToInt (f * (float) area.getHeight()); };
+    const auto ok = display.drag (x (fx0), y (fy0), x (fx1), y (fy1));
+    pump (300);
+    return ok;
+}
+
+bool EditorSession::screenshot (const juce::File& file, juce::String& error)
+{
+    const auto area = editorBounds().getIntersection ({ 0, 0, display.screenWidth(), display.screenHeight() });
+    std::vector<std::uint32_t> pixels;
+    if (area.isEmpty() || ! display.grab (area.getX(), area.getY(), area.getWidth(), area.getHeight(), pixels))
+    {
+        error = "nothing on screen to grab";
+        return false;
+    }
+
+    juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+    {
+        const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+                data.setPixelColour (x, y, juce::Colour (pixels[(size_t) (y * area.getWidth() + x)]));
+    }
+
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat png;
+    if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
+    {
+        error = "cannot write " + file.getFullPathName();
+        return false;
+    }
+    return true;
+}
+
+//==============================================================================
+namespace
+{
+class PlayingTransport : public juce::AudioPlayHead
+{
+public:
+    double sampleRate = 48000.0;
+    std::atomic<juce::int64> samplePosition { 0 };
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        const auto samples = samplePosition.load();
+        const double ppq = (double) samples / sampleRate * 2.0; // 120 BPM
+        info.setBpm (120.0);
+        info.setTimeSignature (TimeSignature { 4, 4 });
+        info.setTimeInSamples (samples);
+        info.setTimeInSeconds ((double) samples / sampleRate);
+        info.setPpqPosition (ppq);
+        info.setPpqPositionOfLastBarStart (std::floor (ppq / 4.0) * 4.0);
+        info.setIsPlaying (true);
+        return info;
+    }
+};
+} // namespace
+
+BackgroundLoad::BackgroundLoad (HostedPlugin& p, bool automate, int blockSize) : plugin (p)
+{
+    auto playing = std::make_shared<PlayingTransport>();
+    playing->sampleRate = plugin.instance->getSampleRate() > 0.0 ? plugin.instance->getSampleRate() : 48000.0;
+    transport = playing;
+    plugin.instance->setPlayHead (playing.get());
+
+    audio = std::thread ([this, transport = playing.get(), blockSize] {
+        auto& instance = *plugin.instance;
+        const int channels = juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());
+        const int block = juce::jmin (blockSize, instance.getBlockSize());
+        juce::AudioBuffer<float> buffer (channels, block);
+        juce::MidiBuffer midi;
+        double phase = 0.0;
+        while (running.load())
+        {
+            for (int i = 0; i < block; ++i)
+            {
+                phase += 110.0 / transport->sampleRate;
+                phase -= std::floor (phase);
+                for (int ch = 0; ch < channels; ++ch)
+                    buffer.setSample (ch, i, (float) (0.3 * (2.0 * phase - 1.0)));
+            }
+            instance.processBlock (buffer, midi);
+            midi.clear();
+            transport->samplePosition += block;
+            blockCount.fetch_add (1);
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    });
+
+    if (! automate)
+        return;
+    automation = std::thread ([this] {
+        juce::Random random (20261213);
+        auto parameters = plugin.instance->getParameters();
+        auto* bypass = plugin.instance->getBypassParameter();
+        while (running.load())
+        {
+            auto* p = parameters[random.nextInt (parameters.size())];
+            if (p != bypass)
+            {
+                p->setValueNotifyingHost (random.nextFloat());
+                changeCount.fetch_add (1);
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    });
+}
+
+BackgroundLoad::~BackgroundLoad()
+{
+    running = false;
+    if (automation.joinable())
+        automation.join();
+    audio.join();
+    plugin.instance->setPlayHead (nullptr);
+}
+
+long heapInUse()
+{
+   #if defined(__SANITIZE_ADDRESS__)
+    return (long) __sanitizer_get_current_allocated_bytes();
+   #else
+    return (long) mallinfo2().uordblks;
+   #endif
+}
+} // namespace cdhost

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "PluginHost.h"
+#include "XDisplay.h"
+
+#include <atomic>
+#include <thread>
+
+// The plug-in's editor opened the way a DAW opens it: the hosted instance
+// creates its view, the host puts it into a top-level window of its own on the
+// X display and lets the plug-in size it. Clicks go through the real pointer
+// (XTest) and screenshots come from the screen itself, so they show exactly
+// what the plug-in drew in its embedded window. Message thread.
+namespace cdhost
+{
+class EditorSession
+{
+public:
+    // Needs an open display (see XDisplay::isOpen).
+    EditorSession (HostedPlugin& plugin, XDisplay& display);
+    ~EditorSession();
+
+    // Creates the editor, shows its window and lets it run for settle
+    // milliseconds; false with a message when the plug-in has none.
+    bool open (juce::String& error, int settle = 300);
+    // Deletes the window and the editor, as a DAW closing the plug-in's window.
+    void close();
+    bool isOpen() const { return window != nullptr; }
+
+    // The editor's size as the host sees it (its view's size), 0 x 0 when closed.
+    juce::Rectangle<int> editorBounds() const;
+    // Asks for a new size as a DAW resizing the window does; the plug-in's
+    // constraints decide what it gets.
+    void resize (int width, int height);
+    // A click at (fx, fy) in fractions of the editor's width and height;
+    // right = the secondary button. False when the pointer cannot be moved.
+    bool click (float fx, float fy, bool right);
+    // Drags with the left button from one point to another (fractions of the editor).
+    bool drag (float fx0, float fy0, float fx1, float fy1);
+    // Writes what the screen shows over the editor (clipped to the screen)
+    // as a PNG; false with a message when it cannot.
+    bool screenshot (const juce::File& file, juce::String& error);
+
+    // Lets the message loop run: the plug-in paints and answers events, and
+    // the host reads the events of its own windows.
+    void pump (int milliseconds);
+
+private:
+    class Window;
+    HostedPlugin& plugin;
+    XDisplay& display;
+    // The host's own small window, open for the whole session as a DAW's main
+    // window is: what pump wakes the framework's X connection through.
+    juce::Component mainWindow;
+    std::unique_ptr<Window> window;
+    juce::AudioProcessorEditor* editor = nullptr; // owned by window
+};
+
+// Keeps the plug-in busy from threads of its own, as a DAW playing a project
+// does: one renders audio blocks with a playing transport and, with automate,
+// another moves random parameters (fixed seed). They stop in the destructor.
+class BackgroundLoad
+{
+public:
+    BackgroundLoad (HostedPlugin& plugin, bool automate, int blockSize = 256);
+    ~BackgroundLoad();
+
+    // Blocks rendered and parameter changes made so far.
+    long blocks() const { return blockCount.load(); }
+    long changes() const { return changeCount.load(); }
+
+private:
+    HostedPlugin& plugin;
+    std::shared_ptr<juce::AudioPlayHead> transport;
+    std::atomic<bool> running { true };
+    std::atomic<long> blockCount { 0 }, changeCount { 0 };
+    std::thread audio, automation;
+};
+
+// Bytes in use on the heap of the message thread's arena (where the editor
+// allocates); 0 where a sanitizer runtime that this host was not built with
+// took over the allocator.
+long heapInUse();
+} // namespace cdhost

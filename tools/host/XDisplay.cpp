@@ -1,0 +1,163 @@
+#include "XDisplay.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace cdhost
+{
+struct XDisplay::Connection
+{
+    Display* display = nullptr;
+    bool hasXTest = false;
+};
+
+namespace
+{
+// The framework installs an error handler only in applications of its own;
+// without one, Xlib ends the process on the first harmless error (such as a
+// window-manager property asked for where no window manager runs). Hosts
+// install one that lets them pass, as this one does.
+int ignoreError (Display*, XErrorEvent*)
+{
+    return 0;
+}
+} // namespace
+
+XDisplay::XDisplay()
+{
+    XSetErrorHandler (ignoreError);
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+    {
+        message = "cannot open the X display (is DISPLAY set?)";
+        return;
+    }
+    connection = std::make_unique<Connection>();
+    connection->display = display;
+    int event = 0, error = 0, major = 0, minor = 0;
+    connection->hasXTest = XTestQueryExtension (display, &event, &error, &major, &minor) != 0;
+}
+
+XDisplay::~XDisplay()
+{
+    if (connection != nullptr)
+        XCloseDisplay (connection->display);
+}
+
+bool XDisplay::isOpen() const { return connection != nullptr; }
+const std::string& XDisplay::error() const { return message; }
+
+int XDisplay::screenWidth() const
+{
+    return connection != nullptr ? DisplayWidth (connection->display, DefaultScreen (connection->display)) : 0;
+}
+
+int XDisplay::screenHeight() const
+{
+    return connection != nullptr ? DisplayHeight (connection->display, DefaultScreen (connection->display)) : 0;
+}
+
+namespace
+{
+void settle()
+{
+    std::this_thread::sleep_for (std::chrono::milliseconds (15));
+}
+} // namespace
+
+bool XDisplay::click (int x, int y, int button)
+{
+    if (connection == nullptr || ! connection->hasXTest)
+        return false;
+    auto* d = connection->display;
+    XTestFakeMotionEvent (d, -1, x, y, CurrentTime);
+    XSync (d, False);
+    settle();
+    XTestFakeButtonEvent (d, (unsigned int) button, True, CurrentTime);
+    XSync (d, False);
+    settle();
+    XTestFakeButtonEvent (d, (unsigned int) button, False, CurrentTime);
+    XSync (d, False);
+    return true;
+}
+
+bool XDisplay::drag (int x0, int y0, int x1, int y1)
+{
+    if (connection == nullptr || ! connection->hasXTest)
+        return false;
+    auto* d = connection->display;
+    XTestFakeMotionEvent (d, -1, x0, y0, CurrentTime);
+    XSync (d, False);
+    settle();
+    XTestFakeButtonEvent (d, 1, True, CurrentTime);
+    XSync (d, False);
+    constexpr int steps = 8;
+    for (int i = 1; i <= steps; ++i)
+    {
+        settle();
+        XTestFakeMotionEvent (d, -1, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps, CurrentTime);
+        XSync (d, False);
+    }
+    settle();
+    XTestFakeButtonEvent (d, 1, False, CurrentTime);
+    XSync (d, False);
+    return true;
+}
+
+void XDisplay::wake (unsigned long window)
+{
+    if (connection == nullptr || window == 0)
+        return;
+    auto* d = connection->display;
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom (d, "CDHOST_WAKE", False);
+    event.xclient.format = 32;
+    XSendEvent (d, window, False, NoEventMask, &event);
+    XFlush (d);
+}
+
+bool XDisplay::grab (int x, int y, int width, int height, std::vector<std::uint32_t>& pixels)
+{
+    if (connection == nullptr || width <= 0 || height <= 0 || x < 0 || y < 0
+        || x + width > screenWidth() || y + height > screenHeight())
+        return false;
+
+    auto* d = connection->display;
+    XSync (d, False);
+    // Without a compositor the root window's contents are what the screen shows.
+    XImage* image = XGetImage (d, DefaultRootWindow (d), x, y, (unsigned int) width, (unsigned int) height,
+                               AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return false;
+
+    auto shiftOf = [] (unsigned long mask) {
+        int shift = 0;
+        while (mask != 0 && (mask & 1u) == 0)
+        {
+            mask >>= 1;
+            ++shift;
+        }
+        return shift;
+    };
+    const auto rs = shiftOf (image->red_mask), gs = shiftOf (image->green_mask), bs = shiftOf (image->blue_mask);
+
+    pixels.resize ((size_t) width * (size_t) height);
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+        {
+            const auto p = XGetPixel (image, column, row);
+            const auto r = (std::uint32_t) ((p & image->red_mask) >> rs) & 0xffu;
+            const auto g = (std::uint32_t) ((p & image->green_mask) >> gs) & 0xffu;
+            const auto b = (std::uint32_t) ((p & image->blue_mask) >> bs) & 0xffu;
+            pixels[(size_t) row * (size_t) width + (size_t) column] = 0xff000000u | (r << 16) | (g << 8) | b;
+        }
+    XDestroyImage (image);
+    return true;
+}
+} // namespace cdhost

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The test host's own connection to the X display, beside the framework's:
+// it grabs what is on screen and moves the real pointer (the XTest
+// extension), so a click reaches whichever window lies under it, the
+// plug-in's embedded window included. Kept apart from the framework's
+// headers, which clash with Xlib's macros. Message thread.
+namespace cdhost
+{
+class XDisplay
+{
+public:
+    // Connects to $DISPLAY; check isOpen().
+    XDisplay();
+    ~XDisplay();
+
+    bool isOpen() const;
+    // Empty when isOpen(); otherwise why not.
+    const std::string& error() const;
+
+    // The root window's size in pixels.
+    int screenWidth() const;
+    int screenHeight() const;
+
+    // Moves the pointer to (x, y) on the screen, then presses and releases
+    // a button there (1 left, 3 right). False without the XTest extension.
+    bool click (int x, int y, int button);
+    // Presses the left button at (x0, y0), moves to (x1, y1) in a few steps,
+    // releases it there.
+    bool drag (int x0, int y0, int x1, int y1);
+
+    // Sends an empty client message to a window of another connection, so
+    // that connection's socket has something to read. The framework reads its
+    // X events only when its socket is readable; events that arrive while it
+    // waits for a reply sit in its queue until then.
+    void wake (unsigned long window);
+
+    // What the screen shows in the rectangle, as 0xffRRGGBB pixels row by
+    // row. False when the rectangle leaves the screen.
+    bool grab (int x, int y, int width, int height, std::vector<std::uint32_t>& pixels);
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> connection;
+    std::string message;
+};
+} // namespace cdhost
