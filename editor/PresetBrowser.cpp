@@ -240,6 +240,13 @@ void PresetBrowser::visibilityChanged()
     presetListBox.toFront (true);
     confirmDialog.toFront (false);
     saveAsDialog.toFront (false);
+    showSelectedPreset();
+}
+
+void PresetBrowser::showSelectedPreset()
+{
+    if (const auto row = presetListBox.getSelectedRow(); row >= 0)
+        presetListBox.scrollToEnsureRowIsOnscreen (row);
 }
 
 void PresetBrowser::paint (juce::Graphics& g)
@@ -279,6 +286,8 @@ void PresetBrowser::resized()
     const auto rowHeight = juce::jmax (1, (int) (0.1f * l));
     directoryListBox.setRowHeight (rowHeight);
     presetListBox.setRowHeight (rowHeight);
+    // A new row height moves the rows under the list's scroll position.
+    showSelectedPreset();
 
     const auto s = getLayoutUnit();
     const auto rw = (int) R.getWidth();

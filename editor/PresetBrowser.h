@@ -108,6 +108,8 @@ private:
     bool isLoaded (const Preset* preset) const;
     // Selects the current preset's row (or nothing) without reporting it.
     void syncPresetSelection();
+    // Scrolls the preset list so its selected row shows.
+    void showSelectedPreset();
     const juce::CriticalSection* presetLock() const;
 
     std::optional<PendingSaveAs> pendingSaveAs; // a save-as waiting for the overwrite answer

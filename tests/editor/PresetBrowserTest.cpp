@@ -299,3 +299,21 @@ TEST_F (BrowserFixture, StarClickMarksTheFavouriteAndReachesTheHeader)
     EXPECT_FALSE (self);
     EXPECT_FALSE (children);
 }
+
+// The list keeps the current preset in view when the window (and so its row
+// height) changes size after the preset was chosen.
+TEST_F (BrowserFixture, SelectedPresetStaysInViewAcrossResizes)
+{
+    const int rows = browser->presetListModel.getNumRows();
+    ASSERT_GT (rows, 12);
+    auto* last = browser->presetListModel.getItem (rows - 1);
+    browser->selectPreset (dynamic_cast<Preset*> (last));
+
+    for (auto size : { juce::Point<int> (1080, 447), juce::Point<int> (576, 238), juce::Point<int> (720, 298) })
+    {
+        SCOPED_TRACE (size.toString());
+        browser->setSize (size.x, size.y);
+        const auto row = browser->presetListBox.getRowPosition (rows - 1, true);
+        EXPECT_TRUE (browser->presetListBox.getLocalBounds().contains (row)) << row.toString();
+    }
+}
