@@ -18,7 +18,9 @@
 // steps in the order given (see usage); it exits with code 3 when the plug-in
 // has no editor and 4 without a display.
 
+#if COBALT_HOST_EDITOR
 #include "EditorSession.h"
+#endif
 #include "PluginHost.h"
 
 #include <iostream>
@@ -297,6 +299,7 @@ std::vector<float> parseFractions (const juce::String& text, int count, double l
     return values;
 }
 
+#if COBALT_HOST_EDITOR
 juce::String sizeText (juce::Rectangle<int> r)
 {
     return juce::String (r.getWidth()) + "x" + juce::String (r.getHeight());
@@ -493,6 +496,7 @@ int runEditor (const juce::StringArray& args)
     session.close();
     return 0;
 }
+#endif
 } // namespace
 
 int main (int argc, char** argv)
@@ -514,7 +518,11 @@ int main (int argc, char** argv)
         if (command == "tone")
             return runTone (args);
         if (command == "editor")
+#if COBALT_HOST_EDITOR
             return runEditor (args);
+#else
+            throw UsageError { "the editor command needs an X display; this build has none" };
+#endif
         throw UsageError { "unknown command '" + command + "'" };
     }
     catch (const UsageError& e)
