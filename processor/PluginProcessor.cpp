@@ -57,6 +57,9 @@ PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse,
         kernel->setParameter (parameter->index, parameter->defaultValue, kernel->rampSamples.load());
     }
 
+    for (auto* parameter : getParameters())
+        parameter->addListener (&gestures);
+
     presetManager->initialise (this, kernel.get(), copyPresetState());
 
     // Started last, so its first tick never meets a half-initialised preset library.
@@ -66,6 +69,8 @@ PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse,
 PluginProcessor::~PluginProcessor()
 {
     stopTimer();
+    for (auto* parameter : getParameters())
+        parameter->removeListener (&gestures);
     for (const auto& entry : kernelIndexOf)
         parameterState.removeParameterListener (entry.first, this);
 
@@ -265,6 +270,17 @@ void PluginProcessor::timerCallback()
         presetManager->listChanged = true;
         presetManager->sortPending = false;
     }
+
+    closeUndoTransaction();
+}
+
+void PluginProcessor::closeUndoTransaction()
+{
+    // A gesture left open (an editor closed mid-drag) must not let one transaction grow without end.
+    constexpr int longestTransaction = 4096;
+    const auto actions = undoManager.getNumActionsInCurrentTransaction();
+    if (actions > 0 && (gestures.open.load() <= 0 || actions >= longestTransaction))
+        undoManager.beginNewTransaction();
 }
 
 //==============================================================================

@@ -86,7 +86,8 @@ public:
     // Any thread: a host parameter changed (plain value); forwards it to the
     // kernel and marks the loaded preset as modified.
     void parameterChanged (const juce::String& parameterId, float newValue) override;
-    // Message thread, every 16 ms: the preset list's one-time sort and favourites restore.
+    // Message thread, every 16 ms: the preset list's one-time sort and
+    // favourites restore, and closes the undo transaction (see closeUndoTransaction).
     void timerCallback() override;
 
     //==============================================================================
@@ -109,6 +110,8 @@ public:
     // The audio engine. Declared first: everything below may refer to it.
     const std::unique_ptr<DSPKernel> kernel;
     // Undo history of the parameter tree (editor undo/redo, randomisation).
+    // Each editor action opens a transaction; the timer closes it once no
+    // gesture is open, so host changes never pile into one endless transaction.
     juce::UndoManager undoManager;
     // The host parameters and their tree (type "Parameters").
     juce::AudioProcessorValueTreeState parameterState;
@@ -126,6 +129,19 @@ protected:
     static constexpr int maximumStretch = 4096;
 
 private:
+    // Counts the change gestures open on the host parameters (an editor drag).
+    struct GestureCounter : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override {}
+        void parameterGestureChanged (int, bool starting) override { open += starting ? 1 : -1; }
+        std::atomic<int> open { 0 };
+    };
+
+    // Message thread. Ends the current undo transaction when it holds actions
+    // and no gesture is open: the next changes (an editor action, or what the
+    // host sets) start a new one, and the undo manager drops the oldest
+    // transactions past its size limit, which bounds the history.
+    void closeUndoTransaction();
     bool replaceParameterState (const juce::XmlElement& element);
     // The parameter tree without the bypass: what presets hold.
     juce::ValueTree copyPresetState();
@@ -144,6 +160,7 @@ private:
     // The bypass switch, owned by parameterState.
     juce::AudioParameterBool* bypassParameter = nullptr;
     LatencyBypass bypass;
+    GestureCounter gestures;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

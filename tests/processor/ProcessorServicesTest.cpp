@@ -1,5 +1,6 @@
 #include "ProcessorTestSupport.h"
 #include "processor/HostParameters.h"
+#include "ui/containers/UIContainer.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,78 @@ TEST (ProcessorServices, RandomisationStaysInRangeAndUndoesInOneStep)
         SCOPED_TRACE (id);
         EXPECT_NEAR (HostParameters::getPlainValue (*processor.parameterState.getParameter (id)), value, 1.0e-3f * std::max (1.0f, std::abs (value)));
     }
+}
+
+// A host automating several parameters for a long time (each change flushed
+// into the tree and the timer ticking, as on the message thread) keeps the
+// undo history within a fixed size, and an editor write after it is still one
+// undo step that restores exactly the value before it.
+TEST (ProcessorServices, HostAutomationKeepsTheUndoHistoryBounded)
+{
+    RecordingProcessor processor;
+    processor.parameterState.copyState();
+    auto& amount = *processor.parameterState.getParameter ("Amount");
+    auto& ratio = *processor.parameterState.getParameter ("Ratio");
+    auto& cutoff = *processor.parameterState.getParameter ("Cutoff");
+
+    auto automate = [&] (int rounds) {
+        for (int i = 0; i < rounds; ++i)
+        {
+            const auto phase = (float) (i % 97) / 97.0f;
+            amount.setValueNotifyingHost (phase);
+            ratio.setValueNotifyingHost (1.0f - phase);
+            cutoff.setValueNotifyingHost (0.5f * phase + 0.25f);
+            processor.parameterState.copyState();
+            if (i % 3 == 0)
+                processor.timerCallback();
+        }
+        processor.timerCallback();
+    };
+
+    automate (2000);
+    const auto settled = processor.undoManager.getNumberOfUnitsTakenUpByStoredCommands();
+    automate (20000);
+    const auto later = processor.undoManager.getNumberOfUnitsTakenUpByStoredCommands();
+    EXPECT_LT (later, 64 * 1024) << "the history grows with host automation";
+    EXPECT_LE (later, settled + 2048);
+
+    const auto before = HostParameters::getPlainValue (amount);
+    ASSERT_TRUE (UIContainer::writeHostValue (&processor.parameterState, &amount, 12.0f, true));
+    processor.parameterState.copyState();
+    processor.timerCallback();
+    EXPECT_NEAR (HostParameters::getPlainValue (amount), 12.0f, 1.0e-4f);
+    const auto ratioBefore = HostParameters::getPlainValue (ratio);
+
+    ASSERT_TRUE (processor.undoManager.canUndo());
+    processor.undoManager.undo();
+    processor.parameterState.copyState();
+    EXPECT_NEAR (HostParameters::getPlainValue (amount), before, 1.0e-4f);
+    EXPECT_EQ (HostParameters::getPlainValue (ratio), ratioBefore) << "the undo step reached into host automation";
+}
+
+// A drag in the editor spans many timer ticks and stays one undo step.
+TEST (ProcessorServices, AGestureAcrossTimerTicksIsOneUndoStep)
+{
+    RecordingProcessor processor;
+    processor.parameterState.copyState();
+    auto& amount = *processor.parameterState.getParameter ("Amount");
+    const auto before = HostParameters::getPlainValue (amount);
+
+    processor.undoManager.beginNewTransaction();
+    amount.beginChangeGesture();
+    for (int i = 1; i <= 10; ++i)
+    {
+        HostParameters::setPlainValueNotifyingHost (amount, 5.0f * (float) i);
+        processor.parameterState.copyState();
+        processor.timerCallback();
+    }
+    amount.endChangeGesture();
+    processor.timerCallback();
+
+    processor.undoManager.undo();
+    processor.parameterState.copyState();
+    EXPECT_NEAR (HostParameters::getPlainValue (amount), before, 1.0e-4f);
+    EXPECT_FALSE (processor.undoManager.canUndo());
 }
 
 TEST (ProcessorServices, FirstTimerTickSortsThePresetListOnce)

@@ -311,9 +311,8 @@ constexpr float headerMiddle = 17.5f / 360.0f;
 constexpr float tabsMiddle = 47.5f / 360.0f;
 
 // Opens and closes the editor cycles times while two threads render audio and
-// move parameters, then measures the heap over more cycles with audio alone
-// (host automation also lands in the plug-in's undo history, which grows on
-// its own), after a few cycles that fill the caches.
+// move parameters, then measures the heap over more such cycles, after a few
+// that fill the caches (and the plug-in's undo history up to its limit).
 void runCycles (cdhost::HostedPlugin& plugin, cdhost::EditorSession& session, int cycles)
 {
     juce::String error;
@@ -335,7 +334,7 @@ void runCycles (cdhost::HostedPlugin& plugin, cdhost::EditorSession& session, in
     constexpr int measured = 20;
     long growth = 0;
     {
-        cdhost::BackgroundLoad audioOnly (plugin, false);
+        cdhost::BackgroundLoad measuredLoad (plugin, true);
         for (int i = 0; i < 3; ++i)
             reopen();
         session.close();
