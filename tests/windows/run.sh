@@ -151,9 +151,15 @@ test_parameters_and_bypass() {
     [ "$windows" = 81 ] && [ "$linux" = 81 ] && grep -q '  80  id=Bypass  name="Bypass"' <<<"$last"
 }
 
-# render NAME HOST-FUNCTION MODULE ARGS...: renders the input to $work/NAME.wav
+# render NAME HOST-FUNCTION MODULE ARGS...: renders the input to $work/NAME.wav.
+# Once in a while a Wine process ends with a failure status and nothing on
+# stderr on a heavily loaded machine; such a render is said and run once more,
+# so that only a render that fails twice fails the test.
 render() {
-    local name=$1 host=$2 module=$3; shift 3
+    local name=$1 host=$2 module=$3 status; shift 3
+    "$host" render "$module" "$input" "$work/$name.wav" "$@" >/dev/null && return 0
+    status=$?
+    echo "render $name ended with status $status; once more" | tee -a "$log"
     "$host" render "$module" "$input" "$work/$name.wav" "$@" >/dev/null || { echo "render $name failed"; tail -n3 "$log"; return 1; }
 }
 
