@@ -3,11 +3,13 @@
 #include "dsp/CobaltDriftParameterList.h"
 #include "processor/HostParameters.h"
 #include "ui/GuiTestBench.h"
+#include "ui/containers/UIContainer.h"
 #include "ui/containers/UIContainerDelegate.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -48,6 +50,48 @@ private:
         return true;
     }
 };
+
+// Lays each container out at width x height, attaches it to state and
+// installs a repaint counter on it; returns the counters.
+inline std::vector<RepaintCounter*> attachCounted (const std::vector<UIContainer*>& containers, juce::AudioProcessorValueTreeState& state,
+                                                   int width, int height)
+{
+    std::vector<RepaintCounter*> counters;
+    for (auto* c : containers)
+    {
+        c->setBounds (0, 0, width, height);
+        c->attach (state);
+        counters.push_back (&RepaintCounter::install (*c));
+    }
+    return counters;
+}
+
+inline void refreshAll (const std::vector<UIContainer*>& containers)
+{
+    for (auto* c : containers)
+        c->refresh();
+}
+
+// Runs work on another thread while the message thread refreshes the
+// containers over and over; returns when work has returned.
+inline void refreshWhile (const std::vector<UIContainer*>& containers, const std::function<void()>& work)
+{
+    std::atomic<bool> done { false };
+    std::thread worker ([&] {
+        work();
+        done = true;
+    });
+    while (! done)
+        refreshAll (containers);
+    worker.join();
+}
+
+// No counter was asked for a repaint from any thread but the message thread.
+inline void expectNoRepaintsOffMessageThread (const std::vector<RepaintCounter*>& counters)
+{
+    for (auto* counter : counters)
+        EXPECT_EQ (counter->offMessageThread.load(), 0) << "the worker touched no component";
+}
 
 // Keeps every control-editor request a container sends.
 struct EditorRequests : UIContainerDelegate
