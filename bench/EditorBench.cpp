@@ -52,6 +52,17 @@ struct EditorWorld
 
     static EditorWorld& get()
     {
+        // The initialiser deletes JUCE's shutdown objects at exit, so their list
+        // (a static built when the first one is made, e.g. the glyph cache at the
+        // first paint) must be built before it, or it is gone by then.
+        struct ShutdownListFirst : juce::DeletedAtShutdown
+        {
+        };
+        static const bool listBuilt = [] {
+            delete new ShutdownListFirst();
+            return true;
+        }();
+        juce::ignoreUnused (listBuilt);
         static juce::ScopedJuceInitialiser_GUI gui;
         static EditorWorld world;
         return world;
