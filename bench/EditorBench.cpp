@@ -1,9 +1,10 @@
-// The product's editor, headless (run on one core: taskset -c 0): opening it
-// (construction to its first complete paint) at the design size and at the
-// largest size, a full repaint of the largest window, and the idle refresh
-// tick with the repaints it asks for. Each open also reports the heap the open
-// editor holds.
+// The product's editor, headless (run on one core: taskset -c 0), opened as a
+// host opens it: opening it (construction to its first complete paint) at the
+// design size and at the largest size, a full repaint of the largest window
+// on each page, and the idle refresh tick with the repaints it asks for. Each
+// open also reports the heap the open editor holds.
 
+#include "editor/Editor.h"
 #include "processor/CobaltDriftProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -51,6 +52,17 @@ struct EditorWorld
 
     static EditorWorld& get()
     {
+        // The initialiser deletes JUCE's shutdown objects at exit, so their list
+        // (a static built when the first one is made, e.g. the glyph cache at the
+        // first paint) must be built before it, or it is gone by then.
+        struct ShutdownListFirst : juce::DeletedAtShutdown
+        {
+        };
+        static const bool listBuilt = [] {
+            delete new ShutdownListFirst();
+            return true;
+        }();
+        juce::ignoreUnused (listBuilt);
         static juce::ScopedJuceInitialiser_GUI gui;
         static EditorWorld world;
         return world;
@@ -120,6 +132,7 @@ void BM_EditorOpen (benchmark::State& state)
     world.storeSize (720);
 }
 
+// A full repaint of the largest window, on the page given.
 void BM_EditorFullRepaintLargest (benchmark::State& state)
 {
     auto& world = EditorWorld::get();
@@ -127,6 +140,15 @@ void BM_EditorFullRepaintLargest (benchmark::State& state)
         return;
     world.storeSize (1080);
     auto editor = world.open();
+    auto* pages = dynamic_cast<Editor*> (editor.get());
+    if (pages == nullptr)
+    {
+        state.SkipWithError ("the editor has no pages");
+        return;
+    }
+    const auto shownPage = world.processor->editorPageIndex;
+    pages->pageSelected ((int) state.range (0));
+    pages->timerCallback();
     juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
     EditorWorld::paint (*editor, image);
 
@@ -137,6 +159,8 @@ void BM_EditorFullRepaintLargest (benchmark::State& state)
     }
     state.counters["width"] = editor->getWidth();
     state.counters["height"] = editor->getHeight();
+    // The next editor opens on the page it opened on before.
+    pages->pageSelected (shownPage);
     editor.reset();
     world.storeSize (720);
 }
@@ -183,5 +207,5 @@ void BM_EditorIdleTick (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_EditorOpen)->Arg (720)->Arg (1080)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_EditorFullRepaintLargest)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_EditorFullRepaintLargest)->DenseRange (0, 2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_EditorIdleTick)->Unit (benchmark::kMicrosecond);

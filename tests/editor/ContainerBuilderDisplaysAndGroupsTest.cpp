@@ -1,6 +1,7 @@
 #include "ui/ContainerTestSupport.h"
 
 #include "editor/ContainerBuilder.h"
+#include "editor/ContainerBuilderRows.h"
 #include "ui/containers/DisplayViewContainers.h"
 #include "ui/containers/OnOffGroupContainers.h"
 #include "ui/containers/StepSequencerContainer.h"
@@ -16,22 +17,13 @@ using BuilderTest = ContainerTest;
 // with the parameters cast as that class takes them.
 TEST_F (BuilderTest, GroupAndDisplayCodesMakeTheirClasses)
 {
-    ContainerBuilder builder;
     auto& list = *processor().kernel->parameters;
 
     std::vector<std::int32_t> steps;
     for (int k = 1; k < 16; ++k)
         steps.push_back (I::stepValue (k));
 
-    struct Row
-    {
-        const char* name;
-        int index;
-        ControlDescriptor descriptor;
-        const std::type_info& type;
-        bool polledAfterAttach;
-    };
-    const Row rows[] = {
+    const std::vector<BuildRow> rows = {
         { "5 on/off group", I::SequencerSnap, { "Modes", 5, { I::Lfo1SyncMode, I::Lfo2SyncMode }, { "A", "B" }, { false, false }, {} }, typeid (OnOffGroupContainer), true },
         { "6 bit flags", I::SequencerLength, { "Bits", 6, {}, { "1", "2", "4", "8" }, { false, false }, {} }, typeid (BitFlagsGroupContainer), true },
         { "17 oscilloscope", I::Lfo1Meter, { "Scope", 17, {}, {}, { false, false }, {} }, typeid (MultiOscilloscopeContainer), true },
@@ -42,18 +34,7 @@ TEST_F (BuilderTest, GroupAndDisplayCodesMakeTheirClasses)
         { "29 compressor", I::Lfo1Meter, { "Comp", 29, { I::Amount, I::Ratio }, {}, { false, false }, {} }, typeid (CompressorViewContainer), true },
         { "31 double compressor", I::Lfo1Meter, { "Comp", 31, {}, {}, { false, false }, {} }, typeid (DoubleCompressorViewContainer), true },
     };
-    for (const auto& row : rows)
-    {
-        SCOPED_TRACE (row.name);
-        auto container = builder.build (row.descriptor, row.index, list);
-        ASSERT_NE (container, nullptr);
-        EXPECT_EQ (typeid (*container), row.type);
-        EXPECT_EQ (container->parameter, list.get (row.index));
-        EXPECT_EQ (container->delegate, nullptr);
-        container->setBounds (0, 0, 240, 160);
-        container->attach (parameterState());
-        EXPECT_EQ (container->polled, row.polledAfterAttach);
-    }
+    expectBuildRows (rows, list, parameterState());
 }
 
 TEST_F (BuilderTest, GroupAndDisplayCodesCastTheirLinkedParameters)

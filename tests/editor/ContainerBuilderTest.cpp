@@ -2,6 +2,7 @@
 #include "ui/TestProcessorFixture.h"
 
 #include "editor/ContainerBuilder.h"
+#include "editor/ContainerBuilderRows.h"
 #include "ui/containers/ADSRContainer.h"
 #include "ui/containers/CurveSequencerContainer.h"
 #include "ui/containers/DoubleFilterContainer.h"
@@ -35,7 +36,6 @@ using BuilderTest = ContainerTest;
 
 TEST_F (BuilderTest, CodesMakeTheirClasses)
 {
-    ContainerBuilder builder;
     auto& list = *processor().kernel->parameters;
 
     std::vector<std::int32_t> sequencerLinks;
@@ -44,15 +44,7 @@ TEST_F (BuilderTest, CodesMakeTheirClasses)
     for (int k = 0; k < 16; ++k)
         sequencerLinks.push_back (I::stepCurve (k));
 
-    struct Row
-    {
-        const char* name;
-        int index;
-        ControlDescriptor descriptor;
-        const std::type_info& type;
-        bool polledAfterAttach;
-    };
-    const Row rows[] = {
+    const std::vector<BuildRow> rows = {
         { "0 fader", I::EffectDryWet, { "Dry/Wet", 0, {}, {}, { false, false }, {} }, typeid (SliderContainer), true },
         { "2 knob", I::Amount, { "Amount", 2, {}, {}, { false, false }, {} }, typeid (KnobContainer), true },
         { "2 knob without slot", I::EffectSmooth, { "Smooth", 2, {}, {}, { false, false }, {} }, typeid (KnobContainer), false },
@@ -74,24 +66,14 @@ TEST_F (BuilderTest, CodesMakeTheirClasses)
         { "30 multiband", I::Lfo1Meter, { "", 30, { I::Attack, I::Release, I::Ratio, I::Fine, I::Amount, I::Cutoff }, {}, { false, false }, {} }, typeid (MultibandCompressorContainer), true },
         { "32 sample view", I::Lfo1Meter, { "", 32, { I::Stereo, I::OutputGain, I::Amount, I::EffectDryWet, I::Fine, I::Algorithm, I::SequencerSnap, I::Intensity }, {}, { false, false }, {} }, typeid (SampleViewContainer), true },
     };
-    for (const auto& row : rows)
+    expectBuildRows (rows, list, parameterState(), [this] (UIContainer& container, const BuildRow& row)
     {
-        SCOPED_TRACE (row.name);
-        auto container = builder.build (row.descriptor, row.index, list);
-        ASSERT_NE (container, nullptr);
-        EXPECT_EQ (typeid (*container), row.type);
-        // The reset button's parameter is output-only, and a simple button takes a Parameter.
-        EXPECT_EQ (container->parameter, row.descriptor.typeCode == 7 ? nullptr : list.get (row.index));
-        if (row.descriptor.typeCode == 28)
-        {
-            auto& curve = dynamic_cast<SimpleCurveContainer&> (*container);
-            EXPECT_EQ (curve.readoutParameter, output (I::Lfo1Meter));
-            EXPECT_EQ (curve.enableParameter, kernelParameter (I::SequencerSnap)) << "a third linked parameter is not used";
-        }
-        EXPECT_EQ (container->delegate, nullptr);
-        container->attach (parameterState());
-        EXPECT_EQ (container->polled, row.polledAfterAttach);
-    }
+        if (row.descriptor.typeCode != 28)
+            return;
+        auto& curve = dynamic_cast<SimpleCurveContainer&> (container);
+        EXPECT_EQ (curve.readoutParameter, output (I::Lfo1Meter));
+        EXPECT_EQ (curve.enableParameter, kernelParameter (I::SequencerSnap)) << "a third linked parameter is not used";
+    });
 }
 
 TEST_F (BuilderTest, KnobActivityAndWaveformIcon)
@@ -174,15 +156,7 @@ using TestBuilderTest = TestProcessorTest;
 TEST_F (TestBuilderTest, PadAndFilterCodesMakeTheirClasses)
 {
     ContainerBuilder builder;
-    struct Row
-    {
-        const char* name;
-        int index;
-        ControlDescriptor descriptor;
-        const std::type_info& type;
-        bool polledAfterAttach;
-    };
-    const Row rows[] = {
+    const std::vector<BuildRow> rows = {
         { "1 double slider", T::LowCut, { "Band", 1, { T::HighCut }, {}, { false, false }, { 1.0f } }, typeid (DoubleSliderContainer), true },
         { "8 XY pad", T::Level, { "Pad", 8, { T::Depth }, {}, { false, false }, {} }, typeid (XYControlContainer<XYControlView>), true },
         { "9 freeze pad", T::Level, { "Freeze", 9, { T::Depth, T::Freeze }, {}, { false, false }, {} }, typeid (FreezeXYControlContainer), true },
@@ -192,16 +166,7 @@ TEST_F (TestBuilderTest, PadAndFilterCodesMakeTheirClasses)
         { "12 double filter", T::Filter1Cutoff, { "Filters", 12, { T::Filter2Cutoff }, {}, { false, false }, {} }, typeid (DoubleFilterContainer), true },
         { "22 phaser", T::Level, { "Phaser", 22, { T::PhaserFrequency }, {}, { false, false }, {} }, typeid (PhaserViewContainer), false },
     };
-    for (const auto& row : rows)
-    {
-        SCOPED_TRACE (row.name);
-        auto container = builder.build (row.descriptor, row.index, parameters());
-        ASSERT_NE (container, nullptr);
-        EXPECT_EQ (typeid (*container), row.type);
-        EXPECT_EQ (container->parameter, record (row.index));
-        container->attach (parameterState());
-        EXPECT_EQ (container->polled, row.polledAfterAttach);
-    }
+    expectBuildRows (rows, parameters(), parameterState());
 
     auto withHold = builder.build (record (T::Level), "Pad", 10, { record (T::Depth), record (T::Hold) }, {}, {});
     EXPECT_NE (dynamic_cast<XYMidiContainer&> (*withHold).holdButton, nullptr);

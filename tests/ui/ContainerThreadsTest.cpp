@@ -6,7 +6,6 @@
 #include "ui/containers/RadioContainer.h"
 
 #include <random>
-#include <thread>
 
 namespace containers
 {
@@ -24,22 +23,15 @@ TEST_F (ContainerTest, WorkerThreadWritesWhileTheMessageThreadRefreshes)
     CurveSequencerContainer sequencer (kernelParameter (I::Step01Value), linked, "");
 
     std::vector<UIContainer*> all { &radio, &snap, &list, &sequencer };
-    std::vector<RepaintCounter*> counters;
-    for (auto* c : all)
-    {
-        c->setBounds (0, 0, 300, 120);
-        c->attach (parameterState());
-        counters.push_back (&RepaintCounter::install (*c));
-    }
+    const auto counters = attachCounted (all, parameterState(), 300, 120);
 
     auto& channel = host (I::SourceChannel);
     auto& grid = host (I::SequencerSnap);
     auto& target = host (I::Lfo1Destination1);
     auto& step = host (I::stepValue (4));
     constexpr int writes = 2000;
-    std::atomic<bool> done { false };
 
-    std::thread worker ([&] {
+    refreshWhile (all, [&] {
         std::mt19937 rng { 1234 };
         for (int i = 0; i < writes; ++i)
         {
@@ -53,21 +45,13 @@ TEST_F (ContainerTest, WorkerThreadWritesWhileTheMessageThreadRefreshes)
         HostParameters::setPlainValueNotifyingHost (grid, 1.0f);
         HostParameters::setPlainValueNotifyingHost (target, 4.0f);
         HostParameters::setPlainValueNotifyingHost (step, 0.25f);
-        done = true;
     });
-
-    while (! done)
-        for (auto* c : all)
-            c->refresh();
-    worker.join();
-    for (auto* c : all)
-        c->refresh();
+    refreshAll (all);
 
     EXPECT_TRUE (radio.buttons[1]->getToggleState());
     EXPECT_TRUE (snap.button->getToggleState());
     EXPECT_EQ (list.comboBox->getSelectedId(), 5);
     EXPECT_NEAR (sequencer.step (4).value.load(), 0.25f, 1e-6f);
-    for (auto* counter : counters)
-        EXPECT_EQ (counter->offMessageThread.load(), 0) << "the worker touched no component";
+    expectNoRepaintsOffMessageThread (counters);
 }
 } // namespace containers

@@ -17,12 +17,6 @@ namespace containers
 {
 namespace
 {
-struct RecordingDelegate : UIContainerDelegate
-{
-    void showControlEditor (std::vector<ControlEditorEntry> entries) override { requests.push_back (std::move (entries)); }
-    std::vector<std::vector<ControlEditorEntry>> requests;
-};
-
 template <typename C>
 C& placed (C& container, int w = 120, int h = 90)
 {
@@ -63,7 +57,7 @@ TEST_F (ContainerTest, RightClickAsksTheDelegateForTheControlEditor)
     for (UIContainer* c : { (UIContainer*) &titled, (UIContainer*) &untitled, (UIContainer*) &meter })
         placed (*c).attach (parameterState());
 
-    RecordingDelegate delegate;
+    EditorRequests delegate;
     gui::click (titled, { 5.0f, 5.0f }, gui::Button::right);
     EXPECT_TRUE (delegate.requests.empty()) << "no delegate: nothing happens";
 

@@ -6,7 +6,6 @@
 #include "ui/containers/TableViewContainers.h"
 
 #include <random>
-#include <thread>
 
 namespace containers
 {
@@ -26,12 +25,7 @@ TEST_F (TestProcessorTest, GroupsStepsAndDisplaysTakeWorkerValuesAtTheNextRefres
     DoubleCompressorViewContainer dual (output (T::Meter), "Dual");
 
     std::vector<UIContainer*> all { &group, &flags, &steps, &table, &compressor, &dual };
-    std::vector<RepaintCounter*> counters;
-    for (auto* c : all)
-    {
-        placed (*c).attach (parameterState());
-        counters.push_back (&RepaintCounter::install (*c));
-    }
+    auto counters = attachCounted (all, parameterState(), 300, 200);
     for (auto* child : { (juce::Component*) steps.steps[3].get(), (juce::Component*) table.window.get(), (juce::Component*) compressor.window.get() })
         counters.push_back (&RepaintCounter::install (*child));
 
@@ -42,9 +36,8 @@ TEST_F (TestProcessorTest, GroupsStepsAndDisplaysTakeWorkerValuesAtTheNextRefres
     auto* position = slot (T::Level);
     auto* compressorLive = slot (T::CompressorLive);
     auto* meter = slot (T::Meter);
-    std::atomic<bool> done { false };
 
-    std::thread worker ([&] {
+    refreshWhile (all, [&] {
         std::mt19937 rng { 1234 };
         for (int i = 0; i < 2000; ++i)
         {
@@ -64,16 +57,9 @@ TEST_F (TestProcessorTest, GroupsStepsAndDisplaysTakeWorkerValuesAtTheNextRefres
         position->store (0.125f);
         compressorLive[3].store (-7.0f);
         meter->store (-6.0f);
-        done = true;
     });
-
-    while (! done)
-        for (auto* c : all)
-            c->refresh();
-    worker.join();
     gui::pumpMessages();
-    for (auto* c : all)
-        c->refresh();
+    refreshAll (all);
 
     EXPECT_TRUE (group.toggles[1]->button->getToggleState());
     for (size_t i = 0; i < 8; ++i)
@@ -83,7 +69,6 @@ TEST_F (TestProcessorTest, GroupsStepsAndDisplaysTakeWorkerValuesAtTheNextRefres
     EXPECT_EQ (table.window->position, 0.125f);
     EXPECT_EQ (compressor.window->level, -7.0f);
     EXPECT_EQ (dual.window->level, -6.0f);
-    for (auto* counter : counters)
-        EXPECT_EQ (counter->offMessageThread.load(), 0) << "the worker touched no component";
+    expectNoRepaintsOffMessageThread (counters);
 }
 } // namespace containers

@@ -7,12 +7,6 @@ namespace containers
 {
 namespace
 {
-struct RecordingDelegate : UIContainerDelegate
-{
-    void showControlEditor (std::vector<ControlEditorEntry> entries) override { requests.push_back (std::move (entries)); }
-    std::vector<std::vector<ControlEditorEntry>> requests;
-};
-
 std::string onOffText (std::int32_t v) { return v != 0 ? "Bipolar" : "Unipolar"; }
 
 // A parameter the state does not know, for layouts and titles.
@@ -76,7 +70,7 @@ TEST_F (ContainerTest, EnvelopeRightClickNamesTheColumnsParameter)
                      "");
     c.setBounds (0, 0, 400, 200);
     c.attach (parameterState());
-    RecordingDelegate delegate;
+    EditorRequests delegate;
     c.delegate = &delegate;
     // Columns by the container's width: the third is 200..300, the last reaches its right edge.
     gui::click (c, { 201.0f, 100.0f }, gui::Button::right);

@@ -72,18 +72,6 @@ std::vector<std::string> recordedAssertions()
     return assertions;
 }
 
-void ProcessorGuiTest::SetUp()
-{
-    GuiTest::SetUp();
-    processorInstance = std::make_unique<CobaltDriftProcessor>();
-}
-
-void ProcessorGuiTest::TearDown()
-{
-    processorInstance.reset();
-    GuiTest::TearDown();
-}
-
 ScopedEditorMetrics::ScopedEditorMetrics (float editorHeight)
     : saved { LayoutMetrics::currentHeight, LayoutMetrics::referenceHeight, LayoutMetrics::contentFraction,
               LayoutMetrics::lineUnit,      LayoutMetrics::fontUnit,        LayoutMetrics::strokeUnit,

@@ -7,7 +7,8 @@
 //                              (all of JUCE's own in a Debug build), and puts
 //                              LayoutMetrics back to 1.0 after it.
 //   ProcessorGuiTest           GuiTest with a real CobaltDriftProcessor
-//                              (processor(), parameterState(), undoManager()).
+//                              (processor(), parameterState(), undoManager());
+//                              ProcessorGuiTestOf<P> the same over processor type P.
 //   ScopedEditorMetrics m (h)  LayoutMetrics as the product editor sets them for
 //                              an editor h pixels high (reference 330); restored on exit.
 //   editorSizes                the smallest, default and largest editor sizes,
@@ -55,20 +56,34 @@ protected:
     void TearDown() override;
 };
 
-// A GuiTest with the product's real processor, its parameter state and undo manager.
-class ProcessorGuiTest : public GuiTest
+// A GuiTest with a processor of the given type (built fresh for each test),
+// its parameter state and undo manager.
+template <typename ProcessorType>
+class ProcessorGuiTestOf : public GuiTest
 {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        processorInstance = std::make_unique<ProcessorType>();
+    }
 
-    CobaltDriftProcessor& processor() { return *processorInstance; }
+    void TearDown() override
+    {
+        processorInstance.reset();
+        GuiTest::TearDown();
+    }
+
+    ProcessorType& processor() { return *processorInstance; }
     juce::AudioProcessorValueTreeState& parameterState() { return processorInstance->parameterState; }
     juce::UndoManager& undoManager() { return processorInstance->undoManager; }
 
 private:
-    std::unique_ptr<CobaltDriftProcessor> processorInstance;
+    std::unique_ptr<ProcessorType> processorInstance;
 };
+
+// A GuiTest with the product's real processor.
+using ProcessorGuiTest = ProcessorGuiTestOf<CobaltDriftProcessor>;
 
 // The assertions recorded since the running GuiTest began ("file:line").
 std::vector<std::string> recordedAssertions();

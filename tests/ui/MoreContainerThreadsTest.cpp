@@ -8,7 +8,6 @@
 #include "ui/containers/WingsViewContainer.h"
 
 #include <random>
-#include <thread>
 
 namespace containers
 {
@@ -35,13 +34,7 @@ TEST_F (TestProcessorTest, EnvelopeCurveBandsModeSampleAndWingsTakeValuesFromAWo
     WingsViewContainer wings (output (T::WingsLive), "");
 
     std::vector<UIContainer*> all { &envelope, &curve, &bands, &mode, &sample, &wings };
-    std::vector<RepaintCounter*> counters;
-    for (auto* c : all)
-    {
-        c->setBounds (0, 0, 300, 150);
-        c->attach (parameterState());
-        counters.push_back (&RepaintCounter::install (*c));
-    }
+    const auto counters = attachCounted (all, parameterState(), 300, 150);
 
     auto& sustain = host (T::Sustain);
     auto& hold = host (T::Hold);
@@ -52,9 +45,8 @@ TEST_F (TestProcessorTest, EnvelopeCurveBandsModeSampleAndWingsTakeValuesFromAWo
     auto* bandSlots = slot (T::BandsLive);
     auto* wingSlots = slot (T::WingsLive);
     constexpr int writes = 2000;
-    std::atomic<bool> done { false };
 
-    std::thread worker ([&] {
+    refreshWhile (all, [&] {
         std::mt19937 rng { 1234 };
         const auto unit = [&rng] { return (float) (rng() % 1000) / 999.0f; };
         for (int i = 0; i < writes; ++i)
@@ -78,17 +70,10 @@ TEST_F (TestProcessorTest, EnvelopeCurveBandsModeSampleAndWingsTakeValuesFromAWo
         bandSlots[2].store (-7.0f, std::memory_order_relaxed);
         wingSlots[0].store (0.75f, std::memory_order_relaxed);
         wingSlots[3].store (450.0f, std::memory_order_relaxed);
-        done = true;
     });
-
-    while (! done)
-        for (auto* c : all)
-            c->refresh();
-    worker.join();
     // The faders' attachments deliver on the message thread.
     gui::pumpMessages();
-    for (auto* c : all)
-        c->refresh();
+    refreshAll (all);
 
     EXPECT_FLOAT_EQ (envelope.shape->sustain, 0.25f);
     EXPECT_TRUE (curve.view->bipolar);
@@ -98,7 +83,6 @@ TEST_F (TestProcessorTest, EnvelopeCurveBandsModeSampleAndWingsTakeValuesFromAWo
     EXPECT_FALSE (sample.sampleView->window->controls->showLoop) << "mode 2";
     EXPECT_EQ (wings.openingA, 0.75f);
     EXPECT_EQ (wings.rightLabel->getText(), "A4\n+0.39\n450.0Hz");
-    for (auto* counter : counters)
-        EXPECT_EQ (counter->offMessageThread.load(), 0) << "the worker touched no component";
+    expectNoRepaintsOffMessageThread (counters);
 }
 } // namespace containers

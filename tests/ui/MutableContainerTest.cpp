@@ -6,12 +6,6 @@ namespace containers
 {
 namespace
 {
-struct RecordingDelegate : UIContainerDelegate
-{
-    void showControlEditor (std::vector<ControlEditorEntry> entries) override { requests.push_back (std::move (entries)); }
-    std::vector<std::vector<ControlEditorEntry>> requests;
-};
-
 // Squares the normalised value over the range: start + (end - start) v^2.
 void squared (float start, float end, float* values, std::uint64_t n)
 {
@@ -58,7 +52,7 @@ TEST_F (MutableTest, FreshContainerShowsNothing)
     EXPECT_FLOAT_EQ (c->scaleSelector->valueOf (1), 0.5f);
 
     // Without a table, changes and right clicks do nothing.
-    RecordingDelegate delegate;
+    EditorRequests delegate;
     c->delegate = &delegate;
     c->parameterChanged ("Amount", 0.5f);
     c->refresh();
@@ -124,7 +118,7 @@ TEST_F (MutableTest, RightClickSendsTheRowsRangedEntry)
     c->modeTable = &table;
     c->rows = { { c->fader1.get(), 1.0f }, { c->onOffToggle.get(), 2.0f }, { c->knob3.get(), 1.0f } };
     c->resized();
-    RecordingDelegate delegate;
+    EditorRequests delegate;
     c->delegate = &delegate;
     gui::click (*c, { 10.0f, 160.0f }, gui::Button::right);
     ASSERT_EQ (delegate.requests.size(), 1u);

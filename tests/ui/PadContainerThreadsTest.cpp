@@ -10,7 +10,6 @@
 #include "ui/containers/XYMidiContainer.h"
 
 #include <random>
-#include <thread>
 
 namespace containers
 {
@@ -36,13 +35,7 @@ TEST_F (TestProcessorTest, PadAndFilterContainersTakeValuesFromAWorkerThread)
     PhaserViewContainer phaser (nullptr, kernelParameter (T::PhaserFrequency), "Phaser");
 
     std::vector<UIContainer*> all { &band, &pad, &freeze, &midi, &filter, &filters, &phaser };
-    std::vector<RepaintCounter*> counters;
-    for (auto* c : all)
-    {
-        c->setBounds (0, 0, 300, 160);
-        c->attach (parameterState());
-        counters.push_back (&RepaintCounter::install (*c));
-    }
+    const auto counters = attachCounted (all, parameterState(), 300, 160);
 
     struct Write
     {
@@ -57,9 +50,8 @@ TEST_F (TestProcessorTest, PadAndFilterContainersTakeValuesFromAWorkerThread)
     std::vector<juce::RangedAudioParameter*> hosts;
     for (const auto& w : writes)
         hosts.push_back (&host (w.index));
-    std::atomic<bool> done { false };
 
-    std::thread worker ([&] {
+    refreshWhile (all, [&] {
         std::mt19937 rng { 1234 };
         std::uniform_real_distribution<float> unit (0.0f, 1.0f);
         for (int i = 0; i < 1000; ++i)
@@ -73,15 +65,8 @@ TEST_F (TestProcessorTest, PadAndFilterContainersTakeValuesFromAWorkerThread)
         };
         for (auto [p, v] : last)
             HostParameters::setPlainValueNotifyingHost (*p, v);
-        done = true;
     });
-
-    while (! done)
-        for (auto* c : all)
-            c->refresh();
-    worker.join();
-    for (auto* c : all)
-        c->refresh();
+    refreshAll (all);
 
     EXPECT_NEAR (band.view->lowerProportion.load(), 0.2330f, 1e-3f) << "100 Hz on the note scale";
     EXPECT_NEAR (band.view->upperProportion.load(), 1.0f, 1e-6f);
@@ -95,7 +80,6 @@ TEST_F (TestProcessorTest, PadAndFilterContainersTakeValuesFromAWorkerThread)
     EXPECT_FALSE (filters.view->enabledA.load());
     EXPECT_TRUE (filters.view->switchB->button->getToggleState());
     EXPECT_FALSE (filters.view->switchA->button->getToggleState());
-    for (auto* counter : counters)
-        EXPECT_EQ (counter->offMessageThread.load(), 0) << "the worker touched no component";
+    expectNoRepaintsOffMessageThread (counters);
 }
 } // namespace containers

@@ -6,15 +6,6 @@
 
 namespace containers
 {
-namespace
-{
-struct RecordingDelegate : UIContainerDelegate
-{
-    void showControlEditor (std::vector<ControlEditorEntry> entries) override { requests.push_back (std::move (entries)); }
-    std::vector<std::vector<ControlEditorEntry>> requests;
-};
-} // namespace
-
 // The product's sixteen step values (0..1) as a step sequencer.
 class StepSequencerTest : public ContainerTest
 {
@@ -162,7 +153,7 @@ TEST_F (StepSequencerTest, ClicksSwitchAndDragsSetEachAsOneUndoStep)
 
 TEST_F (StepSequencerTest, RightClickOnAStepOpensItsParameterOnly)
 {
-    RecordingDelegate delegate;
+    EditorRequests delegate;
     sequencer->delegate = &delegate;
     sequencer->attach (parameterState());
     EXPECT_EQ (step (5).delegate, &delegate) << "attach hands the delegate on";

@@ -4,15 +4,6 @@
 
 namespace containers
 {
-namespace
-{
-struct RecordingDelegate : UIContainerDelegate
-{
-    void showControlEditor (std::vector<ControlEditorEntry> entries) override { requests.push_back (std::move (entries)); }
-    std::vector<std::vector<ControlEditorEntry>> requests;
-};
-} // namespace
-
 // Main: Amount (0..100), first linked: Lfo1Amount1 (-100..100), both with a
 // live slot; second linked (symmetry): SequencerSnap.
 class TableViewTest : public ContainerTest
@@ -162,7 +153,7 @@ TEST_F (TableViewTest, RightClickGivesTwoRowsAndDimmingReachesTheWavetableOnly)
 {
     auto shaper = makeWaveshaper();
     auto table = makeWavetable();
-    RecordingDelegate delegate;
+    EditorRequests delegate;
     for (TableCurveViewContainer* c : { (TableCurveViewContainer*) shaper.get(), (TableCurveViewContainer*) table.get() })
     {
         c->setBounds (0, 0, 300, 200);
