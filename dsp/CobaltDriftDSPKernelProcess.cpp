@@ -162,7 +162,7 @@ void CobaltDriftDSPKernel::collectChannels (int n, int startSample) noexcept
 
 const float* CobaltDriftDSPKernel::buffer (std::int32_t index) noexcept
 {
-    const float* b = parameterBuffers.getBuffer (0, (std::uint64_t) index);
+    const float* b = parameterBuffers.readBuffer (0, (std::uint64_t) index);
     jassert (b != nullptr);
     return b != nullptr ? b : zeroInput.data();
 }

@@ -249,7 +249,7 @@ void DSPKernel::writeOutputValues (ParameterBufferList& buffers, const Modulatab
 
         modulatedFlags[index]->store (p->hasFlag (ParameterFlag::alwaysModulated), std::memory_order_relaxed);
 
-        const float* b = buffers.getBuffer (entries[k].useCurrentChannel ? buffers.currentChannel : 0, index);
+        const float* b = buffers.readBuffer (entries[k].useCurrentChannel ? buffers.currentChannel : 0, index);
         if (b == nullptr)
             continue;
 

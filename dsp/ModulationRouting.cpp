@@ -82,20 +82,22 @@ void applyModulation (ModulationRouting routing, std::uint64_t n, const float* s
         return;
 
     float* d = entry->directBuffer;
-    if (d == nullptr)
-    {
-        if (entry->bufferList == nullptr || entry->target == nullptr)
-            return;
-        d = entry->bufferList->getBuffer (entry->channel, (std::uint64_t) entry->target->index);
-        if (d == nullptr)
-            return;
-    }
+    if (d == nullptr && (entry->bufferList == nullptr || entry->target == nullptr))
+        return;
 
+    // A silent routing leaves the destination as it is, and uncopied.
     const float* amount = routing.amount;
     if (amount[0] == 0.0f && isConstantBuffer (amount, n))
         return;
     if (source[0] == 0.0f && isConstantBuffer (source, n))
         return;
+
+    if (d == nullptr)
+    {
+        d = entry->bufferList->getBuffer (entry->channel, (std::uint64_t) entry->target->index);
+        if (d == nullptr)
+            return;
+    }
 
     float gain = depthScale * entry->depth;
 

@@ -47,6 +47,19 @@ float* ParameterBufferList::getBuffer (std::uint64_t channel, std::uint64_t inde
     return copy.data();
 }
 
+const float* ParameterBufferList::readBuffer (std::uint64_t channel, std::uint64_t index) const noexcept
+{
+    if (index >= entries.size())
+        return nullptr;
+
+    const auto& entry = *entries[index];
+    if (! entry.hasCopies || entry.copies.empty() || entry.source == nullptr)
+        return entry.source;
+
+    const auto k = channel < entry.copies.size() ? channel : 0;
+    return entry.copied[k] != 0 ? entry.copies[k].data() : entry.source;
+}
+
 void ParameterBufferList::setSource (std::uint64_t index, float* source, bool changed) noexcept
 {
     if (index >= entries.size())

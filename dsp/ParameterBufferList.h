@@ -47,6 +47,12 @@ public:
     // source itself. Null for an index without entry or without source.
     float* getBuffer (std::uint64_t channel, std::uint64_t index) noexcept;
 
+    // Audio thread. The same values getBuffer would give now, for reading only:
+    // the private copy where this block has made one, else source itself, so a
+    // parameter that nothing modulates is never copied. The pointer is good
+    // until the next getBuffer of the same entry (which may make the copy).
+    const float* readBuffer (std::uint64_t channel, std::uint64_t index) const noexcept;
+
     // Audio thread. Points the entry's source at this block's values; does nothing for an unknown index.
     void setSource (std::uint64_t index, float* source, bool changed) noexcept;
     // Audio thread. Forgets that the copies of index (or of every entry) hold this block's values.

@@ -35,6 +35,28 @@ TEST (ParameterBufferList, CopiesOncePerBlockIntoThePrivateBuffer)
     EXPECT_EQ (list.entries.size(), 4u) << "a request never grows the list";
 }
 
+TEST (ParameterBufferList, ReadingShowsTheModulatedCopyOnlyWhileThisBlockHasOne)
+{
+    ParameterBufferList list;
+    list.createCopies (2, 2);
+    std::vector<float> ramp (64, 0.5f);
+    list.sampleCount = 64;
+    list.setSource (2, ramp.data(), true);
+
+    EXPECT_EQ (list.readBuffer (0, 2), ramp.data()) << "unmodulated: the ramp, uncopied";
+    EXPECT_EQ (list.entries[2]->copied[0], 0) << "reading makes no copy";
+
+    float* copy = list.getBuffer (1, 2);
+    copy[5] = 9.0f; // modulation of channel 1 in this block
+    EXPECT_EQ (list.readBuffer (1, 2), copy);
+    EXPECT_EQ (list.readBuffer (7, 2), ramp.data()) << "an unknown channel reads channel 0, still unmodulated";
+
+    list.clearCopied (2);
+    EXPECT_EQ (list.readBuffer (1, 2), ramp.data()) << "the next block never reads last block's modulation";
+    EXPECT_EQ (list.readBuffer (0, 1), nullptr) << "no source yet";
+    EXPECT_EQ (list.readBuffer (0, 99), nullptr) << "unknown index";
+}
+
 namespace
 {
 // One destination list with a bound entry at position 1, whose parameter's
