@@ -3,6 +3,7 @@
 #include "CobaltDriftDSPKernel.h"
 
 #include "dsp/NoteScale.h"
+#include "dsp/Sse2.h"
 #include "dsp/VectorRoutines.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -53,6 +54,62 @@ void copyFinite (const float* src, float* dst, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
         dst[i] = std::isfinite (src[i]) ? src[i] : 0.0f;
+}
+// min (hi, max (lo, x)) as vec::clamp computes it: NaN stays NaN.
+inline float clampValue (float x, float lo, float hi) noexcept
+{
+    return x < lo ? lo : (x > hi ? hi : x);
+}
+
+// The pitch multiplier of a Ratio value: 7 is 1:1; r above it multiplies by
+// 1 + r, below it divides by 1 - r.
+float ratioMultiplier (float ratio) noexcept
+{
+    const float r = ratio + -7.0f;
+    return (clampValue (r, 0.0f, 7.0f) + 1.0f) / (1.0f - clampValue (r, -7.0f, 0.0f));
+}
+
+// pitch = clamp (clamp (pitch x multiplier) x factor), each product kept to
+// the range of positive floats; a multiplier or factor that stands for the
+// whole stretch is read from its first element.
+void scalePitch (float* pitch, const float* multiplier, bool multiplierMoves, const float* factor, bool factorMoves,
+                 int n) noexcept
+{
+    constexpr float lowest = 1.0e-10f, highest = 3.4028235e38f;
+    int i = 0;
+#if COBALT_SSE2
+    const __m128 lo = _mm_set1_ps (lowest), hi = _mm_set1_ps (highest);
+    const __m128 m0 = _mm_set1_ps (multiplier[0]), f0 = _mm_set1_ps (factor[0]);
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 m = multiplierMoves ? _mm_loadu_ps (multiplier + i) : m0;
+        const __m128 f = factorMoves ? _mm_loadu_ps (factor + i) : f0;
+        __m128 p = _mm_min_ps (hi, _mm_max_ps (lo, _mm_mul_ps (_mm_loadu_ps (pitch + i), m)));
+        p = _mm_min_ps (hi, _mm_max_ps (lo, _mm_mul_ps (p, f)));
+        _mm_storeu_ps (pitch + i, p);
+    }
+#endif
+    for (; i < n; ++i)
+    {
+        const float p = clampValue (pitch[i] * multiplier[multiplierMoves ? i : 0], lowest, highest);
+        pitch[i] = clampValue (p * factor[factorMoves ? i : 0], lowest, highest);
+    }
+}
+
+// The read offsets of the history: ((clamp (m, -1, 1) + 1) x half the latency) x Amount.
+void readOffsets (const float* modulator, const float* amount, float halfLatency, float* offsets, int n) noexcept
+{
+    int i = 0;
+#if COBALT_SSE2
+    const __m128 lo = _mm_set1_ps (-1.0f), hi = _mm_set1_ps (1.0f), half = _mm_set1_ps (halfLatency);
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 m = _mm_add_ps (_mm_min_ps (hi, _mm_max_ps (lo, _mm_loadu_ps (modulator + i))), hi);
+        _mm_storeu_ps (offsets + i, _mm_mul_ps (_mm_mul_ps (m, half), _mm_loadu_ps (amount + i)));
+    }
+#endif
+    for (; i < n; ++i)
+        offsets[i] = ((clampValue (modulator[i], -1.0f, 1.0f) + 1.0f) * halfLatency) * amount[i];
 }
 } // namespace
 
@@ -413,30 +470,22 @@ void CobaltDriftDSPKernel::prepareOscillatorPitch (int n) noexcept
     signalFollower.processBlock (trackingInput.data(), signalEnvelope.data(), n, follow);
 
     // Ratio 7 is 1:1; r above it multiplies by 1 + r, below it divides by 1 - r.
-    vec::addScalar (buffer (Index::Ratio), -7.0f, ratioDown.data(), n);
-    vec::clamp (ratioDown.data(), 0.0f, 7.0f, ratioUp.data(), n);
-    vec::addScalar (ratioUp.data(), 1.0f, ratioUp.data(), n);
-    vec::clamp (ratioDown.data(), -7.0f, 0.0f, ratioDown.data(), n);
-    vec::subtractFromScalar (1.0f, ratioDown.data(), ratioDown.data(), n);
-    vec::divide (ratioUp.data(), ratioDown.data(), ratioUp.data(), n);
-
     // Fine shifts by up to +-12 semitones: a factor of 2^(24 x Fine / 12). The
     // factor comes from the same arithmetic whether Fine stands or moves, and
     // on every platform, so neither how the stream is cut nor the build
     // changes the pitch (and the phase after it).
-    float* pitch = oscillatorPitch.data();
+    const float* ratio = buffer (Index::Ratio);
     const float* fine = buffer (Index::Fine);
-    vec::multiply (pitch, ratioUp.data(), pitch, n);
-    vec::clamp (pitch, 1.0e-10f, 3.4028235e38f, pitch, n);
+    const int ratios = isConstantBuffer (ratio, (std::uint64_t) n) ? 1 : n;
+    const int factors = isConstantBuffer (fine, (std::uint64_t) n) ? 1 : n;
+    float* multiplier = ratioUp.data();
+    for (int i = 0; i < ratios; ++i)
+        multiplier[i] = ratioMultiplier (ratio[i]);
     float* factor = ratioDown.data();
-    const int distinct = isConstantBuffer (fine, (std::uint64_t) n) ? 1 : n;
-    vec::multiplyScalar (fine, 2.0f, factor, distinct);
-    vec::exp2Portable (factor, factor, distinct);
-    if (distinct == 1)
-        vec::multiplyScalar (pitch, factor[0], pitch, n);
-    else
-        vec::multiply (pitch, factor, pitch, n);
-    vec::clamp (pitch, 1.0e-10f, 3.4028235e38f, pitch, n);
+    vec::multiplyScalar (fine, 2.0f, factor, factors);
+    vec::exp2Portable (factor, factor, factors);
+
+    scalePitch (oscillatorPitch.data(), multiplier, ratios == n, factor, factors == n, n);
 }
 
 void CobaltDriftDSPKernel::renderChannels (int n) noexcept
@@ -562,18 +611,14 @@ void CobaltDriftDSPKernel::readHistory (ChannelHistory& h, const float* in, cons
     // is the current input: m = -1 or Amount 0 reads latency samples behind, m = 1
     // with Amount 1 the present. m beyond full scale would read the future.
     // Only the offset from i is computed here; the read adds i exactly.
-    float* offsets = readPositions.data();
-    vec::clamp (modulator, -1.0f, 1.0f, offsets, n);
-    vec::addScalar (offsets, 1.0f, offsets, n);
-    vec::multiplyScalar (offsets, (float) latency * 0.5f, offsets, n);
-    vec::multiply (offsets, buffer (Index::Amount), offsets, n);
+    readOffsets (modulator, buffer (Index::Amount), (float) latency * 0.5f, readPositions.data(), n);
 
     float* history = h.history.data();
     std::memmove (history, history + h.lastBlockLength, (std::size_t) latency * sizeof (float));
     vec::copy (in, history + latency, n);
     h.lastBlockLength = n;
 
-    readInterpolatedAhead (offsets, history, n + latency, out, n);
+    readInterpolatedAhead (readPositions.data(), history, n + latency, out, n);
 }
 
 void CobaltDriftDSPKernel::filterOutputs (int first, int count, int n) noexcept

@@ -22,6 +22,9 @@ public:
     float exponent = 1.5f;
 
 private:
+    static void blend (const float* dry, const float* d, const float* wet, const float* w, bool perSample, float* out,
+                       int n) noexcept;
+
     SampleBuffer mixAmount, dryGain, wetGain;
 };
 } // namespace TorvinDSP
