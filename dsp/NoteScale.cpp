@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -87,86 +88,27 @@ void readInterpolated (const float* positions, const float* table, int size, flo
 
 namespace
 {
-// The read ahead in chunks small enough for their whole indices and fractions to sit on the stack.
-constexpr int readChunk = 64;
-
-// The n samples of readInterpolatedAhead from sample start on. Offsets from
-// 0 that stay inside the table (every one, in practice) take a path in
-// three passes: whole index and fraction (four at a time), the two table
-// values, then the blend in double. The others take the general form. Both
-// give the same bits for the same offset.
-void readInterpolatedAheadChunk (const float* offsets, const float* table, int size, float* dst, int start, int n) noexcept
+// One sample of readInterpolatedAhead, every case.
+inline float readAheadSample (const float* offsets, const float* table, int size, int i) noexcept
 {
-    offsets += start;
-    dst += start;
-    int whole[readChunk];
-    float fraction[readChunk], below[readChunk], above[readChunk];
-    int outside = size >= (1 << 24) ? 1 : 0; // where the float comparison below would not be exact
-    int first = 0;
-#if COBALT_SSE2
-    const __m128 zero = _mm_setzero_ps();
-    for (; first + 4 <= n; first += 4)
+    const double p = (double) offsets[i] + (double) i;
+    if (p < 0.0)
+        return table[0];
+    if (p < (double) (size - 1))
     {
-        const __m128 o = _mm_loadu_ps (offsets + first);
-        const __m128i index = _mm_add_epi32 (_mm_set1_epi32 (start + first), _mm_setr_epi32 (0, 1, 2, 3));
-        const __m128 limit = _mm_cvtepi32_ps (_mm_sub_epi32 (_mm_set1_epi32 (size - 1), index));
-        const __m128 ok = _mm_and_ps (_mm_cmpge_ps (o, zero), _mm_cmplt_ps (o, limit));
-        outside |= _mm_movemask_ps (ok) ^ 15;
-        const __m128 safe = _mm_and_ps (ok, o);
-        const __m128i w = _mm_cvttps_epi32 (safe);
-        _mm_storeu_si128 ((__m128i*) (whole + first), _mm_add_epi32 (index, w));
-        _mm_storeu_ps (fraction + first, _mm_sub_ps (safe, _mm_cvtepi32_ps (w)));
+        const double w = std::floor ((double) offsets[i]);
+        const int k = i + (int) w;
+        const double f = (double) offsets[i] - w;
+        return (float) ((double) table[k] * (1.0 - f) + f * (double) table[k + 1]);
     }
-#endif
-    for (int i = first; i < n; ++i)
-    {
-        // i + o < size - 1 compared exactly; o >= 0 is false for NaN; (int) o is then the floor.
-        const float o = offsets[i];
-        const bool ok = o >= 0.0f && o < (float) (size - 1 - (start + i));
-        outside |= ok ? 0 : 1;
-        const float safe = ok ? o : 0.0f;
-        const int w = (int) safe;
-        whole[i] = start + i + w;
-        fraction[i] = safe - (float) w; // exact: w is the whole part
-    }
-
-    if (outside == 0)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            below[i] = table[whole[i]];
-            above[i] = table[whole[i] + 1];
-        }
-        for (int i = 0; i < n; ++i)
-        {
-            const double f = fraction[i];
-            dst[i] = (float) ((double) below[i] * (1.0 - f) + f * (double) above[i]);
-        }
-        return;
-    }
-
-    for (int i = 0; i < n; ++i)
-    {
-        const double p = (double) offsets[i] + (double) (start + i);
-        if (p < 0.0)
-        {
-            dst[i] = table[0];
-        }
-        else if (p < (double) (size - 1))
-        {
-            const double w = std::floor ((double) offsets[i]);
-            const int k = start + i + (int) w;
-            const double f = (double) offsets[i] - w;
-            dst[i] = (float) ((double) table[k] * (1.0 - f) + f * (double) table[k + 1]);
-        }
-        else
-        {
-            dst[i] = table[size - 1]; // also catches NaN
-        }
-    }
+    return table[size - 1]; // also catches NaN
 }
 } // namespace
 
+// Four offsets at a time where all four stay inside the table (every one, in
+// practice): the same whole index, fraction and blend in double as
+// readAheadSample, so the same bits for the same offset. Any other group, and
+// the last few samples, take readAheadSample.
 void readInterpolatedAhead (const float* offsets, const float* table, int size, float* dst, int n) noexcept
 {
     if (size < 1)
@@ -175,8 +117,43 @@ void readInterpolatedAhead (const float* offsets, const float* table, int size, 
         return;
     }
 
-    for (int start = 0; start < n; start += readChunk)
-        readInterpolatedAheadChunk (offsets, table, size, dst, start, std::min (readChunk, n - start));
+    int i = 0;
+#if COBALT_SSE2
+    if (size < (1 << 24)) // where the float comparison below is exact
+    {
+        const __m128 zero = _mm_setzero_ps();
+        const __m128d one = _mm_set1_pd (1.0);
+        for (; i + 4 <= n; i += 4)
+        {
+            const __m128 o = _mm_loadu_ps (offsets + i);
+            const __m128i index = _mm_add_epi32 (_mm_set1_epi32 (i), _mm_setr_epi32 (0, 1, 2, 3));
+            const __m128 limit = _mm_cvtepi32_ps (_mm_sub_epi32 (_mm_set1_epi32 (size - 1), index));
+            if (_mm_movemask_ps (_mm_and_ps (_mm_cmpge_ps (o, zero), _mm_cmplt_ps (o, limit))) != 15)
+            {
+                for (int k = i; k < i + 4; ++k)
+                    dst[k] = readAheadSample (offsets, table, size, k);
+                continue;
+            }
+
+            const __m128i w = _mm_cvttps_epi32 (o);
+            alignas (16) std::int32_t whole[4];
+            _mm_store_si128 ((__m128i*) whole, _mm_add_epi32 (index, w));
+            const __m128 fraction = _mm_sub_ps (o, _mm_cvtepi32_ps (w)); // exact: w is the whole part
+            const __m128 below = _mm_setr_ps (table[whole[0]], table[whole[1]], table[whole[2]], table[whole[3]]);
+            const __m128 above = _mm_setr_ps (table[whole[0] + 1], table[whole[1] + 1], table[whole[2] + 1], table[whole[3] + 1]);
+
+            const auto blend = [one] (__m128 b, __m128 a, __m128 f) {
+                const __m128d fd = _mm_cvtps_pd (f);
+                return _mm_cvtpd_ps (_mm_add_pd (_mm_mul_pd (_mm_cvtps_pd (b), _mm_sub_pd (one, fd)), _mm_mul_pd (fd, _mm_cvtps_pd (a))));
+            };
+            const __m128 low = blend (below, above, fraction);
+            const __m128 high = blend (_mm_movehl_ps (below, below), _mm_movehl_ps (above, above), _mm_movehl_ps (fraction, fraction));
+            _mm_storeu_ps (dst + i, _mm_movelh_ps (low, high));
+        }
+    }
+#endif
+    for (; i < n; ++i)
+        dst[i] = readAheadSample (offsets, table, size, i);
 }
 
 void clip (const float* src, float lo, float hi, float* dst, int n) noexcept
