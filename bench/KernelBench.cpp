@@ -27,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double twoPi = 6.283185307179586;
 
-std::unique_ptr<CobaltDriftDSPKernel> makeKernel (double sampleRate, bool expensive)
+std::unique_ptr<CobaltDriftDSPKernel> makeKernel (double sampleRate, bool expensive, bool editorOpen = true)
 {
     auto kernel = std::make_unique<CobaltDriftDSPKernel>();
     kernel->sampleRate = sampleRate;
@@ -57,7 +57,7 @@ std::unique_ptr<CobaltDriftDSPKernel> makeKernel (double sampleRate, bool expens
     }
 
     kernel->prepare();
-    kernel->editorOpen = true;
+    kernel->editorOpen = editorOpen;
     return kernel;
 }
 
@@ -79,11 +79,11 @@ std::vector<std::vector<float>> makeInput (double sampleRate)
     return input;
 }
 
-void BM_Kernel (benchmark::State& state, bool expensive)
+void BM_Kernel (benchmark::State& state, bool expensive, bool editorOpen)
 {
     const double sampleRate = (double) state.range (0);
     const int blockSize = (int) state.range (1);
-    auto kernel = makeKernel (sampleRate, expensive);
+    auto kernel = makeKernel (sampleRate, expensive, editorOpen);
     const auto input = makeInput (sampleRate);
     const int length = (int) input[0].size() / blockSize * blockSize;
     std::vector<std::vector<float>> buffer (2, std::vector<float> ((size_t) blockSize));
@@ -130,8 +130,10 @@ void kernelArguments (benchmark::internal::Benchmark* b)
     b->Unit (benchmark::kMicrosecond)->MinTime (1.0);
 }
 
-BENCHMARK_CAPTURE (BM_Kernel, Defaults, false)->Apply (kernelArguments);
-BENCHMARK_CAPTURE (BM_Kernel, MostExpensive, true)->Apply (kernelArguments);
+BENCHMARK_CAPTURE (BM_Kernel, Defaults, false, true)->Apply (kernelArguments);
+BENCHMARK_CAPTURE (BM_Kernel, MostExpensive, true, true)->Apply (kernelArguments);
+// As a host runs it most of the time: no editor open, so nothing shows the meters.
+BENCHMARK_CAPTURE (BM_Kernel, DefaultsEditorClosed, false, false)->Apply (kernelArguments);
 
 // Heap bytes in use by this process (small blocks and mapped large ones).
 double heapBytes()
