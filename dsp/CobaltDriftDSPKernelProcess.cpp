@@ -636,7 +636,12 @@ void CobaltDriftDSPKernel::readHistory (ChannelHistory& h, const float* in, cons
     vec::copy (in, history + latency, n);
     h.lastBlockLength = n;
 
-    readInterpolatedAhead (readPositions.data(), history, n + latency, out, n);
+    // Every offset 0 (Amount 0) reads the history as it stands: the blend
+    // with a fraction of 0 gives each sample back (the history holds only finite values).
+    if (vec::allEqual (readPositions.data(), 0.0f, n))
+        vec::copy (history, out, n);
+    else
+        readInterpolatedAhead (readPositions.data(), history, n + latency, out, n);
 }
 
 void CobaltDriftDSPKernel::filterOutputs (int first, int count, int n) noexcept
