@@ -139,18 +139,13 @@ float PitchTracking::analyse (const float* samples, int frameLength) noexcept
 bool PitchTracking::computeSpectrum (const float* samples, int frameLength) noexcept
 {
     const int n = frameLength;
-    float* buf = transformBuffer.data();
-    vec::copy (samples, buf, n);
-    vec::zero (buf + n, n);
-    if (! fft.transform (2 * n, buf))
-        return false;
-
     float* re = realPart.data() + 4;
     float* im = imagPart.data() + 4;
-    vec::copy (buf, re, n);
+    // The frame zero-padded to twice its length: bins 0 .. n.
+    if (! fft.transformPadded (2 * n, samples, re, im))
+        return false;
+
     im[0] = 0.0f;
-    for (int k = 1; k <= n - 2; ++k)
-        im[k] = buf[2 * n - k];
     im[n - 1] = 0.0f;
     for (int j = 1; j <= 4; ++j)
     {

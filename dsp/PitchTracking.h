@@ -54,9 +54,8 @@ private:
     float totalPower = 0.0f;
 
     RealFFT fft { 2 * maxFrameLength };
-    SampleBuffer transformBuffer { 2 * maxFrameLength };
-    // Real and imaginary parts per bin; four mirrored negative bins sit before bin 0.
-    SampleBuffer realPart { maxFrameLength + 4 }, imagPart { maxFrameLength + 4 };
+    // Real and imaginary parts of bins 0 .. N; four mirrored negative bins sit before bin 0.
+    SampleBuffer realPart { maxFrameLength + 5 }, imagPart { maxFrameLength + 5 };
     SampleBuffer power { maxFrameLength + 4 };
     // Per searched bin: the larger of its threshold and the mask, and its power above that.
     SampleBuffer searchLimit { maxFrameLength };
