@@ -1,6 +1,7 @@
 #include "PitchTracking.h"
 
 #include "dsp/NoteScale.h"
+#include "dsp/Sse2.h"
 #include "dsp/VectorRoutines.h"
 
 #include <juce_core/juce_core.h>
@@ -154,29 +155,84 @@ bool PitchTracking::computeSpectrum (const float* samples, int frameLength) noex
     }
 
     // Differencing the two neighbours of the twice-padded spectrum gives the
-    // spectrum of the frame under a sine window.
+    // spectrum of the frame under a sine window. The powers of bins 2 on are
+    // also summed in double, and a value that is not finite is looked for on the way.
     float* pw = power.data();
-    for (int k = 0; k < maxBin; ++k)
+    for (int k = 0; k < std::min (2, maxBin); ++k)
     {
         const float dr = re[k + 1] - re[k - 1];
         const float di = im[k + 1] - im[k - 1];
         pw[k] = dr * dr + di * di;
     }
+    int k = 2;
+    double sum = 0.0;
+    bool finite = true;
+#if COBALT_SSE2
+    __m128d sumLow = _mm_setzero_pd(), sumHigh = _mm_setzero_pd();
+    __m128 nonFinite = _mm_setzero_ps();
+    for (; k + 4 <= maxBin; k += 4)
+    {
+        const __m128 dr = _mm_sub_ps (_mm_loadu_ps (re + k + 1), _mm_loadu_ps (re + k - 1));
+        const __m128 di = _mm_sub_ps (_mm_loadu_ps (im + k + 1), _mm_loadu_ps (im + k - 1));
+        const __m128 p = _mm_add_ps (_mm_mul_ps (dr, dr), _mm_mul_ps (di, di));
+        _mm_storeu_ps (pw + k, p);
+        // p - p is NaN exactly when p is not finite.
+        const __m128 zero = _mm_sub_ps (p, p);
+        nonFinite = _mm_or_ps (nonFinite, _mm_cmpunord_ps (zero, zero));
+        sumLow = _mm_add_pd (sumLow, _mm_cvtps_pd (p));
+        sumHigh = _mm_add_pd (sumHigh, _mm_cvtps_pd (_mm_movehl_ps (p, p)));
+    }
+    finite = _mm_movemask_ps (nonFinite) == 0;
+    double lanes[2];
+    _mm_storeu_pd (lanes, _mm_add_pd (sumLow, sumHigh));
+    sum = lanes[0] + lanes[1];
+#endif
+    for (; k < maxBin; ++k)
+    {
+        const float dr = re[k + 1] - re[k - 1];
+        const float di = im[k + 1] - im[k - 1];
+        pw[k] = dr * dr + di * di;
+        sum += (double) pw[k];
+    }
     pw[maxBin] = pw[maxBin + 1] = 0.0f;
 
-    if (! vec::allFinite (pw, maxBin + 2))
+    if (! finite || ! vec::allFinite (pw, std::min (2, maxBin)) || ! vec::allFinite (pw + k, maxBin - k))
         return false;
 
-    totalPower = 0.0f;
-    for (int k = 2; k < maxBin; ++k)
-        totalPower += pw[k];
+    powerSum = sum;
+    totalPowerFound = false;
     return true;
+}
+
+bool PitchTracking::isBelowWeakestShare (float peakPower) noexcept
+{
+    // The threshold has always been a share of the powers summed one by one in
+    // float, whose rounding drifts from the exact sum by far less than the
+    // margin here; the double sum settles every comparison but the close ones.
+    const double share = weakestPeakShare * powerSum;
+    if (powerSum < 1e38)
+    {
+        if ((double) peakPower < share * (1.0 - 1e-3))
+            return true;
+        if ((double) peakPower > share * (1.0 + 1e-3))
+            return false;
+    }
+
+    if (! totalPowerFound)
+    {
+        const float* pw = power.data();
+        totalPower = 0.0f;
+        for (int b = 2; b < maxBin; ++b)
+            totalPower += pw[b];
+        totalPowerFound = true;
+    }
+    return (double) peakPower < weakestPeakShare * (double) totalPower;
 }
 
 void PitchTracking::findPeaks (int frameLength, float hzPerBin) noexcept
 {
     const int n = frameLength;
-    if (! (totalPower > 0.0f) || maxBin <= 2)
+    if (! (powerSum > 0.0) || maxBin <= 2)
         return;
 
     const float* pw = power.data();
@@ -192,7 +248,7 @@ void PitchTracking::findPeaks (int frameLength, float hzPerBin) noexcept
             break;
 
         const float peakPower = pw[best];
-        if ((double) peakPower < weakestPeakShare * (double) totalPower)
+        if (isBelowWeakestShare (peakPower))
             break;
 
         // The mask reaches from 50 bins below the peak to the end of the searched bins.
