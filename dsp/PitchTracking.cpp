@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace TorvinDSP
 {
@@ -277,9 +278,14 @@ void PitchTracking::startSearch() noexcept
 {
     const float* pw = power.data();
     float* limit = searchLimit.data();
-    const int numBins = maxBin - 2;
-    vec::add (pw, pw + 4, limit + 2, numBins);
-    vec::multiplyScalar (limit + 2, neighbourThreshold, limit + 2, numBins);
+    int b = 2;
+#if COBALT_SSE2
+    const __m128 threshold = _mm_set1_ps (neighbourThreshold);
+    for (; b + 4 <= maxBin; b += 4)
+        _mm_storeu_ps (limit + b, _mm_mul_ps (_mm_add_ps (_mm_loadu_ps (pw + b - 2), _mm_loadu_ps (pw + b + 2)), threshold));
+#endif
+    for (; b < maxBin; ++b)
+        limit[b] = (pw[b - 2] + pw[b + 2]) * neighbourThreshold;
 
     for (int start = 2, k = 0; start < maxBin; start += excessBlock, ++k)
         updateBlock (k, start, std::min (start + excessBlock, maxBin));
@@ -301,14 +307,20 @@ void PitchTracking::spreadMask (int best, float peakPower, int from) noexcept
             continue;
 
         // The mask rises to the peak's power falling as 1 / d^4 beside it ...
-        for (int b = start; b < end; ++b)
+        int b = start;
+#if COBALT_SSE2
+        const __m128 power4 = _mm_set1_ps (peakPower);
+        for (; b + 4 <= end; b += 4)
+            _mm_storeu_ps (limit + b, _mm_max_ps (_mm_mul_ps (_mm_loadu_ps (shape + b), power4), _mm_loadu_ps (limit + b)));
+#endif
+        for (; b < end; ++b)
         {
             const float spread = shape[b] * peakPower;
             limit[b] = spread > limit[b] ? spread : limit[b];
         }
         // ... and to twice that power at the peak and its two neighbours.
         if (holdsCentre)
-            for (int b = std::max (best - 1, start); b <= std::min (best + 1, end - 1); ++b)
+            for (b = std::max (best - 1, start); b <= std::min (best + 1, end - 1); ++b)
                 limit[b] = 2.0f * peakPower > limit[b] ? 2.0f * peakPower : limit[b];
 
         updateBlock (k, blockStart, end);
@@ -317,14 +329,39 @@ void PitchTracking::spreadMask (int best, float peakPower, int from) noexcept
 
 void PitchTracking::updateBlock (int k, int start, int end) noexcept
 {
+    // The excesses, their largest and the least limit in one pass, four bins
+    // at a time from the block's start as a separate maximum and minimum would.
     const float* const pw = power.data();
     const float* const limit = searchLimit.data();
     float* const over = excess.data();
-    for (int b = start; b < end; ++b)
+    int b = start;
+    float most = -std::numeric_limits<float>::infinity();
+    float least = std::numeric_limits<float>::infinity();
+#if COBALT_SSE2
+    __m128 mostLanes = _mm_set1_ps (most), leastLanes = _mm_set1_ps (least);
+    for (; b + 4 <= end; b += 4)
+    {
+        const __m128 l = _mm_loadu_ps (limit + b);
+        const __m128 e = _mm_sub_ps (_mm_max_ps (l, _mm_loadu_ps (pw + b)), l);
+        _mm_storeu_ps (over + b, e);
+        mostLanes = _mm_max_ps (e, mostLanes);
+        leastLanes = _mm_min_ps (l, leastLanes);
+    }
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, mostLanes);
+    most = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+    _mm_store_ps (lanes, leastLanes);
+    least = std::min (std::min (lanes[0], lanes[1]), std::min (lanes[2], lanes[3]));
+#endif
+    for (; b < end; ++b)
+    {
         over[b] = (limit[b] > pw[b] ? limit[b] : pw[b]) - limit[b];
+        most = over[b] > most ? over[b] : most;
+        least = limit[b] < least ? limit[b] : least;
+    }
 
-    blockExcess[k] = vec::maxValue (over + start, end - start);
-    leastLimit[k] = vec::minValue (limit + start, end - start);
+    blockExcess[k] = most;
+    leastLimit[k] = least;
 }
 
 int PitchTracking::largestExcess() const noexcept
