@@ -54,7 +54,8 @@ void subtractLeakage (Complex3& a, int cbin, const SpectralPeak& neighbour, int 
     {
         const double theta = halfPi * (double) ((float) (cbin + 2 * j - 2) - neighbourBin);
         const float leak = sx (theta, std::sin ((float) theta));
-        const auto psi = (float) (theta * (frameLength - 0.5) / frameLength);
+        // frameLength is a power of two: multiplying by its reciprocal is the division.
+        const auto psi = (float) (theta * (frameLength - 0.5) * (1.0 / frameLength));
         const float c = std::cos (psi), s = std::sin (psi);
         a.re[j] -= leak * (c * nr - s * ni);
         a.im[j] -= leak * (s * nr + c * ni);
@@ -82,7 +83,8 @@ bool measurePeak (SpectralPeak& peak, int bin, float detune, float wr, float wi,
     // The window's magnitude response at the detune undoes its scalloping.
     const float gain = window == Window::sine ? sx (phi + halfPi, c) + sx (phi - halfPi, -c)
                                               : 0.5f * sx (phi, s) - 0.25f * (sx (phi + pi, s) + sx (phi - pi, s));
-    const float scale = 1.0f / gain / (float) frameLength;
+    // frameLength is a power of two: multiplying by its reciprocal is the division.
+    const float scale = (1.0f / gain) * (1.0f / (float) frameLength);
     const float freq = ((float) bin + 2.0f * detune) * hzPerBin;
     if (! (freq > 0.0f && std::isfinite (scale)))
         return false;

@@ -153,16 +153,9 @@ float estimatePitch (SpectralPeak* peaks, int numPeaks, int frameLength, float s
     vec::zero (voteBins, numBins);
     const float sumWeight = castVotes (peaks, chosen, numChosen, lowestFrequency, voteBins, numBins);
 
+    // The votes are finite and not negative: the first bin with the most wins.
     int best = -1;
-    float bestVote = -1e20f;
-    for (int b = 0; b < numBins; ++b)
-    {
-        if (voteBins[b] > bestVote)
-        {
-            best = b;
-            bestVote = voteBins[b];
-        }
-    }
+    const float bestVote = vec::maxWithIndex (voteBins, numBins, best);
     if (best < 0 || ! (bestVote > 0.0f) || bestVote < clearWinnerShare * sumWeight)
         return 0.0f;
 
