@@ -41,24 +41,46 @@ struct Complex3
     float im[3];
 };
 
-// Removes from the three bins (two bins apart around cbin) the leakage of a
-// neighbouring sinusoid of the unwindowed frame.
-void subtractLeakage (Complex3& a, int cbin, const SpectralPeak& neighbour, int frameLength, float hzPerBin) noexcept
+// The leakage of a sinusoid of the unwindowed frame into the three bins two
+// bins apart around cbin. The sines of all three come before their use, so
+// the calls and divisions overlap.
+Complex3 leakageOf (int cbin, const SpectralPeak& neighbour, int frameLength, float hzPerBin) noexcept
 {
     const float n = (float) frameLength;
     const float nr = n * neighbour.ampReal;
     const float ni = n * neighbour.ampImag;
     const float neighbourBin = neighbour.freq / hzPerBin;
 
+    double theta[3];
+    float sine[3], c[3], s[3];
+    for (int j = 0; j < 3; ++j)
+        theta[j] = halfPi * (double) ((float) (cbin + 2 * j - 2) - neighbourBin);
+    for (int j = 0; j < 3; ++j)
+        sine[j] = std::sin ((float) theta[j]);
     for (int j = 0; j < 3; ++j)
     {
-        const double theta = halfPi * (double) ((float) (cbin + 2 * j - 2) - neighbourBin);
-        const float leak = sx (theta, std::sin ((float) theta));
         // frameLength is a power of two: multiplying by its reciprocal is the division.
-        const auto psi = (float) (theta * (frameLength - 0.5) * (1.0 / frameLength));
-        const float c = std::cos (psi), s = std::sin (psi);
-        a.re[j] -= leak * (c * nr - s * ni);
-        a.im[j] -= leak * (s * nr + c * ni);
+        const auto psi = (float) (theta[j] * (frameLength - 0.5) * (1.0 / frameLength));
+        c[j] = std::cos (psi);
+        s[j] = std::sin (psi);
+    }
+
+    Complex3 leak;
+    for (int j = 0; j < 3; ++j)
+    {
+        const float gain = sx (theta[j], sine[j]);
+        leak.re[j] = gain * (c[j] * nr - s[j] * ni);
+        leak.im[j] = gain * (s[j] * nr + c[j] * ni);
+    }
+    return leak;
+}
+
+void subtract (Complex3& a, const Complex3& leak) noexcept
+{
+    for (int j = 0; j < 3; ++j)
+    {
+        a.re[j] -= leak.re[j];
+        a.im[j] -= leak.im[j];
     }
 }
 
@@ -398,14 +420,26 @@ void PitchTracking::refinePeaks (int frameLength, float hzPerBin) noexcept
     mirror.ampReal = byFrequency[0]->ampReal;
     mirror.ampImag = -byFrequency[0]->ampImag;
 
+    // Each peak's bins lose the leakage of its lower neighbour as re-estimated
+    // just before, then that of its upper one as it stands, so the upper
+    // leakage of every peak is known before the pass.
+    int centreBin[maxPeaks];
+    Complex3 upperLeakage[maxPeaks];
+    for (int i = 0; i < numPeaks; ++i)
+    {
+        const float position = byFrequency[i]->freq / hzPerBin + 0.5f;
+        // The three bins read lie two apart around cbin, which must stay in 0 .. N - 3.
+        centreBin[i] = position >= 0.0f && position < (float) (n - 2) ? (int) position : -1;
+        if (centreBin[i] >= 0 && i + 1 < numPeaks)
+            upperLeakage[i] = leakageOf (centreBin[i], *byFrequency[i + 1], n, hzPerBin);
+    }
+
     for (int i = 0; i < numPeaks; ++i)
     {
         auto& peak = *byFrequency[i];
-        const float position = peak.freq / hzPerBin + 0.5f;
-        // The three bins read lie two apart around cbin, which must stay in 0 .. N - 3.
-        if (! (position >= 0.0f && position < (float) (n - 2)))
+        const int cbin = centreBin[i];
+        if (cbin < 0)
             continue;
-        const int cbin = (int) position;
 
         Complex3 a;
         for (int j = 0; j < 3; ++j)
@@ -413,9 +447,9 @@ void PitchTracking::refinePeaks (int frameLength, float hzPerBin) noexcept
             a.re[j] = re[cbin + 2 * j - 2];
             a.im[j] = im[cbin + 2 * j - 2];
         }
-        subtractLeakage (a, cbin, i == 0 ? mirror : *byFrequency[i - 1], n, hzPerBin);
+        subtract (a, leakageOf (cbin, i == 0 ? mirror : *byFrequency[i - 1], n, hzPerBin));
         if (i + 1 < numPeaks)
-            subtractLeakage (a, cbin, *byFrequency[i + 1], n, hzPerBin);
+            subtract (a, upperLeakage[i]);
 
         // Hann window in the frequency domain.
         const float wr = 0.5f * a.re[1] - 0.25f * (a.re[0] + a.re[2]);
