@@ -117,6 +117,52 @@ bool measurePeak (SpectralPeak& peak, int bin, float detune, float wr, float wi,
     peak.ampImag = (c * wi + s * wr) * scale;
     return true;
 }
+
+// Over count bins: raises each limit to its spread (shape times peakPower)
+// when shape is given, then finds the largest excess of power over limit and
+// the least limit. Neither is ever NaN or -0 here, so the lanes may take the
+// bins in any grouping and the result is the same.
+void raiseAndMeasure (const float* pw, float* limit, const float* shape, float peakPower, int count,
+                      float& largestExcess, float& leastLimit) noexcept
+{
+    int b = 0;
+    float most = -std::numeric_limits<float>::infinity();
+    float least = std::numeric_limits<float>::infinity();
+#if COBALT_SSE2
+    __m128 mostLanes = _mm_set1_ps (most), leastLanes = _mm_set1_ps (least);
+    const __m128 power4 = _mm_set1_ps (peakPower);
+    for (; b + 4 <= count; b += 4)
+    {
+        __m128 l = _mm_loadu_ps (limit + b);
+        if (shape != nullptr)
+        {
+            l = _mm_max_ps (_mm_mul_ps (_mm_loadu_ps (shape + b), power4), l);
+            _mm_storeu_ps (limit + b, l);
+        }
+        const __m128 e = _mm_sub_ps (_mm_max_ps (l, _mm_loadu_ps (pw + b)), l);
+        mostLanes = _mm_max_ps (e, mostLanes);
+        leastLanes = _mm_min_ps (l, leastLanes);
+    }
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, mostLanes);
+    most = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+    _mm_store_ps (lanes, leastLanes);
+    least = std::min (std::min (lanes[0], lanes[1]), std::min (lanes[2], lanes[3]));
+#endif
+    for (; b < count; ++b)
+    {
+        if (shape != nullptr)
+        {
+            const float spread = shape[b] * peakPower;
+            limit[b] = spread > limit[b] ? spread : limit[b];
+        }
+        const float e = (limit[b] > pw[b] ? limit[b] : pw[b]) - limit[b];
+        most = e > most ? e : most;
+        least = limit[b] < least ? limit[b] : least;
+    }
+    largestExcess = most;
+    leastLimit = least;
+}
 } // namespace
 
 PitchTracking::PitchTracking()
@@ -331,20 +377,19 @@ void PitchTracking::spreadMask (int best, float peakPower, int from) noexcept
             continue;
 
         // The mask rises to the peak's power falling as 1 / d^4 beside it ...
-        int b = start;
-#if COBALT_SSE2
-        const __m128 power4 = _mm_set1_ps (peakPower);
-        for (; b + 4 <= end; b += 4)
-            _mm_storeu_ps (limit + b, _mm_max_ps (_mm_mul_ps (_mm_loadu_ps (shape + b), power4), _mm_loadu_ps (limit + b)));
-#endif
-        for (; b < end; ++b)
+        if (start == blockStart && ! holdsCentre)
+        {
+            raiseAndMeasure (power.data() + start, limit + start, shape + start, peakPower, end - start, blockExcess[k], leastLimit[k]);
+            continue;
+        }
+        for (int b = start; b < end; ++b)
         {
             const float spread = shape[b] * peakPower;
             limit[b] = spread > limit[b] ? spread : limit[b];
         }
         // ... and to twice that power at the peak and its two neighbours.
         if (holdsCentre)
-            for (b = std::max (best - 1, start); b <= std::min (best + 1, end - 1); ++b)
+            for (int b = std::max (best - 1, start); b <= std::min (best + 1, end - 1); ++b)
                 limit[b] = 2.0f * peakPower > limit[b] ? 2.0f * peakPower : limit[b];
 
         updateBlock (k, blockStart, end);
@@ -353,42 +398,10 @@ void PitchTracking::spreadMask (int best, float peakPower, int from) noexcept
 
 void PitchTracking::updateBlock (int k, int start, int end) noexcept
 {
-    // The excesses, their largest and the least limit in one pass, four bins
-    // at a time from the block's start as a separate maximum and minimum would.
-    const float* const pw = power.data();
-    const float* const limit = searchLimit.data();
-    float* const over = excess.data();
-    int b = start;
-    float most = -std::numeric_limits<float>::infinity();
-    float least = std::numeric_limits<float>::infinity();
-#if COBALT_SSE2
-    __m128 mostLanes = _mm_set1_ps (most), leastLanes = _mm_set1_ps (least);
-    for (; b + 4 <= end; b += 4)
-    {
-        const __m128 l = _mm_loadu_ps (limit + b);
-        const __m128 e = _mm_sub_ps (_mm_max_ps (l, _mm_loadu_ps (pw + b)), l);
-        _mm_storeu_ps (over + b, e);
-        mostLanes = _mm_max_ps (e, mostLanes);
-        leastLanes = _mm_min_ps (l, leastLanes);
-    }
-    alignas (16) float lanes[4];
-    _mm_store_ps (lanes, mostLanes);
-    most = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
-    _mm_store_ps (lanes, leastLanes);
-    least = std::min (std::min (lanes[0], lanes[1]), std::min (lanes[2], lanes[3]));
-#endif
-    for (; b < end; ++b)
-    {
-        over[b] = (limit[b] > pw[b] ? limit[b] : pw[b]) - limit[b];
-        most = over[b] > most ? over[b] : most;
-        least = limit[b] < least ? limit[b] : least;
-    }
-
-    blockExcess[k] = most;
-    leastLimit[k] = least;
+    raiseAndMeasure (power.data() + start, searchLimit.data() + start, nullptr, 0.0f, end - start, blockExcess[k], leastLimit[k]);
 }
 
-int PitchTracking::largestExcess() const noexcept
+int PitchTracking::largestExcess() noexcept
 {
     // The block holding the largest excess (the first of equal ones), then its first bin with it.
     const int blocks = (maxBin - 2 + excessBlock - 1) / excessBlock;
@@ -397,9 +410,17 @@ int PitchTracking::largestExcess() const noexcept
         if (blockExcess[k] > blockExcess[block])
             block = k;
 
+    // Only that block's excesses are needed, so only they are formed.
     const int start = block * excessBlock + 2;
+    const int end = std::min (start + excessBlock, maxBin);
+    const float* const pw = power.data();
+    const float* const limit = searchLimit.data();
+    float* const over = excess.data();
+    for (int b = start; b < end; ++b)
+        over[b] = (limit[b] > pw[b] ? limit[b] : pw[b]) - limit[b];
+
     int index = 0;
-    vec::maxWithIndex (excess.data() + start, std::min (excessBlock, maxBin - start), index);
+    vec::maxWithIndex (over + start, end - start, index);
     return start + index;
 }
 

@@ -45,7 +45,7 @@ private:
     void startSearch() noexcept;
     void spreadMask (int best, float peakPower, int from) noexcept;
     void updateBlock (int block, int start, int end) noexcept;
-    int largestExcess() const noexcept;
+    int largestExcess() noexcept;
     bool isBelowWeakestShare (float peakPower) noexcept;
     void refinePeaks (int frameLength, float hzPerBin) noexcept;
     float analyse (const float* samples, int frameLength) noexcept;
