@@ -26,17 +26,27 @@
 namespace
 {
 #if COBALT_SSE2
-// Four butterflies: a, b from the arrays at offset, twiddle (wr, wi).
-inline void butterflySse (float* re, float* im, int a, int b, __m128 wr, __m128 wi) noexcept
+// Four butterflies on points held in registers: (ar, ai) and (br, bi), twiddle (wr, wi).
+inline void butterflySse (__m128& ar, __m128& ai, __m128& br, __m128& bi, __m128 wr, __m128 wi) noexcept
 {
-    const __m128 br = _mm_loadu_ps (re + b), bi = _mm_loadu_ps (im + b);
     const __m128 tr = _mm_sub_ps (_mm_mul_ps (br, wr), _mm_mul_ps (bi, wi));
     const __m128 ti = _mm_add_ps (_mm_mul_ps (br, wi), _mm_mul_ps (bi, wr));
-    const __m128 ar = _mm_loadu_ps (re + a), ai = _mm_loadu_ps (im + a);
-    _mm_storeu_ps (re + b, _mm_sub_ps (ar, tr));
-    _mm_storeu_ps (im + b, _mm_sub_ps (ai, ti));
-    _mm_storeu_ps (re + a, _mm_add_ps (ar, tr));
-    _mm_storeu_ps (im + a, _mm_add_ps (ai, ti));
+    br = _mm_sub_ps (ar, tr);
+    bi = _mm_sub_ps (ai, ti);
+    ar = _mm_add_ps (ar, tr);
+    ai = _mm_add_ps (ai, ti);
+}
+
+// The same on the points at a and b of the arrays.
+inline void butterflySse (float* re, float* im, int a, int b, __m128 wr, __m128 wi) noexcept
+{
+    __m128 ar = _mm_loadu_ps (re + a), ai = _mm_loadu_ps (im + a);
+    __m128 br = _mm_loadu_ps (re + b), bi = _mm_loadu_ps (im + b);
+    butterflySse (ar, ai, br, bi, wr, wi);
+    _mm_storeu_ps (re + a, ar);
+    _mm_storeu_ps (im + a, ai);
+    _mm_storeu_ps (re + b, br);
+    _mm_storeu_ps (im + b, bi);
 }
 #endif
 
@@ -75,11 +85,21 @@ void radix4Stage (float* re, float* im, int count, int half, const float* c1, co
         for (int j = 0; j < half; j += 4)
         {
             const int i0 = start + j, i1 = i0 + half, i2 = i0 + length, i3 = i2 + half;
+            __m128 r0 = _mm_loadu_ps (re + i0), r1 = _mm_loadu_ps (re + i1), r2 = _mm_loadu_ps (re + i2), r3 = _mm_loadu_ps (re + i3);
+            __m128 m0 = _mm_loadu_ps (im + i0), m1 = _mm_loadu_ps (im + i1), m2 = _mm_loadu_ps (im + i2), m3 = _mm_loadu_ps (im + i3);
             const __m128 wr = _mm_loadu_ps (c1 + j), wi = _mm_loadu_ps (s1 + j);
-            butterflySse (re, im, i0, i1, wr, wi);
-            butterflySse (re, im, i2, i3, wr, wi);
-            butterflySse (re, im, i0, i2, _mm_loadu_ps (c2 + j), _mm_loadu_ps (s2 + j));
-            butterflySse (re, im, i1, i3, _mm_loadu_ps (c2 + j + half), _mm_loadu_ps (s2 + j + half));
+            butterflySse (r0, m0, r1, m1, wr, wi);
+            butterflySse (r2, m2, r3, m3, wr, wi);
+            butterflySse (r0, m0, r2, m2, _mm_loadu_ps (c2 + j), _mm_loadu_ps (s2 + j));
+            butterflySse (r1, m1, r3, m3, _mm_loadu_ps (c2 + j + half), _mm_loadu_ps (s2 + j + half));
+            _mm_storeu_ps (re + i0, r0);
+            _mm_storeu_ps (re + i1, r1);
+            _mm_storeu_ps (re + i2, r2);
+            _mm_storeu_ps (re + i3, r3);
+            _mm_storeu_ps (im + i0, m0);
+            _mm_storeu_ps (im + i1, m1);
+            _mm_storeu_ps (im + i2, m2);
+            _mm_storeu_ps (im + i3, m3);
         }
 #else
         radix2Stage (re + start, im + start, length, half, c1, s1);
@@ -104,16 +124,14 @@ bool hasAvx() noexcept
     return avxSupported;
 }
 
-__attribute__ ((target ("avx"), always_inline)) inline void butterflyAvx (float* re, float* im, int a, int b, __m256 wr, __m256 wi) noexcept
+__attribute__ ((target ("avx"), always_inline)) inline void butterflyAvx (__m256& ar, __m256& ai, __m256& br, __m256& bi, __m256 wr, __m256 wi) noexcept
 {
-    const __m256 br = _mm256_loadu_ps (re + b), bi = _mm256_loadu_ps (im + b);
     const __m256 tr = _mm256_sub_ps (_mm256_mul_ps (br, wr), _mm256_mul_ps (bi, wi));
     const __m256 ti = _mm256_add_ps (_mm256_mul_ps (br, wi), _mm256_mul_ps (bi, wr));
-    const __m256 ar = _mm256_loadu_ps (re + a), ai = _mm256_loadu_ps (im + a);
-    _mm256_storeu_ps (re + b, _mm256_sub_ps (ar, tr));
-    _mm256_storeu_ps (im + b, _mm256_sub_ps (ai, ti));
-    _mm256_storeu_ps (re + a, _mm256_add_ps (ar, tr));
-    _mm256_storeu_ps (im + a, _mm256_add_ps (ai, ti));
+    br = _mm256_sub_ps (ar, tr);
+    bi = _mm256_sub_ps (ai, ti);
+    ar = _mm256_add_ps (ar, tr);
+    ai = _mm256_add_ps (ai, ti);
 }
 
 // As radix2Stage and radix4Stage, eight points at a time: half is at least 8.
@@ -121,7 +139,16 @@ __attribute__ ((target ("avx"))) void radix2StageAvx (float* re, float* im, int 
 {
     for (int start = 0; start < count; start += 2 * half)
         for (int j = 0; j < half; j += 8)
-            butterflyAvx (re, im, start + j, start + j + half, _mm256_loadu_ps (cosines + j), _mm256_loadu_ps (sines + j));
+        {
+            const int a = start + j, b = a + half;
+            __m256 ar = _mm256_loadu_ps (re + a), ai = _mm256_loadu_ps (im + a);
+            __m256 br = _mm256_loadu_ps (re + b), bi = _mm256_loadu_ps (im + b);
+            butterflyAvx (ar, ai, br, bi, _mm256_loadu_ps (cosines + j), _mm256_loadu_ps (sines + j));
+            _mm256_storeu_ps (re + a, ar);
+            _mm256_storeu_ps (im + a, ai);
+            _mm256_storeu_ps (re + b, br);
+            _mm256_storeu_ps (im + b, bi);
+        }
 }
 
 __attribute__ ((target ("avx"))) void radix4StageAvx (float* re, float* im, int count, int half, const float* c1, const float* s1, const float* c2, const float* s2) noexcept
@@ -131,13 +158,24 @@ __attribute__ ((target ("avx"))) void radix4StageAvx (float* re, float* im, int 
         for (int j = 0; j < half; j += 8)
         {
             const int i0 = start + j, i1 = i0 + half, i2 = i0 + length, i3 = i2 + half;
+            __m256 r0 = _mm256_loadu_ps (re + i0), r1 = _mm256_loadu_ps (re + i1), r2 = _mm256_loadu_ps (re + i2), r3 = _mm256_loadu_ps (re + i3);
+            __m256 m0 = _mm256_loadu_ps (im + i0), m1 = _mm256_loadu_ps (im + i1), m2 = _mm256_loadu_ps (im + i2), m3 = _mm256_loadu_ps (im + i3);
             const __m256 wr = _mm256_loadu_ps (c1 + j), wi = _mm256_loadu_ps (s1 + j);
-            butterflyAvx (re, im, i0, i1, wr, wi);
-            butterflyAvx (re, im, i2, i3, wr, wi);
-            butterflyAvx (re, im, i0, i2, _mm256_loadu_ps (c2 + j), _mm256_loadu_ps (s2 + j));
-            butterflyAvx (re, im, i1, i3, _mm256_loadu_ps (c2 + j + half), _mm256_loadu_ps (s2 + j + half));
+            butterflyAvx (r0, m0, r1, m1, wr, wi);
+            butterflyAvx (r2, m2, r3, m3, wr, wi);
+            butterflyAvx (r0, m0, r2, m2, _mm256_loadu_ps (c2 + j), _mm256_loadu_ps (s2 + j));
+            butterflyAvx (r1, m1, r3, m3, _mm256_loadu_ps (c2 + j + half), _mm256_loadu_ps (s2 + j + half));
+            _mm256_storeu_ps (re + i0, r0);
+            _mm256_storeu_ps (re + i1, r1);
+            _mm256_storeu_ps (re + i2, r2);
+            _mm256_storeu_ps (re + i3, r3);
+            _mm256_storeu_ps (im + i0, m0);
+            _mm256_storeu_ps (im + i1, m1);
+            _mm256_storeu_ps (im + i2, m2);
+            _mm256_storeu_ps (im + i3, m3);
         }
 }
+
 #else
 bool hasAvx() noexcept
 {
