@@ -120,8 +120,9 @@ bool measurePeak (SpectralPeak& peak, int bin, float detune, float wr, float wi,
 
 // Over count bins: raises each limit to its spread (shape times peakPower)
 // when shape is given, then finds the largest excess of power over limit and
-// the least limit. Neither is ever NaN or -0 here, so the lanes may take the
-// bins in any grouping and the result is the same.
+// the least limit. No value is -0 and a NaN excess (an infinite limit) is
+// passed over, so the lanes may take the bins in any grouping and the result
+// is the same.
 void raiseAndMeasure (const float* pw, float* limit, const float* shape, float peakPower, int count,
                       float& largestExcess, float& leastLimit) noexcept
 {
