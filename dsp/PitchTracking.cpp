@@ -240,23 +240,28 @@ bool PitchTracking::computeSpectrum (const float* samples, int frameLength) noex
     double sum = 0.0;
     bool finite = true;
 #if COBALT_SSE2
-    __m128d sumLow = _mm_setzero_pd(), sumHigh = _mm_setzero_pd();
+    // Eight bins a round into four separate sums, so the additions overlap.
+    __m128d sums[4] = { _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd() };
     __m128 nonFinite = _mm_setzero_ps();
-    for (; k + 4 <= maxBin; k += 4)
+    for (; k + 8 <= maxBin; k += 8)
     {
-        const __m128 dr = _mm_sub_ps (_mm_loadu_ps (re + k + 1), _mm_loadu_ps (re + k - 1));
-        const __m128 di = _mm_sub_ps (_mm_loadu_ps (im + k + 1), _mm_loadu_ps (im + k - 1));
-        const __m128 p = _mm_add_ps (_mm_mul_ps (dr, dr), _mm_mul_ps (di, di));
-        _mm_storeu_ps (pw + k, p);
-        // p - p is NaN exactly when p is not finite.
-        const __m128 zero = _mm_sub_ps (p, p);
-        nonFinite = _mm_or_ps (nonFinite, _mm_cmpunord_ps (zero, zero));
-        sumLow = _mm_add_pd (sumLow, _mm_cvtps_pd (p));
-        sumHigh = _mm_add_pd (sumHigh, _mm_cvtps_pd (_mm_movehl_ps (p, p)));
+        for (int half = 0; half < 2; ++half)
+        {
+            const int b = k + 4 * half;
+            const __m128 dr = _mm_sub_ps (_mm_loadu_ps (re + b + 1), _mm_loadu_ps (re + b - 1));
+            const __m128 di = _mm_sub_ps (_mm_loadu_ps (im + b + 1), _mm_loadu_ps (im + b - 1));
+            const __m128 p = _mm_add_ps (_mm_mul_ps (dr, dr), _mm_mul_ps (di, di));
+            _mm_storeu_ps (pw + b, p);
+            // p - p is NaN exactly when p is not finite.
+            const __m128 zero = _mm_sub_ps (p, p);
+            nonFinite = _mm_or_ps (nonFinite, _mm_cmpunord_ps (zero, zero));
+            sums[2 * half] = _mm_add_pd (sums[2 * half], _mm_cvtps_pd (p));
+            sums[2 * half + 1] = _mm_add_pd (sums[2 * half + 1], _mm_cvtps_pd (_mm_movehl_ps (p, p)));
+        }
     }
     finite = _mm_movemask_ps (nonFinite) == 0;
     double lanes[2];
-    _mm_storeu_pd (lanes, _mm_add_pd (sumLow, sumHigh));
+    _mm_storeu_pd (lanes, _mm_add_pd (_mm_add_pd (sums[0], sums[1]), _mm_add_pd (sums[2], sums[3])));
     sum = lanes[0] + lanes[1];
 #endif
     for (; k < maxBin; ++k)
