@@ -327,6 +327,50 @@ void RealFFT::gather (const float* input, bool padded, float* re, float* im, int
     const float* z2 = input + m / 2;
     const float* z3 = input + 3 * m / 2;
 
+#if COBALT_SSE2
+    // Four groups at a time: their points side by side in the lanes, the
+    // outputs transposed back to each group's four bins.
+    const __m128 zero = _mm_setzero_ps();
+    const auto pointsOf = [] (const float* z, const int* q, __m128& real, __m128& imag) noexcept
+    {
+        const __m128 ab = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (z + q[0])), reinterpret_cast<const __m64*> (z + q[1]));
+        const __m128 cd = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (z + q[2])), reinterpret_cast<const __m64*> (z + q[3]));
+        real = _mm_shuffle_ps (ab, cd, _MM_SHUFFLE (2, 0, 2, 0));
+        imag = _mm_shuffle_ps (ab, cd, _MM_SHUFFLE (3, 1, 3, 1));
+    };
+    for (int g = 0; g < m; g += 16)
+    {
+        int q[4];
+        for (int t = 0; t < 4; ++t)
+            q[t] = 2 * (bitReversed[(size_t) (g + 4 * t)] >> shift);
+
+        __m128 r0, i0, r1 = zero, i1 = zero, r2, i2, r3 = zero, i3 = zero;
+        pointsOf (z0, q, r0, i0);
+        pointsOf (z2, q, r2, i2);
+        if (! padded)
+        {
+            pointsOf (z1, q, r1, i1);
+            pointsOf (z3, q, r3, i3);
+        }
+
+        const __m128 ar = _mm_add_ps (r0, r1), ai = _mm_add_ps (i0, i1);
+        const __m128 br = _mm_sub_ps (r0, r1), bi = _mm_sub_ps (i0, i1);
+        const __m128 cr = _mm_add_ps (r2, r3), ci = _mm_add_ps (i2, i3);
+        const __m128 dr = _mm_sub_ps (r2, r3), di = _mm_sub_ps (i2, i3);
+        __m128 re0 = _mm_add_ps (ar, cr), re1 = _mm_sub_ps (br, di), re2 = _mm_sub_ps (ar, cr), re3 = _mm_add_ps (br, di);
+        __m128 im0 = _mm_add_ps (ai, ci), im1 = _mm_add_ps (bi, dr), im2 = _mm_sub_ps (ai, ci), im3 = _mm_sub_ps (bi, dr);
+        _MM_TRANSPOSE4_PS (re0, re1, re2, re3);
+        _MM_TRANSPOSE4_PS (im0, im1, im2, im3);
+        _mm_storeu_ps (re + g, re0);
+        _mm_storeu_ps (re + g + 4, re1);
+        _mm_storeu_ps (re + g + 8, re2);
+        _mm_storeu_ps (re + g + 12, re3);
+        _mm_storeu_ps (im + g, im0);
+        _mm_storeu_ps (im + g + 4, im1);
+        _mm_storeu_ps (im + g + 8, im2);
+        _mm_storeu_ps (im + g + 12, im3);
+    }
+#else
     if (padded)
     {
         for (int g = 0; g < m; g += 4)
@@ -342,6 +386,7 @@ void RealFFT::gather (const float* input, bool padded, float* re, float* im, int
         const int q = 2 * (bitReversed[(size_t) g] >> shift);
         firstButterflies (z0[q], z0[q + 1], z1[q], z1[q + 1], z2[q], z2[q + 1], z3[q], z3[q + 1], re + g, im + g);
     }
+#endif
 }
 
 void RealFFT::butterflies (float* re, float* im, int complexCount) const noexcept
