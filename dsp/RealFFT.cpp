@@ -176,10 +176,49 @@ __attribute__ ((target ("avx"))) void radix4StageAvx (float* re, float* im, int 
         }
 }
 
+// The eight lanes in reverse order.
+__attribute__ ((target ("avx"), always_inline)) inline __m256 reversed (__m256 x) noexcept
+{
+    return _mm256_permute_ps (_mm256_permute2f128_ps (x, x, 1), _MM_SHUFFLE (0, 1, 2, 3));
+}
+
+// Bins k .. k + 7 and their partners m - k - 7 .. m - k of the split, from
+// bin 1 while the two stay apart; returns the first bin left.
+__attribute__ ((target ("avx"))) int splitAvx (float* re, float* im, int m, const float* cosines, const float* sines) noexcept
+{
+    const __m256 halfOf = _mm256_set1_ps (0.5f), minusHalf = _mm256_set1_ps (-0.5f);
+    const __m256 signBit = _mm256_set1_ps (-0.0f);
+    int k = 1;
+    for (; 2 * (k + 7) < m; k += 8)
+    {
+        const int p = m - k - 7;
+        const __m256 zr = _mm256_loadu_ps (re + k), zi = _mm256_loadu_ps (im + k);
+        const __m256 cr = reversed (_mm256_loadu_ps (re + p));
+        const __m256 ci = _mm256_xor_ps (reversed (_mm256_loadu_ps (im + p)), signBit);
+
+        const __m256 er = _mm256_mul_ps (halfOf, _mm256_add_ps (zr, cr)), ei = _mm256_mul_ps (halfOf, _mm256_add_ps (zi, ci));
+        const __m256 odr = _mm256_mul_ps (halfOf, _mm256_sub_ps (zi, ci)), odi = _mm256_mul_ps (minusHalf, _mm256_sub_ps (zr, cr));
+        const __m256 wr = _mm256_loadu_ps (cosines + k), wi = _mm256_loadu_ps (sines + k);
+        const __m256 tr = _mm256_sub_ps (_mm256_mul_ps (wr, odr), _mm256_mul_ps (wi, odi));
+        const __m256 ti = _mm256_add_ps (_mm256_mul_ps (wr, odi), _mm256_mul_ps (wi, odr));
+
+        _mm256_storeu_ps (re + k, _mm256_add_ps (er, tr));
+        _mm256_storeu_ps (im + k, _mm256_add_ps (ei, ti));
+        _mm256_storeu_ps (re + p, reversed (_mm256_sub_ps (er, tr)));
+        _mm256_storeu_ps (im + p, reversed (_mm256_xor_ps (_mm256_sub_ps (ei, ti), signBit)));
+    }
+    return k;
+}
+
 #else
 bool hasAvx() noexcept
 {
     return false;
+}
+
+int splitAvx (float*, float*, int, const float*, const float*) noexcept
+{
+    return 1;
 }
 
 void radix2StageAvx (float* re, float* im, int count, int half, const float* cosines, const float* sines) noexcept
@@ -419,7 +458,7 @@ void RealFFT::split (float* re, float* im, int n) const noexcept
     im[m] = 0.0f;
 
     // Bin k and bin m - k come from the same two points, so this works in place.
-    int k = 1;
+    int k = hasAvx() ? splitAvx (re, im, m, cosines, sines) : 1;
 #if COBALT_SSE2
     const __m128 halfOf = _mm_set1_ps (0.5f), minusHalf = _mm_set1_ps (-0.5f);
     const __m128 signBit = _mm_set1_ps (-0.0f);
