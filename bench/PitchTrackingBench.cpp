@@ -44,6 +44,27 @@ void BM_RealFFT (benchmark::State& state)
 }
 BENCHMARK (BM_RealFFT)->Arg (4096)->Arg (8192)->Unit (benchmark::kMicrosecond);
 
+// The form the tracker uses: half a frame of samples, zero-padded, into split bins.
+void BM_RealFFTPadded (benchmark::State& state)
+{
+    const int n = (int) state.range (0);
+    std::mt19937 rng { 1234 };
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    std::vector<float> input ((size_t) n / 2), re ((size_t) n / 2 + 1), im ((size_t) n / 2 + 1);
+    for (auto& x : input)
+        x = dist (rng);
+
+    RealFFT fft;
+    for (auto _ : state)
+    {
+        fft.transformPadded (n, input.data(), re.data(), im.data());
+        benchmark::DoNotOptimize (re.data());
+        benchmark::DoNotOptimize (im.data());
+    }
+    reportBudgetFraction (state);
+}
+BENCHMARK (BM_RealFFTPadded)->Arg (4096)->Arg (8192)->Unit (benchmark::kMicrosecond);
+
 // One analysis frame of a harmonic-rich tone (40 harmonics of 110 Hz at 1/k),
 // enough for the tracker to keep its full 20 peaks. Frame lengths as the kernel
 // picks them: 2048 at 48 kHz, 4096 at 96 kHz.

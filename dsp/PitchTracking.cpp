@@ -1,12 +1,14 @@
 #include "PitchTracking.h"
 
 #include "dsp/NoteScale.h"
+#include "dsp/Sse2.h"
 #include "dsp/VectorRoutines.h"
 
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace TorvinDSP
 {
@@ -39,23 +41,46 @@ struct Complex3
     float im[3];
 };
 
-// Removes from the three bins (two bins apart around cbin) the leakage of a
-// neighbouring sinusoid of the unwindowed frame.
-void subtractLeakage (Complex3& a, int cbin, const SpectralPeak& neighbour, int frameLength, float hzPerBin) noexcept
+// The leakage of a sinusoid of the unwindowed frame into the three bins two
+// bins apart around cbin. The sines of all three come before their use, so
+// the calls and divisions overlap.
+Complex3 leakageOf (int cbin, const SpectralPeak& neighbour, int frameLength, float hzPerBin) noexcept
 {
     const float n = (float) frameLength;
     const float nr = n * neighbour.ampReal;
     const float ni = n * neighbour.ampImag;
     const float neighbourBin = neighbour.freq / hzPerBin;
 
+    double theta[3];
+    float sine[3], c[3], s[3];
+    for (int j = 0; j < 3; ++j)
+        theta[j] = halfPi * (double) ((float) (cbin + 2 * j - 2) - neighbourBin);
+    for (int j = 0; j < 3; ++j)
+        sine[j] = std::sin ((float) theta[j]);
     for (int j = 0; j < 3; ++j)
     {
-        const double theta = halfPi * (double) ((float) (cbin + 2 * j - 2) - neighbourBin);
-        const float leak = sx (theta, std::sin ((float) theta));
-        const auto psi = (float) (theta * (frameLength - 0.5) / frameLength);
-        const float c = std::cos (psi), s = std::sin (psi);
-        a.re[j] -= leak * (c * nr - s * ni);
-        a.im[j] -= leak * (s * nr + c * ni);
+        // frameLength is a power of two: multiplying by its reciprocal is the division.
+        const auto psi = (float) (theta[j] * (frameLength - 0.5) * (1.0 / frameLength));
+        c[j] = std::cos (psi);
+        s[j] = std::sin (psi);
+    }
+
+    Complex3 leak;
+    for (int j = 0; j < 3; ++j)
+    {
+        const float gain = sx (theta[j], sine[j]);
+        leak.re[j] = gain * (c[j] * nr - s[j] * ni);
+        leak.im[j] = gain * (s[j] * nr + c[j] * ni);
+    }
+    return leak;
+}
+
+void subtract (Complex3& a, const Complex3& leak) noexcept
+{
+    for (int j = 0; j < 3; ++j)
+    {
+        a.re[j] -= leak.re[j];
+        a.im[j] -= leak.im[j];
     }
 }
 
@@ -80,7 +105,8 @@ bool measurePeak (SpectralPeak& peak, int bin, float detune, float wr, float wi,
     // The window's magnitude response at the detune undoes its scalloping.
     const float gain = window == Window::sine ? sx (phi + halfPi, c) + sx (phi - halfPi, -c)
                                               : 0.5f * sx (phi, s) - 0.25f * (sx (phi + pi, s) + sx (phi - pi, s));
-    const float scale = 1.0f / gain / (float) frameLength;
+    // frameLength is a power of two: multiplying by its reciprocal is the division.
+    const float scale = (1.0f / gain) * (1.0f / (float) frameLength);
     const float freq = ((float) bin + 2.0f * detune) * hzPerBin;
     if (! (freq > 0.0f && std::isfinite (scale)))
         return false;
@@ -90,6 +116,53 @@ bool measurePeak (SpectralPeak& peak, int bin, float detune, float wr, float wi,
     peak.ampReal = (c * wr - s * wi) * scale;
     peak.ampImag = (c * wi + s * wr) * scale;
     return true;
+}
+
+// Over count bins: raises each limit to its spread (shape times peakPower)
+// when shape is given, then finds the largest excess of power over limit and
+// the least limit. No value is -0 and a NaN excess (an infinite limit) is
+// passed over, so the lanes may take the bins in any grouping and the result
+// is the same.
+void raiseAndMeasure (const float* pw, float* limit, const float* shape, float peakPower, int count,
+                      float& largestExcess, float& leastLimit) noexcept
+{
+    int b = 0;
+    float most = -std::numeric_limits<float>::infinity();
+    float least = std::numeric_limits<float>::infinity();
+#if COBALT_SSE2
+    __m128 mostLanes = _mm_set1_ps (most), leastLanes = _mm_set1_ps (least);
+    const __m128 power4 = _mm_set1_ps (peakPower);
+    for (; b + 4 <= count; b += 4)
+    {
+        __m128 l = _mm_loadu_ps (limit + b);
+        if (shape != nullptr)
+        {
+            l = _mm_max_ps (_mm_mul_ps (_mm_loadu_ps (shape + b), power4), l);
+            _mm_storeu_ps (limit + b, l);
+        }
+        const __m128 e = _mm_sub_ps (_mm_max_ps (l, _mm_loadu_ps (pw + b)), l);
+        mostLanes = _mm_max_ps (e, mostLanes);
+        leastLanes = _mm_min_ps (l, leastLanes);
+    }
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, mostLanes);
+    most = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+    _mm_store_ps (lanes, leastLanes);
+    least = std::min (std::min (lanes[0], lanes[1]), std::min (lanes[2], lanes[3]));
+#endif
+    for (; b < count; ++b)
+    {
+        if (shape != nullptr)
+        {
+            const float spread = shape[b] * peakPower;
+            limit[b] = spread > limit[b] ? spread : limit[b];
+        }
+        const float e = (limit[b] > pw[b] ? limit[b] : pw[b]) - limit[b];
+        most = e > most ? e : most;
+        least = limit[b] < least ? limit[b] : least;
+    }
+    largestExcess = most;
+    leastLimit = least;
 }
 } // namespace
 
@@ -139,18 +212,13 @@ float PitchTracking::analyse (const float* samples, int frameLength) noexcept
 bool PitchTracking::computeSpectrum (const float* samples, int frameLength) noexcept
 {
     const int n = frameLength;
-    float* buf = transformBuffer.data();
-    vec::copy (samples, buf, n);
-    vec::zero (buf + n, n);
-    if (! fft.transform (2 * n, buf))
-        return false;
-
     float* re = realPart.data() + 4;
     float* im = imagPart.data() + 4;
-    vec::copy (buf, re, n);
+    // The frame zero-padded to twice its length: bins 0 .. n.
+    if (! fft.transformPadded (2 * n, samples, re, im))
+        return false;
+
     im[0] = 0.0f;
-    for (int k = 1; k <= n - 2; ++k)
-        im[k] = buf[2 * n - k];
     im[n - 1] = 0.0f;
     for (int j = 1; j <= 4; ++j)
     {
@@ -159,29 +227,89 @@ bool PitchTracking::computeSpectrum (const float* samples, int frameLength) noex
     }
 
     // Differencing the two neighbours of the twice-padded spectrum gives the
-    // spectrum of the frame under a sine window.
+    // spectrum of the frame under a sine window. The powers of bins 2 on are
+    // also summed in double, and a value that is not finite is looked for on the way.
     float* pw = power.data();
-    for (int k = 0; k < maxBin; ++k)
+    for (int k = 0; k < std::min (2, maxBin); ++k)
     {
         const float dr = re[k + 1] - re[k - 1];
         const float di = im[k + 1] - im[k - 1];
         pw[k] = dr * dr + di * di;
     }
+    int k = 2;
+    double sum = 0.0;
+    bool finite = true;
+#if COBALT_SSE2
+    // Eight bins a round into four separate sums, so the additions overlap.
+    __m128d sums[4] = { _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd() };
+    __m128 nonFinite = _mm_setzero_ps();
+    for (; k + 8 <= maxBin; k += 8)
+    {
+        for (int half = 0; half < 2; ++half)
+        {
+            const int b = k + 4 * half;
+            const __m128 dr = _mm_sub_ps (_mm_loadu_ps (re + b + 1), _mm_loadu_ps (re + b - 1));
+            const __m128 di = _mm_sub_ps (_mm_loadu_ps (im + b + 1), _mm_loadu_ps (im + b - 1));
+            const __m128 p = _mm_add_ps (_mm_mul_ps (dr, dr), _mm_mul_ps (di, di));
+            _mm_storeu_ps (pw + b, p);
+            // p - p is NaN exactly when p is not finite.
+            const __m128 zero = _mm_sub_ps (p, p);
+            nonFinite = _mm_or_ps (nonFinite, _mm_cmpunord_ps (zero, zero));
+            sums[2 * half] = _mm_add_pd (sums[2 * half], _mm_cvtps_pd (p));
+            sums[2 * half + 1] = _mm_add_pd (sums[2 * half + 1], _mm_cvtps_pd (_mm_movehl_ps (p, p)));
+        }
+    }
+    finite = _mm_movemask_ps (nonFinite) == 0;
+    double lanes[2];
+    _mm_storeu_pd (lanes, _mm_add_pd (_mm_add_pd (sums[0], sums[1]), _mm_add_pd (sums[2], sums[3])));
+    sum = lanes[0] + lanes[1];
+#endif
+    for (; k < maxBin; ++k)
+    {
+        const float dr = re[k + 1] - re[k - 1];
+        const float di = im[k + 1] - im[k - 1];
+        pw[k] = dr * dr + di * di;
+        sum += (double) pw[k];
+    }
     pw[maxBin] = pw[maxBin + 1] = 0.0f;
 
-    if (! vec::allFinite (pw, maxBin + 2))
+    if (! finite || ! vec::allFinite (pw, std::min (2, maxBin)) || ! vec::allFinite (pw + k, maxBin - k))
         return false;
 
-    totalPower = 0.0f;
-    for (int k = 2; k < maxBin; ++k)
-        totalPower += pw[k];
+    powerSum = sum;
+    totalPowerFound = false;
     return true;
+}
+
+bool PitchTracking::isBelowWeakestShare (float peakPower) noexcept
+{
+    // The threshold has always been a share of the powers summed one by one in
+    // float, whose rounding drifts from the exact sum by far less than the
+    // margin here; the double sum settles every comparison but the close ones.
+    const double share = weakestPeakShare * powerSum;
+    if (powerSum < 1e38)
+    {
+        if ((double) peakPower < share * (1.0 - 1e-3))
+            return true;
+        if ((double) peakPower > share * (1.0 + 1e-3))
+            return false;
+    }
+
+    if (! totalPowerFound)
+    {
+        const float* pw = power.data();
+        totalPower = 0.0f;
+        for (int b = 2; b < maxBin; ++b)
+            totalPower += pw[b];
+        totalPowerFound = true;
+    }
+    return (double) peakPower < weakestPeakShare * (double) totalPower;
 }
 
 void PitchTracking::findPeaks (int frameLength, float hzPerBin) noexcept
 {
     const int n = frameLength;
-    if (! (totalPower > 0.0f) || maxBin <= 2)
+    if (! (powerSum > 0.0) || maxBin <= 2)
         return;
 
     const float* pw = power.data();
@@ -197,7 +325,7 @@ void PitchTracking::findPeaks (int frameLength, float hzPerBin) noexcept
             break;
 
         const float peakPower = pw[best];
-        if ((double) peakPower < weakestPeakShare * (double) totalPower)
+        if (isBelowWeakestShare (peakPower))
             break;
 
         // The mask reaches from 50 bins below the peak to the end of the searched bins.
@@ -226,9 +354,14 @@ void PitchTracking::startSearch() noexcept
 {
     const float* pw = power.data();
     float* limit = searchLimit.data();
-    const int numBins = maxBin - 2;
-    vec::add (pw, pw + 4, limit + 2, numBins);
-    vec::multiplyScalar (limit + 2, neighbourThreshold, limit + 2, numBins);
+    int b = 2;
+#if COBALT_SSE2
+    const __m128 threshold = _mm_set1_ps (neighbourThreshold);
+    for (; b + 4 <= maxBin; b += 4)
+        _mm_storeu_ps (limit + b, _mm_mul_ps (_mm_add_ps (_mm_loadu_ps (pw + b - 2), _mm_loadu_ps (pw + b + 2)), threshold));
+#endif
+    for (; b < maxBin; ++b)
+        limit[b] = (pw[b - 2] + pw[b + 2]) * neighbourThreshold;
 
     for (int start = 2, k = 0; start < maxBin; start += excessBlock, ++k)
         updateBlock (k, start, std::min (start + excessBlock, maxBin));
@@ -250,6 +383,11 @@ void PitchTracking::spreadMask (int best, float peakPower, int from) noexcept
             continue;
 
         // The mask rises to the peak's power falling as 1 / d^4 beside it ...
+        if (start == blockStart && ! holdsCentre)
+        {
+            raiseAndMeasure (power.data() + start, limit + start, shape + start, peakPower, end - start, blockExcess[k], leastLimit[k]);
+            continue;
+        }
         for (int b = start; b < end; ++b)
         {
             const float spread = shape[b] * peakPower;
@@ -266,17 +404,10 @@ void PitchTracking::spreadMask (int best, float peakPower, int from) noexcept
 
 void PitchTracking::updateBlock (int k, int start, int end) noexcept
 {
-    const float* const pw = power.data();
-    const float* const limit = searchLimit.data();
-    float* const over = excess.data();
-    for (int b = start; b < end; ++b)
-        over[b] = (limit[b] > pw[b] ? limit[b] : pw[b]) - limit[b];
-
-    blockExcess[k] = vec::maxValue (over + start, end - start);
-    leastLimit[k] = vec::minValue (limit + start, end - start);
+    raiseAndMeasure (power.data() + start, searchLimit.data() + start, nullptr, 0.0f, end - start, blockExcess[k], leastLimit[k]);
 }
 
-int PitchTracking::largestExcess() const noexcept
+int PitchTracking::largestExcess() noexcept
 {
     // The block holding the largest excess (the first of equal ones), then its first bin with it.
     const int blocks = (maxBin - 2 + excessBlock - 1) / excessBlock;
@@ -285,9 +416,17 @@ int PitchTracking::largestExcess() const noexcept
         if (blockExcess[k] > blockExcess[block])
             block = k;
 
+    // Only that block's excesses are needed, so only they are formed.
     const int start = block * excessBlock + 2;
+    const int end = std::min (start + excessBlock, maxBin);
+    const float* const pw = power.data();
+    const float* const limit = searchLimit.data();
+    float* const over = excess.data();
+    for (int b = start; b < end; ++b)
+        over[b] = (limit[b] > pw[b] ? limit[b] : pw[b]) - limit[b];
+
     int index = 0;
-    vec::maxWithIndex (excess.data() + start, std::min (excessBlock, maxBin - start), index);
+    vec::maxWithIndex (over + start, end - start, index);
     return start + index;
 }
 
@@ -308,14 +447,26 @@ void PitchTracking::refinePeaks (int frameLength, float hzPerBin) noexcept
     mirror.ampReal = byFrequency[0]->ampReal;
     mirror.ampImag = -byFrequency[0]->ampImag;
 
+    // Each peak's bins lose the leakage of its lower neighbour as re-estimated
+    // just before, then that of its upper one as it stands, so the upper
+    // leakage of every peak is known before the pass.
+    int centreBin[maxPeaks];
+    Complex3 upperLeakage[maxPeaks];
+    for (int i = 0; i < numPeaks; ++i)
+    {
+        const float position = byFrequency[i]->freq / hzPerBin + 0.5f;
+        // The three bins read lie two apart around cbin, which must stay in 0 .. N - 3.
+        centreBin[i] = position >= 0.0f && position < (float) (n - 2) ? (int) position : -1;
+        if (centreBin[i] >= 0 && i + 1 < numPeaks)
+            upperLeakage[i] = leakageOf (centreBin[i], *byFrequency[i + 1], n, hzPerBin);
+    }
+
     for (int i = 0; i < numPeaks; ++i)
     {
         auto& peak = *byFrequency[i];
-        const float position = peak.freq / hzPerBin + 0.5f;
-        // The three bins read lie two apart around cbin, which must stay in 0 .. N - 3.
-        if (! (position >= 0.0f && position < (float) (n - 2)))
+        const int cbin = centreBin[i];
+        if (cbin < 0)
             continue;
-        const int cbin = (int) position;
 
         Complex3 a;
         for (int j = 0; j < 3; ++j)
@@ -323,9 +474,9 @@ void PitchTracking::refinePeaks (int frameLength, float hzPerBin) noexcept
             a.re[j] = re[cbin + 2 * j - 2];
             a.im[j] = im[cbin + 2 * j - 2];
         }
-        subtractLeakage (a, cbin, i == 0 ? mirror : *byFrequency[i - 1], n, hzPerBin);
+        subtract (a, leakageOf (cbin, i == 0 ? mirror : *byFrequency[i - 1], n, hzPerBin));
         if (i + 1 < numPeaks)
-            subtractLeakage (a, cbin, *byFrequency[i + 1], n, hzPerBin);
+            subtract (a, upperLeakage[i]);
 
         // Hann window in the frequency domain.
         const float wr = 0.5f * a.re[1] - 0.25f * (a.re[0] + a.re[2]);

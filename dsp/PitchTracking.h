@@ -45,18 +45,22 @@ private:
     void startSearch() noexcept;
     void spreadMask (int best, float peakPower, int from) noexcept;
     void updateBlock (int block, int start, int end) noexcept;
-    int largestExcess() const noexcept;
+    int largestExcess() noexcept;
+    bool isBelowWeakestShare (float peakPower) noexcept;
     void refinePeaks (int frameLength, float hzPerBin) noexcept;
     float analyse (const float* samples, int frameLength) noexcept;
 
     // Bins 0 .. maxBin - 1 of the power spectrum are searched for peaks.
     int maxBin = 0;
+    // The power of bins 2 .. maxBin - 1 summed in double; the float sum is
+    // formed only when a threshold comparison needs it.
+    double powerSum = 0.0;
     float totalPower = 0.0f;
+    bool totalPowerFound = false;
 
     RealFFT fft { 2 * maxFrameLength };
-    SampleBuffer transformBuffer { 2 * maxFrameLength };
-    // Real and imaginary parts per bin; four mirrored negative bins sit before bin 0.
-    SampleBuffer realPart { maxFrameLength + 4 }, imagPart { maxFrameLength + 4 };
+    // Real and imaginary parts of bins 0 .. N; four mirrored negative bins sit before bin 0.
+    SampleBuffer realPart { maxFrameLength + 5 }, imagPart { maxFrameLength + 5 };
     SampleBuffer power { maxFrameLength + 4 };
     // Per searched bin: the larger of its threshold and the mask, and its power above that.
     SampleBuffer searchLimit { maxFrameLength };

@@ -19,6 +19,19 @@ constexpr float clearWinnerShare = 0.4f;
 // A peak refines the winner when it lies within this fraction of k times f0.
 constexpr float harmonicTolerance = 0.015f;
 
+// How far below a peak, in vote bins, its j-th subharmonic lies: 48 log2 (j + 1).
+struct SubharmonicOffsets
+{
+    double bins[votedSubharmonics];
+
+    SubharmonicOffsets() noexcept
+    {
+        for (int j = 0; j < votedSubharmonics; ++j)
+            bins[j] = voteBinsPerNeper * std::log ((double) (j + 1));
+    }
+};
+const SubharmonicOffsets subharmonicOffsets;
+
 bool canVote (const SpectralPeak& peak) noexcept
 {
     return std::isfinite (peak.freq) && peak.freq > 0.0f && std::isfinite (peak.amp) && peak.amp >= 0.0f;
@@ -79,7 +92,7 @@ float castVotes (const SpectralPeak* peaks, const int* chosen, int numChosen, fl
 
         for (int j = 0; j < votedSubharmonics; ++j)
         {
-            const double subharmonic = position - voteBinsPerNeper * std::log ((double) (j + 1));
+            const double subharmonic = position - subharmonicOffsets.bins[j];
             int lo = (int) (subharmonic - 0.5);
             const int hi = lo + 2;
             if (hi < 0)
@@ -140,16 +153,9 @@ float estimatePitch (SpectralPeak* peaks, int numPeaks, int frameLength, float s
     vec::zero (voteBins, numBins);
     const float sumWeight = castVotes (peaks, chosen, numChosen, lowestFrequency, voteBins, numBins);
 
+    // The votes are finite and not negative: the first bin with the most wins.
     int best = -1;
-    float bestVote = -1e20f;
-    for (int b = 0; b < numBins; ++b)
-    {
-        if (voteBins[b] > bestVote)
-        {
-            best = b;
-            bestVote = voteBins[b];
-        }
-    }
+    const float bestVote = vec::maxWithIndex (voteBins, numBins, best);
     if (best < 0 || ! (bestVote > 0.0f) || bestVote < clearWinnerShare * sumWeight)
         return 0.0f;
 

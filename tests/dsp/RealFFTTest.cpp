@@ -161,3 +161,41 @@ TEST (RealFFT, RefusedLengthsLeaveTheDataUnchanged)
     EXPECT_FALSE (small.transform (2048, x.data()));
     EXPECT_EQ (x, std::vector<float> (2048, 1.0f));
 }
+
+// The split form of a zero-padded frame gives the very floats of the packed form.
+TEST (RealFFT, PaddedSplitFormMatchesPackedFormExactly)
+{
+    RealFFT fft;
+    std::mt19937 rng { 99 };
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+
+    for (int n = 8192; n >= 64; n /= 2)
+    {
+        SCOPED_TRACE ("n = " + std::to_string (n));
+        std::vector<float> frame ((size_t) n / 2);
+        for (auto& v : frame)
+            v = dist (rng);
+        frame[3] = -0.0f;
+
+        std::vector<float> packed (frame);
+        packed.resize ((size_t) n, 0.0f);
+        ASSERT_TRUE (fft.transform (n, packed.data()));
+
+        std::vector<float> re ((size_t) n / 2 + 1, 7.0f), im ((size_t) n / 2 + 1, 7.0f);
+        ASSERT_TRUE (fft.transformPadded (n, frame.data(), re.data(), im.data()));
+        for (int k = 0; k <= n / 2; ++k)
+        {
+            ASSERT_EQ (re[(size_t) k], packed[(size_t) k]) << "R[" << k << "]";
+            const float expectedIm = k == 0 || k == n / 2 ? 0.0f : packed[(size_t) (n - k)];
+            ASSERT_EQ (im[(size_t) k], expectedIm) << "I[" << k << "]";
+        }
+    }
+
+    std::vector<float> frame (64, 1.0f), re (65, 7.0f), im (65, 7.0f);
+    for (const int n : { 32, 96, 16384 })
+    {
+        SCOPED_TRACE ("refused n = " + std::to_string (n));
+        EXPECT_FALSE (fft.transformPadded (n, frame.data(), re.data(), im.data()));
+        EXPECT_EQ (re, std::vector<float> (65, 7.0f));
+    }
+}
