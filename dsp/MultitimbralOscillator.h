@@ -81,6 +81,6 @@ public:
     bool shapeFromWaveform = false;
 
 private:
-    SampleBuffer positions, copy, waveformPosition, shape, weight;
+    SampleBuffer positions, copy, waveformPosition, shape;
 };
 } // namespace TorvinDSP
