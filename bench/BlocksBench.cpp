@@ -73,7 +73,8 @@ BENCHMARK (BM_BiquadLowPass)->Arg (0)->Arg (1);
 // The effect's oscillator: four waveforms, per-sample frequency and a
 // waveform position sweeping across the whole list (every oscillator runs;
 // range(0) = 0), or held at the first (the cosine alone, as at the defaults;
-// range(0) = 1). range(1) is the block length.
+// range(0) = 1). range(1) is the block length. Both channels run, the second
+// one offset, as in the effect; items are samples per channel.
 void BM_MultitimbralOscillator (benchmark::State& state)
 {
     const bool held = state.range (0) != 0;
@@ -96,8 +97,11 @@ void BM_MultitimbralOscillator (benchmark::State& state)
 
     for (auto _ : state)
     {
-        oscillator.process (out.data(), length, 1, p);
-        benchmark::DoNotOptimize (out.data());
+        for (int channel : { 0, 1 })
+        {
+            oscillator.process (out.data(), length, channel, p);
+            benchmark::DoNotOptimize (out.data());
+        }
     }
     state.SetItemsProcessed (state.iterations() * length);
 }

@@ -113,7 +113,8 @@ void MultitimbralOscillator::process (float* out, int numSamples, int channel, c
     for (int t = lo; t <= hi; ++t)
     {
         auto& oscillator = *oscillators[(size_t) t];
-        if (! oscillator.renderFromPositions (positions.data(), rendered, n))
+        const bool plain = oscillator.renderFromPositions (positions.data(), rendered, n);
+        if (! plain)
         {
             vec::copy (positions.data(), rendered, n);
             oscillator.process (rendered, n, channel, member);
@@ -121,9 +122,12 @@ void MultitimbralOscillator::process (float* out, int numSamples, int channel, c
 
         if (lo == hi)
         {
-            // c x 1 + 0, as the weighted sum below would give
-            for (int i = 0; i < n; ++i)
-                out[i] += 0.0f;
+            // c x 1 + 0, as the weighted sum below would give: c itself but
+            // for -0, which the plain waveforms never give (the cosine and
+            // sine at wrapped positions were checked over every float).
+            if (! plain)
+                for (int i = 0; i < n; ++i)
+                    out[i] += 0.0f;
         }
         else
         {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace TorvinDSP
@@ -159,11 +160,15 @@ void PhasorBase::prepare (int newNumChannels, double newSampleRate)
     ProcessBlock::prepare (newNumChannels, newSampleRate);
     curveShaper.prepare (numChannels, sampleRate);
     positions.resize ((size_t) numChannels, 0.0);
+    lastRamp.valid = false;
+    lastRamp.frequencies.resize (shareRamps ? (size_t) maxBlockSize : 0);
+    lastRamp.fractions.resize (shareRamps ? (size_t) maxBlockSize : 0);
 }
 
 void PhasorBase::reset() noexcept
 {
     curveShaper.reset();
+    lastRamp.valid = false;
     std::fill (positions.begin(), positions.end(), 0.0);
 }
 
@@ -222,7 +227,16 @@ void Phasor::process (float* out, int numSamples, int channel, const PhasorParam
         // blocks at high frequencies keep their phase.
         const double invRate = 1.0 / rate;
         double accumulator = stored * rate;
-        if (synced || ! rampFromFrequencies (f, n, accumulator, invRate, out, accumulator))
+        const double start = accumulator;
+        const bool shared = ! synced && shareRamps && lastRamp.valid && lastRamp.length == n
+                         && std::memcmp (&start, &lastRamp.start, sizeof (start)) == 0
+                         && std::memcmp (f, lastRamp.frequencies.data(), (size_t) n * sizeof (float)) == 0;
+        if (shared)
+        {
+            std::copy_n (lastRamp.fractions.data(), n, out);
+            accumulator = lastRamp.end;
+        }
+        else if (synced || ! rampFromFrequencies (f, n, accumulator, invRate, out, accumulator))
         {
             int nextTrigger = 0;
             for (int i = 0; i < n; ++i)
@@ -237,6 +251,15 @@ void Phasor::process (float* out, int numSamples, int channel, const PhasorParam
                 out[i] = (float) (position - (double) (std::int64_t) position);
                 accumulator += (double) f[i];
             }
+        }
+        if (! synced && shareRamps && ! shared && n <= (int) lastRamp.fractions.size())
+        {
+            lastRamp.valid = true;
+            lastRamp.length = n;
+            lastRamp.start = start;
+            lastRamp.end = accumulator;
+            std::copy_n (f, n, lastRamp.frequencies.data());
+            std::copy_n (out, n, lastRamp.fractions.data());
         }
         const double position = accumulator * invRate;
         stored = position - std::floor (position);

@@ -12,6 +12,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace TorvinDSP;
@@ -173,6 +174,38 @@ TEST (Phasor, PerSampleFrequenciesKeepEveryRoundingOfTheRunningSum)
                 for (size_t i = 0; i < out.size(); ++i)
                     ASSERT_EQ (out[i], expected[i]) << "channel " << channel << ", call " << call << ", sample " << i;
             }
+    }
+}
+
+TEST (Phasor, SharedRampsGiveTheSamePositionsAsSummingAgain)
+{
+    std::mt19937 rng { 5 };
+    std::uniform_real_distribution<float> hz (150.0f, 450.0f);
+    std::vector<float> a (300), b (300);
+    for (size_t i = 0; i < a.size(); ++i)
+        a[i] = b[i] = hz (rng);
+    b[299] += 1.0f; // the last sample alone differs
+
+    Phasor shared, plain;
+    shared.setRampSharing (true);
+    for (Phasor* phasor : { &shared, &plain })
+        phasor->prepare (2, 48000.0);
+
+    // (channel, frequencies, length): repeats, a channel that has moved on,
+    // other frequencies and a shorter call must all be summed again
+    const std::vector<std::tuple<int, const std::vector<float>*, int>> calls {
+        { 0, &a, 300 }, { 1, &a, 300 }, { 1, &a, 300 }, { 0, &a, 300 }, { 1, &b, 300 }, { 0, &b, 300 }, { 0, &a, 299 }, { 1, &a, 299 },
+    };
+    for (size_t k = 0; k < calls.size(); ++k)
+    {
+        const auto [channel, f, length] = calls[k];
+        PhasorParameters p;
+        p.frequency = { 0.0f, f->data(), true };
+        std::vector<float> expected ((size_t) length), out ((size_t) length);
+        plain.process (expected.data(), length, channel, p);
+        shared.process (out.data(), length, channel, p);
+        ASSERT_EQ (out, expected) << "call " << k;
+        ASSERT_EQ (shared.getPosition (channel), plain.getPosition (channel)) << "call " << k;
     }
 }
 
