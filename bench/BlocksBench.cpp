@@ -71,15 +71,20 @@ void BM_BiquadLowPass (benchmark::State& state)
 BENCHMARK (BM_BiquadLowPass)->Arg (0)->Arg (1);
 
 // The effect's oscillator: four waveforms, per-sample frequency and a
-// waveform position sweeping across the whole list (every oscillator runs).
+// waveform position sweeping across the whole list (every oscillator runs;
+// range(0) = 0), or held at the first (the cosine alone, as at the defaults;
+// range(0) = 1). range(1) is the block length. Both channels run, the second
+// one offset, as in the effect; items are samples per channel.
 void BM_MultitimbralOscillator (benchmark::State& state)
 {
+    const bool held = state.range (0) != 0;
+    const int length = (int) state.range (1);
     MultitimbralOscillator oscillator ({ { waveformCosine, warpNone }, { waveformTriangle, warpNone }, { waveformSaw, warpNone }, { waveformSquare, warpNone } });
     oscillator.prepare (2, 48000.0);
     const auto frequency = randomBlock (200.0f, 210.0f);
     std::vector<float> waveform ((size_t) blockLength);
     for (int i = 0; i < blockLength; ++i)
-        waveform[(size_t) i] = (float) i / (float) (blockLength - 1);
+        waveform[(size_t) i] = held ? 0.0f : (float) i / (float) (blockLength - 1);
     const auto offsets = randomBlock (-0.5f, 0.5f);
     const float* channelOffsets[] = { nullptr, offsets.data() };
 
@@ -92,12 +97,15 @@ void BM_MultitimbralOscillator (benchmark::State& state)
 
     for (auto _ : state)
     {
-        oscillator.process (out.data(), blockLength, 1, p);
-        benchmark::DoNotOptimize (out.data());
+        for (int channel : { 0, 1 })
+        {
+            oscillator.process (out.data(), length, channel, p);
+            benchmark::DoNotOptimize (out.data());
+        }
     }
-    state.SetItemsProcessed (state.iterations() * blockLength);
+    state.SetItemsProcessed (state.iterations() * length);
 }
-BENCHMARK (BM_MultitimbralOscillator);
+BENCHMARK (BM_MultitimbralOscillator)->Args ({ 0, blockLength })->Args ({ 1, blockLength })->Args ({ 0, 512 })->Args ({ 1, 512 });
 
 // One plain oscillator with its own generator.
 void BM_OscillatorSine (benchmark::State& state)

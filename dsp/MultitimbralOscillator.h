@@ -33,6 +33,8 @@ public:
     {
         for (const auto& spec : specs)
             oscillators.push_back (std::make_unique<Oscillator> (spec.waveform, spec.type));
+        // The channels run from one frequency buffer and stay in step.
+        generator.setRampSharing (true);
     }
 
     // Stores both and prepares every oscillator, then the generator. Message thread.
@@ -81,6 +83,6 @@ public:
     bool shapeFromWaveform = false;
 
 private:
-    SampleBuffer positions, copy, waveformPosition, shape, weight;
+    SampleBuffer positions, copy, waveformPosition, shape;
 };
 } // namespace TorvinDSP

@@ -78,9 +78,12 @@ void Oscillator::process (float* x, int numSamples, int channel, const Oscillato
 
     // Every waveform below is defined on [0, 1): positions from outside
     // (negative offsets included) are wrapped here, not truncated towards 0.
-    if (waveform >= 0 && waveform < 7 && cycleOffsets[waveform] > 0.0f)
-        vec::addScalar (x, cycleOffsets[waveform], x, n);
-    vec::wrapUnit (x, x, n);
+    // The generator's own positions are wrapped already.
+    const float offset = waveform >= 0 && waveform < 7 ? cycleOffsets[waveform] : 0.0f;
+    if (offset > 0.0f)
+        vec::addScalar (x, offset, x, n);
+    if (offset > 0.0f || p.positionIsInput)
+        vec::wrapUnit (x, x, n);
 
     if (curver != nullptr)
         curver->process (x, n, { p.shape });
@@ -93,44 +96,69 @@ void Oscillator::process (float* x, int numSamples, int channel, const Oscillato
         return;
     }
 
+    shapeWaveform (x, x, n);
+}
+
+bool Oscillator::renderFromPositions (const float* positions, float* out, int numSamples) noexcept
+{
+    const int n = limitBlockLength (numSamples);
+    if (curver != nullptr || shaper != nullptr
+        || (tables != nullptr && (waveform == waveformTriangle || waveform == waveformSaw || waveform == waveformSquare)))
+        return false;
+
+    const float* x = positions;
+    const float offset = waveform >= 0 && waveform < 7 ? cycleOffsets[waveform] : 0.0f;
+    if (offset > 0.0f)
+    {
+        vec::addScalar (positions, offset, out, n);
+        vec::wrapUnit (out, out, n);
+        x = out;
+    }
+    shapeWaveform (x, out, n);
+    return true;
+}
+
+void Oscillator::shapeWaveform (const float* x, float* y, int n) noexcept
+{
     switch (waveform)
     {
         case waveformCosine:
-            vec::multiplyScalar (x, 6.2831855f, x, n);
-            vec::cos (x, x, n);
+            vec::multiplyScalar (x, 6.2831855f, y, n);
+            vec::cos (y, y, n);
             break;
 
         case waveformSine:
-            vec::multiplyScalar (x, 6.2831855f, x, n);
-            vec::sin (x, x, n);
+            vec::multiplyScalar (x, 6.2831855f, y, n);
+            vec::sin (y, y, n);
             break;
 
         case waveformTriangle:
             for (int i = 0; i < n; ++i)
-                x[i] = 1.0f - 4.0f * std::min (x[i], 1.0f - x[i]);
+                y[i] = 1.0f - 4.0f * std::min (x[i], 1.0f - x[i]);
             break;
 
         case waveformSaw:
             for (int i = 0; i < n; ++i)
-                x[i] = 2.0f * x[i] - 1.0f;
+                y[i] = 2.0f * x[i] - 1.0f;
             break;
 
         case waveformSquare:
             // strict comparisons: exactly half a cycle passes through as 0.5
             for (int i = 0; i < n; ++i)
-                x[i] = x[i] < 0.5f ? -1.0f : (x[i] > 0.5f ? 1.0f : x[i]);
+                y[i] = x[i] < 0.5f ? -1.0f : (x[i] > 0.5f ? 1.0f : x[i]);
             break;
 
         case waveformNoise:
-            noise.generate (x, n);
+            noise.generate (y, n);
             break;
 
         case waveformFallingSaw:
             for (int i = 0; i < n; ++i)
-                x[i] = 1.0f - 2.0f * x[i];
+                y[i] = 1.0f - 2.0f * x[i];
             break;
 
         default:
+            vec::copy (x, y, n);
             break;
     }
 }

@@ -69,6 +69,11 @@ public:
     // Writes n samples of the waveform into buffer.
     void process (float* buffer, int numSamples, int channel, const OscillatorParameters& parameters) noexcept override;
 
+    // Writes the waveform of n positions already wrapped into [0, 1) into out
+    // (out may be positions), as process does with positionIsInput; returns
+    // false, writing nothing, where a warp or band-limited tables need process.
+    bool renderFromPositions (const float* positions, float* out, int numSamples) noexcept;
+
     // Switches band-limited tables for the triangle, saw and square on or off.
     // Switching on builds the shared tables when needed: message thread only.
     void setBandLimited (bool shouldBeBandLimited);
@@ -77,6 +82,8 @@ public:
 
 private:
     void renderBandLimited (float* x, int n, const ParameterInput& frequency) noexcept;
+    // y = the waveform at the wrapped, warped positions x (y may be x).
+    void shapeWaveform (const float* x, float* y, int n) noexcept;
 
     int waveform;
     int type;

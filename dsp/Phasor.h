@@ -69,6 +69,12 @@ public:
     // The stored position of a channel (cycles, 0..1).
     float getPosition (int channel) const noexcept;
 
+    // Lets a call that starts from the position where the previous per-sample
+    // call started, with the same frequencies bit for bit, take that call's
+    // cycle positions instead of summing again (the channels of one
+    // oscillator usually do). Message thread, before prepare.
+    void setRampSharing (bool shouldShare) noexcept { shareRamps = shouldShare; }
+
 protected:
     Waveshaper curveShaper;
     // Made with the phasor so that switching sync on never allocates on the audio thread.
@@ -77,6 +83,17 @@ protected:
     // Cycle positions in 0..1, kept in double between calls so that the phase
     // does not take a rounding at every call boundary, however the stream is cut.
     std::vector<double> positions = std::vector<double> (2, 0.0);
+
+    // The last per-sample ramp before its offsets, kept where ramps are shared.
+    struct SharedRamp
+    {
+        bool valid = false;
+        int length = 0;
+        double start = 0.0, end = 0.0;
+        std::vector<float> frequencies, fractions;
+    };
+    bool shareRamps = false;
+    SharedRamp lastRamp;
 };
 
 class Phasor : public PhasorBase

@@ -1,7 +1,7 @@
 // The transcendental functions of the vector layer (exp, ln, pow, sin, cos,
 // tanh, atan). Where the build found SLEEF (COBALT_USE_SLEEF) they run eight
-// lanes at a time with AVX2 on processors that have it and four lanes with SSE
-// otherwise; elsewhere they are loops over the C library. SLEEF's _u10 forms
+// lanes at a time with AVX2 on processors that have it (exp, sin, cos, tanh
+// and atan sixteen with AVX-512 on AMD ones) and four lanes with SSE otherwise; elsewhere they are loops over the C library. SLEEF's _u10 forms
 // stay within 1 ulp.
 //
 // Every element, a block's last few included, goes through the same lane
@@ -37,6 +37,11 @@ extern "C"
     __m256 Sleef_cosf8_u10avx2 (__m256);
     __m256 Sleef_tanhf8_u10avx2 (__m256);
     __m256 Sleef_atanf8_u10avx2 (__m256);
+    __m512 Sleef_expf16_u10avx512f (__m512);
+    __m512 Sleef_sinf16_u10avx512f (__m512);
+    __m512 Sleef_cosf16_u10avx512f (__m512);
+    __m512 Sleef_tanhf16_u10avx512f (__m512);
+    __m512 Sleef_atanf16_u10avx512f (__m512);
 }
 #endif
 
@@ -57,6 +62,32 @@ const bool avx2Supported = []
 bool hasAvx2() noexcept
 {
     return avx2Supported;
+}
+
+// Sixteen lanes on AMD processors with AVX-512 (whose clock does not drop for
+// it, unlike some Intel ones). For exp, sin, cos, tanh and atan the sixteen-lane
+// forms give the very bits of the eight-lane ones for every float input
+// (checked over all 2^32), so results do not depend on which one runs.
+const bool avx512Preferred = []
+{
+    __builtin_cpu_init();
+    return avx2Supported && __builtin_cpu_supports ("avx512f") && __builtin_cpu_is ("amd");
+}();
+
+template <auto lanes>
+__attribute__ ((target ("avx512f"))) void mapAvx512 (const float* src, float* dst, int n) noexcept
+{
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        _mm512_storeu_ps (dst + i, lanes (_mm512_loadu_ps (src + i)));
+    if (i < n)
+    {
+        alignas (64) float tail[16];
+        std::fill_n (tail, 16, padding);
+        std::copy (src + i, src + n, tail);
+        _mm512_store_ps (tail, lanes (_mm512_load_ps (tail)));
+        std::copy (tail, tail + (n - i), dst + i);
+    }
 }
 
 template <auto lanes>
@@ -145,6 +176,19 @@ void map (const float* a, const float* b, float* dst, int n) noexcept
     else
         mapSse<narrow> (a, b, dst, n);
 }
+
+template <auto widest, auto wide, auto narrow>
+void map (const float* src, float* dst, int n) noexcept
+{
+    if (n <= 0)
+        return;
+    if (avx512Preferred)
+        mapAvx512<widest> (src, dst, n);
+    else if (hasAvx2())
+        mapAvx2<wide> (src, dst, n);
+    else
+        mapSse<narrow> (src, dst, n);
+}
 #else
 template <typename Function>
 void map (const float* src, float* dst, int n, Function function) noexcept
@@ -158,12 +202,12 @@ void map (const float* src, float* dst, int n, Function function) noexcept
 namespace vec
 {
 #if COBALT_SLEEF_LANES
-void exp (const float* src, float* dst, int n) noexcept { map<Sleef_expf8_u10avx2, Sleef_expf4_u10> (src, dst, n); }
+void exp (const float* src, float* dst, int n) noexcept { map<Sleef_expf16_u10avx512f, Sleef_expf8_u10avx2, Sleef_expf4_u10> (src, dst, n); }
 void ln (const float* src, float* dst, int n) noexcept { map<Sleef_logf8_u10avx2, Sleef_logf4_u10> (src, dst, n); }
-void sin (const float* src, float* dst, int n) noexcept { map<Sleef_sinf8_u10avx2, Sleef_sinf4_u10> (src, dst, n); }
-void cos (const float* src, float* dst, int n) noexcept { map<Sleef_cosf8_u10avx2, Sleef_cosf4_u10> (src, dst, n); }
-void tanh (const float* src, float* dst, int n) noexcept { map<Sleef_tanhf8_u10avx2, Sleef_tanhf4_u10> (src, dst, n); }
-void atan (const float* src, float* dst, int n) noexcept { map<Sleef_atanf8_u10avx2, Sleef_atanf4_u10> (src, dst, n); }
+void sin (const float* src, float* dst, int n) noexcept { map<Sleef_sinf16_u10avx512f, Sleef_sinf8_u10avx2, Sleef_sinf4_u10> (src, dst, n); }
+void cos (const float* src, float* dst, int n) noexcept { map<Sleef_cosf16_u10avx512f, Sleef_cosf8_u10avx2, Sleef_cosf4_u10> (src, dst, n); }
+void tanh (const float* src, float* dst, int n) noexcept { map<Sleef_tanhf16_u10avx512f, Sleef_tanhf8_u10avx2, Sleef_tanhf4_u10> (src, dst, n); }
+void atan (const float* src, float* dst, int n) noexcept { map<Sleef_atanf16_u10avx512f, Sleef_atanf8_u10avx2, Sleef_atanf4_u10> (src, dst, n); }
 
 void pow (const float* a, const float* b, float* dst, int n) noexcept
 {

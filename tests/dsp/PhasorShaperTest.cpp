@@ -5,8 +5,14 @@
 #include "dsp/Waveshaper.h"
 #include "support/AllocationCounter.h"
 
+#include "dsp/VectorRoutines.h"
+
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace TorvinDSP;
@@ -91,6 +97,116 @@ TEST (Phasor, NegativeFrequenciesAndOffsetsWrapIntoTheUnitInterval)
     fresh.process (out.data(), 2, 0, atFrequency (-4800.0f));
     EXPECT_EQ (out[0], 0.0f);
     EXPECT_NEAR (out[1], 0.9f, 1e-6f);
+}
+
+TEST (Phasor, PerSampleFrequenciesKeepEveryRoundingOfTheRunningSum)
+{
+    // The reference: one double addition after the other, whole cycles
+    // dropped, the offset added and the result wrapped.
+    struct Reference
+    {
+        double sum = 0.0;
+        std::vector<float> process (const std::vector<float>& f, const float* offset)
+        {
+            std::vector<float> out (f.size());
+            for (size_t i = 0; i < f.size(); ++i)
+            {
+                const double position = sum * (1.0 / 48000.0);
+                out[i] = (float) (position - (double) (std::int64_t) position);
+                if (offset != nullptr)
+                    out[i] += offset[i];
+                vec::wrapUnit (&out[i], &out[i], 1);
+                sum += (double) f[i];
+            }
+            const double position = sum * (1.0 / 48000.0);
+            sum = (position - std::floor (position)) * 48000.0;
+            if (! (sum >= 0.0 && sum < 48000.0))
+                sum = 0.0;
+            return out;
+        }
+    };
+
+    std::mt19937 rng { 77 };
+    const auto draw = [&rng] (size_t n, float lo, float hi) {
+        std::uniform_real_distribution<float> d (lo, hi);
+        std::vector<float> v (n);
+        for (auto& x : v)
+            x = d (rng);
+        return v;
+    };
+    auto tiny = draw (509, 1.0e-9f, 1.0e-5f); // beside large steps, finer than the sum's last digit
+    for (size_t i = 0; i < tiny.size(); i += 2)
+        tiny[i] = 15000.0f;
+    auto mixed = draw (509, -20000.0f, 20000.0f);
+    auto unusable = draw (509, 100.0f, 300.0f);
+    unusable[100] = std::numeric_limits<float>::quiet_NaN();
+    unusable[200] = std::numeric_limits<float>::infinity();
+    unusable[300] = 3.0e38f;
+    struct Row
+    {
+        std::string name;
+        std::vector<float> f;
+    };
+    const std::vector<Row> rows {
+        { "a pitch moving around 200 Hz", draw (509, 199.0f, 211.0f) },
+        { "tiny steps beside large ones", tiny },
+        { "both directions up to 20 kHz", mixed },
+        { "NaN, infinity and a huge value", unusable },
+    };
+
+    const auto offsets = draw (509, -2.0f, 2.0f);
+    const float* channelOffsets[] = { nullptr, offsets.data() };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        Phasor phasor;
+        phasor.prepare (2, 48000.0);
+        Reference reference[2];
+        for (int channel : { 0, 1 })
+            for (int call = 0; call < 3; ++call) // the stored position carries on
+            {
+                PhasorParameters p;
+                p.frequency = { 0.0f, row.f.data(), true };
+                p.channelOffsets = channelOffsets;
+                std::vector<float> out (row.f.size());
+                phasor.process (out.data(), (int) out.size(), channel, p);
+                const auto expected = reference[channel].process (row.f, channelOffsets[channel]);
+                for (size_t i = 0; i < out.size(); ++i)
+                    ASSERT_EQ (out[i], expected[i]) << "channel " << channel << ", call " << call << ", sample " << i;
+            }
+    }
+}
+
+TEST (Phasor, SharedRampsGiveTheSamePositionsAsSummingAgain)
+{
+    std::mt19937 rng { 5 };
+    std::uniform_real_distribution<float> hz (150.0f, 450.0f);
+    std::vector<float> a (300), b (300);
+    for (size_t i = 0; i < a.size(); ++i)
+        a[i] = b[i] = hz (rng);
+    b[299] += 1.0f; // the last sample alone differs
+
+    Phasor shared, plain;
+    shared.setRampSharing (true);
+    for (Phasor* phasor : { &shared, &plain })
+        phasor->prepare (2, 48000.0);
+
+    // (channel, frequencies, length): repeats, a channel that has moved on,
+    // other frequencies and a shorter call must all be summed again
+    const std::vector<std::tuple<int, const std::vector<float>*, int>> calls {
+        { 0, &a, 300 }, { 1, &a, 300 }, { 1, &a, 300 }, { 0, &a, 300 }, { 1, &b, 300 }, { 0, &b, 300 }, { 0, &a, 299 }, { 1, &a, 299 },
+    };
+    for (size_t k = 0; k < calls.size(); ++k)
+    {
+        const auto [channel, f, length] = calls[k];
+        PhasorParameters p;
+        p.frequency = { 0.0f, f->data(), true };
+        std::vector<float> expected ((size_t) length), out ((size_t) length);
+        plain.process (expected.data(), length, channel, p);
+        shared.process (out.data(), length, channel, p);
+        ASSERT_EQ (out, expected) << "call " << k;
+        ASSERT_EQ (shared.getPosition (channel), plain.getPosition (channel)) << "call " << k;
+    }
 }
 
 TEST (Phasor, TriggersRestartTheCycle)
