@@ -130,12 +130,13 @@ void CurveSequencer::advanceByTime (int steps) noexcept
     }
 }
 
-float CurveSequencer::levelAt (float depth, float randomAmount) const noexcept
+void CurveSequencer::curveEnds (float depth, float randomAmount, float& a, float& b) const noexcept
 {
     const float ownValue = randomAmount * randomCurrent + current.value;
     const float nextValue = randomAmount * randomNext + next.value;
 
-    float a = ownValue, b = ownValue;
+    a = ownValue;
+    b = ownValue;
     switch (current.curve)
     {
         case CurveKind::flat:   break;
@@ -148,6 +149,12 @@ float CurveSequencer::levelAt (float depth, float randomAmount) const noexcept
 
     a = centre - (centre - std::clamp (a, 0.0f, 1.0f)) * depth;
     b = centre - (centre - std::clamp (b, 0.0f, 1.0f)) * depth;
+}
+
+float CurveSequencer::levelAt (float depth, float randomAmount) const noexcept
+{
+    float a, b;
+    curveEnds (depth, randomAmount, a, b);
 
     auto t = (float) stepFraction;
     if (current.curve == CurveKind::eased)
@@ -175,6 +182,12 @@ void CurveSequencer::renderCurve (const float* triggers, const float* depth, con
     n = beginRender (n, startSample);
     const int steps = activeLength();
     const int smoothing = smoothingSamples.load (std::memory_order_relaxed);
+
+    if (positionSync && ! freeRun)
+    {
+        renderPositionSynced (triggers, depth, randomAmount, output, n, startSample, steps, smoothing);
+        return;
+    }
 
     for (int i = 0; i < n; ++i)
     {
@@ -205,6 +218,99 @@ void CurveSequencer::renderCurve (const float* triggers, const float* depth, con
         if (samplesSinceStep < std::numeric_limits<int>::max())
             ++samplesSinceStep;
     }
+}
+
+void CurveSequencer::renderPositionSynced (const float* triggers, const float* depth, const float* randomAmount,
+                                           float* output, int n, int startSample, int steps, int smoothing) noexcept
+{
+    if (n == 0)
+        return;
+
+    // The position drives the steps in this mode; the elapsed time is only
+    // carried for a later switch to trigger-driven steps.
+    if (running)
+        stepElapsed += beatsPerSample * (double) n;
+
+    // Depth and randomness usually stand still through a block: the curve's
+    // ends are then worked out once per run instead of once per sample.
+    const bool constantInputs = (depth == nullptr || (std::all_of (depth + 1, depth + n, [d = depth[0]] (float x) { return x == d; })))
+                                && (randomAmount == nullptr
+                                    || std::all_of (randomAmount + 1, randomAmount + n, [r = randomAmount[0]] (float x) { return x == r; }));
+
+    // Between two triggers the step stands, and each sample's level depends
+    // on its own position alone.
+    for (int i = 0; i < n;)
+    {
+        if (triggers != nullptr && triggers[i] > 0.0f)
+            triggerStep (positionAt (startSample, i), steps);
+
+        int end = i + 1;
+        if (triggers == nullptr)
+            end = n;
+        else
+            while (end < n && ! (triggers[end] > 0.0f))
+                ++end;
+
+        renderSyncedRun (depth, randomAmount, constantInputs, output, i, end, startSample, smoothing);
+        i = end;
+    }
+}
+
+void CurveSequencer::renderSyncedRun (const float* depth, const float* randomAmount, bool constantInputs,
+                                      float* output, int from, int to, int startSample, int smoothing) noexcept
+{
+    const double fromStep = (double) stepFromPosition;
+    const double perBeat = stepsPerBeat;
+    const bool eased = current.curve == CurveKind::eased;
+    const auto depthAt = [depth] (int k) { return depth != nullptr ? depth[k] : 1.0f; };
+    const auto randomAt = [randomAmount] (int k) { return randomAmount != nullptr ? std::clamp (randomAmount[k], 0.0f, 1.0f) : 0.0f; };
+
+    float a = 0.0f, b = 0.0f;
+    if (constantInputs)
+        curveEnds (depthAt (from), randomAt (from), a, b);
+
+    const auto fractionAt = [&] (int k) { return std::clamp (perBeat * positionAt (startSample, k) - fromStep, 0.0, 1.0); };
+    const auto levelOf = [&] (int k) {
+        if (! constantInputs)
+            curveEnds (depthAt (k), randomAt (k), a, b);
+        auto t = (float) fractionAt (k);
+        if (eased)
+            t = halfSine (t);
+        return (1.0f - t) * a + t * b;
+    };
+    const auto smoothedLevelOf = [&] (int k) {
+        // Counted as the per-sample count would be, saturating at the int range.
+        const auto since = std::min<std::int64_t> ((std::int64_t) samplesSinceStep + (k - from), std::numeric_limits<int>::max());
+        float v = levelOf (k);
+        if (since < smoothing)
+        {
+            const float w = halfSine ((float) since / (float) smoothing);
+            v = (1.0f - w) * smoothStart + w * v;
+        }
+        return v;
+    };
+
+    if (output != nullptr)
+    {
+        // The blend into the new step covers the run's first samples at most.
+        const auto blendEnd = (int) std::clamp<std::int64_t> ((std::int64_t) from + smoothing - samplesSinceStep, from, to);
+        for (int k = from; k < blendEnd; ++k)
+        {
+            const float v = smoothedLevelOf (k);
+            output[k] = bipolar ? v * 2.0f - 1.0f : v;
+        }
+        for (int k = blendEnd; k < to; ++k)
+        {
+            const float v = levelOf (k);
+            output[k] = bipolar ? v * 2.0f - 1.0f : v;
+        }
+    }
+
+    const int last = to - 1;
+    stepFraction = fractionAt (last);
+    lastOutput = smoothedLevelOf (last);
+    constexpr int longest = std::numeric_limits<int>::max();
+    samplesSinceStep = samplesSinceStep < longest - (to - from) ? samplesSinceStep + (to - from) : longest;
 }
 
 void CurveSequencer::advanceWithoutTriggers (const float* depth, const float* randomAmount, int n, int startSample) noexcept
