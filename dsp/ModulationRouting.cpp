@@ -2,6 +2,7 @@
 
 #include "dsp/NoteScale.h"
 #include "dsp/ParameterBufferList.h"
+#include "dsp/Sse2.h"
 #include "dsp/VectorRoutines.h"
 
 #include <juce_core/juce_core.h>
@@ -54,6 +55,30 @@ std::vector<std::string> ModulationDestinations::names() const
     return result;
 }
 
+namespace
+{
+// d += source * gain * amount, sample by sample: the same products, in the
+// same order, as scaling the source, multiplying by the amount and adding,
+// in one pass instead of three.
+void addModulation (const float* source, float gain, const float* amount, float* d, int n) noexcept
+{
+    int i = 0;
+#if COBALT_SSE2
+    const __m128 g = _mm_set1_ps (gain);
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 scaled = _mm_mul_ps (_mm_mul_ps (_mm_loadu_ps (source + i), g), _mm_loadu_ps (amount + i));
+        _mm_storeu_ps (d + i, _mm_add_ps (_mm_loadu_ps (d + i), scaled));
+    }
+#endif
+    for (; i < n; ++i)
+    {
+        const float scaled = source[i] * gain * amount[i];
+        d[i] = d[i] + scaled;
+    }
+}
+} // namespace
+
 const ModulationDestinations& sharedModulationDestinations (int level)
 {
     static const std::array<ModulationDestinations, 4> lists { ModulationDestinations (0), ModulationDestinations (1),
@@ -103,19 +128,22 @@ void applyModulation (ModulationRouting routing, std::uint64_t n, const float* s
 
     // The conversions work value by value, so a destination that stands still
     // (its ramp at rest) converts its first value and copies the result.
-    const int converted = isConstantBuffer (d, (std::uint64_t) count) ? 1 : count;
-    if (entry->logarithmic)
-        noteToFrequencyBuffer (d, converted);
-    else if (entry->fromFrequency)
-        frequencyToNoteBuffer (d, converted);
-
-    if (entry->valueToNormalised != nullptr)
+    if (entry->logarithmic || entry->fromFrequency || entry->valueToNormalised != nullptr)
     {
-        entry->valueToNormalised (entry->rangeMin, entry->rangeMax, d, (std::uint64_t) converted);
-        gain = 0.01f;
+        const int converted = isConstantBuffer (d, (std::uint64_t) count) ? 1 : count;
+        if (entry->logarithmic)
+            noteToFrequencyBuffer (d, converted);
+        else if (entry->fromFrequency)
+            frequencyToNoteBuffer (d, converted);
+
+        if (entry->valueToNormalised != nullptr)
+        {
+            entry->valueToNormalised (entry->rangeMin, entry->rangeMax, d, (std::uint64_t) converted);
+            gain = 0.01f;
+        }
+        if (converted < count)
+            vec::fill (d + 1, d[0], count - 1);
     }
-    if (converted < count)
-        vec::fill (d + 1, d[0], count - 1);
 
     auto* target = entry->target;
     const bool listed = entry->integer && target != nullptr && ! target->values.empty();
@@ -128,9 +156,7 @@ void applyModulation (ModulationRouting routing, std::uint64_t n, const float* s
         }
     }
 
-    vec::multiplyScalar (source, gain, scratch, count);
-    vec::multiply (scratch, amount, scratch, count);
-    vec::add (d, scratch, d, count);
+    addModulation (source, gain, amount, d, count);
 
     if (entry->normalisedToValue != nullptr)
         entry->normalisedToValue (entry->rangeMin, entry->rangeMax, d, n);
