@@ -2,6 +2,8 @@
 
 #include "dsp/MusicalTime.h"
 #include "dsp/Random.h"
+#include "dsp/Sse2.h"
+#include "dsp/VectorRoutines.h"
 
 #include <juce_core/juce_core.h>
 
@@ -19,6 +21,19 @@ constexpr float pi = 3.14159265358979f;
 float halfSine (float t) noexcept
 {
     return std::sin (t * pi - pi * 0.5f) * 0.5f + 0.5f;
+}
+// The first sample from on whose trigger is positive, or n.
+int nextTrigger (const float* triggers, int from, int n) noexcept
+{
+    int i = from;
+#if COBALT_SSE2
+    const __m128 zero = _mm_setzero_ps();
+    while (i + 4 <= n && _mm_movemask_ps (_mm_cmpgt_ps (_mm_loadu_ps (triggers + i), zero)) == 0)
+        i += 4;
+#endif
+    while (i < n && ! (triggers[i] > 0.0f))
+        ++i;
+    return i;
 }
 } // namespace
 
@@ -233,9 +248,8 @@ void CurveSequencer::renderPositionSynced (const float* triggers, const float* d
 
     // Depth and randomness usually stand still through a block: the curve's
     // ends are then worked out once per run instead of once per sample.
-    const bool constantInputs = (depth == nullptr || (std::all_of (depth + 1, depth + n, [d = depth[0]] (float x) { return x == d; })))
-                                && (randomAmount == nullptr
-                                    || std::all_of (randomAmount + 1, randomAmount + n, [r = randomAmount[0]] (float x) { return x == r; }));
+    const bool constantInputs = (depth == nullptr || vec::allEqual (depth + 1, depth[0], n - 1))
+                                && (randomAmount == nullptr || vec::allEqual (randomAmount + 1, randomAmount[0], n - 1));
 
     // Between two triggers the step stands, and each sample's level depends
     // on its own position alone.
@@ -244,12 +258,7 @@ void CurveSequencer::renderPositionSynced (const float* triggers, const float* d
         if (triggers != nullptr && triggers[i] > 0.0f)
             triggerStep (positionAt (startSample, i), steps);
 
-        int end = i + 1;
-        if (triggers == nullptr)
-            end = n;
-        else
-            while (end < n && ! (triggers[end] > 0.0f))
-                ++end;
+        const int end = triggers != nullptr ? nextTrigger (triggers, i + 1, n) : n;
 
         renderSyncedRun (depth, randomAmount, constantInputs, output, i, end, startSample, smoothing);
         i = end;
@@ -299,7 +308,38 @@ void CurveSequencer::renderSyncedRun (const float* depth, const float* randomAmo
             const float v = smoothedLevelOf (k);
             output[k] = bipolar ? v * 2.0f - 1.0f : v;
         }
-        for (int k = blendEnd; k < to; ++k)
+        int k = blendEnd;
+#if COBALT_SSE2
+        // Four samples at a time where the curve's ends stand still and no
+        // position needs limiting (positions only grow within a call), with
+        // the same operations in the same order as the plain loop below.
+        const double firstBeats = position + (double) (startSample + blendEnd + 1) * beatsPerSample;
+        const double lastBeats = position + (double) (startSample + to) * beatsPerSample;
+        if (constantInputs && ! eased && firstBeats > 0.0 && lastBeats < maximumPosition)
+        {
+            const __m128d origin = _mm_set1_pd (position), perSample = _mm_set1_pd (beatsPerSample);
+            const __m128d scale = _mm_set1_pd (perBeat), offset = _mm_set1_pd (fromStep);
+            const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd (1.0);
+            const __m128 start = _mm_set1_ps (a), end = _mm_set1_ps (b), unit = _mm_set1_ps (1.0f), two = _mm_set1_ps (2.0f);
+            const auto fractions = [&] (__m128d count) {
+                const __m128d beats = _mm_add_pd (origin, _mm_mul_pd (count, perSample));
+                const __m128d f = _mm_sub_pd (_mm_mul_pd (scale, beats), offset);
+                return _mm_cvtpd_ps (_mm_min_pd (_mm_max_pd (zero, f), one));
+            };
+            __m128d low = _mm_set_pd ((double) (startSample + k + 2), (double) (startSample + k + 1));
+            const __m128d two64 = _mm_set1_pd (2.0), four64 = _mm_set1_pd (4.0);
+            for (; k + 4 <= to; k += 4)
+            {
+                const __m128 t = _mm_movelh_ps (fractions (low), fractions (_mm_add_pd (low, two64)));
+                __m128 v = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (unit, t), start), _mm_mul_ps (t, end));
+                if (bipolar)
+                    v = _mm_sub_ps (_mm_mul_ps (v, two), unit);
+                _mm_storeu_ps (output + k, v);
+                low = _mm_add_pd (low, four64);
+            }
+        }
+#endif
+        for (; k < to; ++k)
         {
             const float v = levelOf (k);
             output[k] = bipolar ? v * 2.0f - 1.0f : v;
