@@ -77,6 +77,30 @@ void addModulation (const float* source, float gain, const float* amount, float*
         d[i] = d[i] + scaled;
     }
 }
+
+// d = clamp (values + source * gain * amount, low, high) sample by sample,
+// with the operations of addModulation and of vec::clamp (NaN included).
+// values may be d itself.
+void addModulationClamped (const float* values, const float* source, float gain, const float* amount,
+                           float low, float high, float* d, int n) noexcept
+{
+    int i = 0;
+#if COBALT_SSE2
+    const __m128 g = _mm_set1_ps (gain), l = _mm_set1_ps (low), h = _mm_set1_ps (high);
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 scaled = _mm_mul_ps (_mm_mul_ps (_mm_loadu_ps (source + i), g), _mm_loadu_ps (amount + i));
+        const __m128 sum = _mm_add_ps (_mm_loadu_ps (values + i), scaled);
+        _mm_storeu_ps (d + i, _mm_min_ps (h, _mm_max_ps (l, sum)));
+    }
+#endif
+    for (; i < n; ++i)
+    {
+        const float scaled = source[i] * gain * amount[i];
+        const float sum = values[i] + scaled;
+        d[i] = sum < low ? low : (sum > high ? high : sum);
+    }
+}
 } // namespace
 
 const ModulationDestinations& sharedModulationDestinations (int level)
@@ -117,14 +141,28 @@ void applyModulation (ModulationRouting routing, std::uint64_t n, const float* s
     if (source[0] == 0.0f && isConstantBuffer (source, n))
         return;
 
+    const float* unfilled = nullptr;
     if (d == nullptr)
     {
-        d = entry->bufferList->getBuffer (entry->channel, (std::uint64_t) entry->target->index);
+        d = entry->bufferList->getBufferToWrite (entry->channel, (std::uint64_t) entry->target->index, (std::uint64_t) count, unfilled);
         if (d == nullptr)
             return;
     }
 
     float gain = depthScale * entry->depth;
+    const float low = std::min (entry->rangeMin, entry->rangeMax), high = std::max (entry->rangeMin, entry->rangeMax);
+
+    const bool converts = entry->logarithmic || entry->fromFrequency || entry->valueToNormalised != nullptr
+                          || entry->normalisedToValue != nullptr;
+    if (! converts && ! entry->integer)
+    {
+        // A plain destination: its values (the fresh copy's, where it has not
+        // been filled yet) plus the modulation, clamped, in one pass.
+        addModulationClamped (unfilled != nullptr ? unfilled : d, source, gain, amount, low, high, d, count);
+        return;
+    }
+    if (unfilled != nullptr)
+        vec::copy (unfilled, d, count);
 
     // The conversions work value by value, so a destination that stands still
     // (its ramp at rest) converts its first value and copies the result.
@@ -178,5 +216,5 @@ void applyModulation (ModulationRouting routing, std::uint64_t n, const float* s
         }
     }
 
-    vec::clamp (d, std::min (entry->rangeMin, entry->rangeMax), std::max (entry->rangeMin, entry->rangeMax), d, count);
+    vec::clamp (d, low, high, d, count);
 }
