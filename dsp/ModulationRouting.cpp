@@ -2,6 +2,7 @@
 
 #include "dsp/NoteScale.h"
 #include "dsp/ParameterBufferList.h"
+#include "dsp/ParameterText.h"
 #include "dsp/Sse2.h"
 #include "dsp/VectorRoutines.h"
 
@@ -196,13 +197,22 @@ void applyModulation (ModulationRouting routing, std::uint64_t n, const float* s
 
     addModulation (source, gain, amount, d, count);
 
-    if (entry->normalisedToValue != nullptr)
-        entry->normalisedToValue (entry->rangeMin, entry->rangeMax, d, n);
+    if (entry->logarithmic && entry->normalisedToValue == logFrequencyFromNormalised)
+    {
+        // Back to notes without the round trip through Hz: two exponential
+        // passes per sample less, for a difference of rounding only.
+        logFrequencyNoteFromNormalised (entry->rangeMin, entry->rangeMax, d, n);
+    }
+    else
+    {
+        if (entry->normalisedToValue != nullptr)
+            entry->normalisedToValue (entry->rangeMin, entry->rangeMax, d, n);
 
-    if (entry->logarithmic)
-        frequencyToNoteBuffer (d, count);
-    else if (entry->fromFrequency)
-        noteToFrequencyBuffer (d, count);
+        if (entry->logarithmic)
+            frequencyToNoteBuffer (d, count);
+        else if (entry->fromFrequency)
+            noteToFrequencyBuffer (d, count);
+    }
 
     if (entry->integer)
     {

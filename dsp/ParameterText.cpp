@@ -101,6 +101,17 @@ void logFrequencyFromNormalised (float min, float max, float* buffer, std::uint6
     });
 }
 
+void logFrequencyNoteFromNormalised (float min, float max, float* buffer, std::uint64_t n) noexcept
+{
+    const float a = frequencyToNote (min), b = frequencyToNote (max);
+    inPieces (buffer, n, [=] (float* x, int count)
+    {
+        vec::clamp (x, 0.0f, 1.0f, x, count);
+        vec::multiplyScalar (x, b - a, x, count);
+        vec::addScalar (x, a, x, count);
+    });
+}
+
 void logFrequencyToNormalised (float min, float max, float* buffer, std::uint64_t n) noexcept
 {
     const float a = frequencyToNote (min), b = frequencyToNote (max);
