@@ -86,13 +86,18 @@ void Clock::renderSynced (float* triggers, int n, int startSample) noexcept
     const auto swingDelay = (std::int64_t) std::floor (swing * (double) stepLength);
     const auto stepOf = [this, ticksPerStep] (std::int64_t tick) { return floorDivide (tick - tickOffset, ticksPerStep); };
 
-    for (int i = 0; i < n; ++i)
-    {
-        // Each sample's position is formed from the host block's start, so a
-        // block split into several calls sees exactly the same positions.
+    // Each sample's position is formed from the host block's start, so a
+    // block split into several calls sees exactly the same positions. The
+    // tick never falls within a call, so neither does its step.
+    const auto tickAt = [&] (int i) {
         const double now = position + (double) (startSample + i) * beatsPerSample;
-        const auto tick = (std::int64_t) floorOf (ticksPerBeat * safePosition (now + beatsPerSample));
+        return (std::int64_t) floorOf (ticksPerBeat * safePosition (now + beatsPerSample));
+    };
 
+    std::fill (triggers, triggers + n, 0.0f);
+    for (int i = 0; i < n;)
+    {
+        const auto tick = tickAt (i);
         if (tick != lastTick)
         {
             // A step boundary, the transport's start or a jump into another step.
@@ -101,24 +106,41 @@ void Clock::renderSynced (float* triggers, int n, int startSample) noexcept
             lastTick = tick;
         }
 
-        bool fired = false;
         if (stepPending)
         {
             bool due = true;
             if (swing > 0.0 && (floorDivide (tick, ticksPerStep) & 1) != 0)
             {
                 // A step that swing delays waits until its sample's place in the step reaches the delay.
+                const double now = position + (double) (startSample + i) * beatsPerSample;
                 const auto sampleInStep = floorModulo ((std::int64_t) floorOf (safePosition (now) * samplesPerBeat), stepLength);
                 due = sampleInStep >= swingDelay && (double) sampleInStep < 0.95 * (double) stepLength;
             }
             if (due)
             {
-                fired = true;
                 stepPending = false;
+                if (probabilityPasses())
+                    triggers[i] = 1.0f;
             }
+            ++i;
+            continue;
         }
 
-        triggers[i] = (fired && probabilityPasses()) ? 1.0f : 0.0f;
+        // Nothing is pending: skip to the first later sample whose tick lies
+        // in another step (a search, as ticks only grow within a call).
+        const auto step = stepOf (tick);
+        int low = i, high = n;
+        while (high - low > 1)
+        {
+            const int middle = low + (high - low) / 2;
+            if (stepOf (tickAt (middle)) != step)
+                high = middle;
+            else
+                low = middle;
+        }
+        if (low > i)
+            lastTick = tickAt (low);
+        i = low + 1;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "dsp/MusicalTime.h"
 #include "dsp/Random.h"
+#include "dsp/Sse2.h"
+#include "dsp/VectorRoutines.h"
 
 #include <juce_core/juce_core.h>
 
@@ -19,6 +21,19 @@ constexpr float pi = 3.14159265358979f;
 float halfSine (float t) noexcept
 {
     return std::sin (t * pi - pi * 0.5f) * 0.5f + 0.5f;
+}
+// The first sample from on whose trigger is positive, or n.
+int nextTrigger (const float* triggers, int from, int n) noexcept
+{
+    int i = from;
+#if COBALT_SSE2
+    const __m128 zero = _mm_setzero_ps();
+    while (i + 4 <= n && _mm_movemask_ps (_mm_cmpgt_ps (_mm_loadu_ps (triggers + i), zero)) == 0)
+        i += 4;
+#endif
+    while (i < n && ! (triggers[i] > 0.0f))
+        ++i;
+    return i;
 }
 } // namespace
 
@@ -130,12 +145,13 @@ void CurveSequencer::advanceByTime (int steps) noexcept
     }
 }
 
-float CurveSequencer::levelAt (float depth, float randomAmount) const noexcept
+void CurveSequencer::curveEnds (float depth, float randomAmount, float& a, float& b) const noexcept
 {
     const float ownValue = randomAmount * randomCurrent + current.value;
     const float nextValue = randomAmount * randomNext + next.value;
 
-    float a = ownValue, b = ownValue;
+    a = ownValue;
+    b = ownValue;
     switch (current.curve)
     {
         case CurveKind::flat:   break;
@@ -148,6 +164,12 @@ float CurveSequencer::levelAt (float depth, float randomAmount) const noexcept
 
     a = centre - (centre - std::clamp (a, 0.0f, 1.0f)) * depth;
     b = centre - (centre - std::clamp (b, 0.0f, 1.0f)) * depth;
+}
+
+float CurveSequencer::levelAt (float depth, float randomAmount) const noexcept
+{
+    float a, b;
+    curveEnds (depth, randomAmount, a, b);
 
     auto t = (float) stepFraction;
     if (current.curve == CurveKind::eased)
@@ -175,6 +197,12 @@ void CurveSequencer::renderCurve (const float* triggers, const float* depth, con
     n = beginRender (n, startSample);
     const int steps = activeLength();
     const int smoothing = smoothingSamples.load (std::memory_order_relaxed);
+
+    if (positionSync && ! freeRun)
+    {
+        renderPositionSynced (triggers, depth, randomAmount, output, n, startSample, steps, smoothing);
+        return;
+    }
 
     for (int i = 0; i < n; ++i)
     {
@@ -205,6 +233,124 @@ void CurveSequencer::renderCurve (const float* triggers, const float* depth, con
         if (samplesSinceStep < std::numeric_limits<int>::max())
             ++samplesSinceStep;
     }
+}
+
+void CurveSequencer::renderPositionSynced (const float* triggers, const float* depth, const float* randomAmount,
+                                           float* output, int n, int startSample, int steps, int smoothing) noexcept
+{
+    if (n == 0)
+        return;
+
+    // The position drives the steps in this mode; the elapsed time is only
+    // carried for a later switch to trigger-driven steps.
+    if (running)
+        stepElapsed += beatsPerSample * (double) n;
+
+    // Depth and randomness usually stand still through a block: the curve's
+    // ends are then worked out once per run instead of once per sample.
+    const bool constantInputs = (depth == nullptr || vec::allEqual (depth + 1, depth[0], n - 1))
+                                && (randomAmount == nullptr || vec::allEqual (randomAmount + 1, randomAmount[0], n - 1));
+
+    // Between two triggers the step stands, and each sample's level depends
+    // on its own position alone.
+    for (int i = 0; i < n;)
+    {
+        if (triggers != nullptr && triggers[i] > 0.0f)
+            triggerStep (positionAt (startSample, i), steps);
+
+        const int end = triggers != nullptr ? nextTrigger (triggers, i + 1, n) : n;
+
+        renderSyncedRun (depth, randomAmount, constantInputs, output, i, end, startSample, smoothing);
+        i = end;
+    }
+}
+
+void CurveSequencer::renderSyncedRun (const float* depth, const float* randomAmount, bool constantInputs,
+                                      float* output, int from, int to, int startSample, int smoothing) noexcept
+{
+    const double fromStep = (double) stepFromPosition;
+    const double perBeat = stepsPerBeat;
+    const bool eased = current.curve == CurveKind::eased;
+    const auto depthAt = [depth] (int k) { return depth != nullptr ? depth[k] : 1.0f; };
+    const auto randomAt = [randomAmount] (int k) { return randomAmount != nullptr ? std::clamp (randomAmount[k], 0.0f, 1.0f) : 0.0f; };
+
+    float a = 0.0f, b = 0.0f;
+    if (constantInputs)
+        curveEnds (depthAt (from), randomAt (from), a, b);
+
+    const auto fractionAt = [&] (int k) { return std::clamp (perBeat * positionAt (startSample, k) - fromStep, 0.0, 1.0); };
+    const auto levelOf = [&] (int k) {
+        if (! constantInputs)
+            curveEnds (depthAt (k), randomAt (k), a, b);
+        auto t = (float) fractionAt (k);
+        if (eased)
+            t = halfSine (t);
+        return (1.0f - t) * a + t * b;
+    };
+    const auto smoothedLevelOf = [&] (int k) {
+        // Counted as the per-sample count would be, saturating at the int range.
+        const auto since = std::min<std::int64_t> ((std::int64_t) samplesSinceStep + (k - from), std::numeric_limits<int>::max());
+        float v = levelOf (k);
+        if (since < smoothing)
+        {
+            const float w = halfSine ((float) since / (float) smoothing);
+            v = (1.0f - w) * smoothStart + w * v;
+        }
+        return v;
+    };
+
+    if (output != nullptr)
+    {
+        // The blend into the new step covers the run's first samples at most.
+        const auto blendEnd = (int) std::clamp<std::int64_t> ((std::int64_t) from + smoothing - samplesSinceStep, from, to);
+        for (int k = from; k < blendEnd; ++k)
+        {
+            const float v = smoothedLevelOf (k);
+            output[k] = bipolar ? v * 2.0f - 1.0f : v;
+        }
+        int k = blendEnd;
+#if COBALT_SSE2
+        // Four samples at a time where the curve's ends stand still and no
+        // position needs limiting (positions only grow within a call), with
+        // the same operations in the same order as the plain loop below.
+        const double firstBeats = position + (double) (startSample + blendEnd + 1) * beatsPerSample;
+        const double lastBeats = position + (double) (startSample + to) * beatsPerSample;
+        if (constantInputs && ! eased && firstBeats > 0.0 && lastBeats < maximumPosition)
+        {
+            const __m128d origin = _mm_set1_pd (position), perSample = _mm_set1_pd (beatsPerSample);
+            const __m128d scale = _mm_set1_pd (perBeat), offset = _mm_set1_pd (fromStep);
+            const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd (1.0);
+            const __m128 start = _mm_set1_ps (a), end = _mm_set1_ps (b), unit = _mm_set1_ps (1.0f), two = _mm_set1_ps (2.0f);
+            const auto fractions = [&] (__m128d count) {
+                const __m128d beats = _mm_add_pd (origin, _mm_mul_pd (count, perSample));
+                const __m128d f = _mm_sub_pd (_mm_mul_pd (scale, beats), offset);
+                return _mm_cvtpd_ps (_mm_min_pd (_mm_max_pd (zero, f), one));
+            };
+            __m128d low = _mm_set_pd ((double) (startSample + k + 2), (double) (startSample + k + 1));
+            const __m128d two64 = _mm_set1_pd (2.0), four64 = _mm_set1_pd (4.0);
+            for (; k + 4 <= to; k += 4)
+            {
+                const __m128 t = _mm_movelh_ps (fractions (low), fractions (_mm_add_pd (low, two64)));
+                __m128 v = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (unit, t), start), _mm_mul_ps (t, end));
+                if (bipolar)
+                    v = _mm_sub_ps (_mm_mul_ps (v, two), unit);
+                _mm_storeu_ps (output + k, v);
+                low = _mm_add_pd (low, four64);
+            }
+        }
+#endif
+        for (; k < to; ++k)
+        {
+            const float v = levelOf (k);
+            output[k] = bipolar ? v * 2.0f - 1.0f : v;
+        }
+    }
+
+    const int last = to - 1;
+    stepFraction = fractionAt (last);
+    lastOutput = smoothedLevelOf (last);
+    constexpr int longest = std::numeric_limits<int>::max();
+    samplesSinceStep = samplesSinceStep < longest - (to - from) ? samplesSinceStep + (to - from) : longest;
 }
 
 void CurveSequencer::advanceWithoutTriggers (const float* depth, const float* randomAmount, int n, int startSample) noexcept

@@ -83,7 +83,12 @@ private:
     void loadStep (int steps) noexcept;
     void triggerStep (double beats, int steps) noexcept;
     void advanceByTime (int steps) noexcept;
+    void curveEnds (float depth, float randomAmount, float& a, float& b) const noexcept;
     float levelAt (float depth, float randomAmount) const noexcept;
+    void renderPositionSynced (const float* triggers, const float* depth, const float* randomAmount,
+                               float* output, int n, int startSample, int steps, int smoothing) noexcept;
+    void renderSyncedRun (const float* depth, const float* randomAmount, bool constantInputs,
+                          float* output, int from, int to, int startSample, int smoothing) noexcept;
     float smoothedLevelAt (int i, const float* depth, const float* randomAmount, int smoothing) const noexcept;
 
     std::array<std::atomic<int>, maxSteps> curves;

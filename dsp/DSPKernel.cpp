@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -180,6 +181,9 @@ void DSPKernel::bindParameters (std::unique_ptr<ParameterList> list)
 
     outputSlots.clear();
     outputSlots.resize (size);
+    boundParameters.assign (size, nullptr);
+    routingParameters.clear();
+    shownValues.assign (size, ShownValue {});
     modulatedFlags.clear();
     for (std::size_t i = 0; i < size; ++i)
         modulatedFlags.push_back (std::make_unique<std::atomic<bool>> (false));
@@ -190,6 +194,11 @@ void DSPKernel::bindParameters (std::unique_ptr<ParameterList> list)
         if (record == nullptr)
             continue;
 
+        auto* p = dynamic_cast<Parameter*> (record);
+        boundParameters[i] = p;
+        if (p != nullptr && p->destinations != nullptr && p->destinations->size() > 0)
+            routingParameters.push_back (p);
+
         if (record->outputSlotCount > 0)
         {
             outputSlots[i] = std::make_unique<std::atomic<float>[]> ((std::size_t) record->outputSlotCount);
@@ -199,7 +208,6 @@ void DSPKernel::bindParameters (std::unique_ptr<ParameterList> list)
 
         // The lists a parameter points at belong to this list, so binding
         // them never leaves a pointer into another instance.
-        auto* p = dynamic_cast<Parameter*> (record);
         if (p == nullptr || p->destinations == nullptr)
             continue;
 
@@ -234,6 +242,37 @@ std::atomic<bool>* DSPKernel::getModulatedFlag (std::int64_t index) const noexce
     return modulatedFlags[(std::size_t) index].get();
 }
 
+Parameter* DSPKernel::parameterAt (std::uint64_t index) const noexcept
+{
+    if (index < boundParameters.size())
+        return boundParameters[(std::size_t) index];
+    return parameters->getParameter ((std::int64_t) index);
+}
+
+float DSPKernel::shownValue (Parameter& p, float kernelValue) const noexcept
+{
+    float x;
+    if (! p.values.empty())
+    {
+        x = p.nearestValueIndex (kernelValue, 0.0f);
+    }
+    else
+    {
+        // Kernel units back to host units: a log frequency is held in notes.
+        x = isNoteScaled (p) ? noteToFrequency (kernelValue) : (p.scale != 0.0f ? kernelValue / p.scale : kernelValue);
+        x = clampBetween (x, p.minValue, p.maxValue);
+    }
+
+    if (! p.hasFlag (ParameterFlag::rawOutput))
+    {
+        if (p.valueToNormalised != nullptr)
+            p.valueToNormalised (p.minValue, p.maxValue, &x, 1);
+        else
+            x = p.maxValue != p.minValue ? (x - p.minValue) / (p.maxValue - p.minValue) : 0.0f;
+    }
+    return x;
+}
+
 void DSPKernel::writeOutputValues (ParameterBufferList& buffers, const ModulatableParameter* entries, std::size_t count) noexcept
 {
     if (! editorOpen.load (std::memory_order_relaxed) || parameters == nullptr)
@@ -243,7 +282,7 @@ void DSPKernel::writeOutputValues (ParameterBufferList& buffers, const Modulatab
     {
         const auto index = entries[k].index;
         auto* slot = getOutputSlot ((std::int64_t) index);
-        auto* p = parameters->getParameter ((std::int64_t) index);
+        auto* p = parameterAt (index);
         if (slot == nullptr || p == nullptr)
             continue;
 
@@ -253,41 +292,45 @@ void DSPKernel::writeOutputValues (ParameterBufferList& buffers, const Modulatab
         if (b == nullptr)
             continue;
 
+        // The shown value follows from the kernel value alone: a value that
+        // stands still (most of them, most of the time) is converted once.
+        std::uint32_t bits;
+        std::memcpy (&bits, b, sizeof bits);
         float x;
-        if (! p->values.empty())
+        if (index < shownValues.size())
         {
-            x = p->nearestValueIndex (b[0], 0.0f);
+            auto& shown = shownValues[(std::size_t) index];
+            if (! shown.valid || shown.inputBits != bits)
+                shown = { bits, shownValue (*p, b[0]), true };
+            x = shown.output;
         }
         else
         {
-            // Kernel units back to host units: a log frequency is held in notes.
-            x = isNoteScaled (*p) ? noteToFrequency (b[0]) : (p->scale != 0.0f ? b[0] / p->scale : b[0]);
-            x = clampBetween (x, p->minValue, p->maxValue);
-        }
-
-        if (! p->hasFlag (ParameterFlag::rawOutput))
-        {
-            if (p->valueToNormalised != nullptr)
-                p->valueToNormalised (p->minValue, p->maxValue, &x, 1);
-            else
-                x = p->maxValue != p->minValue ? (x - p->minValue) / (p->maxValue - p->minValue) : 0.0f;
+            x = shownValue (*p, b[0]);
         }
 
         slot[0].store (x, std::memory_order_relaxed);
     }
 
-    for (auto* p : parameters->inOrder)
-    {
-        if (p->destinations == nullptr || p->destinations->size() == 0)
-            continue;
-
-        const auto last = (std::int32_t) p->destinations->size() - 1;
-        const auto chosen = std::clamp (roundToInt32 (valueOf (*p)), 0, last);
-        const auto* entry = p->destinations->entryAt (chosen);
+    const auto raiseChosenFlag = [this] (Parameter& p) {
+        const auto last = (std::int32_t) p.destinations->size() - 1;
+        const auto chosen = std::clamp (roundToInt32 (valueOf (p)), 0, last);
+        const auto* entry = p.destinations->entryAt (chosen);
         if (entry != nullptr && entry->target != nullptr)
             if (auto* flag = getModulatedFlag (entry->target->index))
                 flag->store (true, std::memory_order_relaxed);
+    };
+
+    if (bound)
+    {
+        for (auto* p : routingParameters)
+            raiseChosenFlag (*p);
+        return;
     }
+
+    for (auto* p : parameters->inOrder)
+        if (p->destinations != nullptr && p->destinations->size() > 0)
+            raiseChosenFlag (*p);
 }
 
 std::vector<RandomParameterValue> DSPKernel::randomizeParameters()

@@ -127,5 +127,23 @@ public:
     std::atomic<bool> dirty { false };
 
 private:
+    // What a slot last showed: the kernel value it was worked out from (its bits) and the result.
+    struct ShownValue
+    {
+        std::uint32_t inputBits = 0;
+        float output = 0.0f;
+        bool valid = false;
+    };
+
     float valueOf (Parameter& parameter) const noexcept;
+    Parameter* parameterAt (std::uint64_t index) const noexcept;
+    float shownValue (Parameter& parameter, float kernelValue) const noexcept;
+
+    // Filled by bindParameters, so the audio thread neither casts nor searches:
+    // the records by index as parameters (null for other records), the
+    // parameters that choose a modulation destination, and per index the
+    // value its slot last showed.
+    std::vector<Parameter*> boundParameters;
+    std::vector<Parameter*> routingParameters;
+    std::vector<ShownValue> shownValues;
 };

@@ -2,6 +2,8 @@
 
 #include "dsp/NoteScale.h"
 #include "dsp/ParameterBufferList.h"
+#include "dsp/ParameterText.h"
+#include "dsp/Sse2.h"
 #include "dsp/VectorRoutines.h"
 
 #include <juce_core/juce_core.h>
@@ -54,6 +56,54 @@ std::vector<std::string> ModulationDestinations::names() const
     return result;
 }
 
+namespace
+{
+// d += source * gain * amount, sample by sample: the same products, in the
+// same order, as scaling the source, multiplying by the amount and adding,
+// in one pass instead of three.
+void addModulation (const float* source, float gain, const float* amount, float* d, int n) noexcept
+{
+    int i = 0;
+#if COBALT_SSE2
+    const __m128 g = _mm_set1_ps (gain);
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 scaled = _mm_mul_ps (_mm_mul_ps (_mm_loadu_ps (source + i), g), _mm_loadu_ps (amount + i));
+        _mm_storeu_ps (d + i, _mm_add_ps (_mm_loadu_ps (d + i), scaled));
+    }
+#endif
+    for (; i < n; ++i)
+    {
+        const float scaled = source[i] * gain * amount[i];
+        d[i] = d[i] + scaled;
+    }
+}
+
+// d = clamp (values + source * gain * amount, low, high) sample by sample,
+// with the operations of addModulation and of vec::clamp (NaN included).
+// values may be d itself.
+void addModulationClamped (const float* values, const float* source, float gain, const float* amount,
+                           float low, float high, float* d, int n) noexcept
+{
+    int i = 0;
+#if COBALT_SSE2
+    const __m128 g = _mm_set1_ps (gain), l = _mm_set1_ps (low), h = _mm_set1_ps (high);
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 scaled = _mm_mul_ps (_mm_mul_ps (_mm_loadu_ps (source + i), g), _mm_loadu_ps (amount + i));
+        const __m128 sum = _mm_add_ps (_mm_loadu_ps (values + i), scaled);
+        _mm_storeu_ps (d + i, _mm_min_ps (h, _mm_max_ps (l, sum)));
+    }
+#endif
+    for (; i < n; ++i)
+    {
+        const float scaled = source[i] * gain * amount[i];
+        const float sum = values[i] + scaled;
+        d[i] = sum < low ? low : (sum > high ? high : sum);
+    }
+}
+} // namespace
+
 const ModulationDestinations& sharedModulationDestinations (int level)
 {
     static const std::array<ModulationDestinations, 4> lists { ModulationDestinations (0), ModulationDestinations (1),
@@ -92,30 +142,47 @@ void applyModulation (ModulationRouting routing, std::uint64_t n, const float* s
     if (source[0] == 0.0f && isConstantBuffer (source, n))
         return;
 
+    const float* unfilled = nullptr;
     if (d == nullptr)
     {
-        d = entry->bufferList->getBuffer (entry->channel, (std::uint64_t) entry->target->index);
+        d = entry->bufferList->getBufferToWrite (entry->channel, (std::uint64_t) entry->target->index, (std::uint64_t) count, unfilled);
         if (d == nullptr)
             return;
     }
 
     float gain = depthScale * entry->depth;
+    const float low = std::min (entry->rangeMin, entry->rangeMax), high = std::max (entry->rangeMin, entry->rangeMax);
+
+    const bool converts = entry->logarithmic || entry->fromFrequency || entry->valueToNormalised != nullptr
+                          || entry->normalisedToValue != nullptr;
+    if (! converts && ! entry->integer)
+    {
+        // A plain destination: its values (the fresh copy's, where it has not
+        // been filled yet) plus the modulation, clamped, in one pass.
+        addModulationClamped (unfilled != nullptr ? unfilled : d, source, gain, amount, low, high, d, count);
+        return;
+    }
+    if (unfilled != nullptr)
+        vec::copy (unfilled, d, count);
 
     // The conversions work value by value, so a destination that stands still
     // (its ramp at rest) converts its first value and copies the result.
-    const int converted = isConstantBuffer (d, (std::uint64_t) count) ? 1 : count;
-    if (entry->logarithmic)
-        noteToFrequencyBuffer (d, converted);
-    else if (entry->fromFrequency)
-        frequencyToNoteBuffer (d, converted);
-
-    if (entry->valueToNormalised != nullptr)
+    if (entry->logarithmic || entry->fromFrequency || entry->valueToNormalised != nullptr)
     {
-        entry->valueToNormalised (entry->rangeMin, entry->rangeMax, d, (std::uint64_t) converted);
-        gain = 0.01f;
+        const int converted = isConstantBuffer (d, (std::uint64_t) count) ? 1 : count;
+        if (entry->logarithmic)
+            noteToFrequencyBuffer (d, converted);
+        else if (entry->fromFrequency)
+            frequencyToNoteBuffer (d, converted);
+
+        if (entry->valueToNormalised != nullptr)
+        {
+            entry->valueToNormalised (entry->rangeMin, entry->rangeMax, d, (std::uint64_t) converted);
+            gain = 0.01f;
+        }
+        if (converted < count)
+            vec::fill (d + 1, d[0], count - 1);
     }
-    if (converted < count)
-        vec::fill (d + 1, d[0], count - 1);
 
     auto* target = entry->target;
     const bool listed = entry->integer && target != nullptr && ! target->values.empty();
@@ -128,17 +195,24 @@ void applyModulation (ModulationRouting routing, std::uint64_t n, const float* s
         }
     }
 
-    vec::multiplyScalar (source, gain, scratch, count);
-    vec::multiply (scratch, amount, scratch, count);
-    vec::add (d, scratch, d, count);
+    addModulation (source, gain, amount, d, count);
 
-    if (entry->normalisedToValue != nullptr)
-        entry->normalisedToValue (entry->rangeMin, entry->rangeMax, d, n);
+    if (entry->logarithmic && entry->normalisedToValue == logFrequencyFromNormalised)
+    {
+        // Back to notes without the round trip through Hz: two exponential
+        // passes per sample less, for a difference of rounding only.
+        logFrequencyNoteFromNormalised (entry->rangeMin, entry->rangeMax, d, n);
+    }
+    else
+    {
+        if (entry->normalisedToValue != nullptr)
+            entry->normalisedToValue (entry->rangeMin, entry->rangeMax, d, n);
 
-    if (entry->logarithmic)
-        frequencyToNoteBuffer (d, count);
-    else if (entry->fromFrequency)
-        noteToFrequencyBuffer (d, count);
+        if (entry->logarithmic)
+            frequencyToNoteBuffer (d, count);
+        else if (entry->fromFrequency)
+            noteToFrequencyBuffer (d, count);
+    }
 
     if (entry->integer)
     {
@@ -152,5 +226,5 @@ void applyModulation (ModulationRouting routing, std::uint64_t n, const float* s
         }
     }
 
-    vec::clamp (d, std::min (entry->rangeMin, entry->rangeMax), std::max (entry->rangeMin, entry->rangeMax), d, count);
+    vec::clamp (d, low, high, d, count);
 }

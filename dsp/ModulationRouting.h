@@ -87,7 +87,7 @@ bool isConstantBuffer (const float* buffer, std::uint64_t n) noexcept;
 // Audio thread. Adds source * amount of routing, scaled to the chosen
 // destination of list, onto that destination's per-sample buffer (n samples,
 // n <= 4096), then clamps it into the destination's range. scratch holds at
-// least n floats and is overwritten. A destination outside the list, without
+// least n floats and may be overwritten. A destination outside the list, without
 // buffer, or an amount or source that is 0 throughout leaves everything alone.
 void applyModulation (ModulationRouting routing, std::uint64_t n, const float* source, float* scratch,
                       ModulationDestinations* list, float depthScale) noexcept;

@@ -47,6 +47,32 @@ float* ParameterBufferList::getBuffer (std::uint64_t channel, std::uint64_t inde
     return copy.data();
 }
 
+float* ParameterBufferList::getBufferToWrite (std::uint64_t channel, std::uint64_t index, std::uint64_t n,
+                                              const float*& unfilled) noexcept
+{
+    unfilled = nullptr;
+    if (index >= entries.size())
+        return nullptr;
+
+    auto& entry = *entries[index];
+    if (! entry.hasCopies || entry.copies.empty() || entry.source == nullptr)
+        return entry.source;
+
+    const auto k = channel < entry.copies.size() ? channel : 0;
+    auto& copy = entry.copies[k];
+    if (entry.copied[k] == 0)
+    {
+        // Only what lies beyond the caller's samples is copied here.
+        jassert (sampleCount <= (std::uint64_t) copy.length() && n <= sampleCount);
+        const auto total = std::min (sampleCount, (std::uint64_t) copy.length());
+        const auto written = std::min (n, total);
+        vec::copy (entry.source + written, copy.data() + written, (int) (total - written));
+        entry.copied[k] = 1;
+        unfilled = entry.source;
+    }
+    return copy.data();
+}
+
 const float* ParameterBufferList::readBuffer (std::uint64_t channel, std::uint64_t index) const noexcept
 {
     if (index >= entries.size())

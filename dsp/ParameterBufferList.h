@@ -47,6 +47,12 @@ public:
     // source itself. Null for an index without entry or without source.
     float* getBuffer (std::uint64_t channel, std::uint64_t index) noexcept;
 
+    // Audio thread. As getBuffer, but a private copy not yet made this block
+    // is handed over unfilled in its first n samples (n <= sampleCount):
+    // unfilled then points at the values they stand for, and the caller must
+    // write all n from them. Otherwise unfilled is null.
+    float* getBufferToWrite (std::uint64_t channel, std::uint64_t index, std::uint64_t n, const float*& unfilled) noexcept;
+
     // Audio thread. The same values getBuffer would give now, for reading only:
     // the private copy where this block has made one, else source itself, so a
     // parameter that nothing modulates is never copied. The pointer is good

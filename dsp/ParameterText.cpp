@@ -1,6 +1,7 @@
 #include "ParameterText.h"
 
 #include "dsp/NoteScale.h"
+#include "dsp/Sse2.h"
 #include "dsp/VectorRoutines.h"
 
 #include <algorithm>
@@ -35,6 +36,31 @@ void proportionOf (float* x, float start, float span, int count) noexcept
         x[i] = (x[i] - start) / span;
 }
 
+// x = x^3 * span + start. The cube is formed in double, where x * x is exact,
+// so it is all but always the float nearest the true cube (a library pow may
+// be an ulp off), and the same on every platform; the scaling then rounds as
+// two float operations. The SSE2 lanes do the same operations as the plain loop.
+void cubeScaled (float* x, float span, float start, int count) noexcept
+{
+    int i = 0;
+#if COBALT_SSE2
+    const __m128 s = _mm_set1_ps (span), o = _mm_set1_ps (start);
+    const auto cube = [] (__m128d v) { return _mm_cvtpd_ps (_mm_mul_pd (_mm_mul_pd (v, v), v)); };
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 v = _mm_loadu_ps (x + i);
+        const __m128 cubed = _mm_movelh_ps (cube (_mm_cvtps_pd (v)), cube (_mm_cvtps_pd (_mm_movehl_ps (v, v))));
+        _mm_storeu_ps (x + i, _mm_add_ps (_mm_mul_ps (cubed, s), o));
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        const double v = x[i];
+        const float cubed = (float) (v * v * v);
+        x[i] = cubed * span + start;
+    }
+}
+
 template <std::size_t N>
 std::string textAt (const std::array<const char*, N>& texts, std::int32_t position)
 {
@@ -49,9 +75,7 @@ void cubicFromNormalised (float min, float max, float* buffer, std::uint64_t n) 
     inPieces (buffer, n, [=] (float* x, int count)
     {
         vec::clamp (x, 0.0f, 1.0f, x, count);
-        vec::powScalar (x, 3.0f, x, count);
-        vec::multiplyScalar (x, max - min, x, count);
-        vec::addScalar (x, min, x, count);
+        cubeScaled (x, max - min, min, count);
     });
 }
 
@@ -74,6 +98,17 @@ void logFrequencyFromNormalised (float min, float max, float* buffer, std::uint6
         vec::multiplyScalar (x, b - a, x, count);
         vec::addScalar (x, a, x, count);
         noteToFrequencyBuffer (x, count);
+    });
+}
+
+void logFrequencyNoteFromNormalised (float min, float max, float* buffer, std::uint64_t n) noexcept
+{
+    const float a = frequencyToNote (min), b = frequencyToNote (max);
+    inPieces (buffer, n, [=] (float* x, int count)
+    {
+        vec::clamp (x, 0.0f, 1.0f, x, count);
+        vec::multiplyScalar (x, b - a, x, count);
+        vec::addScalar (x, a, x, count);
     });
 }
 

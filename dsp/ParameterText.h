@@ -15,6 +15,9 @@ void cubicToNormalised (float min, float max, float* buffer, std::uint64_t n) no
 
 // Normalised 0..1 to Hz, linear in note units between min and max Hz (0.5 is the geometric middle).
 void logFrequencyFromNormalised (float min, float max, float* buffer, std::uint64_t n) noexcept;
+// The same mapping in note units: the note of the Hz logFrequencyFromNormalised gives
+// (without its round trip through Hz, so it can differ from that by rounding only).
+void logFrequencyNoteFromNormalised (float min, float max, float* buffer, std::uint64_t n) noexcept;
 // The inverse: Hz to its 0..1 proportion of the range in note units.
 void logFrequencyToNormalised (float min, float max, float* buffer, std::uint64_t n) noexcept;
 

@@ -52,11 +52,6 @@ void Sequencer::setStepsPerTrigger (int triggers) noexcept
     stepsPerTrigger = std::max (triggers, 1);
 }
 
-double Sequencer::positionAt (int startSample, int i) const noexcept
-{
-    return safePosition (position + (double) (startSample + i + 1) * beatsPerSample);
-}
-
 std::int64_t Sequencer::stepNumberAt (double beats) const noexcept
 {
     // The clock counts the same boundary in ticks; the tiny bias keeps a

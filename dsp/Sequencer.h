@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/MusicalTime.h"
 #include "dsp/ProcessBlock.h"
 
 #include <array>
@@ -59,7 +60,10 @@ protected:
     int beginRender (int n, int& startSample) noexcept;
     // The position of sample i of a call starting at startSample, read one
     // sample ahead as the step grid expects; never negative.
-    double positionAt (int startSample, int i) const noexcept;
+    double positionAt (int startSample, int i) const noexcept
+    {
+        return safePosition (position + (double) (startSample + i + 1) * beatsPerSample);
+    }
     // The number of the step that contains position, counted from 0 at position 0.
     std::int64_t stepNumberAt (double beats) const noexcept;
     // The length clamped to 1..maxSteps.

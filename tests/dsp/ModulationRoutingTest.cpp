@@ -5,6 +5,7 @@
 #include "dsp/ParameterBufferList.h"
 #include "dsp/ParameterText.h"
 
+#include <algorithm>
 #include <vector>
 
 TEST (ParameterBufferList, CopiesOncePerBlockIntoThePrivateBuffer)
@@ -110,6 +111,33 @@ TEST_F (ApplyModulation, AddsSourceTimesAmountAndClampsToTheRange)
 
     modulate (1.0f, 100.0f);
     EXPECT_FLOAT_EQ (destination()[0], 1.0f) << "clamped to the range";
+}
+
+TEST_F (ApplyModulation, AStretchShorterThanTheBlockLeavesTheRampInTheRestOfTheCopy)
+{
+    Parameter amountParameter (2, "Amount", ParameterSpec (0, 100, ParameterKind::percentage, {}, 0.01f), 0, 1);
+    bind (amountParameter, 0.0f);
+    for (std::uint64_t i = 0; i < n; ++i)
+        rampValues[i] = 0.01f * (float) i;
+    destinations.entries[1].depth = 0.01f;
+
+    source.assign (n, 0.5f);
+    amount.assign (n, 100.0f);
+    ModulationRouting routing;
+    routing.destination = 1;
+    routing.amount = amount.data();
+
+    // The first routing of the block makes the copy; the second adds onto it.
+    applyModulation (routing, n / 2, source.data(), scratch.data(), &destinations, 1.0f);
+    const float* copy = buffers.readBuffer (0, 2);
+    ASSERT_NE (copy, rampValues.data());
+    for (std::uint64_t i = 0; i < n; ++i)
+        ASSERT_FLOAT_EQ (copy[i], rampValues[i] + (i < n / 2 ? 0.5f : 0.0f)) << i;
+
+    applyModulation (routing, n, source.data(), scratch.data(), &destinations, 1.0f);
+    for (std::uint64_t i = 0; i < n; ++i)
+        ASSERT_FLOAT_EQ (copy[i], std::min (rampValues[i] + (i < n / 2 ? 1.0f : 0.5f), 1.0f)) << i;
+    EXPECT_EQ (rampValues[n - 1], 0.01f * (float) (n - 1)) << "the ramp's own buffer is untouched";
 }
 
 TEST_F (ApplyModulation, ZeroAmountZeroSourceOrNoDestinationChangeNothing)
