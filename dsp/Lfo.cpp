@@ -33,6 +33,39 @@ float drawBipolar() noexcept
 {
     return nextRandomUnit() * 2.0f - 1.0f;
 }
+
+// How many of the next steps timer += step (rounded as each addition rounds)
+// can be taken at once, as timer + k x delta: those that stay below limit and
+// within timer's binary exponent, where every addition rounds step to the same
+// multiple delta of the timer's unit in the last place. Stores delta; 0 when
+// no step qualifies (a timer of 0, a step about to reach the next exponent, or
+// one that rounds half-way), which leaves the next step to a plain addition.
+int exactRun (double timer, double step, double limit, int maxSteps, double& delta) noexcept
+{
+    if (! (timer > 0.0) || ! std::isfinite (timer) || maxSteps <= 0)
+        return 0;
+    int exponent = 0;
+    std::frexp (timer, &exponent);
+    const double top = std::ldexp (1.0, exponent);
+    const double unit = std::ldexp (1.0, exponent - 53);
+    const double next = timer + step;
+    if (! (next < top) || step < 4.0 * unit)
+        return 0;
+    delta = next - timer; // exact: both lie in timer's exponent
+    if (std::abs (step - delta) * 2.0 == unit)
+        return 0;
+
+    limit = std::min (limit, top);
+    // timer + k delta stays exact below top, and rounds to top or beyond above
+    // it, so each comparison below is that of the exact value.
+    const double estimate = std::floor ((limit - timer) / delta);
+    int k = (int) std::clamp (estimate, 0.0, (double) maxSteps);
+    while (k > 0 && ! (timer + (double) k * delta < limit))
+        --k;
+    while (k < maxSteps && timer + (double) (k + 1) * delta < limit)
+        ++k;
+    return k;
+}
 } // namespace
 
 Lfo::Lfo()
@@ -311,16 +344,27 @@ void Lfo::advanceFreeRandom (float* held, int n, double periodMs, const float* s
 
     if (shift == nullptr)
     {
-        // The common case on its own, with the timer in a local: its additions
-        // form the chain that bounds this loop, so nothing else waits in it.
+        // The common case: the timer passes whole runs of samples without a
+        // draw at once, with exactly the value sample-by-sample additions give,
+        // so the draws fall on the same samples whatever the waveform.
         double timer = randomTimer;
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n;)
         {
+            double delta = 0.0;
+            if (const int run = exactRun (timer, msPerSample, half, n - i, delta); run > 0)
+            {
+                timer += (double) run * delta;
+                if (held != nullptr)
+                    std::fill (held + i, held + i + run, heldRandom);
+                i += run;
+                continue;
+            }
             timer += msPerSample;
             if (drawDue (timer))
                 heldRandom = pendingRandom = drawBipolar();
             if (held != nullptr)
                 held[i] = heldRandom;
+            ++i;
         }
         randomTimer = timer;
         return;

@@ -324,6 +324,72 @@ TEST (Lfo, RandomStepsHoldEachValueForHalfACycleAndStayInRange)
     }
 }
 
+TEST (Lfo, FreeRandomStepsFallWhereSampleBySampleTimingPutsThem)
+{
+    // The random timer adds one sample's milliseconds per sample and draws
+    // each half cycle; the LFO must keep that timing, rounding included, also
+    // while another waveform plays (the steps resume in phase). The reference
+    // below is that plain loop, with the same seed.
+    struct Row
+    {
+        const char* name;
+        double sampleRate;
+        float rate;
+        int block;
+        int randomFrom; // the waveform turns random at this sample (sine before)
+    };
+    const std::vector<Row> rows {
+        { "48 kHz, 0.37 Hz", 48000.0, 0.37f, 512, 0 },
+        { "44.1 kHz, 80 Hz", 44100.0, 80.0f, 441, 0 },
+        { "96 kHz, 7.3 Hz, random late", 96000.0, 7.3f, 4096, 250000 },
+        { "192 kHz, 0.5 Hz, random late", 192000.0, 0.5f, 64, 1500000 },
+        { "22.05 kHz, 13 Hz, one-sample blocks", 22050.0, 13.0f, 1, 20000 },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const int total = row.randomFrom + 200000;
+        TorvinDSP::seedRandom (4321);
+        Lfo lfo;
+        configure (lfo, row.sampleRate, LfoWaveform::sine, 0);
+        std::vector<float> out ((size_t) total);
+        const std::vector<float> rates ((size_t) row.block, row.rate);
+        LfoInputs inputs;
+        inputs.freeRate = rates.data();
+        for (int start = 0; start < total; start += row.block)
+        {
+            if (start >= row.randomFrom)
+                lfo.setWaveform (LfoWaveform::random);
+            lfo.process (out.data() + start, std::min (row.block, total - start), inputs);
+        }
+
+        TorvinDSP::seedRandom (4321);
+        const double half = 1000.0 / (double) row.rate * 0.5, msPerSample = 1000.0 / row.sampleRate;
+        double timer = 99999.0;
+        float held = 0.0f;
+        int draws = 0;
+        const int firstChecked = (row.randomFrom + row.block - 1) / row.block * row.block;
+        for (int i = 0; i < total; ++i)
+        {
+            timer += msPerSample;
+            if (timer >= half)
+            {
+                timer -= half;
+                if (timer >= half)
+                    timer = 0.0;
+                held = TorvinDSP::nextRandomUnit() * 2.0f - 1.0f;
+                ++draws;
+            }
+            if (i >= firstChecked)
+            {
+                ASSERT_EQ (out[(size_t) i], held) << "sample " << i;
+            }
+        }
+        EXPECT_GE (draws, 3);
+    }
+}
+
 TEST (Lfo, HostileTransportsKeepEveryWaveformFiniteAndInRange)
 {
     struct Row
