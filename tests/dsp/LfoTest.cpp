@@ -390,6 +390,69 @@ TEST (Lfo, FreeRandomStepsFallWhereSampleBySampleTimingPutsThem)
     }
 }
 
+TEST (Lfo, SyncedSawFollowsThePositionFormulaInAnyBlockLength)
+{
+    // The synced position of every sample, in double as written here: the
+    // beat position made safe, shifted, offset by a share of the cycle, over
+    // the cycle, wrapped. Odd block lengths, cycles that are and are not
+    // powers of two, moving offsets, a negative shift and far positions.
+    struct Row
+    {
+        const char* name;
+        double bpm, startBeats;
+        float syncRate, shift;
+        bool movingOffset;
+        int block;
+    };
+    const std::vector<Row> rows {
+        { "1/4 at 120", 120.0, 0.0, 0.25f, 0.0f, false, 512 },
+        { "dotted 1/8, moving offset", 97.3, 3.1, 0.1875f, 0.0f, true, 441 },
+        { "1/12, negative shift", 133.0, 1.0e6 + 0.3, 1.0f / 12.0f, -0.4f, true, 7 },
+        { "pre-roll", 120.0, -2.5, 1.0f, 0.0f, false, 33 },
+        { "beyond the furthest position", 999.0, 1.0e9 - 0.01, 0.5f, -1.0f, true, 4096 },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const double sampleRate = 44100.0;
+        const int total = 20000;
+        Lfo lfo;
+        configure (lfo, sampleRate, LfoWaveform::sawUp, 1, row.syncRate);
+        std::vector<float> offsets ((size_t) total, 12.5f), shifts ((size_t) total, row.shift), out ((size_t) total);
+        if (row.movingOffset)
+            for (int i = 0; i < total; ++i)
+                offsets[(size_t) i] = (float) (i % 1000) * 0.1f;
+
+        const double beatsPerSample = row.bpm / 60.0 / sampleRate;
+        for (int start = 0; start < total; start += row.block)
+        {
+            LfoInputs inputs;
+            inputs.syncOffset = offsets.data() + start;
+            inputs.shift = shifts.data() + start;
+            lfo.setTransport (row.startBeats + start * beatsPerSample, 0, row.bpm, true);
+            lfo.process (out.data() + start, std::min (row.block, total - start), inputs);
+        }
+
+        const double cycle = (double) row.syncRate * 4.0;
+        for (int start = 0; start < total; start += row.block)
+        {
+            const double first = row.startBeats + start * beatsPerSample;
+            for (int i = start; i < std::min (start + row.block, total); ++i)
+            {
+                double beats = first + (double) (i - start) * beatsPerSample;
+                beats = std::isfinite (beats) && beats > 0.0 ? std::min (beats, 1.0e9) : 0.0;
+                if (row.shift < 0.0f)
+                    beats += cycle * row.shift;
+                const double x = (beats + cycle * (double) offsets[(size_t) i] / 100.0) / cycle;
+                double position = x - std::floor (x);
+                position = position < 1.0 ? position : 0.0;
+                ASSERT_EQ (out[(size_t) i], (float) (2.0 * position - 1.0)) << "sample " << i;
+            }
+        }
+    }
+}
+
 TEST (Lfo, HostileTransportsKeepEveryWaveformFiniteAndInRange)
 {
     struct Row
