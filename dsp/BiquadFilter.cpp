@@ -143,7 +143,9 @@ void designBiquad (BiquadCoefficients& c, float frequency, float second, float t
     const float K2 = K * K;
     const float Q = (float) std::pow (10.0, (double) second * 0.05);
     const float g = type == biquadPeak ? third : second;
-    const float V = (float) std::pow (10.0, (double) std::abs (g) / 20.0);
+    // The gain only shapes the peak and the shelves.
+    const bool usesGain = type == biquadPeak || type == biquadLowShelf || type == biquadHighShelf;
+    const float V = usesGain ? (float) std::pow (10.0, (double) std::abs (g) / 20.0) : 1.0f;
     const float KQ = K / Q;
     const float root2K = (float) (std::sqrt (2.0) * (double) K);
     const float root2VK = (float) (std::sqrt (2.0 * (double) V) * (double) K);
