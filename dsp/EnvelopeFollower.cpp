@@ -38,11 +38,16 @@ void EnvelopeFollower::processBlock (const float* source, float* destination, in
 
 void EnvelopeFollower::beginChunk (State& state, float attackMs, float releaseMs) const noexcept
 {
-    const auto rateFor = [this] (float ms) {
+    // The last time and its rate are kept: times mostly stand still.
+    const auto rateFor = [this] (float ms, float& lastMs, float& lastRate) {
+        if (ms == lastMs)
+            return lastRate;
+        lastMs = ms;
         if (ms == 0.0f)
-            return 1.0f;
-        // std::max with the bound first also turns a NaN time into the bound.
-        return (float) (1000.0 / ((double) std::max (0.01f, ms) * sampleRate));
+            lastRate = 1.0f;
+        else // std::max with the bound first also turns a NaN time into the bound.
+            lastRate = (float) (1000.0 / ((double) std::max (0.01f, ms) * sampleRate));
+        return lastRate;
     };
 
     const float s = state.level;
@@ -51,13 +56,13 @@ void EnvelopeFollower::beginChunk (State& state, float attackMs, float releaseMs
 
     if (target >= s)
     {
-        state.step = (target - s) * rateFor (attackMs);
+        state.step = (target - s) * rateFor (attackMs, state.attackMs, state.attackRate);
         state.upper = std::min (target, ceiling);
         state.lower = floor;
     }
     else
     {
-        state.step = -(s - target) * rateFor (releaseMs);
+        state.step = -(s - target) * rateFor (releaseMs, state.releaseMs, state.releaseRate);
         state.lower = std::max (target, floor);
         state.upper = ceiling;
     }
@@ -72,9 +77,18 @@ void EnvelopeFollower::follow (const float* source, float* destination, int numS
     if (n == 0)
         return;
 
-    // Measured before the destination is written: the two may be the same buffer.
-    vec::copy (source, scratch.data(), n);
-    inputGain.process (scratch.data(), n, { parameters.inputGain });
+    // Measured before the destination is written: the two may be the same
+    // buffer. A constant 0 dB gain leaves the signal as it is, so it is then
+    // measured where it stands, a chunk before that chunk's output is written.
+    const bool unityGain = ! parameters.inputGain.isPerSample() && parameters.inputGain.value == 0.0f;
+    const float* measured = source;
+    if (! unityGain)
+    {
+        vec::copy (source, scratch.data(), n);
+        inputGain.process (scratch.data(), n, { parameters.inputGain });
+        measured = scratch.data();
+    }
+    const bool scalePerSample = parameters.scale.isPerSample();
 
     for (int done = 0; done < n;)
     {
@@ -82,30 +96,47 @@ void EnvelopeFollower::follow (const float* source, float* destination, int numS
             beginChunk (state, parameters.attack.at (done), parameters.release.at (done));
 
         const int length = std::min (std::max (blockSize - state.position, 1), n - done);
-        float* out = destination + done;
-        // The ramp from the chunk start, so a chunk split across calls takes the same values.
-        const double s = state.level, d = state.step;
-        for (int i = 0; i < length; ++i)
-            out[i] = (float) (s + d * (state.position + i));
-        vec::clamp (out, state.lower, state.upper, out, length);
+        state.peak = std::max (state.peak, vec::maxAbs (measured + done, length));
 
-        state.peak = std::max (state.peak, vec::maxAbs (scratch.data() + done, length));
+        // The ramp from the chunk start, so a chunk split across calls takes
+        // the same values; clamped, squared and scaled in one pass.
+        float* out = destination + done;
+        const double s = state.level, d = state.step;
+        const float lower = state.lower, upper = state.upper;
+        const int position = state.position;
+        const auto rampAt = [=] (int i) {
+            const float v = (float) (s + d * (position + i));
+            return v < lower ? lower : (v > upper ? upper : v);
+        };
+        if (scalePerSample)
+        {
+            const float* scale = parameters.scale.buffer + done;
+            for (int i = 0; i < length; ++i)
+            {
+                const float v = rampAt (i);
+                out[i] = (v * v) * scale[i];
+            }
+        }
+        else
+        {
+            const float scale = parameters.scale.value;
+            for (int i = 0; i < length; ++i)
+            {
+                const float v = rampAt (i);
+                out[i] = (v * v) * scale;
+            }
+        }
+
         state.position += length;
         done += length;
 
         if (state.position >= blockSize)
         {
-            state.level = std::clamp (state.step + out[length - 1], state.lower, state.upper);
+            state.level = std::clamp (state.step + rampAt (length - 1), state.lower, state.upper);
             state.previousPeak = state.peak;
             state.peak = 0.0f;
             state.position = 0;
         }
     }
-
-    vec::multiply (destination, destination, destination, n);
-    if (parameters.scale.isPerSample())
-        vec::multiply (destination, parameters.scale.buffer, destination, n);
-    else
-        vec::multiplyScalar (destination, parameters.scale.value, destination, n);
 }
 } // namespace TorvinDSP

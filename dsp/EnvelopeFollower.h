@@ -3,6 +3,7 @@
 #include "dsp/Gain.h"
 #include "dsp/PeakMeter.h"
 
+#include <limits>
 #include <vector>
 
 namespace TorvinDSP
@@ -53,6 +54,9 @@ private:
         int position = 0;
         // The current chunk's ramp: increment per sample and bounds.
         float step = 0.0f, lower = 0.0f, upper = 1.0f;
+        // The last attack and release times (ms) met and their rates per sample.
+        float attackMs = std::numeric_limits<float>::quiet_NaN(), attackRate = 0.0f;
+        float releaseMs = std::numeric_limits<float>::quiet_NaN(), releaseRate = 0.0f;
     };
 
     void follow (const float* source, float* destination, int n, State& state, const EnvelopeFollowerParameters& parameters) noexcept;

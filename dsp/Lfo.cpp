@@ -2,6 +2,7 @@
 
 #include "dsp/MusicalTime.h"
 #include "dsp/Random.h"
+#include "dsp/Sse2.h"
 #include "dsp/VectorRoutines.h"
 
 #include <juce_core/juce_core.h>
@@ -23,6 +24,91 @@ double wrapUnit (double x) noexcept
     return f < 1.0 ? f : 0.0;
 }
 
+#if COBALT_SSE2
+// wrapUnit on two lanes, with the same results: floorOf's steps, its
+// truncation done by adding and subtracting 2^52.
+inline __m128d wrapUnitPair (__m128d x) noexcept
+{
+    const __m128d signBit = _mm_set1_pd (-0.0), one = _mm_set1_pd (1.0), big = _mm_set1_pd (4503599627370496.0);
+    const __m128d magnitude = _mm_andnot_pd (signBit, x);
+    __m128d whole = _mm_sub_pd (_mm_add_pd (magnitude, big), big);
+    whole = _mm_sub_pd (whole, _mm_and_pd (_mm_cmpgt_pd (whole, magnitude), one));
+    whole = _mm_or_pd (whole, _mm_and_pd (x, signBit));
+    whole = _mm_sub_pd (whole, _mm_and_pd (_mm_cmpgt_pd (whole, x), one));
+    const __m128d inRange = _mm_cmplt_pd (magnitude, big);
+    const __m128d floor = _mm_or_pd (_mm_and_pd (inRange, whole), _mm_andnot_pd (inRange, x));
+    const __m128d f = _mm_sub_pd (x, floor);
+    return _mm_and_pd (f, _mm_cmplt_pd (f, one));
+}
+#endif
+
+// wrapUnit over an array in place.
+void wrapUnits (double* x, int n) noexcept
+{
+    int i = 0;
+#if COBALT_SSE2
+    for (; i + 2 <= n; i += 2)
+        _mm_storeu_pd (x + i, wrapUnitPair (_mm_loadu_pd (x + i)));
+#endif
+    for (; i < n; ++i)
+        x[i] = wrapUnit (x[i]);
+}
+
+// The synced cycle's positions of samples first .. first + n - 1 of a
+// render: the position in beats (made safe, shifted by shiftBeats), offset by
+// a percentage of the cycle, over the cycle, wrapped to [0, 1).
+struct SyncedPositions
+{
+    double beatPosition, beatsPerSample, cycle, shiftBeats;
+    bool shifted;
+    const float* offsets;
+
+    double at (int i) const noexcept
+    {
+        double beats = safePosition (beatPosition + (double) i * beatsPerSample);
+        if (shifted)
+            beats += shiftBeats;
+        const double offset = offsets != nullptr ? offsets[i] : 0.0;
+        return wrapUnit ((beats + cycle * offset / 100.0) / cycle);
+    }
+
+    void render (double* positions, int first, int n) const noexcept
+    {
+        int i = 0;
+#if COBALT_SSE2
+        // at() two samples at a time, operation for operation. A constant
+        // offset gives a constant term, and a cycle that is a power of two
+        // divides exactly as its exact reciprocal multiplies.
+        const __m128d start = _mm_set1_pd (beatPosition), step = _mm_set1_pd (beatsPerSample);
+        const __m128d zero = _mm_setzero_pd(), infinity = _mm_set1_pd (HUGE_VAL), latest = _mm_set1_pd (maximumPosition);
+        const __m128d signBit = _mm_set1_pd (-0.0), length = _mm_set1_pd (cycle), hundred = _mm_set1_pd (100.0);
+        const __m128d shift = _mm_set1_pd (shiftBeats);
+        const bool constantOffset = offsets == nullptr || (n > 0 && vec::allEqual (offsets + first, offsets[first], n));
+        const double constantTerm = cycle * (offsets != nullptr && n > 0 ? (double) offsets[first] : 0.0) / 100.0;
+        int exponent = 0;
+        const bool powerOfTwo = std::frexp (cycle, &exponent) == 0.5;
+        const __m128d reciprocal = _mm_set1_pd (1.0 / cycle);
+
+        for (; i + 2 <= n; i += 2)
+        {
+            const int k = first + i;
+            __m128d beats = _mm_add_pd (start, _mm_mul_pd (_mm_set_pd ((double) (k + 1), (double) k), step));
+            const __m128d usable = _mm_and_pd (_mm_cmplt_pd (_mm_andnot_pd (signBit, beats), infinity), _mm_cmpgt_pd (beats, zero));
+            beats = _mm_min_pd (_mm_and_pd (beats, usable), latest);
+            if (shifted)
+                beats = _mm_add_pd (beats, shift);
+            const __m128d term = constantOffset ? _mm_set1_pd (constantTerm)
+                                                : _mm_div_pd (_mm_mul_pd (length, _mm_set_pd ((double) offsets[k + 1], (double) offsets[k])), hundred);
+            const __m128d sum = _mm_add_pd (beats, term);
+            const __m128d x = powerOfTwo ? _mm_mul_pd (sum, reciprocal) : _mm_div_pd (sum, length);
+            _mm_storeu_pd (positions + i, wrapUnitPair (x));
+        }
+#endif
+        for (; i < n; ++i)
+            positions[i] = at (first + i);
+    }
+};
+
 // A free-running rate in Hz within the LFO's limits; NaN or infinity gives the lowest.
 float clampedRate (float requested) noexcept
 {
@@ -32,6 +118,39 @@ float clampedRate (float requested) noexcept
 float drawBipolar() noexcept
 {
     return nextRandomUnit() * 2.0f - 1.0f;
+}
+
+// How many of the next steps timer += step (rounded as each addition rounds)
+// can be taken at once, as timer + k x delta: those that stay below limit and
+// within timer's binary exponent, where every addition rounds step to the same
+// multiple delta of the timer's unit in the last place. Stores delta; 0 when
+// no step qualifies (a timer of 0, a step about to reach the next exponent, or
+// one that rounds half-way), which leaves the next step to a plain addition.
+int exactRun (double timer, double step, double limit, int maxSteps, double& delta) noexcept
+{
+    if (! (timer > 0.0) || ! std::isfinite (timer) || maxSteps <= 0)
+        return 0;
+    int exponent = 0;
+    std::frexp (timer, &exponent);
+    const double top = std::ldexp (1.0, exponent);
+    const double unit = std::ldexp (1.0, exponent - 53);
+    const double next = timer + step;
+    if (! (next < top) || step < 4.0 * unit)
+        return 0;
+    delta = next - timer; // exact: both lie in timer's exponent
+    if (std::abs (step - delta) * 2.0 == unit)
+        return 0;
+
+    limit = std::min (limit, top);
+    // timer + k delta stays exact below top, and rounds to top or beyond above
+    // it, so each comparison below is that of the exact value.
+    const double estimate = std::floor ((limit - timer) / delta);
+    int k = (int) std::clamp (estimate, 0.0, (double) maxSteps);
+    while (k > 0 && ! (timer + (double) k * delta < limit))
+        --k;
+    while (k < maxSteps && timer + (double) (k + 1) * delta < limit)
+        ++k;
+    return k;
 }
 } // namespace
 
@@ -100,63 +219,66 @@ void Lfo::process (float* output, int n, const LfoInputs& inputs) noexcept
 
 void Lfo::renderSynced (float* output, int n, int shape, const LfoInputs& inputs) noexcept
 {
-    const double beatsPerSample = beatsPerSampleAt (bpm, sampleRate);
     // The random waveform steps twice per cycle: its gate runs at half the length.
     const double cycle = syncRate * beatsPerWholeNote * (shape == LfoWaveform::random ? 0.5 : 1.0);
     const float shiftAtStart = inputs.shift != nullptr ? inputs.shift[0] : 0.0f;
+    const SyncedPositions positions { beatPosition, beatsPerSampleAt (bpm, sampleRate), cycle, cycle * shiftAtStart,
+                                      shiftAtStart < 0.0f, inputs.syncOffset };
 
-    const auto positionOf = [&] (int i)
+    constexpr int chunk = 64;
+    double x[chunk];
+    for (int start = 0; start < n; start += chunk)
     {
-        double beats = safePosition (beatPosition + (double) i * beatsPerSample);
-        if (shiftAtStart < 0.0f)
-            beats += cycle * shiftAtStart;
+        const int m = std::min (chunk, n - start);
+        positions.render (x, start, m);
+        float* out = output + start;
 
-        const double offset = inputs.syncOffset != nullptr ? inputs.syncOffset[i] : 0.0;
-        return wrapUnit ((beats + cycle * offset / 100.0) / cycle);
-    };
-
-    switch (shape)
-    {
-        case LfoWaveform::triangle:
-            for (int i = 0; i < n; ++i)
-            {
-                const double y = wrapUnit (positionOf (i) + 0.25);
-                output[i] = (float) (4.0 * (y > 0.5 ? 1.0 - y : y) - 1.0);
-            }
-            break;
-        case LfoWaveform::sawUp:
-            for (int i = 0; i < n; ++i)
-                output[i] = (float) (2.0 * positionOf (i) - 1.0);
-            break;
-        case LfoWaveform::sawDown:
-            for (int i = 0; i < n; ++i)
-                output[i] = (float) (1.0 - 2.0 * positionOf (i));
-            break;
-        case LfoWaveform::square:
-            for (int i = 0; i < n; ++i)
-                output[i] = positionOf (i) > 0.5 ? -1.0f : 1.0f;
-            break;
-        case LfoWaveform::random:
-            for (int i = 0; i < n; ++i)
-            {
-                if (positionOf (i) > 0.5)
+        switch (shape)
+        {
+            case LfoWaveform::triangle:
+                for (int i = 0; i < m; ++i)
+                    x[i] += 0.25;
+                wrapUnits (x, m);
+                for (int i = 0; i < m; ++i)
+                    out[i] = (float) (4.0 * (x[i] > 0.5 ? 1.0 - x[i] : x[i]) - 1.0);
+                break;
+            case LfoWaveform::sawUp:
+                for (int i = 0; i < m; ++i)
+                    out[i] = (float) (2.0 * x[i] - 1.0);
+                break;
+            case LfoWaveform::sawDown:
+                for (int i = 0; i < m; ++i)
+                    out[i] = (float) (1.0 - 2.0 * x[i]);
+                break;
+            case LfoWaveform::square:
+                for (int i = 0; i < m; ++i)
+                    out[i] = x[i] > 0.5 ? -1.0f : 1.0f;
+                break;
+            case LfoWaveform::random:
+                for (int i = 0; i < m; ++i)
                 {
-                    gateOpen = true;
+                    if (x[i] > 0.5)
+                    {
+                        gateOpen = true;
+                    }
+                    else if (gateOpen)
+                    {
+                        gateOpen = false;
+                        syncedRandom = drawBipolar();
+                    }
+                    out[i] = syncedRandom;
                 }
-                else if (gateOpen)
-                {
-                    gateOpen = false;
-                    syncedRandom = drawBipolar();
-                }
-                output[i] = syncedRandom;
-            }
-            break;
-        default:
-            for (int i = 0; i < n; ++i)
-                output[i] = (float) (positionOf (i) * twoPi);
-            vec::sin (output, output, n);
-            break;
+                break;
+            default:
+                for (int i = 0; i < m; ++i)
+                    out[i] = (float) (x[i] * twoPi);
+                break;
+        }
     }
+
+    if (shape != LfoWaveform::triangle && shape != LfoWaveform::sawUp && shape != LfoWaveform::sawDown
+        && shape != LfoWaveform::square && shape != LfoWaveform::random)
+        vec::sin (output, output, n);
 }
 
 void Lfo::renderFree (float* output, int n, int shape, const LfoInputs& inputs) noexcept
@@ -311,16 +433,27 @@ void Lfo::advanceFreeRandom (float* held, int n, double periodMs, const float* s
 
     if (shift == nullptr)
     {
-        // The common case on its own, with the timer in a local: its additions
-        // form the chain that bounds this loop, so nothing else waits in it.
+        // The common case: the timer passes whole runs of samples without a
+        // draw at once, with exactly the value sample-by-sample additions give,
+        // so the draws fall on the same samples whatever the waveform.
         double timer = randomTimer;
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n;)
         {
+            double delta = 0.0;
+            if (const int run = exactRun (timer, msPerSample, half, n - i, delta); run > 0)
+            {
+                timer += (double) run * delta;
+                if (held != nullptr)
+                    std::fill (held + i, held + i + run, heldRandom);
+                i += run;
+                continue;
+            }
             timer += msPerSample;
             if (drawDue (timer))
                 heldRandom = pendingRandom = drawBipolar();
             if (held != nullptr)
                 held[i] = heldRandom;
+            ++i;
         }
         randomTimer = timer;
         return;

@@ -324,6 +324,135 @@ TEST (Lfo, RandomStepsHoldEachValueForHalfACycleAndStayInRange)
     }
 }
 
+TEST (Lfo, FreeRandomStepsFallWhereSampleBySampleTimingPutsThem)
+{
+    // The random timer adds one sample's milliseconds per sample and draws
+    // each half cycle; the LFO must keep that timing, rounding included, also
+    // while another waveform plays (the steps resume in phase). The reference
+    // below is that plain loop, with the same seed.
+    struct Row
+    {
+        const char* name;
+        double sampleRate;
+        float rate;
+        int block;
+        int randomFrom; // the waveform turns random at this sample (sine before)
+    };
+    const std::vector<Row> rows {
+        { "48 kHz, 0.37 Hz", 48000.0, 0.37f, 512, 0 },
+        { "44.1 kHz, 80 Hz", 44100.0, 80.0f, 441, 0 },
+        { "96 kHz, 7.3 Hz, random late", 96000.0, 7.3f, 4096, 250000 },
+        { "192 kHz, 0.5 Hz, random late", 192000.0, 0.5f, 64, 1500000 },
+        { "22.05 kHz, 13 Hz, one-sample blocks", 22050.0, 13.0f, 1, 20000 },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const int total = row.randomFrom + 200000;
+        TorvinDSP::seedRandom (4321);
+        Lfo lfo;
+        configure (lfo, row.sampleRate, LfoWaveform::sine, 0);
+        std::vector<float> out ((size_t) total);
+        const std::vector<float> rates ((size_t) row.block, row.rate);
+        LfoInputs inputs;
+        inputs.freeRate = rates.data();
+        for (int start = 0; start < total; start += row.block)
+        {
+            if (start >= row.randomFrom)
+                lfo.setWaveform (LfoWaveform::random);
+            lfo.process (out.data() + start, std::min (row.block, total - start), inputs);
+        }
+
+        TorvinDSP::seedRandom (4321);
+        const double half = 1000.0 / (double) row.rate * 0.5, msPerSample = 1000.0 / row.sampleRate;
+        double timer = 99999.0;
+        float held = 0.0f;
+        int draws = 0;
+        const int firstChecked = (row.randomFrom + row.block - 1) / row.block * row.block;
+        for (int i = 0; i < total; ++i)
+        {
+            timer += msPerSample;
+            if (timer >= half)
+            {
+                timer -= half;
+                if (timer >= half)
+                    timer = 0.0;
+                held = TorvinDSP::nextRandomUnit() * 2.0f - 1.0f;
+                ++draws;
+            }
+            if (i >= firstChecked)
+            {
+                ASSERT_EQ (out[(size_t) i], held) << "sample " << i;
+            }
+        }
+        EXPECT_GE (draws, 3);
+    }
+}
+
+TEST (Lfo, SyncedSawFollowsThePositionFormulaInAnyBlockLength)
+{
+    // The synced position of every sample, in double as written here: the
+    // beat position made safe, shifted, offset by a share of the cycle, over
+    // the cycle, wrapped. Odd block lengths, cycles that are and are not
+    // powers of two, moving offsets, a negative shift and far positions.
+    struct Row
+    {
+        const char* name;
+        double bpm, startBeats;
+        float syncRate, shift;
+        bool movingOffset;
+        int block;
+    };
+    const std::vector<Row> rows {
+        { "1/4 at 120", 120.0, 0.0, 0.25f, 0.0f, false, 512 },
+        { "dotted 1/8, moving offset", 97.3, 3.1, 0.1875f, 0.0f, true, 441 },
+        { "1/12, negative shift", 133.0, 1.0e6 + 0.3, 1.0f / 12.0f, -0.4f, true, 7 },
+        { "pre-roll", 120.0, -2.5, 1.0f, 0.0f, false, 33 },
+        { "beyond the furthest position", 999.0, 1.0e9 - 0.01, 0.5f, -1.0f, true, 4096 },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const double sampleRate = 44100.0;
+        const int total = 20000;
+        Lfo lfo;
+        configure (lfo, sampleRate, LfoWaveform::sawUp, 1, row.syncRate);
+        std::vector<float> offsets ((size_t) total, 12.5f), shifts ((size_t) total, row.shift), out ((size_t) total);
+        if (row.movingOffset)
+            for (int i = 0; i < total; ++i)
+                offsets[(size_t) i] = (float) (i % 1000) * 0.1f;
+
+        const double beatsPerSample = row.bpm / 60.0 / sampleRate;
+        for (int start = 0; start < total; start += row.block)
+        {
+            LfoInputs inputs;
+            inputs.syncOffset = offsets.data() + start;
+            inputs.shift = shifts.data() + start;
+            lfo.setTransport (row.startBeats + start * beatsPerSample, 0, row.bpm, true);
+            lfo.process (out.data() + start, std::min (row.block, total - start), inputs);
+        }
+
+        const double cycle = (double) row.syncRate * 4.0;
+        for (int start = 0; start < total; start += row.block)
+        {
+            const double first = row.startBeats + start * beatsPerSample;
+            for (int i = start; i < std::min (start + row.block, total); ++i)
+            {
+                double beats = first + (double) (i - start) * beatsPerSample;
+                beats = std::isfinite (beats) && beats > 0.0 ? std::min (beats, 1.0e9) : 0.0;
+                if (row.shift < 0.0f)
+                    beats += cycle * row.shift;
+                const double x = (beats + cycle * (double) offsets[(size_t) i] / 100.0) / cycle;
+                double position = x - std::floor (x);
+                position = position < 1.0 ? position : 0.0;
+                ASSERT_EQ (out[(size_t) i], (float) (2.0 * position - 1.0)) << "sample " << i;
+            }
+        }
+    }
+}
+
 TEST (Lfo, HostileTransportsKeepEveryWaveformFiniteAndInRange)
 {
     struct Row
