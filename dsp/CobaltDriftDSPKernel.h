@@ -121,7 +121,6 @@ private:
     void renderEnvelopeSource (int n) noexcept;
     void renderLfos (int n, int startSample) noexcept;
     bool lfo2DrivesLfo1Rate() noexcept;
-    bool lfoIsHeard (int lfo) noexcept;
     void renderLfoWaveform (int lfo, int n, int startSample) noexcept;
     void finishLfo (int lfo, int n) noexcept;
     void prepareCutoff (int n) noexcept;

@@ -329,20 +329,13 @@ void CobaltDriftDSPKernel::renderEnvelopeSource (int n) noexcept
 
 void CobaltDriftDSPKernel::renderLfos (int n, int startSample) noexcept
 {
-    // An LFO that nobody hears (no routing target, and no open editor showing
-    // its meter) pauses: its cycle, random values and smoother keep their state
-    // and it resumes, without a step, where it paused.
-    const bool heard[2] { lfoIsHeard (0), lfoIsHeard (1) };
-
     // LFO 2 comes first: it may modulate LFO 1's rate. Where it does not, both
     // waveforms are rendered before either is smoothed, and the two smoothers run side by side.
     const TorvinDSP::BiquadFilterParameters smoothing { { lfoSmoothingHz }, { lfoSmoothingQdB }, { 0.0f } };
-    if (lfo2DrivesLfo1Rate() || ! heard[0] || ! heard[1])
+    if (lfo2DrivesLfo1Rate())
     {
         for (int index : { 1, 0 })
         {
-            if (! heard[index])
-                continue;
             renderLfoWaveform (index, n, startSample);
             lfoSmoother.process (lfoOutputs[(std::size_t) index].data(), n, index, smoothing);
             finishLfo (index, n);
@@ -355,17 +348,6 @@ void CobaltDriftDSPKernel::renderLfos (int n, int startSample) noexcept
     lfoSmoother.processPair (lfoOutputs[0].data(), lfoOutputs[1].data(), n, 0, 1, smoothing);
     finishLfo (1, n);
     finishLfo (0, n);
-}
-
-bool CobaltDriftDSPKernel::lfoIsHeard (int index) noexcept
-{
-    if (editorOpen.load (std::memory_order_relaxed))
-        return true;
-    for (const auto& slot : lfoRoutings[(std::size_t) index].slots)
-        if (const auto* entry = modulationDestinations[(std::size_t) index]->entryAt (slot.destination);
-            entry != nullptr && entry->target != nullptr)
-            return true;
-    return false;
 }
 
 bool CobaltDriftDSPKernel::lfo2DrivesLfo1Rate() noexcept

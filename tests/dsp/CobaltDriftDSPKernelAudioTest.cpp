@@ -340,45 +340,6 @@ TEST (CobaltDriftDSPKernelAudio, MetersAreWrittenOnlyWhileTheEditorIsOpen)
     // The envelope meter is 1 - the envelope, which a 0.5 sine pulls below 1.
     EXPECT_LT (rig.kernel->getOutputSlot (I::EnvelopeMeter)[0].load(), 0.95f);
 }
-
-// An LFO that modulates nothing while no editor shows it pauses, and once
-// routed carries on where it paused: its modulation then is the modulation a
-// kernel routed from the start makes, sample for sample. With the editor open
-// it keeps running for its meter. The LFO drives the output gain of a fully
-// wet, unmodulated read of a constant input, so the output traces it.
-TEST (CobaltDriftDSPKernelAudio, AnLfoNobodyHearsPausesAndCarriesOnOnceRouted)
-{
-    constexpr int outputGain = 9, pause = 3000, traced = 4000, settle = 200;
-    const KernelRig::Settings settings { { I::Algorithm, 2.0f }, { I::Amount, 0.0f }, { I::EffectDryWet, 100.0f },
-                                         { I::Lfo1Waveform, 1.0f }, { I::Lfo1FreeRate, 7.0f }, { I::Lfo1Amount1, 80.0f } };
-    const auto constant = makeSignal (2, traced, [] (int, int) { return 0.5f; });
-    const auto beforeRouting = makeSignal (2, pause, [] (int, int) { return 0.5f; });
-
-    KernelRig routed (48000.0, 2, settings);
-    routed.kernel->setParameter (I::Lfo1Destination1, (float) outputGain, 0);
-    const auto reference = routed.render (constant, 256);
-    const int latency = routed.kernel->getLatencySamples();
-    ASSERT_LT (latency, pause);
-
-    for (const bool editorOpen : { false, true })
-    {
-        SCOPED_TRACE (editorOpen ? "editor open" : "editor closed");
-        KernelRig later (48000.0, 2, settings);
-        later.kernel->editorOpen = editorOpen;
-        later.render (beforeRouting, 256);
-        later.kernel->setParameter (I::Lfo1Destination1, (float) outputGain, 0);
-        const auto output = later.render (constant, 256);
-
-        // From a little after the latency on: the output gain smooths the switch itself over a few samples.
-        float largest = 0.0f;
-        for (int i = latency + settle; i < traced; ++i)
-            largest = std::max (largest, std::abs (output[0][(size_t) i] - reference[0][(size_t) i]));
-        if (editorOpen)
-            EXPECT_GT (largest, 0.05f);
-        else
-            EXPECT_EQ (largest, 0.0f);
-    }
-}
 } // namespace
 
 namespace
