@@ -27,24 +27,9 @@ void ParameterBufferList::createCopies (std::uint64_t index, std::uint64_t count
 
 float* ParameterBufferList::getBuffer (std::uint64_t channel, std::uint64_t index) noexcept
 {
-    // Unknown indices give no buffer rather than growing the list on the audio thread.
-    if (index >= entries.size())
-        return nullptr;
-
-    auto& entry = *entries[index];
-    if (! entry.hasCopies || entry.copies.empty() || entry.source == nullptr)
-        return entry.source;
-
-    const auto k = channel < entry.copies.size() ? channel : 0;
-    auto& copy = entry.copies[k];
-    if (entry.copied[k] == 0)
-    {
-        jassert (sampleCount <= (std::uint64_t) copy.length());
-        const auto n = std::min (sampleCount, (std::uint64_t) copy.length());
-        vec::copy (entry.source, copy.data(), (int) n);
-        entry.copied[k] = 1;
-    }
-    return copy.data();
+    // The copy filled whole: none of its samples is left to the caller.
+    const float* unfilled = nullptr;
+    return getBufferToWrite (channel, index, 0, unfilled);
 }
 
 float* ParameterBufferList::getBufferToWrite (std::uint64_t channel, std::uint64_t index, std::uint64_t n,
