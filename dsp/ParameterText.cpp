@@ -89,18 +89,6 @@ void cubicToNormalised (float min, float max, float* buffer, std::uint64_t n) no
     });
 }
 
-void logFrequencyFromNormalised (float min, float max, float* buffer, std::uint64_t n) noexcept
-{
-    const float a = frequencyToNote (min), b = frequencyToNote (max);
-    inPieces (buffer, n, [=] (float* x, int count)
-    {
-        vec::clamp (x, 0.0f, 1.0f, x, count);
-        vec::multiplyScalar (x, b - a, x, count);
-        vec::addScalar (x, a, x, count);
-        noteToFrequencyBuffer (x, count);
-    });
-}
-
 void logFrequencyNoteFromNormalised (float min, float max, float* buffer, std::uint64_t n) noexcept
 {
     const float a = frequencyToNote (min), b = frequencyToNote (max);
@@ -110,6 +98,12 @@ void logFrequencyNoteFromNormalised (float min, float max, float* buffer, std::u
         vec::multiplyScalar (x, b - a, x, count);
         vec::addScalar (x, a, x, count);
     });
+}
+
+void logFrequencyFromNormalised (float min, float max, float* buffer, std::uint64_t n) noexcept
+{
+    logFrequencyNoteFromNormalised (min, max, buffer, n);
+    inPieces (buffer, n, [] (float* x, int count) { noteToFrequencyBuffer (x, count); });
 }
 
 void logFrequencyToNormalised (float min, float max, float* buffer, std::uint64_t n) noexcept
