@@ -3,11 +3,13 @@
 # installs the VST3 bundle into ~/.vst3 and renders a short demo through it.
 set -euo pipefail
 cd "$(dirname "$0")"
+. tools/ci/stages.sh
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 
+stage "setup: packages"
 $SUDO apt-get update
 $SUDO apt-get install -y --no-install-recommends \
     build-essential cmake ninja-build pkg-config git ca-certificates \
@@ -18,10 +20,12 @@ $SUDO apt-get install -y --no-install-recommends \
     libjpeg-dev libpng-dev zlib1g-dev libsleef-dev libexpat1-dev \
     clang-14 libclang-rt-14-dev xvfb xauth x42-plugins
 
+stage "setup: build"
 jobs="$(nproc)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build --parallel "$jobs"
 
+stage "setup: install and demo"
 bundle="build/CobaltDrift_artefacts/Release/VST3/TORVIN Cobalt Drift.vst3"
 mkdir -p "$HOME/.vst3"
 rm -rf "$HOME/.vst3/TORVIN Cobalt Drift.vst3"

@@ -11,10 +11,13 @@
 # each runs only when given.
 set -euo pipefail
 cd "$(dirname "$0")"
+. tools/ci/stages.sh
 
 jobs="$(nproc)"
+stage "build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build --parallel "$jobs"
+stage "unit and host tests"
 ctest --test-dir build --output-on-failure --parallel "$jobs" --label-exclude xvfb
 
 # The editor opened by the test host in a window on an X display (label xvfb),
@@ -23,6 +26,7 @@ if ! command -v xvfb-run >/dev/null; then
     echo "xvfb-run is missing: ./setup.sh installs it (Debian package xvfb)" >&2
     exit 1
 fi
+stage "editor tests under Xvfb"
 for screen in 1280x1024 800x600; do
     echo "-- editor in a host window, screen $screen"
     xvfb-run -a -s "-screen 0 ${screen}x24" ctest --test-dir build --output-on-failure --label-regex xvfb
@@ -49,9 +53,11 @@ validate() {
 
 bundle="build/CobaltDrift_artefacts/Release/VST3/TORVIN Cobalt Drift.vst3"
 if [ -n "${COBALT_VST3_VALIDATOR:-}" ]; then
+    stage "vst3-validator"
     validate vst3-validator "$COBALT_VST3_VALIDATOR" "$bundle"
 fi
 if [ -n "${COBALT_PLUGINVAL:-}" ]; then
+    stage "pluginval"
     validate pluginval xvfb-run -a -s "-screen 0 1280x1024x24" "$COBALT_PLUGINVAL" \
         --strictness-level 10 --validate-in-process --timeout-ms 120000 --validate "$bundle"
 fi
@@ -59,21 +65,27 @@ fi
 # The Windows module, cross-built with MinGW-w64 and tested under Wine against
 # the Linux one (in CI, or wherever a Windows build already exists).
 if [ -n "${CI:-}" ] || [ "${COBALT_WINDOWS:-0}" = "1" ] || [ -d build-windows ]; then
+    stage "windows build"
     ./build-windows.sh -j "$jobs"
+    stage "windows tests under Wine"
     tests/windows/run.sh --linux-build build
 fi
 
 if [ -n "${CI:-}" ] || [ "${COBALT_SANITIZE:-0}" = "1" ]; then
+    stage "sanitizer build: unit tests"
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCOBALT_SANITIZE=ON -DCOBALT_BUILD_HOST=OFF -DCOBALT_BUILD_BENCH=OFF
     cmake --build build-asan --parallel "$jobs" --target unit_tests
+    stage "sanitizer unit tests"
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir build-asan --output-on-failure --parallel "$jobs"
 
     # The sanitizer build of the module in the test host: the editor opened and
     # closed 50 times while audio renders and parameters move, with leak
     # checking; the host takes the runtimes first, as the module needs.
+    stage "sanitizer build: module"
     cmake --build build-asan --parallel "$jobs" --target CobaltDrift_VST3
+    stage "sanitizer module in the host"
     echo "-- editor in a host window under AddressSanitizer"
     log=build-asan/editor-host.log home=$(mktemp -d) status=0
     runtimes="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libubsan.so)"
@@ -94,5 +106,6 @@ if [ -n "${CI:-}" ] || [ "${COBALT_SANITIZE:-0}" = "1" ]; then
 fi
 
 if [ -n "${CI:-}" ] || [ "${COBALT_FUZZ:-0}" = "1" ]; then
+    stage   # the fuzzing script times its own stages
     tests/fuzz/run.sh --jobs "$jobs" --runs "${COBALT_FUZZ_RUNS:-200000}"
 fi

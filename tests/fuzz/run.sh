@@ -28,7 +28,9 @@ while [ $# -gt 0 ]; do
     esac
 done
 [ ${#harnesses[@]} -gt 0 ] || harnesses=(preset_reader host_state_reader)
+. "$root/tools/ci/stages.sh"
 
+stage "fuzz: build"
 cc=$(command -v clang-14 || command -v clang)
 cxx=$(command -v clang++-14 || command -v clang++)
 cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -46,6 +48,7 @@ for harness in "${harnesses[@]}"; do
     [ -x "$binary" ] || { echo "run.sh: no harness $harness" >&2; exit 2; }
     mkdir -p "$artifacts"
 
+    stage "fuzz: $harness"
     mapfile -t saved < <(find "$findings" -type f | sort)
     echo "== $harness: replaying ${#saved[@]} saved findings"
     # A finding that hangs counts as a failure after 10 s.
