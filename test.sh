@@ -63,8 +63,8 @@ if [ -n "${COBALT_PLUGINVAL:-}" ]; then
 fi
 
 # The Windows module, cross-built with MinGW-w64 and tested under Wine against
-# the Linux one (in CI, or wherever a Windows build already exists).
-if [ -n "${CI:-}" ] || [ "${COBALT_WINDOWS:-0}" = "1" ] || [ -d build-windows ]; then
+# the Linux one (in CI, or when asked with COBALT_WINDOWS=1).
+if [ -n "${CI:-}" ] || [ "${COBALT_WINDOWS:-0}" = "1" ]; then
     stage "windows build"
     ./build-windows.sh -j "$jobs"
     stage "windows tests under Wine"

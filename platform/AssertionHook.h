@@ -1,8 +1,8 @@
 #pragma once
 
 // Included ahead of every source under ui/, editor/ and platform/ and of the
-// GUI tests (a forced include, see cobalt_check_assertions in
-// cmake/Sanitizers.cmake), which are also built with JUCE_LOG_ASSERTIONS on.
+// GUI tests (the first of their precompiled headers, see cobalt_layer_options
+// in cmake/Layers.cmake), which are also built with JUCE_LOG_ASSERTIONS on.
 // Their failing jasserts, and those of the JUCE headers they use, end in
 // reportAssertion instead of building and printing a message: the plug-in
 // only counts them (no allocation, no output, safe on any thread), while a

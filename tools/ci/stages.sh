@@ -27,7 +27,10 @@ stage() {
 
 cobalt_stage_summary() {
     local status=$?
-    [ -n "$cobalt_stage_name" ] && cobalt_stage_name="$cobalt_stage_name (unfinished)" && stage
+    if [ -n "$cobalt_stage_name" ]; then
+        [ "$status" -eq 0 ] || cobalt_stage_name="$cobalt_stage_name (failed)"
+        stage
+    fi
     if [ ${#cobalt_stage_lines[@]} -gt 0 ]; then
         echo "== stage times ($(basename "$0"), exit code $status, $SECONDS s in all)"
         printf '   %s\n' "${cobalt_stage_lines[@]}"
