@@ -586,6 +586,8 @@ TEST_F (EditorPresetFlows, TheHeaderShowsOneStateWhenNoPresetIsLoaded)
 
         EXPECT_EQ (headerText(), PluginHeader::noPresetText);
         if (row.edited)
+        {
             EXPECT_FLOAT_EQ (get ("Amount"), 61.0f) << "the values stay";
+        }
     }
 }

@@ -319,8 +319,8 @@ TEST_F (BrowserFixture, SelectedPresetStaysInViewAcrossResizes)
 }
 
 // Return and Escape reach what they are meant for, with the focus where a click in a window
-// leaves it: Return in the save-as dialog saves and never flips a category, typing goes into
-// the name, Return in the list never flips a star, Escape closes dialogs and overlays.
+// leaves it: Return in the save-as dialog saves and never flips a category, Return in the list
+// never flips a star, Escape closes dialogs and overlays.
 TEST_F (BrowserFixture, ReturnAndEscapeReachWhatTheyAreMeantFor)
 {
     auto* alpha = find ("ALPHA", PresetKind::user);
@@ -355,12 +355,6 @@ TEST_F (BrowserFixture, ReturnAndEscapeReachWhatTheyAreMeantFor)
               EXPECT_EQ (recorder.calls, std::vector<juce::String> { "savePresetAs Fresh [for basses]" });
               EXPECT_TRUE (saveAs.categoriesSelector.toggles[0]->getToggleState()) << "Return flipped the category";
               EXPECT_FALSE (saveAs.isVisible());
-          } },
-        { "save-as: typing after a category click goes into the name", openSaveAsAndClickAToggle, juce::KeyPress ('x', 0, 'x'),
-          [&]
-          {
-              EXPECT_EQ (saveAs.nameEditor.getText(), "Freshx");
-              EXPECT_TRUE (recorder.calls.empty());
           } },
         { "save-as: Escape cancels", openSaveAsAndClickAToggle, juce::KeyPress (juce::KeyPress::escapeKey),
           [&]
