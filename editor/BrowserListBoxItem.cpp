@@ -74,6 +74,9 @@ BrowserListBoxItem::BrowserListBoxItem (BrowserListBoxItemDelegate* itemDelegate
     setInterceptsMouseClicks (false, true);
     addAndMakeVisible (button);
     button.setClickingTogglesState (true);
+    // A click on the row leaves the keyboard focus to the list, so Return never flips a star.
+    button.setWantsKeyboardFocus (false);
+    button.setMouseClickGrabsKeyboardFocus (false);
     button.onClick = [this] { starClicked(); };
 }
 

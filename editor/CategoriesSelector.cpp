@@ -44,6 +44,10 @@ void CategoriesSelector::addCategoryToggles (std::vector<juce::String> names)
         toggle->setColour (juce::TextButton::buttonOnColourId, toggleOnColour);
         toggle->setColour (juce::TextButton::textColourOffId, juce::Colour (0x00000000));
         toggle->setLookAndFeel (&lookAndFeel);
+        // A click leaves the keyboard focus where it was (the save-as name), so typing and
+        // Return never reach a toggle.
+        toggle->setWantsKeyboardFocus (false);
+        toggle->setMouseClickGrabsKeyboardFocus (false);
 
         auto* raw = toggle.get();
         toggle->onClick = [this, name, raw] { toggleClicked (name, *raw); };

@@ -29,6 +29,9 @@ ConfirmDialog::~ConfirmDialog()
 
 juce::String ConfirmDialog::questionFor (int dialogMode)
 {
+    if (dialogMode == loadFailed)
+        return "The preset could not be loaded.";
+
     return dialogMode == overwritePreset ? "Are you sure you want to overwrite this preset?"
                                          : "Are you sure you want to delete this preset?";
 }
@@ -43,14 +46,32 @@ void ConfirmDialog::setMode (int newMode)
 {
     mode = newMode;
     const bool overwrite = mode == overwritePreset;
+    const bool notice = mode == loadFailed;
     confirmButton.setButtonText (overwrite ? "SAVE" : "DELETE");
+    confirmButton.setVisible (! notice);
+    cancelButton.setButtonText (notice ? "OK" : "CANCEL");
     messageLabel.setText (questionFor (mode), juce::dontSendNotification);
     confirmButton.setColour (juce::TextButton::textColourOnId, juce::Colour (overwrite ? accentColour : deleteColour));
+    resized();
+}
+
+void ConfirmDialog::showLoadFailure (const juce::String& presetName)
+{
+    noticeName = presetName;
+    setMode (loadFailed);
+    setVisible (true);
+    // Shown again when the dialog already stood open with another name.
+    messageLabel.setText (noticeText(), juce::dontSendNotification);
+}
+
+juce::String ConfirmDialog::noticeText() const
+{
+    return noticeName.isEmpty() ? questionFor (loadFailed) : noticeName + " could not be loaded.";
 }
 
 void ConfirmDialog::confirm()
 {
-    if (delegate == nullptr)
+    if (delegate == nullptr || mode == loadFailed)
         return;
 
     if (delegate->confirmed (mode))
@@ -65,9 +86,27 @@ void ConfirmDialog::visibilityChanged()
         return;
 
     // A question left over from a failed attempt must not greet the next one.
-    messageLabel.setText (questionFor (mode), juce::dontSendNotification);
+    messageLabel.setText (mode == loadFailed ? noticeText() : questionFor (mode), juce::dontSendNotification);
     toFront (true);
-    confirmButton.toFront (true);
+    (mode == loadFailed ? cancelButton : confirmButton).toFront (true);
+}
+
+bool ConfirmDialog::keyPressed (const juce::KeyPress& key)
+{
+    if (key.isKeyCode (juce::KeyPress::escapeKey))
+    {
+        setVisible (false);
+        return true;
+    }
+
+    // A question's Return goes to its focused confirm button; the notice has nothing to confirm.
+    if (key.isKeyCode (juce::KeyPress::returnKey) && mode == loadFailed)
+    {
+        setVisible (false);
+        return true;
+    }
+
+    return false;
 }
 
 void ConfirmDialog::resized()
@@ -87,6 +126,8 @@ void ConfirmDialog::resized()
 
     messageLabel.setBounds ((int) bx, (int) by, (int) bw, (int) (half - halfGap));
     confirmButton.setBounds ((int) bx, (int) (half + by + gap), (int) (bw * 0.5f - halfGap), (int) (half - gap));
-    cancelButton.setBounds ((int) (bw * 0.5f + bx + halfGap), (int) (half + by + gap), (int) (bw * 0.5f - halfGap),
-                            (int) (half - gap));
+
+    // The notice's single button sits in the middle.
+    const auto cancelX = mode == loadFailed ? bw * 0.25f + bx : bw * 0.5f + bx + halfGap;
+    cancelButton.setBounds ((int) cancelX, (int) (half + by + gap), (int) (bw * 0.5f - halfGap), (int) (half - gap));
 }

@@ -13,14 +13,17 @@ public:
     virtual bool confirmed (int mode) = 0;
 };
 
-// Asks whether to delete the selected preset or to overwrite a preset. Message thread.
+// Asks whether to delete the selected preset or to overwrite a preset, or tells that a preset
+// could not be loaded (a notice with one button that closes it). Escape works as CANCEL.
+// Message thread.
 class ConfirmDialog : public Dialog
 {
 public:
     enum Mode
     {
         deletePreset = 0,
-        overwritePreset = 1
+        overwritePreset = 1,
+        loadFailed = 2
     };
 
     explicit ConfirmDialog (ConfirmDialogDelegate* delegate);
@@ -28,13 +31,16 @@ public:
 
     // Sets the wording, the confirm button's text and its frame colour for the mode.
     void setMode (int newMode);
+    // Shows the load-failure notice for the preset of that name.
+    void showLoadFailure (const juce::String& presetName);
 
     // The confirm button's action: asks the delegate, then hides on success or shows the
-    // failure. Does nothing without a delegate.
+    // failure. Does nothing without a delegate or for the notice.
     void confirm();
 
     void visibilityChanged() override;
     void resized() override;
+    bool keyPressed (const juce::KeyPress& key) override;
 
     static juce::String questionFor (int mode);
     static juce::String failureFor (int mode);
@@ -44,7 +50,10 @@ public:
     juce::TextButton confirmButton;
     juce::TextButton cancelButton;
     int mode = deletePreset;
+    juce::String noticeName;   // the preset the load-failure notice names
 
 private:
+    juce::String noticeText() const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConfirmDialog)
 };

@@ -50,8 +50,9 @@ Editor::Editor (PluginProcessor& processorToUse, std::unique_ptr<PluginDesign> d
 
     header->setPresetManager (presetManager);
     header->delegate = this;
-    const auto loadedName = presetManager->getLoadedPresetName();
-    header->setPresetName (loadedName.isNotEmpty() ? loadedName : juce::String ("DEFAULT"));
+    // With no preset loaded (one deleted in an earlier window) the header says so, as it did
+    // then; the values are still that preset's, not the defaults.
+    header->setPresetName (presetManager->getLoadedPresetName());
 
     builder.reset();
 
@@ -85,11 +86,17 @@ Editor::Editor (PluginProcessor& processorToUse, std::unique_ptr<PluginDesign> d
     placeOverlays();
 
     std::vector<PresetObject*> directories;
+    PresetDirectory* filterDirectory = nullptr;
+    juce::String filterText;
     {
         const juce::ScopedLock sl (presetManager->getLock());
         directories.assign (presetManager->directories.begin(), presetManager->directories.end());
+        filterDirectory = presetManager->selectedDirectory;
+        filterText = presetManager->searchText;
     }
     header->presetBrowser->setDirectories (directories);
+    // The library keeps the filter across windows: show the folder and search text it filters by.
+    header->presetBrowser->showFilter (filterDirectory, filterText);
     const auto filtered = presetManager->getFilteredPresets();
     header->setPresetList (std::vector<PresetObject*> (filtered.begin(), filtered.end()));
 

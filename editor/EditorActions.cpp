@@ -29,16 +29,35 @@ void Editor::selectDirectory (PresetDirectory* directory)
 
 void Editor::loadPreset (Preset* preset)
 {
-    if (! presetManager->loadPreset (preset))
-        return;
+    if (presetManager->loadPreset (preset))
+    {
+        if (auto* selected = selectedPreset())
+            header->presetBrowser->selectPreset (selected);
 
-    if (auto* selected = selectedPreset())
-        header->presetBrowser->selectPreset (selected);
+        return;
+    }
+
+    juce::String failedName;
+    {
+        const juce::ScopedLock sl (presetManager->getLock());
+
+        // Asking for the loaded preset again is no failure.
+        if (preset == nullptr || preset == presetManager->loadedPreset)
+            return;
+
+        failedName = preset->name;
+    }
+
+    // The selection must not stay on a preset whose values were never applied: SAVE and DELETE
+    // act on the loaded one.
+    header->presetBrowser->showLoadFailure (failedName);
 }
 
 bool Editor::savePreset (Preset* preset)
 {
-    if (preset == nullptr)
+    // Saving over under its own name is for user presets; a factory preset is only copied into
+    // the user folder by a save-as the user asked for.
+    if (preset == nullptr || preset->kind != PresetKind::user)
         return false;
 
     return savePresetAs (preset->name, presetManager->getCategories (preset));

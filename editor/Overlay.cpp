@@ -1,6 +1,10 @@
 #include "editor/Overlay.h"
 
-Overlay::Overlay() = default;
+Overlay::Overlay()
+{
+    setWantsKeyboardFocus (true);
+}
+
 Overlay::~Overlay() = default;
 
 juce::uint8 Overlay::alphaOf (float opacity)
@@ -18,6 +22,15 @@ void Overlay::mouseDown (const juce::MouseEvent& event)
 {
     if (! contentBounds.contains (event.getPosition()))
         setVisible (false);
+}
+
+bool Overlay::keyPressed (const juce::KeyPress& key)
+{
+    if (! key.isKeyCode (juce::KeyPress::escapeKey))
+        return false;
+
+    setVisible (false);
+    return true;
 }
 
 void Overlay::paint (juce::Graphics& g)

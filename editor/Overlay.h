@@ -3,7 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // Base of the panels that cover the editor below the header bar: dims what lies below and
-// hides itself on a click on its own area outside contentBounds. Message thread.
+// hides itself on a click on its own area outside contentBounds, or on Escape while the
+// keyboard focus is on it or inside it. Message thread.
 class Overlay : public juce::Component
 {
 public:
@@ -11,6 +12,7 @@ public:
     ~Overlay() override;
 
     void mouseDown (const juce::MouseEvent& event) override;
+    bool keyPressed (const juce::KeyPress& key) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
 

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+const juce::String PluginHeader::noPresetText = "NO PRESET";
+
 juce::String PluginHeader::versionText()
 {
     return AboutOverlay::productName() + "  v" + AboutOverlay::version();
@@ -100,9 +102,25 @@ PluginHeader::PluginHeader (const juce::XmlElement* logoSvg, juce::Image logoIma
     logoButton.onClick = [this] { toggleAboutOverlay(); };
     versionButton.onClick = [this] { toggleAboutOverlay(); };
     makerButton.onClick = [this] { openMakerPage(); };
-    randomButton.onClick = [this] { if (delegate != nullptr) delegate->randomise(); };
-    undoButton.onClick = [this] { if (delegate != nullptr) delegate->undo(); };
-    redoButton.onClick = [this] { if (delegate != nullptr) delegate->redo(); };
+    // These change the state an open question of the browser was asked about: they close it.
+    randomButton.onClick = [this]
+    {
+        presetBrowser->closeDialogs();
+        if (delegate != nullptr)
+            delegate->randomise();
+    };
+    undoButton.onClick = [this]
+    {
+        presetBrowser->closeDialogs();
+        if (delegate != nullptr)
+            delegate->undo();
+    };
+    redoButton.onClick = [this]
+    {
+        presetBrowser->closeDialogs();
+        if (delegate != nullptr)
+            delegate->redo();
+    };
 }
 
 PluginHeader::~PluginHeader()
@@ -119,6 +137,13 @@ void PluginHeader::setPresetManager (PresetManager* manager)
 
 void PluginHeader::setPresetName (const juce::String& name)
 {
+    // Without a preset there is nothing the state could differ from: no "*".
+    if (name.isEmpty())
+    {
+        presetNameButton.setButtonText (noPresetText);
+        return;
+    }
+
     const bool modified = presetManager != nullptr && presetManager->modified.load();
     presetNameButton.setButtonText (modified ? "*" + name : name);
 }
@@ -134,6 +159,7 @@ void PluginHeader::refresh()
     if (presetManager == nullptr || ! presetManager->nameChanged.exchange (false))
         return;
 
+    presetBrowser->closeStaleDialogs();
     setPresetName (presetManager->getLoadedPresetName());
 }
 
@@ -141,6 +167,10 @@ void PluginHeader::toggleOverlay (Overlay* target)
 {
     for (auto* overlay : overlaysManager->overlays)
         overlay->setVisible (overlay == target && ! target->isVisible());
+
+    // The shown overlay takes the keys (Escape closes it), unless a child of it already has.
+    if (target != nullptr && target->isShowing() && ! target->hasKeyboardFocus (true))
+        target->grabKeyboardFocus();
 }
 
 void PluginHeader::toggleAboutOverlay()
@@ -180,24 +210,42 @@ int PluginHeader::selectedRow() const
 
 void PluginHeader::selectNextPreset()
 {
-    const auto count = presetBrowser->presetListModel.getNumRows();
-
-    if (count == 0)
-        return;
-
-    const auto row = selectedRow() + 1;
-    presetBrowser->presetListBox.selectRow (row < count ? row : 0);
+    stepPreset (1);
 }
 
 void PluginHeader::selectPreviousPreset()
 {
+    stepPreset (-1);
+}
+
+void PluginHeader::stepPreset (int direction)
+{
+    // A question asked about the preset loaded now must not be answered about the next one.
+    presetBrowser->closeDialogs();
+
+    auto& list = presetBrowser->presetListBox;
     const auto count = presetBrowser->presetListModel.getNumRows();
 
     if (count == 0)
         return;
 
-    const auto row = selectedRow() - 1;
-    presetBrowser->presetListBox.selectRow (row >= 0 && row < count ? row : count - 1);
+    const auto from = selectedRow();
+    auto row = from + direction;
+
+    if (row < 0 || row >= count)
+        row = direction > 0 ? 0 : count - 1;
+
+    // A preset that cannot be loaded puts the selection back on the loaded one: go on past it,
+    // at most once round the list.
+    for (int tried = 0; tried < count; ++tried)
+    {
+        list.selectRow (row);
+
+        if (list.getSelectedRow() == row || row == from)
+            return;
+
+        row = (row + direction + count) % count;
+    }
 }
 
 void PluginHeader::openMakerPage()
@@ -282,9 +330,10 @@ void PluginHeader::presetSelected (Preset* preset)
 
 bool PluginHeader::saveCurrentPreset()
 {
-    // Without a loaded preset there is no name to save under: the browser asks for one.
+    // Without a loaded preset there is no name to save under: the browser asks for one. Only a
+    // user preset is saved over; a factory preset is never copied into the user folder unasked.
     auto* loaded = loadedPreset();
-    return delegate != nullptr && loaded != nullptr && delegate->savePreset (loaded);
+    return delegate != nullptr && loaded != nullptr && loaded->kind == PresetKind::user && delegate->savePreset (loaded);
 }
 
 bool PluginHeader::savePresetAs (juce::String name, std::vector<juce::String> categories)

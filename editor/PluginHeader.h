@@ -48,19 +48,22 @@ public:
     // The preset library (not owned); also handed to the browser.
     void setPresetManager (PresetManager* manager);
 
-    // Shows the name, with a leading "*" while the library's modified flag is set.
+    // Shows the name, with a leading "*" while the library's modified flag is set; an empty name
+    // (no preset loaded: deleted, or named by no preset of the library) shows noPresetText.
     void setPresetName (const juce::String& name);
     // The filtered preset list: kept for previous and next, and handed to the browser.
     void setPresetList (std::vector<PresetObject*> presets);
-    // Timer tick: shows the loaded preset's name again when the library flagged a change (an
-    // empty name when nothing is loaded, so a deleted preset's name does not stay on screen).
+    // Timer tick: shows the loaded preset's name again when the library flagged a change
+    // (noPresetText when nothing is loaded, so a deleted preset's name does not stay on screen),
+    // and closes the browser's dialogs when the preset they were opened over is gone.
     void refresh();
 
     // Shows target alone, or hides every overlay when target was showing.
     void toggleOverlay (Overlay* target);
     void toggleAboutOverlay();
     void togglePresetBrowser();
-    // Step through the browser's preset list from the selected preset, wrapping at both ends.
+    // Step through the browser's preset list from the selected preset, wrapping at both ends;
+    // close the browser's dialogs first, and pass over presets that cannot be loaded.
     void selectNextPreset();
     void selectPreviousPreset();
     // Opens the maker's web page.
@@ -83,6 +86,8 @@ public:
 
     // The display name, two blanks, "v" and the version.
     static juce::String versionText();
+    // What the name button shows while no preset is loaded.
+    static const juce::String noPresetText;
 
     std::unique_ptr<OverlaysManager> overlaysManager;
     PresetBrowser* presetBrowser = nullptr;    // owned by overlaysManager
@@ -109,6 +114,8 @@ public:
 private:
     Preset* loadedPreset() const;
     int selectedRow() const;
+    // One step of previous (-1) or next (+1).
+    void stepPreset (int direction);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginHeader)
 };

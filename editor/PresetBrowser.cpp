@@ -37,6 +37,8 @@ PresetBrowser::PresetBrowser (std::vector<juce::String> categoryNames, bool show
         if (delegate != nullptr)
             delegate->searchTextChanged (searchEditor.getText());
     };
+    // The search box keeps Escape from the browser; it closes the browser as it does elsewhere.
+    searchEditor.onEscapeKey = [this] { setVisible (false); };
 
     for (auto* list : { &directoryListBox, &presetListBox })
     {
@@ -77,14 +79,12 @@ PresetBrowser::PresetBrowser (std::vector<juce::String> categoryNames, bool show
             return;
         }
 
-        confirmDialog.setMode (ConfirmDialog::overwritePreset);
-        confirmDialog.setVisible (true);
+        ask (ConfirmDialog::overwritePreset);
     };
     deleteButton.onClick = [this]
     {
         pendingSaveAs.reset();
-        confirmDialog.setMode (ConfirmDialog::deletePreset);
-        confirmDialog.setVisible (true);
+        ask (ConfirmDialog::deletePreset);
     };
     saveAsButton.onClick = [this] { showSaveAsDialog(); };
     doneButton.onClick = [this] { setVisible (false); };
@@ -96,10 +96,15 @@ PresetBrowser::PresetBrowser (std::vector<juce::String> categoryNames, bool show
     addAndMakeVisible (saveAsDialog);
     confirmDialog.setVisible (false);
     saveAsDialog.setVisible (false);
+    confirmDialog.addComponentListener (this);
+    saveAsDialog.addComponentListener (this);
 }
 
 PresetBrowser::~PresetBrowser()
 {
+    confirmDialog.removeComponentListener (this);
+    saveAsDialog.removeComponentListener (this);
+
     for (auto* button : { &saveButton, &saveAsButton, &deleteButton, &doneButton })
         button->setLookAndFeel (nullptr);
 
@@ -155,6 +160,20 @@ void PresetBrowser::syncPresetSelection()
         presetListBox.selectRow (row);
 }
 
+juce::String PresetBrowser::loadedIdentity() const
+{
+    if (presetManager == nullptr)
+        return currentPreset != nullptr ? currentPreset->path + "\n" + currentPreset->name : juce::String();
+
+    const juce::ScopedLock sl (presetManager->getLock());
+    const auto* loaded = presetManager->loadedPreset;
+
+    if (loaded == nullptr)
+        return {};
+
+    return juce::String (loaded->kind) + "\n" + juce::String (loaded->entryIndex) + "\n" + loaded->path + "\n" + loaded->name;
+}
+
 bool PresetBrowser::isLoaded (const Preset* preset) const
 {
     if (preset == nullptr)
@@ -204,7 +223,8 @@ void PresetBrowser::selectPreset (Preset* preset)
     if (preset->directory != nullptr)
         packInfoView.setDirectory (*preset->directory, presetLock());
 
-    if (preset->kind != PresetKind::defaultPreset)
+    // A name being typed stays as it is.
+    if (preset->kind != PresetKind::defaultPreset && ! saveAsDialog.isVisible())
     {
         saveAsDialog.setName (preset->name);
         saveAsDialog.categoriesSelector.setSelectedCategories (presetCategories);
@@ -214,7 +234,78 @@ void PresetBrowser::selectPreset (Preset* preset)
 void PresetBrowser::showSaveAsDialog()
 {
     pendingSaveAs.reset();
+    dialogTarget = loadedIdentity();
     saveAsDialog.setVisible (true);
+}
+
+void PresetBrowser::ask (int mode)
+{
+    dialogTarget = loadedIdentity();
+    confirmDialog.setMode (mode);
+    confirmDialog.setVisible (true);
+}
+
+void PresetBrowser::closeDialogs()
+{
+    pendingSaveAs.reset();
+    confirmDialog.setVisible (false);
+    saveAsDialog.setVisible (false);
+    dialogTarget = {};
+}
+
+void PresetBrowser::closeStaleDialogs()
+{
+    // The load-failure notice reports what happened and is about no preset: it stays.
+    const bool asking = saveAsDialog.isVisible()
+                        || (confirmDialog.isVisible() && confirmDialog.mode != ConfirmDialog::loadFailed);
+
+    if (asking && loadedIdentity() != dialogTarget)
+        closeDialogs();
+}
+
+bool PresetBrowser::hasOpenDialog() const
+{
+    return confirmDialog.isVisible() || saveAsDialog.isVisible();
+}
+
+void PresetBrowser::showLoadFailure (const juce::String& presetName)
+{
+    syncPresetSelection();
+    updateActionButtons();
+
+    if (! isVisible())
+        return;
+
+    closeDialogs();
+    confirmDialog.showLoadFailure (presetName);
+}
+
+void PresetBrowser::showFilter (PresetDirectory* directory, const juce::String& text)
+{
+    {
+        const juce::ScopedValueSetter<bool> quiet (reportRows, false);
+        const auto row = directory != nullptr ? directoryListModel.indexOf (directory) : -1;
+
+        if (row < 0)
+            directoryListBox.deselectAllRows();
+        else
+            directoryListBox.selectRow (row);
+    }
+
+    searchEditor.setText (text, false);
+}
+
+void PresetBrowser::componentVisibilityChanged (juce::Component& component)
+{
+    if (! component.isVisible() && ! hasOpenDialog())
+        focusPresetList();
+}
+
+void PresetBrowser::focusPresetList()
+{
+    // Focus only: the list must never be raised above a dialog that stays open.
+    if (presetListBox.isShowing())
+        presetListBox.grabKeyboardFocus();
 }
 
 bool PresetBrowser::userPresetExists (const juce::String& name) const
@@ -234,8 +325,12 @@ bool PresetBrowser::userPresetExists (const juce::String& name) const
 
 void PresetBrowser::visibilityChanged()
 {
+    // A question left open would come back armed the next time, about another preset.
     if (! isVisible())
+    {
+        closeDialogs();
         return;
+    }
 
     presetListBox.toFront (true);
     confirmDialog.toFront (false);
@@ -332,6 +427,14 @@ void PresetBrowser::favouriteToggled (Preset* preset)
 
 bool PresetBrowser::confirmed (int mode)
 {
+    // The answer belongs to the preset and state the question was asked about: once another
+    // preset is loaded (or the question was closed), nothing is done and the question goes.
+    if (! confirmDialog.isVisible() || loadedIdentity() != dialogTarget)
+    {
+        closeDialogs();
+        return true;
+    }
+
     bool done = false;
 
     if (mode == ConfirmDialog::deletePreset)
@@ -355,7 +458,8 @@ bool PresetBrowser::confirmed (int mode)
     }
     else if (pendingSaveAs.has_value())
     {
-        done = delegate != nullptr && delegate->savePresetAs (pendingSaveAs->name, pendingSaveAs->categories);
+        const auto pending = *pendingSaveAs;
+        done = delegate != nullptr && delegate->savePresetAs (pending.name, pending.categories);
 
         if (done)
         {
@@ -374,7 +478,10 @@ bool PresetBrowser::confirmed (int mode)
         done = delegate != nullptr && delegate->saveCurrentPreset();
     }
 
-    presetListBox.toFront (true);
+    // A failed action keeps its dialog, with its message, above the list.
+    if (done)
+        focusPresetList();
+
     return done;
 }
 
@@ -385,9 +492,8 @@ SaveAsResult PresetBrowser::savePresetAs (juce::String name, std::vector<juce::S
 
     if (userPresetExists (name))
     {
+        ask (ConfirmDialog::overwritePreset);
         pendingSaveAs = PendingSaveAs { name, std::move (selection) };
-        confirmDialog.setMode (ConfirmDialog::overwritePreset);
-        confirmDialog.setVisible (true);
         return SaveAsResult::awaitingConfirmation;
     }
 

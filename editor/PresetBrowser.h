@@ -41,7 +41,8 @@ class PresetBrowser : public Overlay,
                       public BrowserListBoxModelDelegate,
                       public ConfirmDialogDelegate,
                       public SaveAsDialogDelegate,
-                      public CategoriesSelectorDelegate
+                      public CategoriesSelectorDelegate,
+                      private juce::ComponentListener
 {
 public:
     PresetBrowser (std::vector<juce::String> categories, bool showsPresetPacks);
@@ -62,6 +63,22 @@ public:
 
     // Shows the save-as dialog over the browser.
     void showSaveAsDialog();
+
+    // Closes the dialogs and drops the question they asked, with nothing done. Whatever changes
+    // the loaded preset or the state a question was asked about calls it first (the header's
+    // preset steps, random, undo and redo); hiding the browser does it too.
+    void closeDialogs();
+    // Closes the dialogs when the loaded preset is no longer the one they were opened over (a
+    // load the browser did not ask for, such as a state the host restored).
+    void closeStaleDialogs();
+    // Whether a dialog (a question, the save-as dialog or a notice) is showing.
+    bool hasOpenDialog() const;
+    // After a failed load: the selection goes back to the current preset and, while the browser
+    // is showing, a notice names the preset that could not be loaded.
+    void showLoadFailure (const juce::String& presetName);
+    // Shows the filter the library keeps (the folder's row and the search text) without
+    // reporting either: an editor opened again shows the filter its list is built with.
+    void showFilter (PresetDirectory* directory, const juce::String& searchText);
 
     // Whether a user preset of that name exists, ignoring case.
     bool userPresetExists (const juce::String& name) const;
@@ -106,13 +123,24 @@ private:
 
     void updateActionButtons();
     bool isLoaded (const Preset* preset) const;
+    // Who the loaded preset is (kind, path, entry and name), empty when none is loaded; kept by
+    // value because a rescan replaces the preset objects.
+    juce::String loadedIdentity() const;
+    // Opens the confirm dialog with a question about the preset loaded now.
+    void ask (int mode);
+    // The preset list takes the keyboard focus; the dialogs stay above it.
+    void focusPresetList();
     // Selects the current preset's row (or nothing) without reporting it.
     void syncPresetSelection();
     // Scrolls the preset list so its selected row shows.
     void showSelectedPreset();
     const juce::CriticalSection* presetLock() const;
 
+    // A dialog that closes hands the keyboard back to the list (so Escape then closes the browser).
+    void componentVisibilityChanged (juce::Component& component) override;
+
     std::optional<PendingSaveAs> pendingSaveAs; // a save-as waiting for the overwrite answer
+    juce::String dialogTarget;                  // loadedIdentity() when the open dialogs were opened
     bool reportRows = true;                     // false while the browser moves the selection itself
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)

@@ -36,6 +36,7 @@ SaveAsDialog::SaveAsDialog (SaveAsDialogDelegate* saveDelegate)
     cancelButton.onClick = [this] { setVisible (false); };
     saveButton.onClick = [this] { save(); };
     nameEditor.onReturnKey = [this] { save(); };
+    nameEditor.onEscapeKey = [this] { setVisible (false); };
     nameEditor.onTextChange = [this] { nameChanged(); };
 
     nameChanged();
@@ -101,6 +102,24 @@ void SaveAsDialog::visibilityChanged()
     titleLabel.removeColour (juce::Label::textColourId);
     toFront (true);
     nameEditor.toFront (true);
+}
+
+bool SaveAsDialog::keyPressed (const juce::KeyPress& key)
+{
+    // The name editor answers these keys itself; these are for focus anywhere else in the dialog.
+    if (key.isKeyCode (juce::KeyPress::returnKey))
+    {
+        save();
+        return true;
+    }
+
+    if (key.isKeyCode (juce::KeyPress::escapeKey))
+    {
+        setVisible (false);
+        return true;
+    }
+
+    return false;
 }
 
 void SaveAsDialog::resized()

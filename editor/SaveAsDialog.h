@@ -23,8 +23,9 @@ public:
     virtual SaveAsResult savePresetAs (juce::String name, std::vector<juce::String> categories) = 0;
 };
 
-// Asks for the name and the categories of a new preset. SAVE (and Return) work only while the
-// trimmed name is a legal preset name. Message thread.
+// Asks for the name and the categories of a new preset. SAVE (and Return, wherever the focus
+// is in the dialog) work only while the trimmed name is a legal preset name; Escape works as
+// CANCEL. Message thread.
 class SaveAsDialog : public Dialog
 {
 public:
@@ -45,6 +46,7 @@ public:
 
     void visibilityChanged() override;
     void resized() override;
+    bool keyPressed (const juce::KeyPress& key) override;
 
     static const juce::String title;
     static const juce::String failureText;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "../ui/GuiTestBench.h"
 #include "editor/PluginHeader.h"
 #include "editor/WebLinks.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,52 @@ inline void setText (juce::TextEditor& editor, const juce::String& text)
 {
     editor.setText (text, true);
     deliverTextChange (editor);
+}
+
+// Where the keyboard focus goes when the mouse goes down on `clicked`, by the rule the framework
+// follows in a window: nowhere new when the component does not take the focus on clicks;
+// otherwise to the component when it wants the focus, else to its first child that does, else
+// on up through its parents; a parent that already holds the focus inside keeps it. `focused`
+// is where the focus is before the click. (Without a window the framework moves no focus.)
+inline juce::Component* focusAfterClick (juce::Component& clicked, juce::Component* focused)
+{
+    if (! clicked.getMouseClickGrabsKeyboardFocus())
+        return focused;
+
+    std::function<juce::Component* (juce::Component&, bool)> take = [&] (juce::Component& c, bool tryParent) -> juce::Component*
+    {
+        if (c.getWantsKeyboardFocus() && (c.isEnabled() || c.getParentComponent() == nullptr))
+            return &c;
+
+        if (focused != nullptr && c.isParentOf (focused))
+            return focused;
+
+        if (auto traverser = c.createKeyboardFocusTraverser())
+            if (auto* first = traverser->getDefaultComponent (&c))
+                return take (*first, false);
+
+        if (tryParent && c.getParentComponent() != nullptr)
+            return take (*c.getParentComponent(), true);
+
+        return focused;
+    };
+
+    return take (clicked, true);
+}
+
+// Delivers a key press the way a window does: to the focused component, then to each of its
+// parents until one takes it; then runs the messages that posted (a text editor's Return, a
+// button's click). Returns the component that took the key, or null.
+inline juce::Component* pressKey (juce::Component* focused, const juce::KeyPress& key)
+{
+    juce::Component* taker = nullptr;
+
+    for (auto* c = focused; c != nullptr && taker == nullptr; c = c->getParentComponent())
+        if (c->keyPressed (key))
+            taker = c;
+
+    gui::pumpMessages (0);
+    return taker;
 }
 
 // Paints a component, over the editor's background colour, into a PNG under the build folder's

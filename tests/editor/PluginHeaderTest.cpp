@@ -158,7 +158,7 @@ TEST_F (HeaderFixture, NameShowsTheModifiedMarkAndFollowsTheLibrary)
     }
     manager->nameChanged = true;
     header->refresh();
-    EXPECT_EQ (header->presetNameButton.getButtonText(), "") << "no name stays on screen for a preset that is gone";
+    EXPECT_EQ (header->presetNameButton.getButtonText(), PluginHeader::noPresetText) << "no name stays on screen for a preset that is gone";
 
     EXPECT_EQ (PluginHeader::versionText(), "TORVIN Cobalt Drift  v1.3.0");
     EXPECT_FALSE (header->undoButton.isEnabled());

@@ -317,3 +317,103 @@ TEST_F (BrowserFixture, SelectedPresetStaysInViewAcrossResizes)
         EXPECT_TRUE (browser->presetListBox.getLocalBounds().contains (row)) << row.toString();
     }
 }
+
+// Return and Escape reach what they are meant for, with the focus where a click in a window
+// leaves it: Return in the save-as dialog saves and never flips a category, Return in the list
+// never flips a star, Escape closes dialogs and overlays.
+TEST_F (BrowserFixture, ReturnAndEscapeReachWhatTheyAreMeantFor)
+{
+    auto* alpha = find ("ALPHA", PresetKind::user);
+    auto& saveAs = browser->saveAsDialog;
+    auto* about = header->overlaysManager->aboutOverlay.get();
+    about->setSize (720, 298);
+
+    // Opens what the row needs and returns where the keyboard focus is then.
+    struct Row
+    {
+        const char* name;
+        std::function<juce::Component*()> open;
+        juce::KeyPress key;
+        std::function<void()> expect;
+    };
+
+    const auto openSaveAsAndClickAToggle = [&]() -> juce::Component*
+    {
+        click (browser->saveAsButton);
+        editortest::setText (saveAs.nameEditor, "Fresh");
+        saveAs.categoriesSelector.setSelectedCategories ({});
+        auto& toggle = *saveAs.categoriesSelector.toggles[0];
+        click (toggle);
+        // Showing the dialog gives its name the focus.
+        return editortest::focusAfterClick (toggle, &saveAs.nameEditor);
+    };
+
+    const std::vector<Row> rows {
+        { "save-as: Return after a category click saves", openSaveAsAndClickAToggle, juce::KeyPress (juce::KeyPress::returnKey),
+          [&]
+          {
+              EXPECT_EQ (recorder.calls, std::vector<juce::String> { "savePresetAs Fresh [for basses]" });
+              EXPECT_TRUE (saveAs.categoriesSelector.toggles[0]->getToggleState()) << "Return flipped the category";
+              EXPECT_FALSE (saveAs.isVisible());
+          } },
+        { "save-as: Escape cancels", openSaveAsAndClickAToggle, juce::KeyPress (juce::KeyPress::escapeKey),
+          [&]
+          {
+              EXPECT_FALSE (saveAs.isVisible());
+              EXPECT_TRUE (browser->isVisible()) << "only the dialog closes";
+              EXPECT_TRUE (recorder.calls.empty());
+          } },
+        { "question: Escape cancels",
+          [&]() -> juce::Component*
+          {
+              click (browser->deleteButton);
+              return &browser->confirmDialog.confirmButton;
+          },
+          juce::KeyPress (juce::KeyPress::escapeKey),
+          [&]
+          {
+              EXPECT_FALSE (browser->confirmDialog.isVisible());
+              EXPECT_TRUE (browser->isVisible());
+              EXPECT_TRUE (recorder.calls.empty());
+          } },
+        { "list: Return after a click on a row's name leaves its star",
+          [&]() -> juce::Component*
+          {
+              auto* item = browser->presetListBox.getComponentForRowNumber (browser->presetListModel.indexOf (alpha));
+              EXPECT_NE (item, nullptr);
+              return item != nullptr ? editortest::focusAfterClick (*item->getParentComponent(), nullptr) : nullptr;
+          },
+          juce::KeyPress (juce::KeyPress::returnKey),
+          [&]
+          {
+              EXPECT_FALSE (alpha->favourite);
+              EXPECT_TRUE (recorder.calls.empty());
+              EXPECT_TRUE (browser->isVisible());
+          } },
+        { "browser: Escape closes it", [&]() -> juce::Component* { return &browser->presetListBox; },
+          juce::KeyPress (juce::KeyPress::escapeKey), [&] { EXPECT_FALSE (browser->isVisible()); } },
+        { "about panel: Escape closes it",
+          [&]() -> juce::Component*
+          {
+              header->toggleAboutOverlay();
+              return about;
+          },
+          juce::KeyPress (juce::KeyPress::escapeKey), [&] { EXPECT_FALSE (about->isVisible()); } },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        manager->loadPreset (alpha);
+        browser->selectPreset (alpha);
+        about->setVisible (false);
+        browser->setVisible (true);
+        recorder.calls.clear();
+
+        auto* focused = row.open();
+        ASSERT_NE (focused, nullptr);
+        editortest::pressKey (focused, row.key);
+        row.expect();
+        browser->closeDialogs();
+    }
+}

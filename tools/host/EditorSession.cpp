@@ -111,6 +111,13 @@ bool EditorSession::drag (float fx0, float fy0, float fx1, float fy1)
     return ok;
 }
 
+bool EditorSession::key (const juce::String& name)
+{
+    const auto ok = display.key (name.toStdString());
+    pump (300);
+    return ok;
+}
+
 bool EditorSession::screenshot (const juce::File& file, juce::String& error)
 {
     const auto area = editorBounds().getIntersection ({ 0, 0, display.screenWidth(), display.screenHeight() });

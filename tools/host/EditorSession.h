@@ -37,6 +37,8 @@ public:
     bool click (float fx, float fy, bool right);
     // Drags with the left button from one point to another (fractions of the editor).
     bool drag (float fx0, float fy0, float fx1, float fy1);
+    // Presses a key (an X key name) as the keyboard does.
+    bool key (const juce::String& name);
     // Writes what the screen shows over the editor (clipped to the screen)
     // as a PNG; false with a message when it cannot.
     bool screenshot (const juce::File& file, juce::String& error);

@@ -43,6 +43,7 @@ constexpr const char* usage =
     "         --click X,Y          left click at fractions of the editor's width and height\n"
     "         --right-click X,Y    right click there\n"
     "         --drag X0,Y0,X1,Y1   left-button drag (fractions of the editor; may leave it)\n"
+    "         --key NAME           presses a key by its X name (Return, Escape, x)\n"
     "         --wait MS            lets the window run for MS milliseconds\n"
     "         --shot FILE.png      writes what the screen shows over the editor\n"
     "         --reopen             closes the window and opens it again\n"
@@ -364,7 +365,7 @@ int runEditor (const juce::StringArray& args)
 
     // Steps keep their order, so they are read here rather than by parseArguments.
     const juce::StringArray flags { "--browser", "--about", "--reopen" };
-    const juce::StringArray valued { "--set", "--size", "--page", "--click", "--right-click", "--drag", "--wait", "--shot", "--cycles" };
+    const juce::StringArray valued { "--set", "--size", "--page", "--click", "--right-click", "--drag", "--key", "--wait", "--shot", "--cycles" };
     std::vector<std::pair<juce::String, juce::String>> steps;
     for (int i = 3; i < args.size(); ++i)
     {
@@ -449,6 +450,14 @@ int runEditor (const juce::StringArray& args)
             const auto at = parseFractions (value, 4, -1.0, 4.0, step);
             clicked = session.drag (at[0], at[1], at[2], at[3]);
             std::cout << "size: " << sizeText (session.editorBounds()) << "\n";
+        }
+        else if (step == "--key")
+        {
+            if (! session.key (value))
+            {
+                std::cerr << "error: cannot press the key '" << value << "'\n";
+                return 1;
+            }
         }
         else if (step == "--wait")
             session.pump ((int) parseNumber (value, 0, 600000, "--wait"));

@@ -85,6 +85,23 @@ bool XDisplay::click (int x, int y, int button)
     return true;
 }
 
+bool XDisplay::key (const std::string& name)
+{
+    if (connection == nullptr || ! connection->hasXTest)
+        return false;
+    auto* d = connection->display;
+    const auto symbol = XStringToKeysym (name.c_str());
+    const auto code = symbol != NoSymbol ? XKeysymToKeycode (d, symbol) : 0;
+    if (code == 0)
+        return false;
+    XTestFakeKeyEvent (d, code, True, CurrentTime);
+    XSync (d, False);
+    settle();
+    XTestFakeKeyEvent (d, code, False, CurrentTime);
+    XSync (d, False);
+    return true;
+}
+
 bool XDisplay::drag (int x0, int y0, int x1, int y1)
 {
     if (connection == nullptr || ! connection->hasXTest)

@@ -33,6 +33,10 @@ public:
     // Presses the left button at (x0, y0), moves to (x1, y1) in a few steps,
     // releases it there.
     bool drag (int x0, int y0, int x1, int y1);
+    // Presses and releases the key of an X key name ("Return", "Escape", "x"),
+    // which goes to the window that has the keyboard focus. False without the
+    // XTest extension or for a name the keyboard has no key for.
+    bool key (const std::string& name);
 
     // Sends an empty client message to a window of another connection, so
     // that connection's socket has something to read. The framework reads its

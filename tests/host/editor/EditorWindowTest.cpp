@@ -227,3 +227,75 @@ TEST (EditorInHost, ScreenshotsOfPagesOverlaysAndDialogs)
                     << shot.name << " looks like " << shot.under;
     }
 }
+
+// A question is about the preset it was asked for. With two user presets, the first loaded from
+// the USER folder: DELETE, then the header's next arrow, then a click where the question's
+// DELETE was. The step closed the question, so the click deletes nothing: both files stay.
+TEST (EditorInHost, ADeleteQuestionFollowedByAHeaderStepAndAConfirmLeavesBothFiles)
+{
+    const auto probe = runEditor ({});
+    if (probe.exitCode == 3 || probe.exitCode == 4)
+        GTEST_SKIP() << "no display or no editor";
+
+    // This run's own HOME (the test main made it) is the plug-in's too.
+    const auto folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                            .getChildFile ("TORVIN").getChildFile ("TORVIN Cobalt Drift").getChildFile ("Presets");
+    ASSERT_TRUE (folder.createDirectory());
+    const juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                             "<key>Categories</key><array><string>for leads</string></array></dict></plist>\n");
+    const auto a = folder.getChildFile ("Probe A.cdprs"), b = folder.getChildFile ("Probe B.cdprs");
+    ASSERT_TRUE (a.replaceWithText (text));
+    ASSERT_TRUE (b.replaceWithText (text));
+
+    const auto shots = shotFolder (probe.values ("screen")[0]).getChildFile ("question-then-step");
+    auto shot = [&] (const char* name) { return shots.getChildFile (juce::String (name) + ".png").getFullPathName(); };
+    RUN_EDITOR_OR_SKIP (run, { "--browser",
+                               "--click", "0.15,0.32",   // the USER folder: PROBE A, PROBE B
+                               "--click", "0.5,0.24",    // PROBE A
+                               "--shot", shot ("loaded"),
+                               "--click", "0.63,0.94",   // DELETE along the bottom row
+                               "--shot", shot ("question"),
+                               "--click", "0.613,0.056", // the header's next arrow: PROBE B
+                               "--shot", shot ("stepped"),
+                               "--click", "0.4,0.6",     // where the question's DELETE was
+                               "--shot", shot ("answered") });
+
+    EXPECT_TRUE (a.existsAsFile()) << "the preset asked about was deleted after the step";
+    EXPECT_TRUE (b.existsAsFile()) << "the preset stepped to was deleted";
+    EXPECT_GT (differingShare (juce::File (shot ("question")), juce::File (shot ("loaded"))), 0.02) << "no question opened";
+    EXPECT_GT (differingShare (juce::File (shot ("stepped")), juce::File (shot ("question"))), 0.02) << "the step changed nothing";
+    folder.deleteRecursively();
+}
+
+// Keys as a musician presses them: in the save-as dialog, after a click on a category (FOR BASSES,
+// which the loaded factory preset has, goes off), Return saves and leaves the category as
+// clicked; Escape then closes the browser.
+TEST (EditorInHost, ReturnInSaveAsSavesAndEscapeClosesTheBrowser)
+{
+    const auto probe = runEditor ({});
+    if (probe.exitCode == 3 || probe.exitCode == 4)
+        GTEST_SKIP() << "no display or no editor";
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                            .getChildFile ("TORVIN").getChildFile ("TORVIN Cobalt Drift").getChildFile ("Presets");
+    folder.deleteRecursively();
+    const auto shots = shotFolder (probe.values ("screen")[0]).getChildFile ("keys");
+    auto shot = [&] (const char* name) { return shots.getChildFile (juce::String (name) + ".png").getFullPathName(); };
+    RUN_EDITOR_OR_SKIP (run, { "--shot", shot ("effect"), "--browser",
+                               "--click", "0.38,0.94",   // SAVE AS...: the loaded preset's name is filled in
+                               "--click", "0.293,0.594", // the dialog's first category
+                               "--shot", shot ("category"),
+                               "--key", "Return",
+                               "--shot", shot ("saved"),
+                               "--key", "Escape",
+                               "--shot", shot ("closed") });
+
+    const auto saved = folder.findChildFiles (juce::File::findFiles, false, "*.cdprs");
+    ASSERT_EQ (saved.size(), 1) << "Return did not save";
+    // The loaded factory preset carries FOR BASSES, which the click switched off.
+    const auto text = saved[0].loadFileAsString();
+    EXPECT_TRUE (text.contains ("<string>for vocals</string>")) << text;
+    EXPECT_FALSE (text.contains ("<string>for basses</string>")) << text;
+    EXPECT_LT (differingShare (juce::File (shot ("closed")), juce::File (shot ("effect"))), 0.01) << "Escape left the browser open";
+    folder.deleteRecursively();
+}
