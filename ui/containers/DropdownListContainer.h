@@ -49,6 +49,9 @@ public:
     // The float carrying an ARGB word.
     static float floatFromColour (juce::Colour colour) noexcept;
 
+    // The shown item's text is never drawn smaller than this (pixels) to fit; it is cut instead.
+    static constexpr float minimumItemTextHeight = 12.0f;
+
     // Source of the item texts; not owned; null when the parameter is not a Parameter.
     Parameter* choiceParameter = nullptr;
     // false: the arrows take no width (the client hides them).
