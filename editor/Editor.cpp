@@ -95,8 +95,8 @@ Editor::Editor (PluginProcessor& processorToUse, std::unique_ptr<PluginDesign> d
 
     initialiseRules();
 
-    setResizable (false, true);
     applySize();
+    addResizeGrip();
 
     refreshPresetList();
     constructed = true;
@@ -419,6 +419,8 @@ void Editor::resized()
         header->presetBrowser->setBounds (overlayArea);
         header->overlaysManager->aboutOverlay->setBounds (overlayArea);
     }
+
+    keepCornerClear();
 
     if (constructed)
     {
