@@ -110,6 +110,8 @@ private:
     void syncPresetSelection();
     // Scrolls the preset list so its selected row shows.
     void showSelectedPreset();
+    // Highlights the folder the library filters by (ALL when none) without reporting it.
+    void syncDirectorySelection();
     const juce::CriticalSection* presetLock() const;
 
     std::optional<PendingSaveAs> pendingSaveAs; // a save-as waiting for the overwrite answer
