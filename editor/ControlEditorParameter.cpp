@@ -6,6 +6,7 @@
 #include "dsp/Parameter.h"
 #include "processor/HostParameters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -134,6 +135,7 @@ void ControlEditorParameter::setEntry (std::pair<juce::RangedAudioParameter*, Co
         v = 1000.0f / v;
 
     customRange = request.customRange;
+    choiceTexts = request.choiceTexts;
 
     if (customRange)
     {
@@ -152,7 +154,10 @@ void ControlEditorParameter::setEntry (std::pair<juce::RangedAudioParameter*, Co
 
     if (showsChoices())
     {
-        valueEditor.setText (ParameterNames::choiceText (*parameter, (int) std::lround (v)), true);
+        const auto index = std::isfinite (v) ? (int) std::lround (v) : 0;
+        valueEditor.setText (choiceTexts.empty() ? ParameterNames::choiceText (*parameter, v)
+                                                 : choiceTexts[(size_t) std::clamp (index, 0, (int) choiceTexts.size() - 1)],
+                             true);
         unitLabel.setText ({}, juce::dontSendNotification);
     }
     else
@@ -172,9 +177,23 @@ void ControlEditorParameter::setEntry (std::pair<juce::RangedAudioParameter*, Co
     valueEditor.selectAll();
 }
 
+std::optional<int> ControlEditorParameter::choiceFromList (const juce::String& text) const
+{
+    const auto typed = text.trim();
+    for (size_t i = 0; i < choiceTexts.size(); ++i)
+        if (typed.isNotEmpty() && typed.equalsIgnoreCase (choiceTexts[i]))
+            return (int) i;
+
+    if (typed.isEmpty() || ! typed.containsOnly ("0123456789") || typed.length() > 9)
+        return std::nullopt;
+
+    const auto index = typed.getIntValue();
+    return index < (int) choiceTexts.size() ? std::optional<int> (index) : std::nullopt;
+}
+
 bool ControlEditorParameter::showsChoices() const
 {
-    return parameter != nullptr && ! customRange && ParameterNames::choiceCount (*parameter) > 0;
+    return parameter != nullptr && ! customRange && (! choiceTexts.empty() || ParameterNames::hasNamedChoices (*parameter));
 }
 
 void ControlEditorParameter::showRejected (bool shouldShow)
@@ -215,7 +234,10 @@ bool ControlEditorParameter::commitValue()
 {
     if (showsChoices())
     {
-        const auto choice = ParameterNames::choiceFromText (*parameter, valueEditor.getText());
+        // The control's own words first, then the parameter's names ("Lfo1FreeRate").
+        auto choice = choiceTexts.empty() ? std::optional<int>() : choiceFromList (valueEditor.getText());
+        if (! choice.has_value())
+            choice = ParameterNames::choiceFromText (*parameter, valueEditor.getText());
         return choice.has_value() ? write ((float) *choice) : reject();
     }
 

@@ -57,6 +57,8 @@ public:
     float minimum = 0.0f, maximum = 0.0f;
     ConversionFunction toNormalised = nullptr;
     ConversionFunction fromNormalised = nullptr;
+    // The control's own words for the values 0, 1, 2, ...; empty: the parameter's names, if any.
+    std::vector<juce::String> choiceTexts;
 
     PresetButtonLookAndFeel buttonLookAndFeel; // declared before the widgets that use it
     juce::Label nameLabel;
@@ -70,6 +72,8 @@ private:
     bool write (float value);
     // Marks the typed text as not accepted; returns false.
     bool reject();
+    // The position in choiceTexts a typed word or whole number names.
+    std::optional<int> choiceFromList (const juce::String& text) const;
     void showRejected (bool shouldShow);
     // Name, unit and value fonts for the row's size and texts.
     void fitFonts();

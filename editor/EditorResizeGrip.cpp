@@ -1,6 +1,7 @@
 #include "editor/Editor.h"
 
 #include "editor/AboutOverlay.h"
+#include "editor/Page.h"
 #include "editor/PresetBrowser.h"
 
 #include <algorithm>
@@ -8,6 +9,25 @@
 // The framework's corner resizer is an 18-pixel square laid over the window's corner, where the
 // pages and the browser have controls (a fader's corner, a knob's ring, the browser's DONE):
 // it covered them and took their clicks. The editor's own grip sits in a band of its own.
+
+namespace
+{
+// Three short diagonal strokes in the bottom-right corner, grey, brighter under the mouse.
+class ResizeGrip : public juce::ResizableCornerComponent
+{
+public:
+    using juce::ResizableCornerComponent::ResizableCornerComponent;
+
+    void paint (juce::Graphics& g) override
+    {
+        const auto side = (float) std::min (getWidth(), getHeight());
+        const auto thickness = std::max (1.0f, side / 10.0f);
+        g.setColour (juce::Colour (isMouseOverOrDragging() ? 0xffb0b0b0 : 0xff808080));
+        for (const auto fraction : { 0.25f, 0.5f, 0.75f })
+            g.drawLine (side * fraction, side - thickness, side - thickness, side * fraction, thickness);
+    }
+};
+} // namespace
 
 int Editor::resizeGripSize (float windowHeight)
 {
@@ -19,7 +39,7 @@ void Editor::addResizeGrip()
 {
     // After the size limits are set: the grip keeps the window's constrainer.
     setResizable (false, false);
-    resizeGrip = std::make_unique<juce::ResizableCornerComponent> (this, getConstrainer());
+    resizeGrip = std::make_unique<ResizeGrip> (this, getConstrainer());
     resizeGrip->setAlwaysOnTop (true);
     addAndMakeVisible (*resizeGrip);
     keepCornerClear();

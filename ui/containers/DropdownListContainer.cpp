@@ -295,3 +295,13 @@ void DropdownListContainer::setItemImages (std::vector<juce::Image> pictures)
     if ((size_t) currentIndex < itemImages.size() && currentIndex >= 0)
         itemImage->setImage (itemImages[(size_t) currentIndex]);
 }
+
+std::vector<juce::String> DropdownListContainer::choiceNames() const
+{
+    std::vector<juce::String> names;
+    if (! itemImages.empty())
+        return names;
+    for (const auto& text : itemTexts)
+        names.push_back (text.toUpperCase());
+    return names;
+}

@@ -30,6 +30,8 @@ public:
     void setDimmed (bool shouldBeDimmed) override;
     // Shows a pending index.
     void refresh() override;
+    // The item texts in capitals; none while the items are pictures.
+    std::vector<juce::String> choiceNames() const override;
 
     // Any thread: stores the rounded value as the pending index.
     void parameterChanged (const juce::String& parameterId, float newValue) override;

@@ -1,7 +1,9 @@
 #include "ui/containers/ParameterNames.h"
 
+#include "dsp/SyncRateParameter.h"
+
 #include <algorithm>
-#include <cctype>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -96,56 +98,50 @@ std::string readableName (const std::string& id)
     return name;
 }
 
-int choiceCount (const Parameter& parameter)
+bool hasNamedChoices (const Parameter& parameter)
 {
-    if (! parameter.labels.empty())
-        return (int) parameter.labels.size();
-
-    return parameter.kind == ParameterKind::onOff ? 2 : 0;
+    return ! parameter.labels.empty() || parameter.valueToText != nullptr || parameter.kind == ParameterKind::onOff
+        || dynamic_cast<const SyncRateParameter*> (&parameter) != nullptr;
 }
 
-juce::String choiceText (const Parameter& parameter, int index)
+namespace
 {
-    const auto count = choiceCount (parameter);
+int firstChoice (const Parameter& parameter) { return (int) std::ceil (parameter.minValue); }
+int lastChoice (const Parameter& parameter) { return std::max (firstChoice (parameter), (int) std::floor (parameter.maxValue)); }
 
-    if (count == 0)
-        return {};
+bool isDestination (const Parameter& parameter)
+{
+    return parameter.destinations != nullptr || parameter.hasFlag (ParameterFlag::destinationChoice);
+}
+} // namespace
 
-    index = std::clamp (index, 0, count - 1);
+juce::String choiceText (const Parameter& parameter, float value)
+{
+    const auto v = std::clamp ((int) std::lround (std::isfinite (value) ? value : 0.0f), firstChoice (parameter), lastChoice (parameter));
+    const auto text = parameter.getText ((float) v);
 
-    if (parameter.labels.empty())
-        return index == 0 ? "OFF" : "ON";
+    if (isDestination (parameter))
+        return fromUtf8 (readableName (text));
 
-    const auto& label = parameter.labels[(std::size_t) index];
-
-    if (parameter.destinations != nullptr || parameter.hasFlag (ParameterFlag::destinationChoice))
-        return fromUtf8 (readableName (label));
-
-    return fromUtf8 (label).toUpperCase();
+    return fromUtf8 (text).toUpperCase();
 }
 
 std::optional<int> choiceFromText (const Parameter& parameter, const juce::String& text)
 {
     const auto typed = text.trim();
-    const auto count = choiceCount (parameter);
 
-    if (typed.isEmpty() || count == 0)
+    if (typed.isEmpty() || ! hasNamedChoices (parameter))
         return std::nullopt;
 
-    for (int i = 0; i < count; ++i)
-    {
-        const auto stored = parameter.labels.empty() ? (i == 0 ? juce::String ("Off") : juce::String ("On"))
-                                                     : fromUtf8 (parameter.labels[(std::size_t) i]);
-
-        if (typed.equalsIgnoreCase (choiceText (parameter, i)) || typed.equalsIgnoreCase (stored))
-            return i;
-    }
+    for (auto v = firstChoice (parameter); v <= lastChoice (parameter); ++v)
+        if (typed.equalsIgnoreCase (choiceText (parameter, (float) v)) || typed.equalsIgnoreCase (fromUtf8 (parameter.getText ((float) v))))
+            return v;
 
     // A choice list has far fewer than a billion entries.
     if (! typed.containsOnly ("0123456789") || typed.length() > 9)
         return std::nullopt;
 
-    const auto index = typed.getLargeIntValue();
-    return index < count ? std::optional<int> ((int) index) : std::nullopt;
+    const auto v = typed.getIntValue();
+    return v >= firstChoice (parameter) && v <= lastChoice (parameter) ? std::optional<int> (v) : std::nullopt;
 }
 } // namespace ParameterNames

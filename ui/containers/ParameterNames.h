@@ -16,15 +16,16 @@ namespace ParameterNames
 // "Lfo1FreeRate" "LFO 1 RATE", "Step05Value" "STEP 5", "Step01Curve" "STEP 1 CURVE", "None" "NONE".
 std::string readableName (const std::string& id);
 
-// The number of choices of a parameter that is a list of named choices (a choice list or
-// on/off), else 0.
-int choiceCount (const Parameter& parameter);
+// A parameter whose whole values each have a name of their own: a list of labels, a text
+// function, a tempo-synced rate ("1/2") or on/off. Its choices are the whole values from its
+// minimum to its maximum.
+bool hasNamedChoices (const Parameter& parameter);
 
-// The text of choice index (clamped into the list) as the editor shows it: a destination's
-// readable name, any other choice's own text in capitals ("BEAT", "1/2", "LFO 1 RATE").
-juce::String choiceText (const Parameter& parameter, int index);
+// The name of the choice at value (rounded, clamped into the range) as the editor shows it: a
+// destination's readable name, any other choice's own text in capitals ("BEAT", "1/2").
+juce::String choiceText (const Parameter& parameter, float value);
 
-// The choice a typed text names, ignoring case and surrounding blanks: its shown text, its
-// stored text ("Lfo1FreeRate") or its index as a whole number. Nothing for any other text.
+// The value of the choice a typed text names, ignoring case and surrounding blanks: its shown
+// text, its own text ("Lfo1FreeRate") or its value as a whole number. Nothing for any other text.
 std::optional<int> choiceFromText (const Parameter& parameter, const juce::String& text);
 } // namespace ParameterNames
