@@ -37,8 +37,9 @@ int Editor::resizeGripSize (float windowHeight)
 
 void Editor::addResizeGrip()
 {
-    // After the size limits are set: the grip keeps the window's constrainer.
-    setResizable (false, false);
+    // After the size limits are set: the grip keeps the window's constrainer, and the host may
+    // resize the window as the limits allow.
+    setResizable (isResizable(), false);
     resizeGrip = std::make_unique<ResizeGrip> (this, getConstrainer());
     resizeGrip->setAlwaysOnTop (true);
     addAndMakeVisible (*resizeGrip);
