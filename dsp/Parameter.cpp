@@ -96,6 +96,10 @@ std::string Parameter::formatNumber (float x, std::int32_t decimals) const
     std::snprintf (text, sizeof text, "%.*f", (int) decimals, (double) x);
     std::string result (text);
 
+    // A value that rounds to zero shows no sign: -0.3 reads "0", not "-0".
+    if (! result.empty() && result[0] == '-' && result.find_first_not_of ("0.", 1) == std::string::npos)
+        result.erase (0, 1);
+
     if (insideUnitRange)
     {
         const std::size_t digit = (! result.empty() && result[0] == '-') ? 1 : 0;

@@ -68,7 +68,8 @@ void AboutOverlay::resized()
     const auto cw = contentBounds.getWidth();
     const auto ch = contentBounds.getHeight();
 
-    webLink.setBounds (cx, (int) ((float) ch - (float) (ch / 9) * 0.8f), cw, ch / 9);
+    // The link's line lies wholly inside the panel, so descenders stay clear of the window's edge.
+    webLink.setBounds (cx, cy + ch - ch / 9, cw, ch / 9);
     logoPanel.setBounds (cx, cy, cw, ch / 2);
 
     const auto o = (float) H * 0.18f;

@@ -146,7 +146,34 @@ void BrowserListBoxItem::paint (juce::Graphics& g)
         return;
 
     const auto s = getHeight() - 2;
+    auto nameWidth = getWidth() - 6 - s;
     g.setColour (juce::Colour (0xffffffff));
+
+    // A user preset carries the user folder's picture at the row's end, so it is told apart
+    // from a factory preset of the same name.
+    if (isUserPreset())
+    {
+        const auto mark = userMarkBounds();
+        g.fillPath (createUserFolderPath ((float) mark.getWidth(), (float) mark.getHeight()),
+                    juce::AffineTransform::translation ((float) mark.getX(), (float) mark.getY()));
+        nameWidth = mark.getX() - (s + 6);
+    }
+
     g.setFont (getLightFont().withHeight ((float) getHeight() * 0.75f));
-    g.drawText (item->name, s + 6, 1, getWidth() - 6 - s, getHeight() - 2, juce::Justification::left, true);
+    g.drawText (item->name, s + 6, 1, std::max (0, nameWidth), getHeight() - 2, juce::Justification::left, true);
+}
+
+bool BrowserListBoxItem::isUserPreset() const
+{
+    if (item == nullptr || item->isDirectory != 0)
+        return false;
+
+    const auto guard = lockIfAny (presetLock);
+    return static_cast<const Preset*> (item)->kind == PresetKind::user;
+}
+
+juce::Rectangle<int> BrowserListBoxItem::userMarkBounds() const
+{
+    const auto side = juce::roundToInt ((float) (getHeight() - 2) * 0.7f);
+    return { getWidth() - side - (getHeight() - side) / 2 - 2, (getHeight() - side) / 2, side, side };
 }

@@ -43,6 +43,11 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    // The row shows a user preset (marked with the user picture at its end).
+    bool isUserPreset() const;
+    // Where that picture goes: a square at the row's right end.
+    juce::Rectangle<int> userMarkBounds() const;
+
     BrowserListBoxItemDelegate* delegate; // the list model; not owned
     const juce::CriticalSection* presetLock; // held while the favourite mark is read or written; may be null
     PresetObject* item = nullptr;         // not owned

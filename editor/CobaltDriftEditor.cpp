@@ -133,7 +133,16 @@ void CobaltDriftEditor::configureContainers()
     }
 
     if (auto* reset = dynamic_cast<SimpleButtonContainer*> (containerAt (I::SequencerReset)))
+    {
         reset->buttonDelegate = this;
+        reset->button->setButtonText (reset->button->getButtonText().toUpperCase());
+    }
+
+    // Words on buttons in capitals, like the titles beside them ("FREE", "BEAT").
+    for (auto index : { I::Lfo1SyncMode, I::Lfo2SyncMode })
+        if (auto* modes = dynamic_cast<RadioContainer*> (containerAt (index)))
+            for (auto& button : modes->buttons)
+                button->setButtonText (button->getButtonText().toUpperCase());
 
     if (auto* algorithm = dynamic_cast<DropdownListContainer*> (containerAt (I::Algorithm)))
         algorithm->setItemImages ({ createAlgorithmIcon (0), createAlgorithmIcon (1), createAlgorithmIcon (2) });

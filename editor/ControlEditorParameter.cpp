@@ -1,10 +1,12 @@
 #include "editor/ControlEditorParameter.h"
 
+#include "ui/containers/ParameterNames.h"
 #include "ui/lookandfeel/LayoutMetrics.h"
 
 #include "dsp/Parameter.h"
 #include "processor/HostParameters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -12,6 +14,8 @@ namespace
 {
 const juce::Colour accent (0xff00b8f8);
 const juce::Colour dark (0xff1d1d1d);
+// Text the row did not accept: its frame and its characters.
+const juce::Colour rejected (0xffff6759);
 } // namespace
 
 ControlEditorParameter::ControlEditorParameter()
@@ -28,6 +32,11 @@ ControlEditorParameter::ControlEditorParameter()
     valueEditor.setColour (juce::TextEditor::backgroundColourId, dark.brighter (0.04f));
     valueEditor.setColour (juce::TextEditor::outlineColourId, juce::Colours::white);
     valueEditor.setColour (juce::TextEditor::focusedOutlineColourId, accent);
+    // The digits sit in the middle of the field, clear of its frame, at every size.
+    valueEditor.setIndents (4, 0);
+    valueEditor.setSelectAllWhenFocused (true);
+    // The unit is a word or two: all of the label's width is for its letters.
+    unitLabel.setBorderSize ({});
 
     okButton.setButtonText ("OK");
     defaultButton.setButtonText ("Set to default value");
@@ -44,6 +53,7 @@ ControlEditorParameter::ControlEditorParameter()
 
     okButton.onClick = [this] { commitValue(); };
     valueEditor.onReturnKey = [this] { commitValue(); };
+    valueEditor.onTextChange = [this] { showRejected (false); };
     defaultButton.onClick = [this] { resetToDefault(); };
 }
 
@@ -125,6 +135,7 @@ void ControlEditorParameter::setEntry (std::pair<juce::RangedAudioParameter*, Co
         v = 1000.0f / v;
 
     customRange = request.customRange;
+    choiceTexts = request.choiceTexts;
 
     if (customRange)
     {
@@ -141,13 +152,68 @@ void ControlEditorParameter::setEntry (std::pair<juce::RangedAudioParameter*, Co
             v = minimum + (maximum - minimum) * v;
     }
 
-    valueEditor.setText (shortestText (v), true);
+    if (showsChoices())
+    {
+        const auto index = std::isfinite (v) ? (int) std::lround (v) : 0;
+        valueEditor.setText (choiceTexts.empty() ? ParameterNames::choiceText (*parameter, v)
+                                                 : choiceTexts[(size_t) std::clamp (index, 0, (int) choiceTexts.size() - 1)],
+                             true);
+        unitLabel.setText ({}, juce::dontSendNotification);
+    }
+    else
+    {
+        valueEditor.setText (shortestText (v), true);
+        unitLabel.setText (customRange && unitText.isNotEmpty() ? unitText
+                                                                : unitFor (parameter != nullptr ? parameter->kind : 0,
+                                                                           parameter != nullptr ? parameter->flags : 0),
+                           juce::dontSendNotification);
+    }
+
     nameLabel.setText (request.label, juce::dontSendNotification);
-    unitLabel.setText (customRange && unitText.isNotEmpty() ? unitText
-                                                            : unitFor (parameter != nullptr ? parameter->kind : 0,
-                                                                       parameter != nullptr ? parameter->flags : 0),
-                       juce::dontSendNotification);
+    showRejected (false);
+    fitFonts();
     valueEditor.toFront (true);
+    // Typing replaces the value shown, as in the save-as dialog.
+    valueEditor.selectAll();
+}
+
+std::optional<int> ControlEditorParameter::choiceFromList (const juce::String& text) const
+{
+    const auto typed = text.trim();
+    for (size_t i = 0; i < choiceTexts.size(); ++i)
+        if (typed.isNotEmpty() && typed.equalsIgnoreCase (choiceTexts[i]))
+            return (int) i;
+
+    if (typed.isEmpty() || ! typed.containsOnly ("0123456789") || typed.length() > 9)
+        return std::nullopt;
+
+    const auto index = typed.getIntValue();
+    return index < (int) choiceTexts.size() ? std::optional<int> (index) : std::nullopt;
+}
+
+bool ControlEditorParameter::showsChoices() const
+{
+    return parameter != nullptr && ! customRange && (! choiceTexts.empty() || ParameterNames::hasNamedChoices (*parameter));
+}
+
+void ControlEditorParameter::showRejected (bool shouldShow)
+{
+    if (shouldShow == rejectedShown)
+        return;
+
+    rejectedShown = shouldShow;
+    valueEditor.setColour (juce::TextEditor::outlineColourId, shouldShow ? rejected : juce::Colours::white);
+    valueEditor.setColour (juce::TextEditor::focusedOutlineColourId, shouldShow ? rejected : accent);
+    valueEditor.applyColourToAllText (shouldShow ? rejected : valueEditor.findColour (juce::TextEditor::textColourId));
+    valueEditor.repaint();
+}
+
+bool ControlEditorParameter::reject()
+{
+    showRejected (true);
+    // What was typed stays to be seen, and the next key replaces it.
+    valueEditor.selectAll();
+    return false;
 }
 
 bool ControlEditorParameter::write (float value)
@@ -166,17 +232,26 @@ bool ControlEditorParameter::write (float value)
 
 bool ControlEditorParameter::commitValue()
 {
+    if (showsChoices())
+    {
+        // The control's own words first, then the parameter's names ("Lfo1FreeRate").
+        auto choice = choiceTexts.empty() ? std::optional<int>() : choiceFromList (valueEditor.getText());
+        if (! choice.has_value())
+            choice = ParameterNames::choiceFromText (*parameter, valueEditor.getText());
+        return choice.has_value() ? write ((float) *choice) : reject();
+    }
+
     const auto typed = parseFinite (valueEditor.getText());
 
     if (! typed.has_value())
-        return false;
+        return reject();
 
     auto v = *typed;
 
     if (showsPeriod())
     {
         if (v == 0.0f)
-            return false;
+            return reject();
 
         v = 1000.0f / v;
     }
@@ -188,10 +263,10 @@ bool ControlEditorParameter::commitValue()
         else if (maximum != minimum)
             v = (v - minimum) / (maximum - minimum);
         else
-            return false;
+            return reject();
     }
 
-    return write (v);
+    return std::isfinite (v) ? write (v) : reject();
 }
 
 void ControlEditorParameter::resetToDefault()
@@ -210,7 +285,23 @@ void ControlEditorParameter::resized()
     okButton.setBounds (4 * W / 6 + 4, H / 3 + 4, 2 * W / 6 - 8, H / 3 - 8);
     defaultButton.setBounds (4, 2 * H / 3 + 4, W - 8, H / 3 - 8);
 
-    nameLabel.setFont (getLightFont().withHeight (0.25f * (float) H));
-    unitLabel.setFont (getLightFont().withHeight (0.2f * (float) H));
-    valueEditor.applyFontToAllText (getLightFont().withHeight (0.2f * (float) H));
+    fitFonts();
+}
+
+void ControlEditorParameter::fitFonts()
+{
+    const auto H = (float) getHeight();
+    nameLabel.setFont (getLightFont().withHeight (0.25f * H));
+
+    // The unit keeps its letters: a unit wider than its label gets a smaller font, not "...".
+    auto unitFont = getLightFont().withHeight (0.2f * H);
+    const auto unitWidth = unitFont.getStringWidthFloat (unitLabel.getText());
+    const auto room = (float) unitLabel.getWidth();
+    if (unitWidth > room && unitWidth > 0.0f)
+        unitFont.setHeight (std::max (1.0f, unitFont.getHeight() * room / unitWidth));
+    unitLabel.setFont (unitFont);
+
+    // The line of text fits inside the field's frame with a pixel to spare above and below.
+    const auto field = (float) valueEditor.getHeight();
+    valueEditor.applyFontToAllText (getLightFont().withHeight (std::max (1.0f, std::min (0.2f * H, field - 4.0f))));
 }

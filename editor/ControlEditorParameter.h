@@ -27,8 +27,9 @@ public:
 
     // Binds the row to a host parameter and the container's request, and shows the value.
     void setEntry (std::pair<juce::RangedAudioParameter*, ControlEditorEntry> entry);
-    // Writes the typed value. Text that is not a finite number, or a value the conversions turn
-    // into no finite number, writes nothing and leaves the editor open (returns false).
+    // Writes the typed value. A choice takes its text or its index; any other parameter a
+    // number. Text that is neither, or a value the conversions turn into no finite number,
+    // writes nothing, leaves the editor open and shows the field as rejected (returns false).
     bool commitValue();
     // Writes the default value, then closes the editor.
     void resetToDefault();
@@ -39,6 +40,11 @@ public:
     static juce::String shortestText (float value);
     // A whole text read as a finite number, or nothing.
     static std::optional<float> parseFinite (const juce::String& text);
+    // The row shows a choice's text rather than a number (a choice list or on/off without a
+    // custom range).
+    bool showsChoices() const;
+    // The field shows the last text it was given as not accepted; cleared by the next edit.
+    bool isShowingRejected() const noexcept { return rejectedShown; }
 
     void resized() override;
 
@@ -51,6 +57,8 @@ public:
     float minimum = 0.0f, maximum = 0.0f;
     ConversionFunction toNormalised = nullptr;
     ConversionFunction fromNormalised = nullptr;
+    // The control's own words for the values 0, 1, 2, ...; empty: the parameter's names, if any.
+    std::vector<juce::String> choiceTexts;
 
     PresetButtonLookAndFeel buttonLookAndFeel; // declared before the widgets that use it
     juce::Label nameLabel;
@@ -62,6 +70,15 @@ public:
 private:
     bool showsPeriod() const;
     bool write (float value);
+    // Marks the typed text as not accepted; returns false.
+    bool reject();
+    // The position in choiceTexts a typed word or whole number names.
+    std::optional<int> choiceFromList (const juce::String& text) const;
+    void showRejected (bool shouldShow);
+    // Name, unit and value fonts for the row's size and texts.
+    void fitFonts();
+
+    bool rejectedShown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControlEditorParameter)
 };

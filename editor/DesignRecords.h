@@ -203,4 +203,7 @@ struct ControlEditorEntry
     ConversionFunction toNormalised = nullptr;
     // The parameter's 0..1 value to the value shown, in place; null: linear.
     ConversionFunction fromNormalised = nullptr;
+    // The words the control shows for the values 0, 1, 2, ... (a radio's buttons); the row shows
+    // and takes them instead of numbers. Empty: the parameter's own names, if it has any.
+    std::vector<juce::String> choiceTexts;
 };

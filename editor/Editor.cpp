@@ -102,8 +102,8 @@ Editor::Editor (PluginProcessor& processorToUse, std::unique_ptr<PluginDesign> d
 
     initialiseRules();
 
-    setResizable (false, true);
     applySize();
+    addResizeGrip();
 
     refreshPresetList();
     constructed = true;
@@ -426,6 +426,8 @@ void Editor::resized()
         header->presetBrowser->setBounds (overlayArea);
         header->overlaysManager->aboutOverlay->setBounds (overlayArea);
     }
+
+    keepCornerClear();
 
     if (constructed)
     {

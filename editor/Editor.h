@@ -104,6 +104,12 @@ public:
     std::vector<VisibilitySwitch*> visibilitySwitches;
     // Set as the constructor's last step.
     bool constructed = false;
+    // The window's resize grip, in a band of its own under the pages and overlays, so that it
+    // covers no control; null until the constructor adds it.
+    std::unique_ptr<juce::ResizableCornerComponent> resizeGrip;
+
+    // The grip's side (and the band's height) in pixels for a window windowHeight pixels high.
+    static int resizeGripSize (float windowHeight);
 
 protected:
     // Removes this editor from every parameter it listens to. A derived editor calls it first
@@ -122,6 +128,9 @@ private:
     void buildContainers (ContainerBuilder& builder);
     void colourDestinationLists (const std::vector<Parameter*>& destinationLists);
     void placeOverlays();
+    // Adds the resize grip; places it and keeps its band free of pages and overlays.
+    void addResizeGrip();
+    void keepCornerClear();
     void collectRules();
     void applySize();
     void applyEnableRule (EnableConditionGroup& group);

@@ -131,6 +131,32 @@ void PresetBrowser::setDirectories (std::vector<PresetObject*> directories)
     directoryListBox.updateContent();
     presetListBox.updateContent();
     presetListBox.repaint();
+    syncDirectorySelection();
+}
+
+void PresetBrowser::syncDirectorySelection()
+{
+    if (presetManager == nullptr)
+        return;
+
+    PresetObject* shown = nullptr;
+    {
+        const juce::ScopedLock sl (presetManager->getLock());
+        shown = presetManager->selectedDirectory;
+    }
+
+    if (shown == nullptr)
+        for (auto* item : directoryListModel.items)
+            if (item != nullptr && item->isDirectory != 0 && static_cast<PresetDirectory*> (item)->getKind() == DirectoryKind::all)
+                shown = item;
+
+    const auto row = directoryListModel.indexOf (shown);
+    const juce::ScopedValueSetter<bool> quiet (reportRows, false);
+
+    if (row < 0)
+        directoryListBox.deselectAllRows();
+    else if (row != directoryListBox.getLastRowSelected() || directoryListBox.getNumSelectedRows() != 1)
+        directoryListBox.selectRow (row);
 }
 
 void PresetBrowser::setPresets (std::vector<PresetObject*> presets)
@@ -336,6 +362,7 @@ void PresetBrowser::visibilityChanged()
     confirmDialog.toFront (false);
     saveAsDialog.toFront (false);
     showSelectedPreset();
+    syncDirectorySelection();
 }
 
 void PresetBrowser::showSelectedPreset()
@@ -346,7 +373,9 @@ void PresetBrowser::showSelectedPreset()
 
 void PresetBrowser::paint (juce::Graphics& g)
 {
-    g.setColour (accent.darker (2.0f).withAlpha ((juce::uint8) 0xe6));
+    // The panel as it looks over the editor's background, but opaque: the page's knobs no
+    // longer show through the lists' empty areas.
+    g.setColour (dark.overlaidWith (accent.darker (2.0f).withAlpha ((juce::uint8) 0xe6)));
     g.fillRoundedRectangle (contentBounds.toFloat(), (float) contentBounds.getHeight() * 0.015f);
 }
 

@@ -134,6 +134,8 @@ private:
     void syncPresetSelection();
     // Scrolls the preset list so its selected row shows.
     void showSelectedPreset();
+    // Highlights the folder the library filters by (ALL when none) without reporting it.
+    void syncDirectorySelection();
     const juce::CriticalSection* presetLock() const;
 
     // A dialog that closes hands the keyboard back to the list (so Escape then closes the browser).

@@ -95,7 +95,21 @@ void PresetManager::initialise (PresetManagerDelegate* presetDelegate, DSPKernel
     userDirectory->packInfo.description = "Your own amazing presets!";
 
     if (! defaultPresetName.empty())
-        loadPresetByName (juce::String (defaultPresetName), true);
+    {
+        // A fresh instance starts on the factory preset of that name, not on a user preset
+        // that was saved under the same name.
+        Preset* factory = nullptr;
+        {
+            const juce::ScopedLock sl (lock);
+            const auto wanted = juce::String (defaultPresetName).toUpperCase();
+            for (auto* preset : presets)
+                if (factory == nullptr && preset->name == wanted && (preset->kind == PresetKind::archive || preset->kind == PresetKind::file))
+                    factory = preset;
+        }
+
+        if (factory == nullptr || ! loadPreset (factory))
+            loadPresetByName (juce::String (defaultPresetName), true);
+    }
 
     startCategoryScan();
 }

@@ -51,6 +51,10 @@ TEST (Parameter, ValueTextsFollowTheKind)
         { "unknown kind is plain", 9, 0, 10, 0, 1.0f, "1.0" },
         { "range inside (-1, 1) shows .50", ParameterKind::percentage, -0.5f, 0.5f, 0, 0.5f, ".50%" },
         { "negative inside (-1, 1)", ParameterKind::plain, -0.5f, 0.5f, 0, -0.25f, "-.25" },
+        { "small negative amount is a plain zero", ParameterKind::percentage, -100, 100, 0, -0.3f, "0%" },
+        { "negative rounding to 0.0", ParameterKind::plain, -10, 10, 0, -0.04f, "0.0" },
+        { "negative rounding to .00", ParameterKind::plain, -0.5f, 0.5f, 0, -0.001f, ".00" },
+        { "negative decibels below a half", ParameterKind::decibels, -12, 6, 0, -0.4f, "0dB" },
     };
 
     for (const auto& row : rows)

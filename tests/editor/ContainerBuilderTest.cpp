@@ -144,7 +144,7 @@ TEST_F (BuilderTest, DropdownTakesItemTextsAndColourWords)
     auto built = builder.build (record (I::Lfo1Destination1), "Target", 16, {}, { "None", "SequencerAmount" }, { green });
     auto& list = dynamic_cast<DropdownListContainer&> (*built);
     EXPECT_EQ (list.itemTexts.size(), 2);
-    EXPECT_EQ (list.itemTexts[1], "Sequencer Amount");
+    EXPECT_EQ (list.itemTexts[1], "SEQUENCER AMOUNT") << "a destination by its readable name";
     ASSERT_EQ (list.itemColourList.size(), 1u);
     EXPECT_EQ (list.itemColourList[0], juce::Colour (0xff54bd61));
 }

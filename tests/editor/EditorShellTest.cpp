@@ -301,8 +301,12 @@ TEST_F (EditorShellTest, SizeLimitsLayoutAndReopening)
     EXPECT_FLOAT_EQ (LayoutMetrics::currentHeight, 495.0f);
     EXPECT_EQ (editor->header->getBounds(), juce::Rectangle<int> (0, 0, 1080, (int) hh));
     EXPECT_EQ (editor->pageSelector->getBounds(), juce::Rectangle<int> (0, (int) hh, 1080, (int) hs));
-    EXPECT_EQ (testDesign->pageStore[0]->getBounds(), juce::Rectangle<int> (0, (int) (hs + hh), 1080, (int) (495.0f - hh - hs)));
-    EXPECT_EQ (editor->header->presetBrowser->getBounds(), juce::Rectangle<int> (0, juce::roundToInt (hh), 1080, juce::roundToInt (495.0f - hh)));
+    // The resize grip keeps a band of its own along the bottom, under the pages and overlays.
+    const auto grip = Editor::resizeGripSize (495.0f);
+    EXPECT_EQ (grip, 18);
+    EXPECT_EQ (editor->resizeGrip->getBounds(), juce::Rectangle<int> (1080 - grip, 495 - grip, grip, grip));
+    EXPECT_EQ (testDesign->pageStore[0]->getBounds(), juce::Rectangle<int> (0, (int) (hs + hh), 1080, 495 - grip - (int) (hs + hh)));
+    EXPECT_EQ (editor->header->presetBrowser->getBounds(), juce::Rectangle<int> (0, juce::roundToInt (hh), 1080, 495 - grip - juce::roundToInt (hh)));
     EXPECT_FLOAT_EQ (processor().editorWidth, 1080.0f);
     EXPECT_FLOAT_EQ (processor().editorHeight, 495.0f);
 

@@ -108,7 +108,7 @@ TEST (AboutOverlay, LayoutAtTheDefaultEditorSize)
     EXPECT_EQ (about.versionLabel.getFont().getTypefacePtr(), getLightFont().getTypefacePtr());
     EXPECT_EQ (about.nameLabel.getText(), "TORVIN Cobalt Drift");
     EXPECT_TRUE (about.versionLabel.getText().endsWith ("1.3.0"));
-    EXPECT_EQ (about.webLink.getBounds(), juce::Rectangle<int> (0, 271, 720, 33));
+    EXPECT_EQ (about.webLink.getBounds(), juce::Rectangle<int> (0, 265, 720, 33)) << "wholly inside the panel";
 
     click (about.webLink);
     EXPECT_EQ (launcher.opened, std::vector<juce::String> { "https://torvin.example/cobalt-drift" });

@@ -1,4 +1,5 @@
 #include "PresetTestSupport.h"
+#include "presets/FactoryPresets.h"
 
 using namespace presettest;
 
@@ -282,4 +283,23 @@ TEST_F (UserPresetsFixture, LoadingTheLoadedPresetChangesNothing)
 
     EXPECT_TRUE (manager.loadPreset (manager.presets.front()));
     EXPECT_TRUE (processor.state.isEquivalentTo (manager.defaultState));
+}
+
+// A fresh instance starts on the factory preset it is made with, also after the user saved a
+// copy under that preset's name (the lookup by name used to find the user copy first).
+TEST_F (UserPresetsFixture, AFreshInstanceStartsOnTheFactoryDefaultNotItsUserNamesake)
+{
+    auto& manager = processor.createManager();
+    ASSERT_NE (manager.loadedPreset, nullptr);
+    const auto factoryAmount = valueIn (processor.state, "Amount");
+    processor.setValue ("Amount", factoryAmount == 77.0f ? 11.0f : 77.0f);
+    ASSERT_TRUE (manager.savePreset (FactoryPresets::defaultPresetName, {}));
+    processor.destroyManager();
+
+    FakeProcessor fresh (store);
+    auto& freshManager = fresh.createManager();
+    ASSERT_NE (freshManager.loadedPreset, nullptr);
+    EXPECT_EQ (freshManager.loadedPreset->kind, PresetKind::archive);
+    EXPECT_EQ (valueIn (fresh.state, "Amount"), factoryAmount);
+    fresh.destroyManager();
 }

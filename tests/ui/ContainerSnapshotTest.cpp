@@ -82,7 +82,7 @@ TEST_F (ContainerTest, SectionSnapshotsAtTheEditorSizes)
         const auto steps = sequencer.getBounds();
         EXPECT_GT (gui::countPixels (image, steps, [accent] (juce::Colour c) { return gui::coloursNear (c, accent, 40); }), 100);
         // The drop-down shows its item's text.
-        EXPECT_EQ (target.itemLabel->getText(), "Amount");
+        EXPECT_EQ (target.itemLabel->getText(), "AMOUNT");
     }
 }
 } // namespace containers

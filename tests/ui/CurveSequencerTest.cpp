@@ -201,13 +201,13 @@ TEST_F (CurveSequencerContainerTest, RightClickSendsValueOrCurve)
     const auto offset = grid->getPosition().toFloat();
     gui::click (*sequencer, offset + over (2, 0.5f), gui::Button::right);
     gui::click (*sequencer, offset + footerOf (2), gui::Button::right);
-    EXPECT_EQ (delegate.labels, (std::vector<juce::String> { "Step03Value", "Step03Curve" }));
+    EXPECT_EQ (delegate.labels, (std::vector<juce::String> { "STEP 3", "STEP 3 CURVE" })) << "titled as a musician counts steps";
 
     CurveSequencerContainer valuesOnly (kernelParameter (I::Step01Value), linkedSteps (*processor().kernel->parameters, false), "");
     valuesOnly.setBounds (0, 0, 320, 200);
     valuesOnly.delegate = &delegate;
     gui::click (valuesOnly, valuesOnly.grid->getBounds().getBottomLeft().toFloat() + juce::Point<float> (5.0f, -1.0f), gui::Button::right);
-    EXPECT_EQ (delegate.labels.back(), "Step01Value") << "without curves the whole height is the value band";
+    EXPECT_EQ (delegate.labels.back(), "STEP 1") << "without curves the whole height is the value band";
 }
 
 TEST_F (CurveSequencerContainerTest, HighlightFadesOverItsLength)

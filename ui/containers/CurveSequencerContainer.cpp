@@ -1,5 +1,7 @@
 #include "CurveSequencerContainer.h"
 
+#include "ui/containers/ParameterNames.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -126,8 +128,10 @@ void CurveSequencerContainer::mouseDown (const juce::MouseEvent& event)
     if (chosen == nullptr)
         return;
 
+    // Titled as a musician counts the steps: "STEP 5", "STEP 1 CURVE".
+    const auto label = ParameterNames::readableName (chosen->id);
     std::vector<ControlEditorEntry> entries;
-    entries.emplace_back (juce::String::fromUTF8 (chosen->id.c_str(), (int) chosen->id.size()), chosen);
+    entries.emplace_back (juce::String::fromUTF8 (label.c_str(), (int) label.size()), chosen);
     delegate->showControlEditor (std::move (entries));
 }
 

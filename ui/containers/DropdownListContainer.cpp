@@ -1,6 +1,7 @@
 #include "DropdownListContainer.h"
 
 #include "processor/HostParameters.h"
+#include "ui/containers/ParameterNames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,32 @@ juce::String spacedOut (const std::string& text)
     }
     return juce::String::fromUTF8 (spaced.c_str(), (int) spaced.size());
 }
+
+// The shown item on one line at the label's font. A long name takes a smaller font, down to a
+// legible height, and then loses its end to an ellipsis: it is never squeezed sideways or
+// broken onto a second line.
+class ItemLabel : public juce::Label
+{
+public:
+    void paint (juce::Graphics& g) override
+    {
+        if (isBeingEdited())
+            return;
+
+        const auto text = getText();
+        const auto area = getLocalBounds();
+        auto shownFont = getFont();
+        const auto width = shownFont.getStringWidthFloat (text);
+        const auto smallest = std::min (shownFont.getHeight(), DropdownListContainer::minimumItemTextHeight);
+
+        if (width > (float) area.getWidth() && width > 0.0f)
+            shownFont.setHeight (std::max (smallest, shownFont.getHeight() * (float) area.getWidth() / width));
+
+        g.setColour (findColour (juce::Label::textColourId));
+        g.setFont (shownFont);
+        g.drawText (text, area, getJustificationType(), true);
+    }
+};
 } // namespace
 
 juce::Colour DropdownListContainer::colourFromFloat (float word) noexcept
@@ -43,7 +70,7 @@ DropdownListContainer::DropdownListContainer (ParameterBase* mainParameter,
                                               std::vector<float> itemColours)
     : UIContainer (mainParameter, std::move (name)),
       choiceParameter (dynamic_cast<Parameter*> (mainParameter)),
-      itemLabel (std::make_unique<juce::Label>()),
+      itemLabel (std::make_unique<ItemLabel>()),
       itemImage (std::make_unique<juce::ImageComponent>()),
       comboBox (std::make_unique<juce::ComboBox>()),
       previousButton (std::make_unique<CustomArrowButton> ("previous", 0.5f, accentColour)),
@@ -61,6 +88,15 @@ DropdownListContainer::DropdownListContainer (ParameterBase* mainParameter,
         {
             const auto text = choiceParameter->valueToText (v);
             itemTexts.add (juce::String::fromUTF8 (text.c_str(), (int) text.size()));
+        }
+    }
+    else if (choiceParameter != nullptr && (choiceParameter->destinations != nullptr || choiceParameter->hasFlag (ParameterFlag::destinationChoice)))
+    {
+        // Destinations are parameter ids: listed by their readable names ("ENV AMOUNT 2").
+        for (const auto& text : texts)
+        {
+            const auto readable = ParameterNames::readableName (text);
+            itemTexts.add (juce::String::fromUTF8 (readable.c_str(), (int) readable.size()));
         }
     }
     else
@@ -258,4 +294,14 @@ void DropdownListContainer::setItemImages (std::vector<juce::Image> pictures)
     reselectSilently();
     if ((size_t) currentIndex < itemImages.size() && currentIndex >= 0)
         itemImage->setImage (itemImages[(size_t) currentIndex]);
+}
+
+std::vector<juce::String> DropdownListContainer::choiceNames() const
+{
+    std::vector<juce::String> names;
+    if (! itemImages.empty())
+        return names;
+    for (const auto& text : itemTexts)
+        names.push_back (text.toUpperCase());
+    return names;
 }

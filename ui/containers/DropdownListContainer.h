@@ -30,6 +30,8 @@ public:
     void setDimmed (bool shouldBeDimmed) override;
     // Shows a pending index.
     void refresh() override;
+    // The item texts in capitals; none while the items are pictures.
+    std::vector<juce::String> choiceNames() const override;
 
     // Any thread: stores the rounded value as the pending index.
     void parameterChanged (const juce::String& parameterId, float newValue) override;
@@ -48,6 +50,9 @@ public:
     static juce::Colour colourFromFloat (float word) noexcept;
     // The float carrying an ARGB word.
     static float floatFromColour (juce::Colour colour) noexcept;
+
+    // The shown item's text is never drawn smaller than this (pixels) to fit; it is cut instead.
+    static constexpr float minimumItemTextHeight = 12.0f;
 
     // Source of the item texts; not owned; null when the parameter is not a Parameter.
     Parameter* choiceParameter = nullptr;

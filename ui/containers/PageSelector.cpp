@@ -15,6 +15,10 @@ PageSelector::PageSelector (PageSelectorDelegate* receiver)
     lookAndFeel.fontFollowsHeight = true;
     lookAndFeel.onText = {};
     lookAndFeel.offText = {};
+    // Names in the light face at 0.6 of a small tab are five pixels high with strokes thinner
+    // than a pixel: the tabs keep a legible height and the bold face.
+    lookAndFeel.minimumTextHeight = minimumTextHeight;
+    lookAndFeel.boldText = true;
 }
 
 PageSelector::~PageSelector()
@@ -57,4 +61,19 @@ void PageSelector::resized()
     const auto tab = w / (float) n;
     for (int i = 0; i < n; ++i)
         buttons[(size_t) i]->setBounds ((int) (1.0f + (float) i * tab), 1, (int) tab, h);
+}
+
+void PageSelector::paintOverChildren (juce::Graphics& g)
+{
+    g.setColour (Palette::withAlphaByte (lookAndFeel.offFillColour, 0x99));
+    for (size_t i = 1; i < buttons.size(); ++i)
+    {
+        // The selected tab stands out by its fill already.
+        if (buttons[i]->getToggleState() || buttons[i - 1]->getToggleState())
+            continue;
+
+        const auto& tab = buttons[i]->getBounds();
+        const auto inset = tab.getHeight() / 5;
+        g.fillRect (tab.getX(), tab.getY() + inset, 1, tab.getHeight() - 2 * inset);
+    }
 }

@@ -30,6 +30,11 @@ public:
     void setPages (const std::vector<std::string>& names, int selected);
 
     void resized() override;
+    // A divider between neighbouring tabs, so the unselected ones do not run into one strip.
+    void paintOverChildren (juce::Graphics& g) override;
+
+    // The page names' smallest height in pixels: capitals of about seven pixels.
+    static constexpr float minimumTextHeight = 13.0f;
 
     // Receives the tab clicks; not owned; may be null.
     PageSelectorDelegate* delegate = nullptr;

@@ -155,3 +155,13 @@ void RadioContainer::setDimmed (bool shouldBeDimmed)
         own->dimmed = shouldBeDimmed;
     repaint();
 }
+
+std::vector<juce::String> RadioContainer::choiceNames() const
+{
+    std::vector<juce::String> names;
+    if (normalised)
+        return names;
+    for (const auto& button : buttons)
+        names.push_back (button->getButtonText().toUpperCase());
+    return names;
+}

@@ -27,6 +27,8 @@ public:
     void setColour (juce::Colour colour) override;
     void setDimmed (bool shouldBeDimmed) override;
     // Switches the pending position's button on (a position outside the buttons is ignored).
+    // The buttons' words in capitals, by position; none when the parameter holds a fraction.
+    std::vector<juce::String> choiceNames() const override;
     void refresh() override;
 
     // Any thread: stores the button position of the value and marks it pending.

@@ -179,6 +179,7 @@ void UIContainer::mouseDown (const juce::MouseEvent& event)
     const auto label = title.empty() ? titleFromParameterId (parameter->id) : title;
     std::vector<ControlEditorEntry> entries;
     entries.emplace_back (juce::String::fromUTF8 (label.c_str(), (int) label.size()), dynamic_cast<Parameter*> (parameter));
+    entries.back().choiceTexts = choiceNames();
     delegate->showControlEditor (std::move (entries));
 }
 

@@ -49,6 +49,9 @@ public:
     virtual void setDimmed (bool shouldBeDimmed);
     // One editor timer tick (60 Hz) while polled is set; the base repaints.
     virtual void refresh();
+    // The words the control shows for the parameter's values 0, 1, 2, ...; the control editor
+    // shows and takes them. The base shows none.
+    virtual std::vector<juce::String> choiceNames() const { return {}; }
 
     void mouseDown (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;

@@ -103,9 +103,11 @@ void ButtonLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
 
     if (! iconMode)
     {
-        auto font = getUIFont();
+        auto font = boldText ? getBoldFont().withHeight (getUIFont().getHeight()) : getUIFont();
         if (fontFollowsHeight)
             font.setHeight (0.6f * h);
+        if (minimumTextHeight > 0.0f)
+            font.setHeight (std::min (std::max (font.getHeight(), minimumTextHeight), 0.9f * h));
         drawCentredText (g, toggleText (button), font, button.getWidth(), button.getHeight());
         return;
     }

@@ -36,6 +36,10 @@ public:
     bool fontFollowsHeight = false;
     // When positive, longer texts are cut to this many characters.
     std::int32_t maxTextLength = -1;
+    // A toggle's text is at least this many pixels high (0: no minimum), at most 0.9 x the button.
+    float minimumTextHeight = 0.0f;
+    // A toggle's text in the bold face, whose strokes stay a pixel wide on small buttons.
+    bool boldText = false;
 
     void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;

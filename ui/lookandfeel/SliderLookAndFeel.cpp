@@ -1,6 +1,7 @@
 #include "ui/lookandfeel/SliderLookAndFeel.h"
 
 #include "dsp/Parameter.h"
+#include "ui/lookandfeel/Contrast.h"
 #include "ui/lookandfeel/KnobIcons.h"
 
 #include <algorithm>
@@ -189,6 +190,20 @@ void SliderLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int w
     else
         box = position < uiHeight ? juce::Rectangle<float> (0.0f, position, fw, th)
                                   : juce::Rectangle<float> (0.0f, position - th, fw, th);
+
+    // Text that falls inside the bar takes the colour that stands out against the bar's fill
+    // there (dark on a light bar), not white whatever is under it.
+    const bool insideBar = horizontal ? position >= 2.0f * uiHeight : position < uiHeight;
+    if (insideBar)
+    {
+        const auto centre = box.getCentreY() - fy;
+        const auto half = (float) (height / 2);
+        const auto along = fh > half && centre > half ? std::min (1.0f, (centre - half) / (fh - half)) : 0.0f;
+        const auto fill = top.interpolatedWith (foot, along);
+        const auto under = Palette::dark.overlaidWith (fill);
+        const auto text = Contrast::readableOn (under, Palette::white, Palette::dark);
+        g.setColour (dimmed ? Palette::withAlphaByte (text, Palette::dimmedAlpha) : text);
+    }
 
     g.drawFittedText (valueText (slider),
                       juce::Rectangle<int> ((int) box.getX(), (int) box.getY(), (int) box.getWidth(), (int) box.getHeight()),

@@ -131,7 +131,7 @@ void CurveSequencerGrid::updateLabels()
 
 void CurveSequencerGrid::paint (juce::Graphics& g)
 {
-    const auto w = (float) getWidth(), h = (float) getHeight();
+    const auto w = (float) getWidth();
     const auto band = bandHeight();
     const auto t = getLineThickness();
 
@@ -164,16 +164,19 @@ void CurveSequencerGrid::paint (juce::Graphics& g)
 
     const auto separatorColour = dimmed ? juce::Colour (0x66ffffffu) : juce::Colours::white;
     const auto count = std::max (1, visibleStepCount);
+
+    // Step lines on whole pixels: lines at fractional x were smeared over two columns, each
+    // at its own brightness. A line thinner than a pixel keeps its weight through its opacity.
+    const auto lineWidth = std::max (1, juce::roundToInt (t / 2.0f));
+    const auto weight = std::min (1.0f, t / 2.0f / (float) lineWidth);
+    g.setColour (separatorColour.withMultipliedAlpha (weight));
+    for (int i = 1; i < count; ++i)
+        g.fillRect (juce::roundToInt ((float) i * w / (float) count) - lineWidth / 2, 0, lineWidth, getHeight());
+    g.setColour (separatorColour);
+
     juce::Path separators;
-    for (int i = 0; i < count; ++i)
-    {
-        const auto x = (float) i * w / (float) count;
-        separators.startNewSubPath (x, 0.0f);
-        separators.lineTo (x, h);
-    }
     separators.startNewSubPath (0.0f, band);
     separators.lineTo (w, band);
-    g.setColour (separatorColour);
     g.strokePath (separators, juce::PathStrokeType (t / 2.0f));
     g.drawRect (getLocalBounds().toFloat(), t / 2.0f);
 }

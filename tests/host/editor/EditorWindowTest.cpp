@@ -210,7 +210,7 @@ TEST (EditorInHost, ScreenshotsOfPagesOverlaysAndDialogs)
         steps.addArray ({ "--shot", file ("effect"), "--page", "1", "--shot", file ("lfo-env"), "--page", "2",
                           "--shot", file ("sequencer"), "--page", "0", "--browser", "--shot", file ("browser"),
                           // SAVE AS... along the browser's bottom row
-                          "--click", "0.38,0.94", "--shot", file ("save-as-dialog"), "--reopen", "--about",
+                          "--click", "0.38,0.91", "--shot", file ("save-as-dialog"), "--reopen", "--about",
                           "--shot", file ("about"), "--reopen",
                           // a right click on the ATTACK knob
                           "--right-click", "0.2,0.45", "--shot", file ("control-editor") });
