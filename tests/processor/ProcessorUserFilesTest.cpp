@@ -166,6 +166,18 @@ TEST (ProcessorUserFiles, HostileFilesNeitherCrashNorBlockCreation)
               home.presets().getChildFile ("Mine.cdprs").replaceWithText ("<plist><dict/></plist>");
           },
           false },
+        { "the desktop's folder list: a FIFO",
+          [] (const ScopedHome& home) {
+              home.settings().replaceWithText (goodSettings);
+              ASSERT_EQ (mkfifo (home.folder.getChildFile (".config/user-dirs.dirs").getFullPathName().toRawUTF8(), 0600), 0);
+          },
+          false },
+        { "the desktop's folder list: a link to /dev/zero",
+          [] (const ScopedHome& home) {
+              home.settings().replaceWithText (goodSettings);
+              ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (home.folder.getChildFile (".config/user-dirs.dirs"), true));
+          },
+          false },
     };
 
     for (const auto& row : rows)
