@@ -372,12 +372,17 @@ bool PresetManager::savePreset (const juce::String& name, const std::vector<juce
     if (target == juce::File())
         return false;
 
+    std::vector<juce::String> savedCategories;
+
     try
     {
         const auto document = parser->writePreset (delegate->copyState(), delegate->getParameterList(), categories);
 
         if (document == nullptr)
             return false;
+
+        // As a later read of the file gives them.
+        savedCategories = parser->readCategories (document.get());
 
         // Written to a temporary file that then replaces the target in one step, so a failed
         // write leaves the previous version in place and no reader ever finds it missing.
@@ -399,7 +404,7 @@ bool PresetManager::savePreset (const juce::String& name, const std::vector<juce
 
     if (auto* saved = findByPath (target.getFullPathName(), PresetKind::user))
     {
-        saved->categories = categories;
+        saved->categories = std::move (savedCategories);
         saved->categoriesKnown = true;
         loadedPreset = selectedPreset = saved;
         modified = false;

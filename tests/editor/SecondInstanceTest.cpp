@@ -54,6 +54,7 @@ TEST_F (SecondInstance, ASaveOverAFileThisInstanceNeverListedAsksFirst)
     const auto theirs = contentsOf ("Shared Name");
     ASSERT_TRUE (theirs.isNotEmpty());
     presettest::writeUserFile (presettest::userPresetFolder(), "Copied In.cdprs", presettest::presetText ({}, {}));
+    const auto copied = contentsOf ("Copied In");
 
     for (const auto* name : { "Shared Name", "copied in" })
     {
@@ -69,5 +70,5 @@ TEST_F (SecondInstance, ASaveOverAFileThisInstanceNeverListedAsksFirst)
     }
 
     EXPECT_EQ (contentsOf ("Shared Name"), theirs);
-    EXPECT_EQ (contentsOf ("Copied In"), presettest::presetText ({}, {}));
+    EXPECT_EQ (contentsOf ("Copied In"), copied);
 }
