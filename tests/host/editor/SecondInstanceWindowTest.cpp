@@ -29,16 +29,16 @@ ReadAlongRun runReadingAlong (const juce::File& home, const juce::File& go, cons
     if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return run;
 
+    // A byte at a time: a larger read waits until it is full.
     bool opened = false;
-    char buffer[512];
-    while (! opened)
+    juce::MemoryOutputStream early;
+    char byte = 0;
+    while (! opened && process.readProcessOutput (&byte, 1) == 1)
     {
-        const auto got = process.readProcessOutput (buffer, (int) sizeof (buffer));
-        if (got <= 0)
-            break;
-        run.output += juce::String::fromUTF8 (buffer, got);
-        opened = run.output.contains ("open: ");
+        early.writeByte (byte);
+        opened = byte == '\n' && early.toString().contains ("open: ");
     }
+    run.output = early.toString();
 
     if (opened)
     {
@@ -95,7 +95,7 @@ TEST (EditorInHostSecondInstance, ASaveDoesNotReplaceAnotherInstancesFileWithout
             if (row.otherFileFirst)
             {
                 presetFolderOf (home).createDirectory();
-                target.replaceWithText (theirs);
+                target.replaceWithData (theirs.toRawUTF8(), theirs.getNumBytesAsUTF8());
             }
         });
 
