@@ -13,9 +13,17 @@
 
 namespace
 {
+// Started once and never shut down: shutting the framework down from a static destructor at
+// exit runs into objects already destroyed.
+void startJuce()
+{
+    static auto* gui = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (gui);
+}
+
 void BM_ProcessorCreateAndPrepare (benchmark::State& state)
 {
-    static juce::ScopedJuceInitialiser_GUI gui;
+    startJuce();
     static const auto home = []
     {
         auto folder = juce::File::createTempFile ("cobalt-bench-create");
@@ -67,7 +75,7 @@ juce::File homeWithUserPresets (int count)
 // reads none of them, so 10,000 presets should cost little more than none.
 void BM_ProcessorCreateWithUserPresets (benchmark::State& state)
 {
-    static juce::ScopedJuceInitialiser_GUI gui;
+    startJuce();
     const auto home = homeWithUserPresets ((int) state.range (0));
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 

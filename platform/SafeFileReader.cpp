@@ -223,9 +223,9 @@ SafeFileReader::Status SafeFileReader::inspect (const juce::File& file) noexcept
     }
 }
 
-std::vector<juce::File> SafeFileReader::listRegularFiles (const juce::File& folder, const juce::String& wildcard) noexcept
+std::vector<SafeFileReader::ListedFile> SafeFileReader::listRegularFiles (const juce::File& folder, const juce::String& suffix) noexcept
 {
-    std::vector<juce::File> found;
+    std::vector<ListedFile> found;
 
     try
     {
@@ -233,12 +233,12 @@ std::vector<juce::File> SafeFileReader::listRegularFiles (const juce::File& fold
             return found;
 
        #if defined(_WIN32)
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, wildcard, juce::File::findFiles))
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*" + suffix, juce::File::findFiles))
             if (inspectPath (entry.getFile()) == Status::read)
-                found.push_back (entry.getFile());
+                found.push_back ({ entry.getFile(), entry.getFile().getFileName() });
        #else
         const bool ignoreCase = ! juce::File::areFileNamesCaseSensitive();
-        const auto folderPath = folder.getFullPathName();
+        const auto folderPath = folder.getFullPathName().trimCharactersAtEnd ("/");
         DIR* directory = ::opendir (folderPath.toRawUTF8());
 
         if (directory == nullptr)
@@ -252,12 +252,15 @@ std::vector<juce::File> SafeFileReader::listRegularFiles (const juce::File& fold
 
         while (const auto* entry = ::readdir (directory))
         {
-            const auto name = juce::String (juce::CharPointer_UTF8 (entry->d_name));
+            auto name = juce::String (juce::CharPointer_UTF8 (entry->d_name));
 
-            if (name == "." || name == ".." || ! name.matchesWildcard (wildcard, ignoreCase))
+            if (name == "." || name == ".." || ! (ignoreCase ? name.endsWithIgnoreCase (suffix) : name.endsWith (suffix)))
                 continue;
 
-            const auto file = folder.getChildFile (name);
+            // The name comes from the folder itself (no separator, not "." or ".."): the path
+            // needs none of the checks a path from elsewhere gets, which cost more than the
+            // listing itself in a large folder.
+            auto file = juce::File::createFileWithoutCheckingPath (folderPath + "/" + name);
             bool regular = entry->d_type == DT_REG;
 
             // Links, and file systems that report no type, need the status of what they name.
@@ -265,7 +268,7 @@ std::vector<juce::File> SafeFileReader::listRegularFiles (const juce::File& fold
                 regular = inspectPath (file) == Status::read;
 
             if (regular)
-                found.push_back (file);
+                found.push_back ({ std::move (file), std::move (name) });
         }
        #endif
     }

@@ -40,11 +40,17 @@ public:
     // regular file of any size, missing, notRegular or failed (no permission to look).
     static Status inspect (const juce::File& file) noexcept;
 
-    // The regular files (after links) directly inside folder whose names match the wildcard
-    // (with the file system's own case rule), hidden ones included, in the order the file
-    // system lists them. Decided from the folder's entries and, for links and file systems
-    // that do not give a type, from their status: no file is opened.
-    static std::vector<juce::File> listRegularFiles (const juce::File& folder, const juce::String& wildcard) noexcept;
+    struct ListedFile
+    {
+        juce::File file;
+        juce::String name; // the file's name within the folder
+    };
+
+    // The regular files (after links) directly inside folder whose names end with suffix (with
+    // the file system's own case rule; ".cdprs" alone counts), hidden ones included, in the order
+    // the file system lists them. Decided from the folder's entries and, for links and file
+    // systems that do not give a type, from their status: no file is opened.
+    static std::vector<ListedFile> listRegularFiles (const juce::File& folder, const juce::String& suffix) noexcept;
 
 private:
     SafeFileReader() = delete;

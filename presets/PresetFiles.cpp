@@ -23,7 +23,11 @@ bool isSafePresetName (const juce::String& name)
 
 juce::String presetNameFromFile (const juce::File& file)
 {
-    const auto fileName = file.getFileName();
+    return presetNameFromFileName (file.getFileName());
+}
+
+juce::String presetNameFromFileName (const juce::String& fileName)
+{
     const auto lastDot = fileName.lastIndexOfChar ('.');
     return (lastDot >= 1 ? fileName.substring (0, lastDot) : fileName).toUpperCase();
 }

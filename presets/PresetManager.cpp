@@ -302,7 +302,10 @@ void PresetManager::addDefaultPreset()
 void PresetManager::sortPresets()
 {
     const juce::ScopedLock sl (lock);
-    std::stable_sort (presets.begin(), presets.end(), comparePresets);
+
+    // Mostly sorted already (every rescan sorts): checking costs one pass over the list.
+    if (! std::is_sorted (presets.begin(), presets.end(), comparePresets))
+        std::stable_sort (presets.begin(), presets.end(), comparePresets);
 }
 
 //==============================================================================

@@ -114,8 +114,6 @@ void PresetManager::scanFactoryFolder()
     if (! root.isDirectory())
         return;
 
-    const auto pattern = "*." + juce::String (extension);
-
     for (const auto& folderEntry : juce::RangedDirectoryIterator (root, false, "*", juce::File::findDirectories))
     {
         const auto folder = folderEntry.getFile();
@@ -126,8 +124,8 @@ void PresetManager::scanFactoryFolder()
             directories.push_back (directory);
         }
 
-        for (const auto& file : SafeFileReader::listRegularFiles (folder, pattern))
-            addFilePreset (file.getFullPathName(), directory);
+        for (const auto& listed : SafeFileReader::listRegularFiles (folder, "." + juce::String (extension)))
+            addFilePreset (listed.file.getFullPathName(), directory);
 
         const auto packInfo = folder.getChildFile ("packInfo.plist");
 
@@ -149,38 +147,38 @@ void PresetManager::addFilePreset (const juce::String& filePath, PresetDirectory
 //==============================================================================
 std::vector<PresetManager::FoundUserPreset> PresetManager::findUserPresets() const
 {
+    // Names only: no preset is opened here (the category scan reads them later), and only
+    // regular files are listed (a FIFO or a device named like a preset is not).
+    const auto suffix = "." + juce::String (extension);
+    const auto inPresetFolder = SafeFileReader::listRegularFiles (getUserDataFolder ("Presets"), suffix);
+    const auto inProductFolder = SafeFileReader::listRegularFiles (getUserDataFolder ({}), suffix);
+
     std::vector<FoundUserPreset> found;
-    std::set<juce::String> namesInPresetFolder;
-    const auto pattern = "*." + juce::String (extension);
+    found.reserve (inPresetFolder.size() + inProductFolder.size());
 
-    const auto readFolder = [&] (const juce::File& folder, bool isPresetFolder)
+    for (const auto& listed : inPresetFolder)
+        found.push_back ({ listed.file, presetNameFromFileName (listed.name) });
+
+    // The older location one level up lists only what has no namesake in "Presets".
+    if (! inProductFolder.empty())
     {
-        if (! folder.isDirectory())
-            return;
+        std::set<juce::String> namesInPresetFolder;
 
-        // Names only: no preset is opened here (the category scan reads them later), and only
-        // regular files are listed (a FIFO or a device named like a preset is not).
-        for (const auto& file : SafeFileReader::listRegularFiles (folder, pattern))
-        {
-            const auto name = presetNameFromFile (file);
+        for (const auto& preset : found)
+            namesInPresetFolder.insert (preset.name);
 
-            if (isPresetFolder)
-                namesInPresetFolder.insert (name);
-            else if (namesInPresetFolder.count (name) > 0)
-                continue;
+        for (const auto& listed : inProductFolder)
+            if (auto name = presetNameFromFileName (listed.name); namesInPresetFolder.count (name) == 0)
+                found.push_back ({ listed.file, std::move (name) });
+    }
 
-            found.push_back ({ file, name });
-        }
-    };
-
-    readFolder (getUserDataFolder ("Presets"), true);
-    readFolder (getUserDataFolder ({}), false);
     return found;
 }
 
 void PresetManager::addUserPreset (const FoundUserPreset& found)
 {
-    presets.push_back (new Preset (PresetKind::user, found.name, userDirectory, { "USER" }, {},
+    static const std::vector<juce::String> userFolders { "USER" };
+    presets.push_back (new Preset (PresetKind::user, found.name, userDirectory, userFolders, {},
                                    found.file.getFullPathName(), -1));
 }
 
