@@ -345,6 +345,11 @@ bool PresetBrowser::userPresetExists (const juce::String& name) const
     if (presetManager == nullptr)
         return std::any_of (presetListModel.items.begin(), presetListModel.items.end(), matches);
 
+    // The disk as it is now decides: another instance, or the user, may have put a file of that
+    // name there since this instance listed the folder.
+    if (presetManager->userPresetFileExists (name))
+        return true;
+
     const juce::ScopedLock sl (presetManager->getLock());
     return std::any_of (presetManager->presets.begin(), presetManager->presets.end(), matches);
 }

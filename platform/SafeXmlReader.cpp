@@ -41,21 +41,45 @@ class TreeBuilder
 public:
     explicit TreeBuilder (XML_Parser p) : parser (p) {}
 
+    // No exception may unwind through expat's frames: running out of memory refuses the document.
     static void XMLCALL startElement (void* user, const XML_Char* name, const XML_Char** attributes)
     {
-        static_cast<TreeBuilder*> (user)->open (name, attributes);
+        auto& builder = *static_cast<TreeBuilder*> (user);
+        try
+        {
+            builder.open (name, attributes);
+        }
+        catch (...)
+        {
+            builder.refuse();
+        }
     }
 
     static void XMLCALL endElement (void* user, const XML_Char*)
     {
-        static_cast<TreeBuilder*> (user)->close();
+        auto& builder = *static_cast<TreeBuilder*> (user);
+        try
+        {
+            builder.close();
+        }
+        catch (...)
+        {
+            builder.refuse();
+        }
     }
 
     static void XMLCALL characterData (void* user, const XML_Char* text, int length)
     {
         auto& builder = *static_cast<TreeBuilder*> (user);
-        if (! builder.refused && length > 0)
-            builder.pendingText.append (text, (size_t) length);
+        try
+        {
+            if (! builder.refused && length > 0)
+                builder.pendingText.append (text, (size_t) length);
+        }
+        catch (...)
+        {
+            builder.refuse();
+        }
     }
 
     // Any document type declaration ends the parse: no entity of the document's own is ever defined.
@@ -236,7 +260,19 @@ bool SafeXmlReader::isValidUtf8 (const void* data, size_t sizeInBytes) noexcept
     return true;
 }
 
-std::unique_ptr<juce::XmlElement> SafeXmlReader::parse (const void* data, size_t sizeInBytes)
+std::unique_ptr<juce::XmlElement> SafeXmlReader::parse (const void* data, size_t sizeInBytes) noexcept
+{
+    try
+    {
+        return parseDocument (data, sizeInBytes);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+std::unique_ptr<juce::XmlElement> SafeXmlReader::parseDocument (const void* data, size_t sizeInBytes)
 {
     if (data == nullptr || sizeInBytes == 0 || sizeInBytes > maximumBytes || ! isValidUtf8 (data, sizeInBytes))
         return nullptr;
@@ -263,7 +299,7 @@ std::unique_ptr<juce::XmlElement> SafeXmlReader::parse (const void* data, size_t
     return builder.takeRoot();
 }
 
-std::unique_ptr<juce::XmlElement> SafeXmlReader::parse (const juce::MemoryBlock& bytes)
+std::unique_ptr<juce::XmlElement> SafeXmlReader::parse (const juce::MemoryBlock& bytes) noexcept
 {
     return parse (bytes.getData(), bytes.getSize());
 }

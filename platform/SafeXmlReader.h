@@ -17,7 +17,7 @@
 //   - named with the names XmlElement takes (ASCII letters, digits, '_', '-', ':' and '.').
 // The tree has the shape the framework's own parser gives: one text element per run of
 // character data between tags (CDATA included), runs of white space alone dropped, comments
-// skipped. Any thread; no shared state.
+// skipped. Never throws: running out of memory refuses the document. Any thread; no shared state.
 class SafeXmlReader
 {
 public:
@@ -26,8 +26,8 @@ public:
     static constexpr int maximumAttributes = 256;
 
     // The document element of the text, or null when it is refused.
-    static std::unique_ptr<juce::XmlElement> parse (const void* data, size_t sizeInBytes);
-    static std::unique_ptr<juce::XmlElement> parse (const juce::MemoryBlock& bytes);
+    static std::unique_ptr<juce::XmlElement> parse (const void* data, size_t sizeInBytes) noexcept;
+    static std::unique_ptr<juce::XmlElement> parse (const juce::MemoryBlock& bytes) noexcept;
 
     // Whether the bytes are UTF-8 without overlong forms, surrogates or code points past U+10FFFF.
     static bool isValidUtf8 (const void* data, size_t sizeInBytes) noexcept;
@@ -38,5 +38,7 @@ public:
     static std::optional<double> parseNumber (const juce::String& text);
 
 private:
+    static std::unique_ptr<juce::XmlElement> parseDocument (const void* data, size_t sizeInBytes);
+
     SafeXmlReader() = delete;
 };

@@ -1,5 +1,6 @@
 #include "presets/PresetDocument.h"
 
+#include "platform/SafeFileReader.h"
 #include "platform/SafeXmlReader.h"
 
 namespace PresetDocument
@@ -13,24 +14,14 @@ static std::optional<juce::String> textOfBlock (const juce::MemoryBlock& block)
     return juce::String::createStringFromData (block.getData(), (int) block.getSize());
 }
 
-std::optional<juce::MemoryBlock> readFile (const juce::File& file)
+std::optional<std::vector<char>> readFile (const juce::File& file, juce::int64 maxBytes)
 {
-    if (! file.existsAsFile() || file.getSize() > maxFileBytes)
+    auto result = SafeFileReader::read (file, (size_t) juce::jmax ((juce::int64) 0, maxBytes));
+
+    if (! result.ok())
         return std::nullopt;
 
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk())
-        return std::nullopt;
-
-    // The size may change between the check and the read: never take more than the cap.
-    juce::MemoryBlock block;
-    in.readIntoMemoryBlock (block, (ssize_t) maxFileBytes + 1);
-
-    if (in.getStatus().failed() || (juce::int64) block.getSize() > maxFileBytes)
-        return std::nullopt;
-
-    return block;
+    return std::move (result.bytes);
 }
 
 std::optional<juce::MemoryBlock> readArchiveEntry (juce::ZipFile& archive, int entryIndex, juce::int64 maxBytes)
@@ -76,7 +67,7 @@ std::unique_ptr<juce::XmlElement> open (const juce::String& text)
 std::unique_ptr<juce::XmlElement> openFile (const juce::File& file)
 {
     if (auto bytes = readFile (file))
-        return SafeXmlReader::parse (*bytes);
+        return SafeXmlReader::parse (bytes->data(), bytes->size());
 
     return nullptr;
 }

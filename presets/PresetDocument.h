@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 // Preset and pack-info files are untrusted input: these helpers read them with a size cap and
 // parse them with SafeXmlReader, which refuses anything but plain, well-formed UTF-8 XML.
@@ -12,8 +13,9 @@ namespace PresetDocument
 // Largest preset or pack-info file that is read at all, in bytes.
 constexpr juce::int64 maxFileBytes = 1 << 20;
 
-// The bytes of a regular file of at most maxFileBytes; nothing when missing, unreadable or larger.
-std::optional<juce::MemoryBlock> readFile (const juce::File& file);
+// The bytes of a regular file (after links) of at most maxBytes; nothing when missing,
+// unreadable, larger, or not a regular file (a FIFO or device is never read, nothing blocks).
+std::optional<std::vector<char>> readFile (const juce::File& file, juce::int64 maxBytes = maxFileBytes);
 
 // The bytes of one archive entry when it decompresses to at most maxBytes; nothing otherwise.
 std::optional<juce::MemoryBlock> readArchiveEntry (juce::ZipFile& archive, int entryIndex, juce::int64 maxBytes);
@@ -25,7 +27,7 @@ std::optional<juce::String> readArchiveEntryText (juce::ZipFile& archive, int en
 // reader refuses it (no entity is ever declared or expanded, no external file ever opened).
 std::unique_ptr<juce::XmlElement> open (const juce::String& text);
 
-// The document element of a file read by readFile(); null when either refuses.
+// The document element of a file read by readFile(); null when either refuses. Never throws.
 std::unique_ptr<juce::XmlElement> openFile (const juce::File& file);
 
 // The document element of an archive entry of at most maxFileBytes once decompressed; null otherwise.

@@ -1,5 +1,7 @@
 #include "presets/PresetFiles.h"
 
+#include "platform/SafeFileReader.h"
+
 bool isSafePresetName (const juce::String& name)
 {
     if (name.isEmpty() || name == "." || name == ".." || name.length() > maxPresetNameLength)
@@ -21,7 +23,11 @@ bool isSafePresetName (const juce::String& name)
 
 juce::String presetNameFromFile (const juce::File& file)
 {
-    const auto fileName = file.getFileName();
+    return presetNameFromFileName (file.getFileName());
+}
+
+juce::String presetNameFromFileName (const juce::String& fileName)
+{
     const auto lastDot = fileName.lastIndexOfChar ('.');
     return (lastDot >= 1 ? fileName.substring (0, lastDot) : fileName).toUpperCase();
 }
@@ -56,9 +62,44 @@ static juce::File descend (juce::File base, const juce::String& sub)
     return base;
 }
 
+#if JUCE_LINUX || JUCE_BSD
+// The user's documents folder as the desktop's folder list names it, else ~/Documents. The
+// framework reads that list whole, whatever it is (a FIFO there would block creation, a link to
+// /dev/zero never end it): here it is read the safe way.
+static juce::File userDocumentsFolder()
+{
+    const auto list = SafeFileReader::read (juce::File ("~/.config/user-dirs.dirs"), 64 * 1024);
+
+    if (list.ok())
+    {
+        juce::StringArray lines;
+        lines.addLines (juce::String::fromUTF8 (list.bytes.data(), (int) list.bytes.size()));
+
+        for (const auto& line : lines)
+        {
+            if (! line.trimStart().startsWith ("XDG_DOCUMENTS_DIR"))
+                continue;
+
+            const juce::File folder (line.trimStart().replace ("$HOME", juce::File ("~").getFullPathName())
+                                         .fromFirstOccurrenceOf ("=", false, false).trim().unquoted());
+
+            if (folder.isDirectory())
+                return folder;
+        }
+    }
+
+    return juce::File ("~/Documents");
+}
+#else
+static juce::File userDocumentsFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+}
+#endif
+
 juce::File getUserDataFolder (const juce::String& sub)
 {
-    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    const auto documents = userDocumentsFolder();
 
     // Without a documents folder there is no user folder: never fall back to the working folder.
     if (documents == juce::File())

@@ -15,6 +15,8 @@ bool isSafePresetName (const juce::String& name);
 // The list name of a preset file: its file name without the last extension (unless the dot
 // is the first character), upper-cased. "My Preset.cdprs" gives MY PRESET, ".cdprs" gives .CDPRS.
 juce::String presetNameFromFile (const juce::File& file);
+// The same from the file's name alone.
+juce::String presetNameFromFileName (const juce::String& fileName);
 
 // Creates the folder with any missing parents when nothing is there; false when the path is
 // empty, a regular file holds it, or the creation fails.

@@ -1,7 +1,9 @@
 #include "presets/PresetManager.h"
 
 #include "presets/PresetDocument.h"
+#include "presets/FavouritesText.h"
 #include "presets/PresetFiles.h"
+#include "platform/SafeFileWriter.h"
 
 #include <algorithm>
 
@@ -35,7 +37,7 @@ PresetManager::~PresetManager()
 {
     running = false;
     stopScan.signal();
-    factoryCategoriesWanted.signal();
+    categoriesWanted.signal();
 
     for (auto& task : categoryTasks)
         if (task.valid())
@@ -45,6 +47,10 @@ PresetManager::~PresetManager()
 
     const juce::ScopedLock sl (lock);
     loadedPreset = selectedPreset = nullptr;
+
+    // Every preset goes: the directories need not be told one by one (which costs a search each).
+    for (auto* directory : directories)
+        directory->presets.clear();
 
     for (auto* preset : presets)
         delete preset;
@@ -71,47 +77,67 @@ void PresetManager::initialise (PresetManagerDelegate* presetDelegate, DSPKernel
     defaultState = state.createCopy();
     kernelAttached (kernel);
 
-    if (factorySource == 3)
+    // Each step stands on its own: a failure in one (no memory) leaves a smaller list, never an
+    // exception into the host that creates the instance.
+    const auto attempt = [] (auto&& step)
     {
-        if (archiveData != nullptr && archiveSize > 0)
+        try
         {
-            archiveStream = std::make_unique<juce::MemoryInputStream> (archiveData, archiveSize, false);
-            archive = std::make_unique<juce::ZipFile> (archiveStream.get(), false);
-            factoryCategoriesRead.reset();
-            scanFactoryZip();
+            step();
         }
-    }
-    else if (factorySource == 4)
+        catch (...)
+        {
+        }
+    };
+
+    attempt ([this]
     {
-        scanFactoryFolder();
-    }
+        if (factorySource == 3)
+        {
+            if (archiveData != nullptr && archiveSize > 0)
+            {
+                archiveStream = std::make_unique<juce::MemoryInputStream> (archiveData, archiveSize, false);
+                archive = std::make_unique<juce::ZipFile> (archiveStream.get(), false);
+                factoryCategoriesRead.reset();
+                scanFactoryZip();
+            }
+        }
+        else if (factorySource == 4)
+        {
+            scanFactoryFolder();
+        }
+    });
 
-    addDefaultPreset();
-    scanUserPresets();
-    presetsScanned();
-    initialised();
+    attempt ([this] { addDefaultPreset(); });
+    attempt ([this] { scanUserPresets(); });
+    attempt ([this] { presetsScanned(); });
+    attempt ([this] { initialised(); });
 
-    userDirectory->packInfo.name = "User Presets";
-    userDirectory->packInfo.description = "Your own amazing presets!";
+    attempt ([this]
+    {
+        userDirectory->packInfo.name = "User Presets";
+        userDirectory->packInfo.description = "Your own amazing presets!";
+    });
 
     if (! defaultPresetName.empty())
-    {
-        // A fresh instance starts on the factory preset of that name, not on a user preset
-        // that was saved under the same name.
-        Preset* factory = nullptr;
+        attempt ([this]
         {
-            const juce::ScopedLock sl (lock);
-            const auto wanted = juce::String (defaultPresetName).toUpperCase();
-            for (auto* preset : presets)
-                if (factory == nullptr && preset->name == wanted && (preset->kind == PresetKind::archive || preset->kind == PresetKind::file))
-                    factory = preset;
-        }
+            // A fresh instance starts on the factory preset of that name, not on a user preset
+            // that was saved under the same name.
+            Preset* factory = nullptr;
+            {
+                const juce::ScopedLock sl (lock);
+                const auto wanted = juce::String (defaultPresetName).toUpperCase();
+                for (auto* preset : presets)
+                    if (factory == nullptr && preset->name == wanted && (preset->kind == PresetKind::archive || preset->kind == PresetKind::file))
+                        factory = preset;
+            }
 
-        if (factory == nullptr || ! loadPreset (factory))
-            loadPresetByName (juce::String (defaultPresetName), true);
-    }
+            if (factory == nullptr || ! loadPreset (factory))
+                loadPresetByName (juce::String (defaultPresetName), true);
+        });
 
-    startCategoryScan();
+    attempt ([this] { startCategoryScan (true); });
 }
 
 void PresetManager::kernelAttached (DSPKernel*) {}
@@ -243,7 +269,16 @@ bool PresetManager::loadPresetByName (const juce::String& name, bool load)
 
 std::vector<Preset*> PresetManager::getFilteredPresets() const
 {
-    waitForFactoryCategories (factoryCategoriesWaitMilliseconds);
+    bool filtersByCategory = false;
+
+    {
+        const juce::ScopedLock sl (lock);
+        filtersByCategory = ! selectedCategories.empty();
+    }
+
+    if (filtersByCategory)
+        waitForCategories (factoryCategoriesWaitMilliseconds);
+
     const juce::ScopedLock sl (lock);
     const auto directoryName = selectedDirectory != nullptr ? selectedDirectory->name : juce::String ("ALL");
     const auto search = searchText.toLowerCase();
@@ -276,12 +311,16 @@ void PresetManager::addDefaultPreset()
     std::stable_sort (directories.begin(), directories.end(), compareDirectories);
     std::stable_sort (presets.begin(), presets.end(), comparePresets);
     presets.insert (presets.begin(), new Preset (PresetKind::defaultPreset, "DEFAULT", directories.front(), {}, {}, {}, -1));
+    presets.front()->categoriesKnown = true;
 }
 
 void PresetManager::sortPresets()
 {
     const juce::ScopedLock sl (lock);
-    std::stable_sort (presets.begin(), presets.end(), comparePresets);
+
+    // Mostly sorted already (every rescan sorts): checking costs one pass over the list.
+    if (! std::is_sorted (presets.begin(), presets.end(), comparePresets))
+        std::stable_sort (presets.begin(), presets.end(), comparePresets);
 }
 
 //==============================================================================
@@ -307,6 +346,28 @@ juce::File PresetManager::getUserPresetFile (const juce::String& name) const
     return target;
 }
 
+bool PresetManager::userPresetFileExists (const juce::String& name) const
+{
+    if (! isSafePresetName (name))
+        return false;
+
+    const auto fileName = name + "." + juce::String (extension);
+
+    for (const auto& folder : { getUserDataFolder ("Presets"), getUserDataFolder ({}) })
+    {
+        if (folder == juce::File())
+            continue;
+
+        const auto exact = folder.getChildFile (fileName);
+
+        // Whatever stands there, even a link to nothing, would be replaced or removed by a save.
+        if (exact.exists() || exact.isSymbolicLink() || findFileIgnoringCase (folder, fileName) != juce::File())
+            return true;
+    }
+
+    return false;
+}
+
 void PresetManager::deleteUserPresetFile (const juce::String& name)
 {
     if (! isSafePresetName (name))
@@ -329,12 +390,30 @@ bool PresetManager::savePreset (const juce::String& name, const std::vector<juce
     if (target == juce::File())
         return false;
 
-    const auto document = parser->writePreset (delegate->copyState(), delegate->getParameterList(), categories);
+    std::vector<juce::String> savedCategories;
 
-    // Written to a temporary file that then replaces the target, so a failed write leaves the
-    // previous version in place.
-    if (document == nullptr || ! document->writeTo (target))
+    try
+    {
+        const auto document = parser->writePreset (delegate->copyState(), delegate->getParameterList(), categories);
+
+        if (document == nullptr)
+            return false;
+
+        // As a later read of the file gives them.
+        savedCategories = parser->readCategories (document.get());
+
+        // Written to a temporary file that then replaces the target in one step, so a failed
+        // write leaves the previous version in place and no reader ever finds it missing.
+        juce::MemoryOutputStream text;
+        document->writeTo (text);
+
+        if (! SafeFileWriter::replaceWithBytes (target, text.getData(), text.getDataSize()))
+            return false;
+    }
+    catch (...)
+    {
         return false;
+    }
 
     deleteUserPresetFile (target.getFileNameWithoutExtension());
     scanUserPresets();
@@ -343,6 +422,8 @@ bool PresetManager::savePreset (const juce::String& name, const std::vector<juce
 
     if (auto* saved = findByPath (target.getFullPathName(), PresetKind::user))
     {
+        saved->categories = std::move (savedCategories);
+        saved->categoriesKnown = true;
         loadedPreset = selectedPreset = saved;
         modified = false;
         nameChanged = true;
@@ -355,6 +436,7 @@ bool PresetManager::deletePreset (Preset* preset)
 {
     juce::File file;
     bool wasFavourite = false;
+    juce::String deletedName;
 
     {
         const juce::ScopedLock sl (lock);
@@ -364,6 +446,7 @@ bool PresetManager::deletePreset (Preset* preset)
 
         file = juce::File (preset->path);
         wasFavourite = preset->favourite;
+        deletedName = preset->name;
     }
 
     const auto presetFolder = getUserDataFolder ("Presets");
@@ -387,82 +470,90 @@ bool PresetManager::deletePreset (Preset* preset)
         nameChanged = true;
     }
 
-    // The rescan already dropped the deleted preset's mark; the stored text must follow.
-    storeFavouritesText (wasFavourite);
+    // The rescan already dropped the deleted preset's mark; the kept text must follow.
+    if (wasFavourite)
+        writeFavouriteChanges ({}, { { userDirectory->name, deletedName } });
+
     return true;
 }
 
 //==============================================================================
-juce::String PresetManager::buildFavouritesText() const
+std::vector<PresetManager::FavouriteEntry> PresetManager::currentMarks() const
 {
     const juce::ScopedLock sl (lock);
-    juce::String text;
+    std::vector<FavouriteEntry> marks;
 
     for (const auto* preset : presets)
         if (preset->favourite)
-            text << preset->directory->name << "/" << preset->name << "\n";
+            marks.emplace_back (preset->directory->name, preset->name);
 
-    return text;
+    return marks;
 }
 
 void PresetManager::saveFavourites()
 {
-    storeFavouritesText (false);
-}
-
-void PresetManager::storeFavouritesText (bool evenWhenUnchanged)
-{
-    juce::String text;
+    std::vector<FavouriteEntry> added, removed;
 
     {
         const juce::ScopedLock sl (lock);
-        text = buildFavouritesText();
+        const auto marks = currentMarks();
 
-        // Short-lived instances and failed restores must not overwrite what other instances stored.
-        if (! evenWhenUnchanged && (text == lastFavouritesText || (text.isEmpty() && ! favouritesKnown)))
-            return;
+        const auto contains = [] (const std::vector<FavouriteEntry>& list, const FavouriteEntry& entry)
+        { return std::find (list.begin(), list.end(), entry) != list.end(); };
 
-        lastFavouritesText = text;
-        favouritesKnown = true;
+        for (const auto& mark : marks)
+            if (! contains (syncedMarks, mark))
+                added.push_back (mark);
+
+        for (const auto& mark : syncedMarks)
+            if (! contains (marks, mark))
+                removed.push_back (mark);
     }
 
-    if (delegate != nullptr)
-        delegate->storeFavourites (text);
+    // Short-lived instances and failed restores changed nothing, so they write nothing.
+    if (! added.empty() || ! removed.empty())
+        writeFavouriteChanges (added, removed);
+}
+
+void PresetManager::writeFavouriteChanges (const std::vector<FavouriteEntry>& added, const std::vector<FavouriteEntry>& removed)
+{
+    if (delegate == nullptr)
+        return;
+
+    std::optional<juce::String> kept;
+
+    try
+    {
+        // Only this instance's own changes go in: the marks another instance set or cleared
+        // since this one last read them stay as that instance left them.
+        kept = delegate->updateFavourites ([&] (const juce::String& stored)
+                                           { return FavouritesText::merge (stored, added, removed); });
+    }
+    catch (...)
+    {
+        return;
+    }
+
+    // Not kept: syncedMarks stays, so the next save tries again.
+    if (kept.has_value())
+        loadFavourites (*kept);
 }
 
 void PresetManager::loadFavourites (const juce::String& text)
 {
-    std::vector<std::pair<juce::String, juce::String>> pairs;
-    juce::StringArray lines;
-    lines.addTokens (text, "\n", "\"");
-
-    for (const auto& line : lines)
-    {
-        juce::StringArray parts;
-        parts.addTokens (line, "/", "\"");
-
-        if (parts.size() == 2)
-            pairs.emplace_back (parts[0], parts[1]);
-    }
-
+    const auto entries = FavouritesText::parse (text);
     const juce::ScopedLock sl (lock);
 
     for (auto* preset : presets)
     {
-        preset->setFavourite (false);
+        const FavouriteEntry key { preset->directory->name, preset->name };
+        const bool marked = std::find (entries.begin(), entries.end(), key) != entries.end();
 
-        for (const auto& [directoryName, presetName] : pairs)
-        {
-            if (presetName == preset->name && directoryName == preset->directory->name)
-            {
-                preset->setFavourite (true);
-                break;
-            }
-        }
+        if (marked != preset->favourite)
+            preset->setFavourite (marked);
     }
 
-    favouritesKnown = true;
-    lastFavouritesText = buildFavouritesText();
+    syncedMarks = currentMarks();
 }
 
 //==============================================================================
@@ -492,7 +583,36 @@ juce::String PresetManager::getLoadedPresetName() const
 
 std::vector<juce::String> PresetManager::getCategories (const Preset* preset) const
 {
-    waitForFactoryCategories (factoryCategoriesWaitMilliseconds);
-    const juce::ScopedLock sl (lock);
-    return isListed (preset) ? preset->categories : std::vector<juce::String>();
+    int kind = 0;
+    juce::String path;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (! isListed (preset))
+            return {};
+
+        if (preset->categoriesKnown)
+            return preset->categories;
+
+        kind = preset->kind;
+        path = preset->path;
+    }
+
+    if (kind == PresetKind::archive)
+    {
+        waitForFactoryCategories (factoryCategoriesWaitMilliseconds);
+        const juce::ScopedLock sl (lock);
+        return isListed (preset) ? preset->categories : std::vector<juce::String>();
+    }
+
+    // One small file, read the safe way: cheaper than waiting for the scan to come to it.
+    try
+    {
+        return parser->readCategories (PresetDocument::openFile (juce::File (path)).get());
+    }
+    catch (...)
+    {
+        return {};
+    }
 }

@@ -49,9 +49,9 @@ public:
     // with load false it also clears the selection and sets nameChanged.
     bool loadPresetByName (const juce::String& name, bool load);
 
-    // The presets that pass the directory, category and search filters, in list order. Waits
-    // for the factory presets' categories if the scan is still reading them; call it without
-    // holding getLock().
+    // The presets that pass the directory, category and search filters, in list order. With a
+    // category filter set, waits (a little, at most) for the category scan to read what it has
+    // not read yet; call it without holding getLock().
     std::vector<Preset*> getFilteredPresets() const;
 
     // Sorts directories and presets, then puts DEFAULT at the front. Part of initialise.
@@ -63,6 +63,10 @@ public:
     // preset folder whose name matches ignoring case, else a new one there. Creates nothing
     // but the folder; an empty File for unsafe names or when the folder cannot be made.
     juce::File getUserPresetFile (const juce::String& name) const;
+    // Whether saving under that name would replace something on disk now: a file of that name
+    // (ignoring case) in the user preset folder or in the older location above it, whoever put
+    // it there (another instance, or the user) and whether or not this instance lists it.
+    bool userPresetFileExists (const juce::String& name) const;
     // Deletes the namesake of a user preset in the older location one level above "Presets".
     void deleteUserPresetFile (const juce::String& name);
 
@@ -72,10 +76,11 @@ public:
     // Deletes a listed user preset's file and rescans. False, with nothing changed, otherwise.
     bool deletePreset (Preset* preset);
 
-    // Hands the favourites text to the delegate when this instance changed the marks since it
-    // last loaded or stored them (never an empty text it has not seen stored).
+    // Writes the marks this instance changed since it last loaded or stored them into the kept
+    // favourites text, as it is now (other instances' marks stay), then takes the merged text's
+    // marks. Writes nothing when nothing changed here.
     void saveFavourites();
-    // Marks exactly the presets named by the text's "DIRECTORY/NAME" lines. Any thread.
+    // Marks exactly the presets named by the favourites text (see FavouritesText). Any thread.
     void loadFavourites (const juce::String& text);
 
     // Filter settings; null directory means ALL. Message thread.
@@ -85,7 +90,8 @@ public:
 
     // The loaded preset's name, or empty when none. Any thread.
     juce::String getLoadedPresetName() const;
-    // A copy of a listed preset's categories. Any thread; waits like getFilteredPresets.
+    // A copy of a listed preset's categories; a file the scan has not read yet is read now.
+    // Message thread (factory presets: waits for their categories as getFilteredPresets does).
     std::vector<juce::String> getCategories (const Preset* preset) const;
     // Guards the preset list and every preset's fields.
     const juce::CriticalSection& getLock() const noexcept { return lock; }
@@ -95,6 +101,9 @@ public:
     // true when they do. The scan reads them a little after start-up, so that making an
     // instance (which hosts do to scan their plug-ins) parses no archive entry.
     bool waitForFactoryCategories (int timeoutMilliseconds) const;
+    // Waits until every listed preset's categories are read, asking the scan to go on without
+    // its pauses; true when they are.
+    bool waitForCategories (int timeoutMilliseconds) const;
 
     // Notices between threads; each writer only ever sets its flag to one value.
     std::atomic<bool> modified { false };    // the applied preset changed since it was loaded
@@ -132,8 +141,10 @@ protected:
     void addFilePreset (const juce::String& filePath, PresetDirectory* directory);
     // Rebuilds every user preset from the user folders, sorts, then restores the favourites.
     void scanUserPresets();
-    // The category scan; runs on its own thread.
-    void checkCategories();
+    // The category scan; runs on its own thread. The first one (started by initialise) reads
+    // the factory presets' categories, then every file preset's; later ones (after a rescan
+    // found files it has not read) read only those.
+    void checkCategories (bool first);
     // Reads the factory presets' categories from the archive's bytes through an archive of its
     // own, then signals factoryCategoriesRead. Any thread.
     void readFactoryCategories();
@@ -147,19 +158,23 @@ private:
     void setPackImage (PresetDirectory& directory, const juce::MemoryBlock& bytes);
     std::vector<FoundUserPreset> findUserPresets() const;
     void addUserPreset (const FoundUserPreset& found);
-    juce::String buildFavouritesText() const;
-    void storeFavouritesText (bool evenWhenUnchanged);
-    void startCategoryScan();
+    using FavouriteEntry = std::pair<juce::String, juce::String>;
+    std::vector<FavouriteEntry> currentMarks() const;
+    // Writes the changes into the kept text through the delegate and takes the merged marks.
+    void writeFavouriteChanges (const std::vector<FavouriteEntry>& added, const std::vector<FavouriteEntry>& removed);
+    void startCategoryScan (bool first);
+    bool hasUnreadCategories() const;
 
     juce::CriticalSection lock;
     int userGeneration = 0;              // counts user rescans; the scan drops results of older ones
-    bool favouritesKnown = false;        // this instance has loaded or stored the favourites text
-    juce::String lastFavouritesText;     // the marks as this instance last loaded or stored them
+    std::vector<FavouriteEntry> syncedMarks; // the marks as this instance last loaded or stored them
     bool isInitialised = false;
     juce::WaitableEvent stopScan;        // wakes the scan's pause when the destructor stops it
     juce::WaitableEvent scanEnded { true };
     juce::WaitableEvent factoryCategoriesRead { true }; // set whenever no archive preset lacks them
-    juce::WaitableEvent factoryCategoriesWanted;         // cuts the scan's first pause short
+    juce::WaitableEvent categoriesWanted { true };       // someone waits: the scan makes no pauses
+    juce::WaitableEvent categoriesRead;                  // a scan applied a batch of categories
+    std::atomic<int> scansRunning { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };

@@ -3,6 +3,9 @@
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
+#include <optional>
+
 class ParameterList;
 
 // The processor's side of the preset library: how the PresetManager reaches the parameters
@@ -21,6 +24,15 @@ public:
 
     // Reads the kept text and, when it is not empty, hands it to PresetManager::loadFavourites.
     virtual void restoreFavourites() = 0;
+
+    // Changes the kept text as one step that no other instance's change comes between: the text
+    // as kept now goes through change, and what change returns is kept. The text kept, or
+    // nothing when it could not be read or kept (then nothing changed).
+    virtual std::optional<juce::String> updateFavourites (const std::function<juce::String (const juce::String&)>& change)
+    {
+        juce::ignoreUnused (change);
+        return std::nullopt;
+    }
 
     // The kernel's parameter list, which reading and writing choice values needs.
     virtual ParameterList* getParameterList() = 0;

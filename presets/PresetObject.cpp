@@ -1,5 +1,7 @@
 #include "presets/PresetObject.h"
 
+#include <cstring>
+
 #include <algorithm>
 
 PresetObject::PresetObject (const juce::String& objectName) : name (objectName) {}
@@ -56,7 +58,8 @@ Preset::Preset (int presetKind,
 {
     jassert (directory != nullptr);
     folders.reserve (extraFolders.size() + 2);
-    folders.push_back ("ALL");
+    static const juce::String all ("ALL");
+    folders.push_back (all);
     folders.insert (folders.end(), extraFolders.begin(), extraFolders.end());
 
     if (kind == PresetKind::user || kind == PresetKind::file)
@@ -87,12 +90,19 @@ void Preset::setFavourite (bool shouldBeFavourite)
 }
 
 //==============================================================================
+// Code point order: the byte order of UTF-8, in which the strings are kept, is the same, and
+// comparing bytes keeps sorting a large user folder cheap.
+static int compareCodePoints (const juce::String& a, const juce::String& b) noexcept
+{
+    return std::strcmp (a.toRawUTF8(), b.toRawUTF8());
+}
+
 bool compareDirectories (const PresetDirectory* a, const PresetDirectory* b)
 {
     if (a->getKind() != b->getKind())
         return a->getKind() < b->getKind();
 
-    return a->name.compare (b->name) < 0;
+    return compareCodePoints (a->name, b->name) < 0;
 }
 
 bool comparePresets (const Preset* a, const Preset* b)
@@ -103,14 +113,14 @@ bool comparePresets (const Preset* a, const Preset* b)
     if (aIsDefault != bIsDefault)
         return aIsDefault;
 
-    if (const auto byName = a->name.compare (b->name); byName != 0)
+    if (const auto byName = compareCodePoints (a->name, b->name); byName != 0)
         return byName < 0;
 
     // Equal names: user presets before factory ones, then a fixed order by path and entry.
     if (a->kind != b->kind)
         return a->kind < b->kind;
 
-    if (const auto byPath = a->path.compare (b->path); byPath != 0)
+    if (const auto byPath = compareCodePoints (a->path, b->path); byPath != 0)
         return byPath < 0;
 
     return a->entryIndex < b->entryIndex;

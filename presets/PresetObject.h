@@ -86,6 +86,7 @@ public:
     std::vector<juce::String> folders;    // directory names the preset is listed under, "ALL" first
     std::vector<juce::String> categories; // categories of the file, lower case in shipped presets
     int entryIndex;                       // archive entry for kind archive, -1 otherwise
+    bool categoriesKnown = false;         // categories were read (false until the category scan reads the file)
 };
 
 // True when a sorts before b: smaller kind first, then by name code point by code point.

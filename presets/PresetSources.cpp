@@ -4,15 +4,16 @@
 #include "presets/PresetDocument.h"
 #include "presets/PresetFiles.h"
 #include "presets/PresetManager.h"
+#include "platform/SafeFileReader.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 struct PresetManager::FoundUserPreset
 {
     juce::File file;
     juce::String name;
-    std::vector<juce::String> categories;
 };
 
 namespace
@@ -113,8 +114,6 @@ void PresetManager::scanFactoryFolder()
     if (! root.isDirectory())
         return;
 
-    const auto pattern = "*." + juce::String (extension);
-
     for (const auto& folderEntry : juce::RangedDirectoryIterator (root, false, "*", juce::File::findDirectories))
     {
         const auto folder = folderEntry.getFile();
@@ -125,23 +124,16 @@ void PresetManager::scanFactoryFolder()
             directories.push_back (directory);
         }
 
-        for (const auto& fileEntry : juce::RangedDirectoryIterator (folder, false, pattern, juce::File::findFiles))
-            addFilePreset (fileEntry.getFile().getFullPathName(), directory);
+        for (const auto& listed : SafeFileReader::listRegularFiles (folder, "." + juce::String (extension)))
+            addFilePreset (listed.file.getFullPathName(), directory);
 
         const auto packInfo = folder.getChildFile ("packInfo.plist");
 
-        if (packInfo.existsAsFile())
+        if (SafeFileReader::inspect (packInfo) == SafeFileReader::Status::read)
             directory->packInfo = parser->readPackInfo (PresetDocument::openFile (packInfo).get());
 
-        const auto packImage = folder.getChildFile ("packImage.png");
-
-        if (packImage.existsAsFile() && packImage.getSize() <= maxPackImageBytes)
-        {
-            juce::MemoryBlock bytes;
-
-            if (packImage.loadFileAsData (bytes))
-                setPackImage (*directory, bytes);
-        }
+        if (auto bytes = PresetDocument::readFile (folder.getChildFile ("packImage.png"), maxPackImageBytes))
+            directory->packImage = juce::ImageFileFormat::loadFrom (bytes->data(), bytes->size());
     }
 }
 
@@ -155,46 +147,48 @@ void PresetManager::addFilePreset (const juce::String& filePath, PresetDirectory
 //==============================================================================
 std::vector<PresetManager::FoundUserPreset> PresetManager::findUserPresets() const
 {
+    // Names only: no preset is opened here (the category scan reads them later), and only
+    // regular files are listed (a FIFO or a device named like a preset is not).
+    const auto suffix = "." + juce::String (extension);
+    const auto inPresetFolder = SafeFileReader::listRegularFiles (getUserDataFolder ("Presets"), suffix);
+    const auto inProductFolder = SafeFileReader::listRegularFiles (getUserDataFolder ({}), suffix);
+
     std::vector<FoundUserPreset> found;
-    std::set<juce::String> namesInPresetFolder;
-    const auto pattern = "*." + juce::String (extension);
+    found.reserve (inPresetFolder.size() + inProductFolder.size());
 
-    const auto readFolder = [&] (const juce::File& folder, bool isPresetFolder)
+    for (const auto& listed : inPresetFolder)
+        found.push_back ({ listed.file, presetNameFromFileName (listed.name) });
+
+    // The older location one level up lists only what has no namesake in "Presets".
+    if (! inProductFolder.empty())
     {
-        if (! folder.isDirectory())
-            return;
+        std::set<juce::String> namesInPresetFolder;
 
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, pattern, juce::File::findFiles))
-        {
-            const auto file = entry.getFile();
-            const auto name = presetNameFromFile (file);
+        for (const auto& preset : found)
+            namesInPresetFolder.insert (preset.name);
 
-            if (isPresetFolder)
-                namesInPresetFolder.insert (name);
-            else if (namesInPresetFolder.count (name) > 0)
-                continue;
+        for (const auto& listed : inProductFolder)
+            if (auto name = presetNameFromFileName (listed.name); namesInPresetFolder.count (name) == 0)
+                found.push_back ({ listed.file, std::move (name) });
+    }
 
-            found.push_back ({ file, name, parser->readCategories (PresetDocument::openFile (file).get()) });
-        }
-    };
-
-    readFolder (getUserDataFolder ("Presets"), true);
-    readFolder (getUserDataFolder ({}), false);
     return found;
 }
 
 void PresetManager::addUserPreset (const FoundUserPreset& found)
 {
-    presets.push_back (new Preset (PresetKind::user, found.name, userDirectory, { "USER" }, found.categories,
+    static const std::vector<juce::String> userFolders { "USER" };
+    presets.push_back (new Preset (PresetKind::user, found.name, userDirectory, userFolders, {},
                                    found.file.getFullPathName(), -1));
 }
 
 void PresetManager::scanUserPresets()
 {
-    // Files are read before the lock is taken; the list is then swapped in one step, so no
-    // reader ever sees it half rebuilt.
+    // The folder is listed before the lock is taken; the list is then swapped in one step, so
+    // no reader ever sees it half rebuilt.
     const bool folderFound = getUserDataFolder ("Presets").isDirectory();
     const auto found = folderFound ? findUserPresets() : std::vector<FoundUserPreset>();
+    bool unread = false, startScan = false;
 
     {
         const juce::ScopedLock sl (lock);
@@ -202,29 +196,47 @@ void PresetManager::scanUserPresets()
         const auto userPathOf = [] (const Preset* p) { return p != nullptr && p->kind == PresetKind::user ? p->path : juce::String(); };
         const auto loadedPath = userPathOf (loadedPreset);
         const auto selectedPath = userPathOf (selectedPreset);
+
+        // What the old objects knew follows their files: favourite marks and categories read.
         std::set<juce::String> favouritePaths;
+        std::map<juce::String, std::vector<juce::String>> knownCategories;
+        const auto firstUser = std::stable_partition (presets.begin(), presets.end(),
+                                                      [] (const Preset* p) { return p->kind != PresetKind::user; });
 
-        for (auto it = presets.begin(); it != presets.end();)
+        // Every user preset goes: its directory need not be told one by one.
+        userDirectory->presets.clear();
+
+        for (auto it = firstUser; it != presets.end(); ++it)
         {
-            if ((*it)->kind != PresetKind::user)
-            {
-                ++it;
-                continue;
-            }
-
             if ((*it)->favourite)
                 favouritePaths.insert ((*it)->path);
 
+            if ((*it)->categoriesKnown)
+                knownCategories[(*it)->path] = std::move ((*it)->categories);
+
             delete *it;
-            it = presets.erase (it);
         }
+
+        presets.erase (firstUser, presets.end());
+        presets.reserve (presets.size() + found.size());
 
         for (const auto& preset : found)
         {
             addUserPreset (preset);
+            auto* added = presets.back();
 
-            if (favouritePaths.count (presets.back()->path) > 0)
-                presets.back()->setFavourite (true);
+            if (favouritePaths.count (added->path) > 0)
+                added->setFavourite (true);
+
+            if (const auto known = knownCategories.find (added->path); known != knownCategories.end())
+            {
+                added->categories = std::move (known->second);
+                added->categoriesKnown = true;
+            }
+            else
+            {
+                unread = true;
+            }
         }
 
         if (folderFound)
@@ -238,7 +250,17 @@ void PresetManager::scanUserPresets()
             selectedPreset = findByPath (selectedPath, PresetKind::user);
 
         ++userGeneration;
+
+        // A rescan after start-up (a save, a delete) found files no scan has read; a scan still
+        // running reads them before it ends.
+        startScan = unread && ! categoryTasks.empty() && scansRunning == 0;
+
+        if (startScan)
+            ++scansRunning;
     }
+
+    if (startScan)
+        startCategoryScan (false);
 
     if (folderFound && delegate != nullptr)
         delegate->restoreFavourites();

@@ -30,10 +30,25 @@ CobaltDriftProcessor::CobaltDriftProcessor()
 
 juce::AudioProcessorEditor* CobaltDriftProcessor::createEditor()
 {
-    return new CobaltDriftEditor (*this);
+    // A host asking for a window gets none rather than an exception.
+    try
+    {
+        return new CobaltDriftEditor (*this);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new CobaltDriftProcessor();
+    try
+    {
+        return new CobaltDriftProcessor();
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }

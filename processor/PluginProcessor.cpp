@@ -21,6 +21,28 @@ constexpr int timerPeriodMilliseconds = 16;
 // More note positions than this in one block join the last segment.
 constexpr size_t segmentCapacity = 512;
 
+// The settings file of this user, or one at no path (nothing read, nothing written) when even
+// its name cannot be made.
+std::unique_ptr<SettingsFile> createSettingsFile() noexcept
+{
+    try
+    {
+        return std::make_unique<SettingsFile> (SettingsFile::defaultLocation());
+    }
+    catch (...)
+    {
+    }
+
+    try
+    {
+        return std::make_unique<SettingsFile> (juce::File());
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
 double hiResTenthsOfMilliseconds() noexcept
 {
     return juce::Time::getMillisecondCounterHiRes() * 10.0;
@@ -41,7 +63,7 @@ PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse,
       kernel (std::move (kernelToUse)),
       parameterState (*this, &undoManager, stateType, createLayout (*kernel->parameters)),
       presetManager (std::move (presetManagerToUse)),
-      settingsFile (std::make_unique<SettingsFile> (SettingsFile::defaultLocation())),
+      settingsFile (createSettingsFile()),
       timeOrigin (hiResTenthsOfMilliseconds())
 {
     jassert (kernel != nullptr && kernel->parameters != nullptr && presetManager != nullptr);
@@ -60,7 +82,15 @@ PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse,
     for (auto* parameter : getParameters())
         parameter->addListener (&gestures);
 
-    presetManager->initialise (this, kernel.get(), copyPresetState());
+    // No exception may reach the host that creates the instance: the manager guards each of
+    // its own steps, and a library that could not be built whole is still one to play with.
+    try
+    {
+        presetManager->initialise (this, kernel.get(), copyPresetState());
+    }
+    catch (...)
+    {
+    }
 
     // Started last, so its first tick never meets a half-initialised preset library.
     startTimer (timerPeriodMilliseconds);
@@ -76,7 +106,14 @@ PluginProcessor::~PluginProcessor()
 
     // The manager writes favourites only when this instance changed them, and
     // stops its category scan (which may call back into us) before we go.
-    presetManager->saveFavourites();
+    try
+    {
+        presetManager->saveFavourites();
+    }
+    catch (...)
+    {
+    }
+
     presetManager.reset();
 }
 
@@ -99,7 +136,20 @@ bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
            && layouts.getMainInputChannelSet() == output;
 }
 
-void PluginProcessor::prepareToPlay (double sampleRate, int)
+void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    try
+    {
+        prepareKernel (sampleRate, maximumExpectedSamplesPerBlock);
+    }
+    catch (...)
+    {
+        // Silence rather than an exception into the host.
+        prepared = false;
+    }
+}
+
+void PluginProcessor::prepareKernel (double sampleRate, int)
 {
     // The kernel works in single precision: keep the rate it can represent.
     const auto rate = (double) (float) sampleRate;
@@ -136,6 +186,19 @@ void PluginProcessor::prepareToPlay (double sampleRate, int)
 }
 
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    try
+    {
+        processHostBlock (buffer, midi);
+    }
+    catch (...)
+    {
+        buffer.clear();
+        midi.clear();
+    }
+}
+
+void PluginProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
     const auto numSamples = buffer.getNumSamples();
@@ -265,8 +328,15 @@ void PluginProcessor::timerCallback()
     // Sorting the list and reading the favourites file belong on this thread, not the audio thread.
     if (presetManager->sortPending.load())
     {
-        presetManager->sortPresets();
-        restoreFavourites();
+        try
+        {
+            presetManager->sortPresets();
+            restoreFavourites();
+        }
+        catch (...)
+        {
+        }
+
         presetManager->listChanged = true;
         presetManager->sortPending = false;
     }
@@ -286,6 +356,19 @@ void PluginProcessor::closeUndoTransaction()
 //==============================================================================
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
+    try
+    {
+        writeState (destination);
+    }
+    catch (...)
+    {
+        // Nothing half-written: the host keeps no state rather than a broken one.
+        destination.reset();
+    }
+}
+
+void PluginProcessor::writeState (juce::MemoryBlock& destination)
+{
     auto name = presetManager->getLoadedPresetName();
     if (name.isEmpty())
         name = "Default";
@@ -300,6 +383,18 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destination)
 }
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    try
+    {
+        readState (data, sizeInBytes);
+    }
+    catch (...)
+    {
+        // What was applied before the failure stays; the instance goes on working.
+    }
+}
+
+void PluginProcessor::readState (const void* data, int sizeInBytes)
 {
     const auto element = HostState::parseBlock (data, sizeInBytes);
     if (element == nullptr || ! replaceParameterState (*element))
@@ -338,16 +433,31 @@ void PluginProcessor::applyPresetState (juce::ValueTree state)
 
 void PluginProcessor::storeFavourites (juce::String text)
 {
+    if (settingsFile == nullptr)
+        return;
+
     settingsFile->setValue (favouritesKey, text);
     settingsFile->saveIfNeeded();
 }
 
 void PluginProcessor::restoreFavourites()
 {
+    if (settingsFile == nullptr)
+        return;
+
+    // A damaged file still gives the keys that could be read; it is set aside at the next write.
     settingsFile->reload();
     const auto text = settingsFile->getValue (favouritesKey);
     if (text.isNotEmpty())
         presetManager->loadFavourites (text);
+}
+
+std::optional<juce::String> PluginProcessor::updateFavourites (const std::function<juce::String (const juce::String&)>& change)
+{
+    if (settingsFile == nullptr)
+        return std::nullopt;
+
+    return settingsFile->update (favouritesKey, change);
 }
 
 ParameterList* PluginProcessor::getParameterList()

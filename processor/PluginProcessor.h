@@ -92,10 +92,12 @@ public:
 
     //==============================================================================
     // PresetManagerDelegate, message thread. Presets hold the kernel's
-    // parameters only: loading one keeps the bypass as it is.
+    // parameters only: loading one keeps the bypass as it is. The favourites
+    // live in this user's settings file (see SettingsFile).
     void applyPresetState (juce::ValueTree state) override;
     void storeFavourites (juce::String text) override;
     void restoreFavourites() override;
+    std::optional<juce::String> updateFavourites (const std::function<juce::String (const juce::String&)>& change) override;
     ParameterList* getParameterList() override;
     juce::ValueTree copyState() override;
 
@@ -142,6 +144,11 @@ private:
     // host sets) start a new one, and the undo manager drops the oldest
     // transactions past its size limit, which bounds the history.
     void closeUndoTransaction();
+    // The bodies of the host's entry points; the entry points keep every exception from the host.
+    void prepareKernel (double sampleRate, int maximumExpectedSamplesPerBlock);
+    void processHostBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    void writeState (juce::MemoryBlock& destination);
+    void readState (const void* data, int sizeInBytes);
     bool replaceParameterState (const juce::XmlElement& element);
     // The parameter tree without the bypass: what presets hold.
     juce::ValueTree copyPresetState();

@@ -2,25 +2,49 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <map>
+#include <optional>
+#include <set>
 
 // The per-user settings file that every instance of every module shares: a "PROPERTIES"
 // element holding one "VALUE" element (attributes "name" and "val") per key, the form the
 // framework's properties files have, so files written by earlier versions still read.
-// The file is untrusted input: it is read through SafeXmlReader, and a file that is refused
-// changes no value. Keys other than ours are kept when the file is written again.
-// Reading and writing hold a lock shared between processes; any thread.
+//
+// The file is untrusted input. It is read only when it is a regular file (after links) of at
+// most maximumBytes, through SafeXmlReader, and only in the shape above: an entry of any other
+// shape is skipped and the rest still read. A file that is refused, or that had entries
+// skipped, is damaged: the next write renames it aside (a ".damaged" sibling, never deleted)
+// and writes a new file with every key that could be read.
+//
+// Reading takes no lock (every write replaces the file whole, through a temporary file, so a
+// reader sees one version or the other). Writing re-reads the file and writes it under a lock
+// file beside it in the user's folder, taken with a timeout, so instances do not undo each
+// other's changes and a stuck instance holds up no other for long. Any thread; never throws.
 class SettingsFile
 {
 public:
-    explicit SettingsFile (juce::File location);
+    static constexpr size_t maximumBytes = 1 << 20;
+    // How long a write waits for another instance's write to finish.
+    static constexpr int lockTimeoutMilliseconds = 1000;
+
+    explicit SettingsFile (juce::File location) noexcept;
 
     // Where the settings of this product live for the current user.
     static juce::File defaultLocation();
 
-    // Reads the file again. True when it was read or does not exist; false (values unchanged)
-    // when it is unreadable, too large or refused.
-    bool reload();
+    // What a file's bytes hold: every key read, and whether anything was skipped. Nothing
+    // when the document as a whole is refused (not XML, not PROPERTIES, too large).
+    struct Contents
+    {
+        std::map<juce::String, juce::String> values;
+        bool complete = true;
+    };
+    static std::optional<Contents> parse (const void* data, size_t size);
+
+    // Reads the file again. True when it was read whole or does not exist; false when it is
+    // damaged (keys that could be read are taken all the same) or cannot be read.
+    bool reload() noexcept;
 
     // The value of a key; empty when absent.
     juce::String getValue (const juce::String& key) const;
@@ -28,16 +52,48 @@ public:
     // Sets a key; the file is written by saveIfNeeded.
     void setValue (const juce::String& key, const juce::String& value);
 
-    // Writes the file (through a temporary file) when a value changed since the last write;
+    // Writes the keys changed here since the last write into the file as it is on disk now;
     // true when nothing needed writing or the write succeeded.
-    bool saveIfNeeded();
+    bool saveIfNeeded() noexcept;
+
+    // Changes one key as a single step that no other instance's write comes between: the
+    // key's value as it is on disk now goes through change and the result is written. The
+    // value written, or nothing when the file could not be locked or written (the value is
+    // then kept here and written by the next successful write).
+    std::optional<juce::String> update (const juce::String& key,
+                                        const std::function<juce::String (const juce::String&)>& change) noexcept;
+
+    // The last read found the file damaged (or something else than a file at its path).
+    bool isDamaged() const;
 
     const juce::File& getFile() const noexcept { return file; }
+    // The lock file beside the settings file.
+    juce::File getLockFile() const;
 
 private:
+    enum class DiskState
+    {
+        missing,   // nothing at the path
+        read,      // read whole
+        damaged,   // refused, partly read, or something else than a regular file at the path
+        unreadable // a file that could not be read now (no permission, no memory): left alone
+    };
+
+    struct Disk
+    {
+        DiskState state = DiskState::missing;
+        Contents contents;
+    };
+
+    Disk readDisk() const;
+    void take (const Disk& disk);
+    // Under the lock file: sets the damaged file aside when needed and writes values.
+    bool writeLocked (const Disk& disk);
+
     const juce::File file;
     std::map<juce::String, juce::String> values;
-    bool needsWriting = false;
+    std::set<juce::String> changedKeys; // set here and not yet written
+    bool damaged = false;
     juce::CriticalSection lock;
 
     JUCE_DECLARE_NON_COPYABLE (SettingsFile)

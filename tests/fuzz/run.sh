@@ -6,7 +6,8 @@
 #
 #   tests/fuzz/run.sh [--runs N] [--jobs N] [--build-dir DIR] [HARNESS...]
 #
-# HARNESS: preset_reader, host_state_reader (default both). --runs 0 replays
+# HARNESS: preset_reader, host_state_reader, settings_reader, pack_info_reader
+# (default all). --runs 0 replays
 # the findings only. A new finding lands in DIR/artifacts/; copy it into
 # tests/fuzz/findings/HARNESS/ so that every later run replays it.
 set -euo pipefail
@@ -22,12 +23,12 @@ while [ $# -gt 0 ]; do
         --runs) runs=$2; shift 2 ;;
         --jobs) jobs=$2; shift 2 ;;
         --build-dir) build_dir=$2; shift 2 ;;
-        -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
         -*) echo "run.sh: unknown argument '$1'" >&2; exit 2 ;;
         *) harnesses+=("$1"); shift ;;
     esac
 done
-[ ${#harnesses[@]} -gt 0 ] || harnesses=(preset_reader host_state_reader)
+[ ${#harnesses[@]} -gt 0 ] || harnesses=(preset_reader host_state_reader settings_reader pack_info_reader)
 . "$root/tools/ci/stages.sh"
 
 stage "fuzz: build"

@@ -96,3 +96,41 @@ TEST_F (CategoryScanFixture, RacesRescansDeletesAndSortsSafely)
     EXPECT_EQ (userPresets, 24);
     EXPECT_EQ (manager.loadedPreset, nullptr);
 }
+
+// Creation lists user presets by file name only; their categories come from the scan, and a
+// category filter waits for it (the scan then makes no pauses). Files that appear later (copied
+// in by hand, found by the rescan of a save) are read by a scan of their own.
+TEST_F (CategoryScanFixture, UserCategoriesComeFromTheScanWhenTheFilterNeedsThem)
+{
+    writeUserPresets (60);
+    FakeProcessor processor (store);
+    auto& manager = processor.createManager();
+
+    const auto namesIn = [&] (const std::vector<Preset*>& list)
+    {
+        juce::StringArray names;
+
+        for (const auto* preset : list)
+            if (preset->kind == PresetKind::user)
+                names.add (preset->name);
+
+        names.sort (false);
+        return names;
+    };
+
+    manager.setSelectedCategories ({ "sequence" });
+    auto expected = juce::StringArray();
+
+    for (int i = 4; i < 60; i += 6)
+        expected.add ("SCAN " + juce::String (i));
+
+    expected.sort (false);
+    EXPECT_EQ (namesIn (manager.getFilteredPresets()), expected);
+    EXPECT_TRUE (manager.waitForCategoryScan (10000));
+
+    writeUserFile (userPresetFolder(), "Copied In.cdprs", presetText ({ "sequence" }, {}));
+    ASSERT_TRUE (manager.savePreset ("Saved Here", { "sequence" }));
+    expected.addArray ({ "COPIED IN", "SAVED HERE" });
+    expected.sort (false);
+    EXPECT_EQ (namesIn (manager.getFilteredPresets()), expected);
+}

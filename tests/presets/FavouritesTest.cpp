@@ -1,5 +1,7 @@
 #include "PresetTestSupport.h"
 
+#include "presets/FavouritesText.h"
+
 using namespace presettest;
 
 namespace
@@ -75,13 +77,15 @@ TEST_F (FavouritesFixture, OnlyTwoPartLinesNamingListedPresetsMark)
     FakeProcessor processor (store);
     auto& manager = processor.createManager();
 
-    manager.loadFavourites ("FACTORY/SHAKY/EXTRA\nFACTORY/WOBBY\nno slash\nUSER/NOT LISTED\nfactory/pew pew\n");
+    store.text = "FACTORY/SHAKY/EXTRA\nFACTORY/WOBBY\nno slash\nUSER/NOT LISTED\nfactory/pew pew\n";
+    manager.loadFavourites (store.text);
     EXPECT_EQ (favouriteNames (manager), (std::vector<juce::String> { "WOBBY" }));
     EXPECT_EQ (find (manager, "WOBBY")->folders, (std::vector<juce::String> { "ALL", "FACTORY", "FAVOURITES" }));
 
+    // A star adds its own line to the kept text; what another module lists stays there.
     find (manager, "PEW PEW")->setFavourite (true);
     manager.saveFavourites();
-    EXPECT_EQ (store.text, "FACTORY/PEW PEW\nFACTORY/WOBBY\n");
+    EXPECT_EQ (store.text, "FACTORY/WOBBY\nUSER/NOT LISTED\nfactory/pew pew\nFACTORY/PEW PEW\n");
 }
 
 // User presets are rebuilt by every save and delete; their marks follow them, and deleting
@@ -102,4 +106,80 @@ TEST_F (FavouritesFixture, UserMarksFollowRescansAndDeletion)
     ASSERT_TRUE (manager.deletePreset (find (manager, "MINE")));
     EXPECT_TRUE (favouriteNames (manager).empty());
     EXPECT_EQ (store.text, "");
+}
+
+// Names come from file names and may hold any character: each reads back exactly, and none
+// takes another entry with it.
+TEST (FavouritesText, EveryNameReadsBackAndNoEntryTakesAnother)
+{
+    const std::vector<FavouritesText::Entry> entries {
+        { "USER", "\"QUOTED" }, { "USER", "ALPHA" },        { "USER", "ZED" },      { "USER", juce::String ("CTL") + juce::String::charToString (1) + "CHAR" },
+        { "USER", "NEW\nLINE" }, { "USER", "100% WET" },     { "USER", "%41" },     { "FACTORY", "SHAKY" },
+        { "USER", "CAR\rRIAGE" }, { "USER", juce::CharPointer_UTF8 ("CAF\xc3\x89 \xe6\x97\xa5") }, { "MY/PACK", "A/B" },
+    };
+
+    const auto text = FavouritesText::build (entries);
+    EXPECT_TRUE (text.startsWith (juce::String (FavouritesText::escapedMarker) + "\n"));
+    EXPECT_EQ (FavouritesText::parse (text), entries);
+
+    // Nothing the settings file could not hold (XML refuses control characters).
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        EXPECT_TRUE (c == '\n' || c >= 0x20) << (int) c;
+    }
+
+    // Plain names are written as earlier versions wrote them.
+    EXPECT_EQ (FavouritesText::build ({ { "FACTORY", "SHAKY" }, { "USER", "100% WET" } }), "FACTORY/SHAKY\nUSER/100% WET\n");
+}
+
+// Texts written by earlier versions read as they were meant; a quote no longer swallows the
+// lines after it.
+TEST (FavouritesText, EarlierTextsStillRead)
+{
+    struct Row
+    {
+        const char* name;
+        const char* text;
+        std::vector<FavouritesText::Entry> expected;
+    };
+
+    const Row rows[] = {
+        { "plain", "FACTORY/SHAKY\nUSER/MINE\n", { { "FACTORY", "SHAKY" }, { "USER", "MINE" } } },
+        { "unmatched quote", "USER/\"QUOTED\nUSER/ALPHA\nUSER/ZED\n", { { "USER", "\"QUOTED" }, { "USER", "ALPHA" }, { "USER", "ZED" } } },
+        { "percent kept as it stands", "USER/50%20OFF\n", { { "USER", "50%20OFF" } } },
+        { "lines that are no pair", "A/B/C\nnothing\n\nUSER/X\n", { { "USER", "X" } } },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        EXPECT_EQ (FavouritesText::parse (juce::String::fromUTF8 (row.text)), row.expected);
+    }
+}
+
+// Two instances of one user (two tracks of one project): each star is read, merged and written
+// as one change, so neither takes the other's away.
+TEST_F (FavouritesFixture, TwoInstancesKeepEachOthersStars)
+{
+    FakeProcessor a (store), b (store);
+    auto& first = a.createManager();
+    auto& second = b.createManager();
+
+    find (first, "SCREAMING ROBOT")->setFavourite (true);
+    first.saveFavourites();
+    find (second, "SELF DESTRUCTION")->setFavourite (true);
+    second.saveFavourites();
+    EXPECT_EQ (store.text, "FACTORY/SCREAMING ROBOT\nFACTORY/SELF DESTRUCTION\n");
+
+    // A's browser opens again.
+    a.restoreFavourites();
+    EXPECT_EQ (favouriteNames (first), (std::vector<juce::String> { "SCREAMING ROBOT", "SELF DESTRUCTION" }));
+
+    // Taking a star off removes only that one.
+    find (first, "SCREAMING ROBOT")->setFavourite (false);
+    first.saveFavourites();
+    EXPECT_EQ (store.text, "FACTORY/SELF DESTRUCTION\n");
+    b.destroyManager();
+    EXPECT_EQ (store.text, "FACTORY/SELF DESTRUCTION\n");
 }

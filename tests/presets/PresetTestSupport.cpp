@@ -90,6 +90,16 @@ void FakeProcessor::restoreFavourites()
         manager->loadFavourites (favourites.text);
 }
 
+std::optional<juce::String> FakeProcessor::updateFavourites (const std::function<juce::String (const juce::String&)>& change)
+{
+    if (! favourites.readable)
+        return std::nullopt;
+
+    favourites.text = change (favourites.text);
+    ++favourites.writes;
+    return favourites.text;
+}
+
 void FakeProcessor::setValue (const juce::String& id, float value)
 {
     state.getChildWithProperty ("id", id).setProperty ("value", value, nullptr);

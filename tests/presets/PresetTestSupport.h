@@ -26,7 +26,7 @@ struct FavouritesStore
 {
     juce::String text;
     int writes = 0;
-    bool readable = true; // false: restoring finds nothing, as with an unreadable settings file
+    bool readable = true; // false: restoring and updating find nothing, as with an unreadable settings file
 };
 
 // Stands in for the processor: keeps the parameter tree and the favourites text.
@@ -45,6 +45,7 @@ public:
     void applyPresetState (juce::ValueTree tree) override;
     void storeFavourites (juce::String text) override;
     void restoreFavourites() override;
+    std::optional<juce::String> updateFavourites (const std::function<juce::String (const juce::String&)>& change) override;
     ParameterList* getParameterList() override { return &parameters; }
     juce::ValueTree copyState() override { return state.createCopy(); }
 

@@ -238,6 +238,8 @@ TEST_F (UserPresetsFixture, OlderLocationIsListedBehindThePresetFolder)
     EXPECT_NE (find (".CDPRS", PresetKind::user), nullptr);
     EXPECT_NE (find ("FOO.BAR", PresetKind::user), nullptr);
 
+    // Creation lists names only; the category scan reads the files.
+    ASSERT_TRUE (manager.waitForCategoryScan (10000));
     auto* oldOne = find ("OLD ONE", PresetKind::user);
     ASSERT_NE (oldOne, nullptr);
     EXPECT_EQ (oldOne->categories, (std::vector<juce::String> { "sequence" }));

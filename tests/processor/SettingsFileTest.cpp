@@ -1,8 +1,12 @@
+#include "platform/UserFileLock.h"
 #include "processor/SettingsFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -61,4 +65,119 @@ TEST_F (SettingsFileTest, RefusedFilesChangeNothing)
         ASSERT_TRUE (file.loadFileAsData (stored));
         EXPECT_EQ (stored, juce::MemoryBlock (text, std::strlen (text)));
     }
+}
+
+namespace
+{
+// Something other than a good settings file at the path, made the way a user or a broken tool
+// leaves it.
+struct HostileSettings
+{
+    const char* name;
+    std::function<void (const juce::File&)> make;
+    bool keepsOtherKeys; // the file's own other key can still be read
+};
+
+const char* const otherKeys = "<PROPERTIES><VALUE name=\"other\" val=\"kept\"/>";
+
+std::vector<HostileSettings> hostileSettings()
+{
+    return {
+        { "text then nested elements in a value (the 68-byte file)",
+          [] (const juce::File& f) { f.replaceWithText ("<PROPERTIES><VALUE name=\"k\"><a>t<b><c/></b></a></VALUE></PROPERTIES>"); }, false },
+        { "an entry of another shape beside a good one",
+          [] (const juce::File& f) { f.replaceWithText (juce::String (otherKeys) + "<VALUE name=\"k\">t<b/></VALUE><VALUE name=\"x\"><y/></VALUE><X/></PROPERTIES>"); }, true },
+        { "a control character reference",
+          [] (const juce::File& f) { f.replaceWithText (juce::String (otherKeys) + "<VALUE name=\"favourites\" val=\"USER/A&#1;\"/></PROPERTIES>"); }, false },
+        { "a FIFO", [] (const juce::File& f) { ASSERT_EQ (mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); }, false },
+        { "a link to /dev/zero", [] (const juce::File& f) { ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (f, true)); }, false },
+        { "a folder", [] (const juce::File& f) { ASSERT_TRUE (f.createDirectory()); }, false },
+        { "larger than the limit",
+          [] (const juce::File& f) { f.replaceWithText (juce::String (otherKeys) + juce::String::repeatedString (" ", (int) SettingsFile::maximumBytes) + "</PROPERTIES>"); },
+          false },
+    };
+}
+} // namespace
+
+// Each opens at once (nothing blocks, nothing runs without end), reads what it can, and the next
+// write sets the damaged file aside whole and writes a readable file with every key known.
+TEST_F (SettingsFileTest, HostileFilesAreReadSafelyAndSetAsideAtTheNextWrite)
+{
+    for (const auto& row : hostileSettings())
+    {
+        SCOPED_TRACE (row.name);
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
+        row.make (file);
+
+        SettingsFile settings (file);
+        EXPECT_TRUE (settings.isDamaged());
+        EXPECT_EQ (settings.getValue ("other"), row.keepsOtherKeys ? "kept" : "");
+
+        settings.setValue ("favourites", "USER/A\n");
+        ASSERT_TRUE (settings.saveIfNeeded());
+
+        const auto aside = folder.getChildFile (file.getFileName() + ".damaged");
+        EXPECT_TRUE (aside.exists() || aside.isSymbolicLink()) << "the damaged file was not kept";
+
+        SettingsFile reread (file);
+        EXPECT_FALSE (reread.isDamaged());
+        EXPECT_EQ (reread.getValue ("favourites"), "USER/A\n");
+        EXPECT_EQ (reread.getValue ("other"), row.keepsOtherKeys ? "kept" : "");
+    }
+}
+
+// The lock is this user's own: one held (a stuck instance) makes a write give up after its
+// timeout, never a read wait, and settings of another user (another HOME) are not held up.
+TEST_F (SettingsFileTest, AHeldLockDelaysOnlyThisUsersWrites)
+{
+    SettingsFile settings (file);
+    settings.setValue ("favourites", "USER/A\n");
+    ASSERT_TRUE (settings.saveIfNeeded());
+
+    const UserFileLock stuck (settings.getLockFile(), 0);
+    ASSERT_TRUE (stuck.isLocked());
+
+    EXPECT_TRUE (settings.reload());
+    EXPECT_EQ (settings.getValue ("favourites"), "USER/A\n");
+
+    settings.setValue ("favourites", "USER/B\n");
+    EXPECT_FALSE (settings.saveIfNeeded());
+    EXPECT_FALSE (settings.update ("favourites", [] (const juce::String& s) { return s + "USER/C\n"; }).has_value());
+
+    const auto otherUser = folder.getChildFile ("other-home").getChildFile ("TORVIN Cobalt Drift.settings");
+    SettingsFile other (otherUser);
+    other.setValue ("favourites", "USER/D\n");
+    EXPECT_TRUE (other.saveIfNeeded());
+}
+
+// Two instances changing the file in turn keep each other's changes.
+TEST_F (SettingsFileTest, UpdatesMergeWithWhatIsOnDisk)
+{
+    SettingsFile a (file), b (file);
+    a.setValue ("mine", "a");
+    ASSERT_TRUE (a.saveIfNeeded());
+    b.setValue ("yours", "b");
+    ASSERT_TRUE (b.saveIfNeeded());
+
+    EXPECT_EQ (a.update ("list", [] (const juce::String& s) { return s + "1"; }), juce::String ("1"));
+    EXPECT_EQ (b.update ("list", [] (const juce::String& s) { return s + "2"; }), juce::String ("12"));
+
+    SettingsFile reread (file);
+    EXPECT_EQ (reread.getValue ("mine"), "a");
+    EXPECT_EQ (reread.getValue ("yours"), "b");
+    EXPECT_EQ (reread.getValue ("list"), "12");
+}
+
+// A write that cannot succeed says so, for root too: a plain file stands where the folder goes.
+TEST_F (SettingsFileTest, AFailedWriteReportsFailure)
+{
+    const auto blocked = folder.getChildFile ("not-a-folder");
+    ASSERT_TRUE (blocked.replaceWithText ("x"));
+    SettingsFile settings (blocked.getChildFile ("TORVIN Cobalt Drift.settings"));
+    settings.setValue ("favourites", "USER/A\n");
+    EXPECT_FALSE (settings.saveIfNeeded());
+    EXPECT_FALSE (settings.update ("favourites", [] (const juce::String& s) { return s; }).has_value());
+    EXPECT_EQ (settings.getValue ("favourites"), "USER/A\n");
+    EXPECT_TRUE (blocked.existsAsFile());
 }

@@ -22,3 +22,19 @@ public:
 private:
     long start = 0;
 };
+
+// While alive, every heap allocation through operator new of at least minimumBytes, on any
+// thread, fails with std::bad_alloc, as it does when memory runs out. Counts the refusals.
+// One at a time.
+class AllocationFailure
+{
+public:
+    explicit AllocationFailure (unsigned long minimumBytes) noexcept;
+    ~AllocationFailure() noexcept;
+
+    AllocationFailure (const AllocationFailure&) = delete;
+    AllocationFailure& operator= (const AllocationFailure&) = delete;
+
+    // Allocations refused so far.
+    long refused() const noexcept;
+};

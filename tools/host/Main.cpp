@@ -45,6 +45,7 @@ constexpr const char* usage =
     "         --drag X0,Y0,X1,Y1   left-button drag (fractions of the editor; may leave it)\n"
     "         --key NAME           presses a key by its X name (Return, Escape, x)\n"
     "         --wait MS            lets the window run for MS milliseconds\n"
+    "         --wait-for FILE      lets the window run until FILE exists (at most a minute)\n"
     "         --shot FILE.png      writes what the screen shows over the editor\n"
     "         --reopen             closes the window and opens it again\n"
     "         --cycles N           closes and opens it N times while two threads render\n"
@@ -365,7 +366,7 @@ int runEditor (const juce::StringArray& args)
 
     // Steps keep their order, so they are read here rather than by parseArguments.
     const juce::StringArray flags { "--browser", "--about", "--reopen" };
-    const juce::StringArray valued { "--set", "--size", "--page", "--click", "--right-click", "--drag", "--key", "--wait", "--shot", "--cycles" };
+    const juce::StringArray valued { "--set", "--size", "--page", "--click", "--right-click", "--drag", "--key", "--wait", "--wait-for", "--shot", "--cycles" };
     std::vector<std::pair<juce::String, juce::String>> steps;
     for (int i = 3; i < args.size(); ++i)
     {
@@ -404,7 +405,8 @@ int runEditor (const juce::StringArray& args)
         std::cerr << "error: " << error << "\n";
         return plugin->instance->hasEditor() ? 1 : 3;
     }
-    std::cout << "open: " << sizeText (session.editorBounds()) << "\n";
+    // Flushed: a test that reads along may act once the instance and its window exist.
+    std::cout << "open: " << sizeText (session.editorBounds()) << std::endl;
 
     for (const auto& [step, value] : steps)
     {
@@ -461,6 +463,20 @@ int runEditor (const juce::StringArray& args)
         }
         else if (step == "--wait")
             session.pump ((int) parseNumber (value, 0, 600000, "--wait"));
+        else if (step == "--wait-for")
+        {
+            // Until a test that reads along has done its part (made the file), up to a minute.
+            const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+            for (int waited = 0; ! file.exists(); waited += 50)
+            {
+                if (waited >= 60000)
+                {
+                    std::cerr << "error: " << file.getFullPathName() << " did not appear\n";
+                    return 1;
+                }
+                session.pump (50);
+            }
+        }
         else if (step == "--shot")
         {
             const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (value);

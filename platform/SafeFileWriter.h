@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+
+// Writing files that other instances may read at any moment: the new bytes go to a temporary
+// file beside the target, which then takes the target's place in one step, so a reader sees
+// the old version or the new one, never a half-written file or none, and a failed write
+// leaves the old version in place. Never throws; any thread.
+namespace SafeFileWriter
+{
+// Replaces whatever stands at target (a file, or a link, which is replaced rather than
+// followed) with a regular file holding the bytes. False when any step fails.
+bool replaceWithBytes (const juce::File& target, const void* data, size_t size) noexcept;
+
+// Moves what stands at source (whatever it is) to a new sibling named after it with the
+// suffix, numbered when that name is taken; never replaces anything. The place it went to, or
+// an empty File when it could not be moved.
+juce::File moveAside (const juce::File& source, const juce::String& suffix) noexcept;
+} // namespace SafeFileWriter

@@ -1,0 +1,106 @@
+#include "platform/UserFileLock.h"
+
+#if defined(_WIN32)
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
+#else
+ #include <cerrno>
+ #include <fcntl.h>
+ #include <sys/file.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
+namespace
+{
+constexpr int retryMilliseconds = 5;
+}
+
+UserFileLock::UserFileLock (const juce::File& lockFile, int timeoutMilliseconds) noexcept
+{
+    try
+    {
+        if (lockFile == juce::File())
+            return;
+
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMilliseconds);
+
+       #if defined(_WIN32)
+        // Opened without sharing: a second opener gets a sharing violation until this one closes.
+        for (;;)
+        {
+            const auto h = CreateFileW (lockFile.getFullPathName().toWideCharPointer(), GENERIC_READ | GENERIC_WRITE, 0,
+                                        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+
+            if (h != INVALID_HANDLE_VALUE)
+            {
+                if (GetFileType (h) != FILE_TYPE_DISK)
+                {
+                    CloseHandle (h);
+                    return;
+                }
+
+                handle = h;
+                locked = true;
+                return;
+            }
+
+            const auto error = GetLastError();
+
+            if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED)
+                || juce::Time::getMillisecondCounter() >= deadline)
+                return;
+
+            Sleep (retryMilliseconds);
+        }
+       #else
+        // flock belongs to the open file description: two instances of one process exclude
+        // each other as two processes do (fcntl locks would not).
+        fd = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+
+        if (fd < 0)
+            return;
+
+        struct stat info;
+
+        if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
+            return;
+
+        for (;;)
+        {
+            if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
+            {
+                locked = true;
+                return;
+            }
+
+            if ((errno != EWOULDBLOCK && errno != EINTR) || juce::Time::getMillisecondCounter() >= deadline)
+                return;
+
+            ::usleep (retryMilliseconds * 1000);
+        }
+       #endif
+    }
+    catch (...)
+    {
+        locked = false;
+    }
+}
+
+UserFileLock::~UserFileLock()
+{
+   #if defined(_WIN32)
+    if (handle != nullptr)
+        CloseHandle ((HANDLE) handle);
+   #else
+    if (fd >= 0)
+    {
+        if (locked)
+            ::flock (fd, LOCK_UN);
+
+        ::close (fd);
+    }
+   #endif
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <utility>
+#include <vector>
+
+// The favourites text kept in the per-user settings: one line per favourite, the name of the
+// preset's directory, "/" and the preset's name, each line ending in a line feed.
+//
+// Preset names come from file names and may hold any character. When a name holds a "/", a
+// double quote or a control character (a line feed among them), the text starts with the line
+// "%escaped" and every name in it has "%", "/", '"' and control characters written as "%"
+// and two hexadecimal digits; otherwise the names stand as they are, so texts of plain names
+// read the same in earlier versions, and texts written by them read here. Every line stands on
+// its own: a line that is not one pair is skipped and takes nothing else with it.
+namespace FavouritesText
+{
+// A directory name and a preset name.
+using Entry = std::pair<juce::String, juce::String>;
+
+// The first line of a text whose names are escaped.
+extern const char* const escapedMarker;
+
+// The pairs of the text, in order; lines that are not one pair are left out.
+std::vector<Entry> parse (const juce::String& text);
+
+// The text of the pairs, in order (escaped only when a name needs it).
+juce::String build (const std::vector<Entry>& entries);
+
+// The stored text with the removed pairs taken out and the added ones appended (once), every
+// other pair of the stored text kept as it was.
+juce::String merge (const juce::String& stored, const std::vector<Entry>& added, const std::vector<Entry>& removed);
+} // namespace FavouritesText

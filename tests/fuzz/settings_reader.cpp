@@ -1,0 +1,32 @@
+// Fuzzing harness of the settings reader: any bytes as the per-user settings file, read as
+// creating an instance reads it, then its favourites text as the preset library reads it.
+
+#include "presets/FavouritesText.h"
+#include "processor/SettingsFile.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    const auto contents = SettingsFile::parse (data, size);
+
+    if (! contents.has_value())
+        return 0;
+
+    for (const auto& [name, value] : contents->values)
+    {
+        if (name.isEmpty())
+            __builtin_trap();
+
+        // Whatever the text holds, the pairs it gives are written and read back unchanged.
+        const auto entries = FavouritesText::parse (value);
+
+        if (FavouritesText::parse (FavouritesText::build (entries)) != entries)
+            __builtin_trap();
+
+        (void) FavouritesText::merge (value, { { "USER", value.substring (0, 16) } }, entries);
+    }
+
+    return 0;
+}

@@ -1,0 +1,352 @@
+// What the instance reads when a host creates it (the per-user settings file, the user preset
+// folder) may be anything a user or a broken tool left there. Each case is made in a HOME of
+// its own; creation must end at once with a working instance, whatever it found.
+
+#include "platform/UserFileLock.h"
+#include "processor/CobaltDriftProcessor.h"
+#include "processor/SettingsFile.h"
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <future>
+#include <memory>
+#include <thread>
+
+#include <sys/stat.h>
+
+namespace
+{
+// Points HOME at a new empty folder for its lifetime (the folders of the plug-in follow HOME).
+class ScopedHome
+{
+public:
+    ScopedHome() : previous (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
+    {
+        folder = juce::File::createTempFile ("cobalt-home");
+        folder.createDirectory();
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedHome()
+    {
+        setenv ("HOME", previous.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+
+    juce::File settings() const { return folder.getChildFile (".config/TORVIN/TORVIN Cobalt Drift.settings"); }
+    juce::File presets() const { return folder.getChildFile ("Documents/TORVIN/TORVIN Cobalt Drift/Presets"); }
+
+    juce::File folder;
+
+private:
+    juce::String previous;
+};
+
+// Creates the processor on a thread of its own; null when that takes longer than limit (the
+// thread is then left behind: it is stuck in the plug-in).
+std::unique_ptr<CobaltDriftProcessor> createWithin (std::chrono::milliseconds limit)
+{
+    auto done = std::make_shared<std::promise<CobaltDriftProcessor*>>();
+    auto created = done->get_future();
+    std::thread ([done] { done->set_value (new CobaltDriftProcessor()); }).detach();
+
+    if (created.wait_for (limit) != std::future_status::ready)
+        return nullptr;
+
+    return std::unique_ptr<CobaltDriftProcessor> (created.get());
+}
+
+// Prepares and renders a second of a sine; true when every sample is finite and some sound came out.
+bool rendersFiniteAudio (CobaltDriftProcessor& processor)
+{
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    double energy = 0.0;
+    bool finite = true;
+
+    for (int block = 0; block < 94; ++block)
+    {
+        for (int i = 0; i < 512; ++i)
+            for (int c = 0; c < 2; ++c)
+                buffer.setSample (c, i, 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * (block * 512 + i) / 48000.0));
+
+        processor.processBlock (buffer, midi);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+            {
+                const auto s = buffer.getSample (c, i);
+                finite = finite && std::isfinite (s);
+                energy += (double) s * s;
+            }
+    }
+
+    return finite && energy > 1.0;
+}
+
+Preset* findPreset (PresetManager& manager, const juce::String& name)
+{
+    const juce::ScopedLock sl (manager.getLock());
+
+    for (auto* preset : manager.presets)
+        if (preset->name == name)
+            return preset;
+
+    return nullptr;
+}
+
+std::vector<juce::String> favouriteNames (PresetManager& manager)
+{
+    const juce::ScopedLock sl (manager.getLock());
+    std::vector<juce::String> names;
+
+    for (const auto* preset : manager.presets)
+        if (preset->favourite)
+            names.push_back (preset->name);
+
+    return names;
+}
+
+// Stars a preset as the browser's star button does.
+void star (PresetManager& manager, const juce::String& name)
+{
+    auto* preset = findPreset (manager, name);
+    ASSERT_NE (preset, nullptr) << name;
+
+    {
+        const juce::ScopedLock sl (manager.getLock());
+        preset->setFavourite (true);
+    }
+
+    manager.saveFavourites();
+}
+
+const char* const goodSettings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                 "  <VALUE name=\"favourites\" val=\"FACTORY/SHAKY&#10;\"/>\n"
+                                 "  <VALUE name=\"other\" val=\"kept\"/>\n</PROPERTIES>\n";
+constexpr auto creationLimit = std::chrono::milliseconds (2000);
+} // namespace
+
+// The files of the issue's findings, each in a fresh HOME: the instance is created within the
+// limit, renders finite audio and keeps the user's other settings; a damaged settings file is
+// set aside (never deleted) at the next write, which then succeeds.
+TEST (ProcessorUserFiles, HostileFilesNeitherCrashNorBlockCreation)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void (const ScopedHome&)> make;
+        bool settingsDamaged;
+    };
+
+    const Row rows[] = {
+        { "settings: text then nested elements in a value",
+          [] (const ScopedHome& home) {
+              home.settings().replaceWithText ("<PROPERTIES><VALUE name=\"k\"><a>t<b><c/></b></a></VALUE>"
+                                               "<VALUE name=\"favourites\" val=\"FACTORY/SHAKY&#10;\"/>"
+                                               "<VALUE name=\"other\" val=\"kept\"/></PROPERTIES>");
+          },
+          true },
+        { "settings: a link to /dev/zero",
+          [] (const ScopedHome& home) { ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (home.settings(), true)); }, true },
+        { "settings: a FIFO",
+          [] (const ScopedHome& home) { ASSERT_EQ (mkfifo (home.settings().getFullPathName().toRawUTF8(), 0600), 0); }, true },
+        { "presets: a FIFO and a link to /dev/zero named as presets",
+          [] (const ScopedHome& home) {
+              home.settings().replaceWithText (goodSettings);
+              ASSERT_TRUE (home.presets().createDirectory());
+              ASSERT_EQ (mkfifo (home.presets().getChildFile ("x.cdprs").getFullPathName().toRawUTF8(), 0600), 0);
+              ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (home.presets().getChildFile ("z.cdprs"), true));
+              home.presets().getChildFile ("Mine.cdprs").replaceWithText ("<plist><dict/></plist>");
+          },
+          false },
+        { "the desktop's folder list: a FIFO",
+          [] (const ScopedHome& home) {
+              home.settings().replaceWithText (goodSettings);
+              ASSERT_EQ (mkfifo (home.folder.getChildFile (".config/user-dirs.dirs").getFullPathName().toRawUTF8(), 0600), 0);
+          },
+          false },
+        { "the desktop's folder list: a link to /dev/zero",
+          [] (const ScopedHome& home) {
+              home.settings().replaceWithText (goodSettings);
+              ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (home.folder.getChildFile (".config/user-dirs.dirs"), true));
+          },
+          false },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const ScopedHome home;
+        ASSERT_TRUE (home.settings().getParentDirectory().createDirectory());
+        row.make (home);
+
+        auto processor = createWithin (creationLimit);
+        ASSERT_NE (processor, nullptr) << "creation is stuck";
+        EXPECT_TRUE (rendersFiniteAudio (*processor));
+
+        auto& manager = *processor->presetManager;
+        EXPECT_EQ (findPreset (manager, "X"), nullptr) << "a FIFO was listed as a preset";
+        EXPECT_EQ (findPreset (manager, "Z"), nullptr) << "a device was listed as a preset";
+
+        // The first tick restores the favourites from whatever could be read.
+        processor->timerCallback();
+        const bool favouritesReadable = juce::String (row.name).contains ("nested") || ! row.settingsDamaged;
+        EXPECT_EQ (favouriteNames (manager), favouritesReadable ? std::vector<juce::String> { "SHAKY" } : std::vector<juce::String> {});
+
+        star (manager, "WOBBY");
+        processor.reset();
+
+        SettingsFile settings (home.settings());
+        EXPECT_FALSE (settings.isDamaged());
+        EXPECT_TRUE (settings.getValue ("favourites").contains ("FACTORY/WOBBY"));
+        EXPECT_EQ (settings.getValue ("other"), favouritesReadable ? "kept" : "");
+
+        const auto aside = home.settings().getSiblingFile (home.settings().getFileName() + ".damaged");
+        EXPECT_EQ (aside.exists() || aside.isSymbolicLink(), row.settingsDamaged);
+    }
+}
+
+// One instance stuck on its user's settings (its lock held for good, a FIFO at the path) holds
+// up neither another instance of that user nor one with another HOME, nor their writes.
+TEST (ProcessorUserFiles, AStuckInstanceHoldsUpNoOther)
+{
+    std::unique_ptr<UserFileLock> stuck;
+
+    {
+        const ScopedHome first;
+        ASSERT_TRUE (first.settings().getParentDirectory().createDirectory());
+        ASSERT_EQ (mkfifo (first.settings().getFullPathName().toRawUTF8(), 0600), 0);
+        stuck = std::make_unique<UserFileLock> (SettingsFile (first.settings()).getLockFile(), 0);
+        ASSERT_TRUE (stuck->isLocked());
+
+        auto sameUser = createWithin (creationLimit);
+        ASSERT_NE (sameUser, nullptr) << "creation waited for the stuck instance";
+        EXPECT_TRUE (rendersFiniteAudio (*sameUser));
+
+        {
+            const ScopedHome second;
+            auto other = createWithin (creationLimit);
+            ASSERT_NE (other, nullptr) << "creation in another HOME waited for the stuck instance";
+            EXPECT_TRUE (rendersFiniteAudio (*other));
+            star (*other->presetManager, "WOBBY");
+            EXPECT_EQ (SettingsFile (second.settings()).getValue ("favourites"), "FACTORY/WOBBY\n");
+        }
+
+        // This user's write gives up after the lock's timeout and keeps the mark in memory.
+        star (*sameUser->presetManager, "SHAKY");
+        EXPECT_EQ (favouriteNames (*sameUser->presetManager), (std::vector<juce::String> { "SHAKY" }));
+        sameUser.reset();
+        stuck.reset();
+    }
+}
+
+// Favourites of user presets whose names hold a quote, a control character or a line feed all
+// come back in a new instance, and none takes another with it.
+TEST (ProcessorUserFiles, FavouritesOfAnyNameSurviveARestart)
+{
+    const ScopedHome home;
+    ASSERT_TRUE (home.presets().createDirectory());
+    const juce::StringArray names { "\"Quoted", "Alpha", "Zed", juce::String ("ctl") + juce::String::charToString (1) + "char", "new\nline" };
+
+    for (const auto& name : names)
+        ASSERT_TRUE (home.presets().getChildFile (name + ".cdprs").replaceWithText ("<plist><dict/></plist>")) << name;
+
+    std::vector<juce::String> expected;
+
+    {
+        CobaltDriftProcessor processor;
+        processor.timerCallback();
+
+        for (const auto& name : names)
+        {
+            star (*processor.presetManager, name.toUpperCase());
+            expected.push_back (name.toUpperCase());
+        }
+    }
+
+    std::sort (expected.begin(), expected.end(), [] (const juce::String& a, const juce::String& b) { return a.compare (b) < 0; });
+    EXPECT_FALSE (SettingsFile (home.settings()).isDamaged());
+
+    CobaltDriftProcessor restarted;
+    restarted.timerCallback();
+    auto marked = favouriteNames (*restarted.presetManager);
+    std::sort (marked.begin(), marked.end(), [] (const juce::String& a, const juce::String& b) { return a.compare (b) < 0; });
+    EXPECT_EQ (marked, expected);
+}
+
+// Two instances of one HOME (two tracks of one project): a file another instance saved, or the
+// user copied in, counts as existing the moment a save asks, though this instance's list
+// predates it.
+TEST (ProcessorUserFiles, ASaveSeesFilesOtherInstancesWrote)
+{
+    const ScopedHome home;
+    CobaltDriftProcessor a, b;
+    EXPECT_FALSE (b.presetManager->userPresetFileExists ("Shared Name"));
+
+    ASSERT_TRUE (a.presetManager->savePreset ("Shared Name", {}));
+    EXPECT_EQ (findPreset (*b.presetManager, "SHARED NAME"), nullptr);
+    EXPECT_TRUE (b.presetManager->userPresetFileExists ("Shared Name"));
+    EXPECT_TRUE (b.presetManager->userPresetFileExists ("shared name"));
+
+    ASSERT_TRUE (home.presets().getChildFile ("Copied In.cdprs").replaceWithText ("<plist><dict/></plist>"));
+    EXPECT_TRUE (b.presetManager->userPresetFileExists ("Copied In"));
+    EXPECT_FALSE (b.presetManager->userPresetFileExists ("Nobody"));
+}
+
+// Every reader meets an allocation failure (a large settings value, a large user preset, a
+// large host state, each read while allocations of their size fail): no exception reaches the
+// host, and the instance goes on working.
+TEST (ProcessorUserFiles, ReadersRunningOutOfMemoryLeaveAWorkingInstance)
+{
+    const ScopedHome home;
+    constexpr unsigned long failFrom = 600 * 1024;
+    const auto big = juce::String::repeatedString ("x", 700 * 1024);
+
+    ASSERT_TRUE (home.settings().getParentDirectory().createDirectory());
+    ASSERT_TRUE (home.settings().replaceWithText ("<PROPERTIES><VALUE name=\"favourites\" val=\"FACTORY/SHAKY&#10;\"/>"
+                                                  "<VALUE name=\"big\" val=\"" + big + "\"/></PROPERTIES>"));
+    ASSERT_TRUE (home.presets().createDirectory());
+    ASSERT_TRUE (home.presets().getChildFile ("Big.cdprs").replaceWithText ("<plist><dict><key>Categories</key><array><string>" + big
+                                                                             + "</string></array></dict></plist>"));
+
+    juce::MemoryBlock bigState;
+    juce::XmlElement stateElement ("Parameters");
+    stateElement.setAttribute ("PresetName", big);
+    juce::AudioProcessor::copyXmlToBinary (stateElement, bigState);
+
+    std::unique_ptr<CobaltDriftProcessor> processor;
+
+    {
+        const AllocationFailure failure (failFrom);
+        processor = std::make_unique<CobaltDriftProcessor>();
+        processor->timerCallback();
+        EXPECT_TRUE (processor->presetManager->waitForCategoryScan (20000));
+        EXPECT_TRUE (processor->presetManager->loadPresetByName ("Big", true));
+
+        processor->setStateInformation (bigState.getData(), (int) bigState.getSize());
+        juce::MemoryBlock saved;
+        processor->getStateInformation (saved);
+        EXPECT_GT (saved.getSize(), 0u);
+
+        processor->setRateAndBufferSizeDetails (48000.0, 512);
+        processor->prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        processor->processBlock (buffer, midi);
+        delete processor->createEditor();
+
+        EXPECT_GT (failure.refused(), 0) << "no reader met the failure";
+    }
+
+    EXPECT_TRUE (rendersFiniteAudio (*processor));
+    EXPECT_NE (findPreset (*processor->presetManager, "BIG"), nullptr);
+    EXPECT_NE (findPreset (*processor->presetManager, "SHAKY"), nullptr);
+}
