@@ -2,6 +2,7 @@
 
 #include "presets/PresetDocument.h"
 #include "presets/PresetFiles.h"
+#include "presets/PresetNameCase.h"
 
 #include <algorithm>
 
@@ -194,7 +195,7 @@ bool PresetManager::loadPresetByName (const juce::String& name, bool load)
 
         if (isSafePresetName (name))
         {
-            const auto wanted = name.toUpperCase();
+            const auto wanted = upperCaseName (name);
 
             if (loadedPreset != nullptr && loadedPreset->name == wanted)
                 found = loadedPreset;
@@ -232,7 +233,7 @@ std::vector<Preset*> PresetManager::getFilteredPresets() const
     waitForFactoryCategories (factoryCategoriesWaitMilliseconds);
     const juce::ScopedLock sl (lock);
     const auto directoryName = selectedDirectory != nullptr ? selectedDirectory->name : juce::String ("ALL");
-    const auto search = searchText.toLowerCase();
+    const auto search = upperCaseName (searchText);
     std::vector<Preset*> result;
 
     for (auto* preset : presets)
@@ -247,7 +248,7 @@ std::vector<Preset*> PresetManager::getFilteredPresets() const
                              { return std::find (preset->categories.begin(), preset->categories.end(), c) != preset->categories.end(); }))
             continue;
 
-        if (search.isNotEmpty() && ! preset->name.toLowerCase().contains (search))
+        if (search.isNotEmpty() && ! preset->name.contains (search))
             continue;
 
         result.push_back (preset);
@@ -273,7 +274,7 @@ void PresetManager::sortPresets()
 //==============================================================================
 juce::File PresetManager::getUserPresetFile (const juce::String& name) const
 {
-    if (! isSafePresetName (name))
+    if (! isSafePresetName (name, juce::String (extension)))
         return {};
 
     const auto folder = getUserDataFolder ("Presets");
@@ -295,7 +296,7 @@ juce::File PresetManager::getUserPresetFile (const juce::String& name) const
 
 void PresetManager::deleteUserPresetFile (const juce::String& name)
 {
-    if (! isSafePresetName (name))
+    if (! isSafePresetName (name, juce::String (extension)))
         return;
 
     const auto folder = getUserDataFolder ({});
@@ -439,7 +440,7 @@ void PresetManager::loadFavourites (const juce::String& text)
 
         for (const auto& [directoryName, presetName] : pairs)
         {
-            if (presetName == preset->name && directoryName == preset->directory->name)
+            if (storedNameMatches (presetName, preset->name) && storedNameMatches (directoryName, preset->directory->name))
             {
                 preset->setFavourite (true);
                 break;
