@@ -26,12 +26,13 @@ int differingPixels (const juce::Image& a, const juce::Image& b)
 // emoji outlines); skipped on a machine without one.
 TEST (NameGlyphs, CjkAndEmojiNamesAreDrawnFromASystemFont)
 {
+    if (FallbackTypeface::systemTypefaceFor (0x6f22) == nullptr)
+        GTEST_SKIP() << "no system font here has CJK glyphs";
     auto* face = dynamic_cast<FallbackTypeface*> (getLightFont().getTypefacePtr().get());
     ASSERT_NE (face, nullptr);
     EXPECT_EQ (face->faceIndexFor ('A'), 0);
     EXPECT_EQ (face->faceIndexFor (0xc9), 0) << "the embedded font draws its own accented letters";
-    if (face->faceIndexFor (0x6f22) == 0)
-        GTEST_SKIP() << "no system font here has CJK glyphs";
+    EXPECT_GT (face->faceIndexFor (0x6f22), 0);
 
     const auto text = [] (std::initializer_list<juce::juce_wchar> characters)
     {
