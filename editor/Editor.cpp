@@ -56,6 +56,7 @@ Editor::Editor (PluginProcessor& processorToUse, std::unique_ptr<PluginDesign> d
 
     // Owned by the component from here on.
     setCachedComponentImage (new OwnScalePainter (*this));
+    addMouseListener (&rightButtonGuard, true);
 
     controlEditorOverlay = std::make_unique<ControlEditorOverlay> (2);
     pageSelector = std::make_unique<PageSelector> (this);
@@ -132,6 +133,7 @@ Editor::Editor (PluginProcessor& processorToUse, std::unique_ptr<PluginDesign> d
 
 Editor::~Editor()
 {
+    removeMouseListener (&rightButtonGuard);
     stopTimer();
     pluginProcessor.kernel->editorOpen = false;
     stopListening();
