@@ -457,6 +457,7 @@ TEST_F (EditorShellTest, TwoEditorsAtDifferentSizesEachPaintAtTheirOwnScale)
 
     auto large = open();
     large->setSize (1080, 495);
+    large->timerCallback();
     juce::Component largeWindow;
     largeWindow.setSize (1080, 495);
     largeWindow.addAndMakeVisible (*large);
@@ -466,6 +467,7 @@ TEST_F (EditorShellTest, TwoEditorsAtDifferentSizesEachPaintAtTheirOwnScale)
     CobaltDriftProcessor secondProcessor;
     Editor small (secondProcessor, std::make_unique<ShellTestDesign>(), std::make_unique<ContainerBuilder>());
     small.setSize (576, 264);
+    small.timerCallback();
     juce::Component smallWindow;
     smallWindow.setSize (576, 264);
     smallWindow.addAndMakeVisible (small);

@@ -271,9 +271,9 @@ void PointerWindow::press (juce::Point<float> position, Button button)
     ASSERT_NE (peer, nullptr);
     const auto now = juce::Time::currentTimeMillis();
     // The pointer arrives, then the button goes down where it is.
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::touch, position, juce::ModifierKeys(),
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::pen, position, juce::ModifierKeys(),
                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now);
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::touch, position, buttonModifier (button),
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::pen, position, buttonModifier (button),
                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now);
 }
 
@@ -281,7 +281,7 @@ void PointerWindow::release (juce::Point<float> position, Button)
 {
     auto* peer = window->getPeer();
     ASSERT_NE (peer, nullptr);
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::touch, position, juce::ModifierKeys(),
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::pen, position, juce::ModifierKeys(),
                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                             juce::Time::currentTimeMillis());
 }

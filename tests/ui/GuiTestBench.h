@@ -146,8 +146,9 @@ void click (juce::Component& component, juce::Point<float> position, Button butt
 // Shows a component in a window of its own without a display, so that pointer events take the
 // path a real window's do: the window's peer hands them to a pointer source, which finds the
 // component under the pointer and calls its handlers and then every mouse listener up its
-// parents. The source is a touch source whose modifier keys carry the mouse button: a mouse
-// source asks the display where the cursor is, and there is no display. The content's bounds
+// parents. The source is a pen whose modifier keys carry the mouse button (as a pen's barrel
+// button gives a right-click): a mouse source asks the display where the cursor is, and there
+// is no display (and the framework takes no touch input on this platform). The content's bounds
 // are its window's; the window goes (and the content is taken out of it) with this object.
 class PointerWindow
 {

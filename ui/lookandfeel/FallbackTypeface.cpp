@@ -30,6 +30,26 @@ juce::Typeface::Ptr typefaceOf (const juce::String& family, const juce::String& 
 {
     return juce::Typeface::createSystemTypefaceFor (juce::Font (family, styleIn (family, style), 12.0f));
 }
+
+#if JUCE_LINUX || JUCE_BSD
+// A font file the framework's font list leaves out (it lists no collections, such as the .ttc
+// files CJK fonts come in), read once and kept: the first face of the file.
+juce::Typeface::Ptr typefaceOfFile (const juce::String& path)
+{
+    static juce::CriticalSection lock;
+    static std::map<juce::String, juce::Typeface::Ptr> loaded;
+    const juce::ScopedLock sl (lock);
+    if (const auto known = loaded.find (path); known != loaded.end())
+        return known->second;
+
+    juce::MemoryBlock data;
+    juce::Typeface::Ptr face;
+    if (juce::File (path).loadFileAsData (data) && data.getSize() > 0)
+        face = juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
+    loaded[path] = face;
+    return face;
+}
+#endif
 } // namespace
 
 FallbackTypeface::FallbackTypeface (juce::Typeface::Ptr primaryFace, CharacterCoverage primaryCoverage, Finder fallbackFinder)
@@ -173,6 +193,12 @@ juce::Typeface::Ptr FallbackTypeface::systemTypefaceFor (juce::juce_wchar c)
             if (knownFamilies().contains (familyName))
                 found = typefaceOf (familyName, styleName);
         }
+
+        FcChar8* file = nullptr;
+        int index = -1;
+        if (found == nullptr && FcPatternGetString (font, FC_FILE, 0, &file) == FcResultMatch
+            && FcPatternGetInteger (font, FC_INDEX, 0, &index) == FcResultMatch && index == 0)
+            found = typefaceOfFile (juce::String::fromUTF8 ((const char*) file));
     }
 
     if (sorted != nullptr)
