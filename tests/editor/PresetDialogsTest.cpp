@@ -152,6 +152,8 @@ TEST (PresetDialogs, NamesAreMeasuredInFileNameBytesAndARefusalSaysWhy)
         editortest::setText (dialog.nameEditor, row.typed);
         EXPECT_EQ (dialog.saveButton.isEnabled(), row.enabled);
         EXPECT_EQ (dialog.titleLabel.getText(), row.title);
+        if (row.title != SaveAsDialog::title && ! row.enabled)
+            editortest::snapshot (dialog, juce::String ("save-as-refused-") + juce::String (row.name).replace (" ", "-").replace (":", ""));
         recorder.names.clear();
         dialog.nameEditor.onReturnKey();
         EXPECT_EQ (recorder.names.size(), row.enabled ? 1u : 0u);
