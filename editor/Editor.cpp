@@ -20,6 +20,31 @@ juce::String idOf (const ParameterBase& record)
 {
     return juce::String::fromUTF8 (record.id.c_str(), (int) record.id.size());
 }
+
+// Paints the editor as it would be painted anyway, after making its own height the one that
+// every paint routine inside it reads. The layout metrics are process-wide and another open
+// editor may have written them since; a cached image is the hook the framework calls before
+// anything inside the editor paints, also when only one child needs repainting (then the
+// editor's own paint may not run at all).
+class OwnScalePainter : public juce::CachedComponentImage
+{
+public:
+    explicit OwnScalePainter (juce::Component& editorToPaint) : editor (editorToPaint) {}
+
+    void paint (juce::Graphics& g) override
+    {
+        LayoutMetrics::currentHeight = (float) editor.getHeight();
+        editor.paintEntireComponent (g, false);
+    }
+
+    // Nothing is cached: every repaint goes on to the parent as usual.
+    bool invalidateAll() override { return true; }
+    bool invalidate (const juce::Rectangle<int>&) override { return true; }
+    void releaseResources() override {}
+
+private:
+    juce::Component& editor;
+};
 } // namespace
 
 Editor::Editor (PluginProcessor& processorToUse, std::unique_ptr<PluginDesign> designToUse, std::unique_ptr<ContainerBuilder> builder)
@@ -28,6 +53,10 @@ Editor::Editor (PluginProcessor& processorToUse, std::unique_ptr<PluginDesign> d
       design (std::move (designToUse))
 {
     jassert (design != nullptr);
+
+    // Owned by the component from here on.
+    setCachedComponentImage (new OwnScalePainter (*this));
+    addMouseListener (&rightButtonGuard, true);
 
     controlEditorOverlay = std::make_unique<ControlEditorOverlay> (2);
     pageSelector = std::make_unique<PageSelector> (this);
@@ -111,6 +140,7 @@ Editor::Editor (PluginProcessor& processorToUse, std::unique_ptr<PluginDesign> d
 
 Editor::~Editor()
 {
+    removeMouseListener (&rightButtonGuard);
     stopTimer();
     pluginProcessor.kernel->editorOpen = false;
     stopListening();
@@ -394,6 +424,8 @@ void Editor::applySize()
 
 void Editor::paint (juce::Graphics& g)
 {
+    // An editor on the desktop by itself is painted without its cached-image hook.
+    LayoutMetrics::currentHeight = (float) getHeight();
     g.fillAll (juce::Colour (0xff1d1d1d));
 }
 

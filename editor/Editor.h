@@ -5,6 +5,7 @@
 #include "editor/DesignRecords.h"
 #include "editor/PluginDesign.h"
 #include "editor/PluginHeader.h"
+#include "editor/RightButtonGuard.h"
 #include "ui/containers/PageSelector.h"
 #include "ui/containers/UIContainer.h"
 #include "ui/containers/UIContainerDelegate.h"
@@ -143,6 +144,8 @@ private:
     // By kernel parameter index.
     std::vector<RuleInputs> ruleInputs;
     std::vector<juce::String> listenedIds;
+    // Hears the mouse events of every component inside the editor.
+    RightButtonGuard rightButtonGuard;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };

@@ -1,6 +1,7 @@
 #include "editor/Editor.h"
 
 #include "processor/PluginProcessor.h"
+#include "ui/lookandfeel/LayoutMetrics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,6 +63,9 @@ void Editor::parameterChanged (const juce::String& parameterId, float newValue)
 
 void Editor::timerCallback()
 {
+    // What the tick lays out or sizes reads this editor's height, not the last resized editor's.
+    LayoutMetrics::currentHeight = (float) getHeight();
+
     if (presetManager->listChanged.exchange (false))
         refreshPresetList();
 

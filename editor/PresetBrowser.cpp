@@ -115,6 +115,7 @@ PresetBrowser::~PresetBrowser()
 void PresetBrowser::setPresetManager (PresetManager* manager)
 {
     presetManager = manager;
+    saveAsDialog.fileExtension = manager != nullptr ? juce::String (manager->extension) : juce::String();
     directoryListModel.presetLock = presetLock();
     presetListModel.presetLock = presetLock();
 }

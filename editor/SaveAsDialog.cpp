@@ -54,16 +54,22 @@ juce::String SaveAsDialog::getTrimmedName() const
     return nameEditor.getText().trim();
 }
 
-bool SaveAsDialog::isValidName (const juce::String& typed)
+bool SaveAsDialog::isValidName (const juce::String& typed) const
 {
-    return isSafePresetName (typed.trim());
+    return isSafePresetName (typed.trim(), fileExtension);
 }
 
 void SaveAsDialog::nameChanged()
 {
     saveButton.setEnabled (isValidName (nameEditor.getText()));
-    titleLabel.setText (title, juce::dontSendNotification);
-    titleLabel.removeColour (juce::Label::textColourId);
+
+    // A name that cannot be saved says why in place of the title.
+    const auto problem = presetNameProblem (getTrimmedName(), fileExtension);
+    titleLabel.setText (problem.isNotEmpty() ? problem : title, juce::dontSendNotification);
+    if (problem.isNotEmpty())
+        titleLabel.setColour (juce::Label::textColourId, juce::Colour (deleteColour));
+    else
+        titleLabel.removeColour (juce::Label::textColourId);
 }
 
 void SaveAsDialog::setName (const juce::String& name)
@@ -98,8 +104,8 @@ void SaveAsDialog::visibilityChanged()
     if (! isVisible())
         return;
 
-    titleLabel.setText (title, juce::dontSendNotification);
-    titleLabel.removeColour (juce::Label::textColourId);
+    // The title again, or why the name shown cannot be saved.
+    nameChanged();
     toFront (true);
     nameEditor.toFront (true);
 }

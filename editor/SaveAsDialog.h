@@ -34,8 +34,9 @@ public:
 
     // The name that would be saved: the editor's text without surrounding white space.
     juce::String getTrimmedName() const;
-    // Whether a name may be saved: a legal file name of the preset library once trimmed.
-    static bool isValidName (const juce::String& typed);
+    // Whether a name may be saved: a legal file name of the preset library once trimmed, with
+    // fileExtension, that the file systems' length limit takes.
+    bool isValidName (const juce::String& typed) const;
 
     // Puts a name into the editor and updates SAVE at once (typing updates it on the next
     // message, when the editor reports its change).
@@ -53,6 +54,7 @@ public:
 
     CategoriesSelector categoriesSelector;   // single row, no delegate
     SaveAsDialogDelegate* delegate;          // not owned
+    juce::String fileExtension;              // of the preset files, without the dot; set by the browser
     juce::Label titleLabel;                  // the title, or the failure of the last save
     juce::TextEditor nameEditor;
     juce::TextButton saveButton;

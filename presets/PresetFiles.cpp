@@ -1,6 +1,7 @@
 #include "presets/PresetFiles.h"
 
 #include "platform/SafeFileReader.h"
+#include "presets/PresetNameCase.h"
 
 bool isSafePresetName (const juce::String& name)
 {
@@ -21,6 +22,35 @@ bool isSafePresetName (const juce::String& name)
     return true;
 }
 
+namespace
+{
+int fileNameBytes (const juce::String& name, const juce::String& extension)
+{
+    const auto nameBytes = (int) name.getNumBytesAsUTF8();
+    return extension.isEmpty() ? nameBytes : nameBytes + 1 + (int) extension.getNumBytesAsUTF8();
+}
+} // namespace
+
+bool isSafePresetName (const juce::String& name, const juce::String& extension)
+{
+    return isSafePresetName (name) && fileNameBytes (name, extension) <= maxFileNameBytes;
+}
+
+juce::String presetNameProblem (const juce::String& name, const juce::String& extension)
+{
+    if (name.isEmpty() || isSafePresetName (name, extension))
+        return {};
+
+    if (name.length() > maxPresetNameLength || fileNameBytes (name, extension) > maxFileNameBytes)
+        return "The name is too long.";
+
+    for (auto p = name.getCharPointer(); ! p.isEmpty();)
+        if (juce::String ("/\\<>:\"|?*").containsChar (p.getAndAdvance()))
+            return "A name cannot contain / \\ < > : \" | ? *";
+
+    return "This name cannot be a file name.";
+}
+
 juce::String presetNameFromFile (const juce::File& file)
 {
     return presetNameFromFileName (file.getFileName());
@@ -29,7 +59,7 @@ juce::String presetNameFromFile (const juce::File& file)
 juce::String presetNameFromFileName (const juce::String& fileName)
 {
     const auto lastDot = fileName.lastIndexOfChar ('.');
-    return (lastDot >= 1 ? fileName.substring (0, lastDot) : fileName).toUpperCase();
+    return upperCaseName (lastDot >= 1 ? fileName.substring (0, lastDot) : fileName);
 }
 
 bool ensureFolderExists (const juce::File& folder)
@@ -129,7 +159,7 @@ juce::File findFileIgnoringCase (const juce::File& folder, const juce::String& f
         return exact;
 
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
-        if (entry.getFile().getFileName().equalsIgnoreCase (fileName))
+        if (namesEqualIgnoringCase (entry.getFile().getFileName(), fileName))
             return entry.getFile();
 
     return {};

@@ -12,6 +12,17 @@ constexpr int maxPresetNameLength = 100;
 // / \ < > : " | ? *
 bool isSafePresetName (const juce::String& name);
 
+// Longest file name the file systems take, in UTF-8 bytes (name, dot and extension together).
+constexpr int maxFileNameBytes = 255;
+
+// isSafePresetName, and the file name "<name>.<extension>" (just the name when the extension is
+// empty) fits in maxFileNameBytes.
+bool isSafePresetName (const juce::String& name, const juce::String& extension);
+
+// Why a name cannot become "<name>.<extension>" in the user preset folder, as a sentence to
+// show; empty when it can, and for an empty name (there is nothing to explain yet).
+juce::String presetNameProblem (const juce::String& name, const juce::String& extension);
+
 // The list name of a preset file: its file name without the last extension (unless the dot
 // is the first character), upper-cased. "My Preset.cdprs" gives MY PRESET, ".cdprs" gives .CDPRS.
 juce::String presetNameFromFile (const juce::File& file);

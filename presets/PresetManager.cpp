@@ -4,6 +4,7 @@
 #include "presets/FavouritesText.h"
 #include "presets/PresetFiles.h"
 #include "platform/SafeFileWriter.h"
+#include "presets/PresetNameCase.h"
 
 #include <algorithm>
 
@@ -127,7 +128,7 @@ void PresetManager::initialise (PresetManagerDelegate* presetDelegate, DSPKernel
             Preset* factory = nullptr;
             {
                 const juce::ScopedLock sl (lock);
-                const auto wanted = juce::String (defaultPresetName).toUpperCase();
+                const auto wanted = upperCaseName (juce::String (defaultPresetName));
                 for (auto* preset : presets)
                     if (factory == nullptr && preset->name == wanted && (preset->kind == PresetKind::archive || preset->kind == PresetKind::file))
                         factory = preset;
@@ -234,7 +235,7 @@ bool PresetManager::loadPresetByName (const juce::String& name, bool load)
 
         if (isSafePresetName (name))
         {
-            const auto wanted = name.toUpperCase();
+            const auto wanted = upperCaseName (name);
 
             if (loadedPreset != nullptr && loadedPreset->name == wanted)
                 found = loadedPreset;
@@ -281,7 +282,7 @@ std::vector<Preset*> PresetManager::getFilteredPresets() const
 
     const juce::ScopedLock sl (lock);
     const auto directoryName = selectedDirectory != nullptr ? selectedDirectory->name : juce::String ("ALL");
-    const auto search = searchText.toLowerCase();
+    const auto search = upperCaseName (searchText);
     std::vector<Preset*> result;
 
     for (auto* preset : presets)
@@ -296,7 +297,7 @@ std::vector<Preset*> PresetManager::getFilteredPresets() const
                              { return std::find (preset->categories.begin(), preset->categories.end(), c) != preset->categories.end(); }))
             continue;
 
-        if (search.isNotEmpty() && ! preset->name.toLowerCase().contains (search))
+        if (search.isNotEmpty() && ! preset->name.contains (search))
             continue;
 
         result.push_back (preset);
@@ -326,7 +327,7 @@ void PresetManager::sortPresets()
 //==============================================================================
 juce::File PresetManager::getUserPresetFile (const juce::String& name) const
 {
-    if (! isSafePresetName (name))
+    if (! isSafePresetName (name, juce::String (extension)))
         return {};
 
     const auto folder = getUserDataFolder ("Presets");
@@ -370,7 +371,7 @@ bool PresetManager::userPresetFileExists (const juce::String& name) const
 
 void PresetManager::deleteUserPresetFile (const juce::String& name)
 {
-    if (! isSafePresetName (name))
+    if (! isSafePresetName (name, juce::String (extension)))
         return;
 
     const auto folder = getUserDataFolder ({});
@@ -546,8 +547,11 @@ void PresetManager::loadFavourites (const juce::String& text)
 
     for (auto* preset : presets)
     {
-        const FavouriteEntry key { preset->directory->name, preset->name };
-        const bool marked = std::find (entries.begin(), entries.end(), key) != entries.end();
+        // Keys written under another case mapping (an earlier version, another locale) still match.
+        const bool marked = std::any_of (entries.begin(), entries.end(), [preset] (const FavouriteEntry& entry)
+        {
+            return storedNameMatches (entry.second, preset->name) && storedNameMatches (entry.first, preset->directory->name);
+        });
 
         if (marked != preset->favourite)
             preset->setFavourite (marked);

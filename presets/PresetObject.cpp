@@ -1,5 +1,7 @@
 #include "presets/PresetObject.h"
 
+#include "presets/PresetNameCase.h"
+
 #include <cstring>
 
 #include <algorithm>
@@ -28,7 +30,7 @@ PresetDirectory::PresetDirectory (int kind, const juce::String& directoryName)
 }
 
 PresetDirectory::PresetDirectory (const juce::File& folderPath)
-    : PresetObject (folderPath.getFileName().toUpperCase())
+    : PresetObject (upperCaseName (folderPath.getFileName()))
 {
     isDirectory = 1;
     path = folderPath.getFullPathName();

@@ -5,6 +5,7 @@
 #include "presets/PresetFiles.h"
 #include "presets/PresetManager.h"
 #include "platform/SafeFileReader.h"
+#include "presets/PresetNameCase.h"
 
 #include <algorithm>
 #include <map>
@@ -65,7 +66,7 @@ void PresetManager::scanFactoryZip()
         if (entryName.endsWithChar ('/'))
         {
             const juce::ScopedLock sl (lock);
-            current = folderDirectory (afterFirstSlash (entryName.dropLastCharacters (1)).toUpperCase());
+            current = folderDirectory (upperCaseName (afterFirstSlash (entryName.dropLastCharacters (1))));
             continue;
         }
 
@@ -73,7 +74,7 @@ void PresetManager::scanFactoryZip()
         if (const auto folderPath = entryName.upToLastOccurrenceOf ("/", false, false); folderPath.containsChar ('/'))
         {
             const juce::ScopedLock sl (lock);
-            current = folderDirectory (afterFirstSlash (folderPath).toUpperCase());
+            current = folderDirectory (upperCaseName (afterFirstSlash (folderPath)));
         }
 
         // An entry outside every folder belongs to no directory and is not listed.
@@ -83,7 +84,7 @@ void PresetManager::scanFactoryZip()
         if (entryName.contains (presetExtension))
         {
             const auto name = afterFirstSlash (afterFirstSlash (entryName.dropLastCharacters (presetExtension.length() + 1)));
-            addZipPreset (i, current, name.toUpperCase(), *archive);
+            addZipPreset (i, current, upperCaseName (name), *archive);
         }
         else if (entryName.contains ("packInfo.plist"))
         {

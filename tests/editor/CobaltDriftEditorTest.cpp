@@ -15,6 +15,7 @@
 #include "ui/containers/SliderContainer.h"
 #include "support/AllocationCounter.h"
 
+#include <functional>
 #include <limits>
 
 #include <random>
@@ -263,6 +264,88 @@ TEST_F (CobaltDriftEditorTest, ResetWritesEveryStepAsOneUndoStep)
     for (int k = 0; k < 16; ++k)
         EXPECT_FLOAT_EQ (plain (I::stepValue (k)), k % 2 == 0 ? 0.1f : 0.9f) << k;
     EXPECT_FALSE (undoManager().canUndo());
+}
+
+// A right-click on a button of the editor, sent through a window to the component under the
+// pointer, presses nothing: the right button belongs to the control editor.
+TEST_F (CobaltDriftEditorTest, ARightClickPressesNoButton)
+{
+    for (int k = 0; k < 16; ++k)
+        setPlain (I::stepValue (k), k % 2 == 0 ? 0.1f : 0.9f);
+    setPlain (I::SequencerSnap, 0.0f);
+    setPlain (I::Intensity, 0.0f);
+    forgetHistory();
+    tick();
+    gui::PointerWindow window (*editor);
+
+    const auto stepsText = [this]
+    {
+        juce::StringArray texts;
+        for (int k = 0; k < 16; ++k)
+            texts.add (juce::String (plain (I::stepValue (k))));
+        return texts.joinIntoString (" ");
+    };
+    const auto buttonOf = [this] (int index) -> juce::Button*
+    {
+        if (auto* simple = dynamic_cast<SimpleButtonContainer*> (container (index)))
+            return simple->button.get();
+        if (auto* toggle = dynamic_cast<OnOffContainer*> (container (index)))
+            return toggle->button.get();
+        if (auto* radio = dynamic_cast<RadioContainer*> (container (index)))
+            return radio->buttons.back().get();
+        return nullptr;
+    };
+    // The page that shows a container, so that it can be under the pointer.
+    const auto showPageOf = [this] (juce::Component& c)
+    {
+        for (size_t page = 0; page < editor->design->pages.size(); ++page)
+            if (editor->design->pages[page]->isParentOf (&c))
+                editor->pageSelected ((int) page);
+    };
+
+    struct Row
+    {
+        const char* name;
+        std::function<juce::Button*()> button;
+        std::function<juce::String()> state; // what a press of the button changes
+    };
+    const Row rows[] = {
+        { "sequencer reset", [&] { return buttonOf (I::SequencerReset); }, stepsText },
+        { "grid snap switch", [&] { return buttonOf (I::SequencerSnap); }, [this] { return juce::String (plain (I::SequencerSnap)); } },
+        { "intensity choice", [&] { return buttonOf (I::Intensity); }, [this] { return juce::String (plain (I::Intensity)); } },
+        { "header's next preset", [this] { return &editor->header->nextButton; }, [this] { return editor->header->presetNameButton.getButtonText(); } },
+        { "page tab", [this] {
+             editor->pageSelected (0);
+             return editor->pageSelector->buttons.back().get();
+         },
+          [this] { return juce::String (processor().editorPageIndex); } },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        auto* button = row.button();
+        ASSERT_NE (button, nullptr);
+        showPageOf (*button);
+        const auto centre = editor->getLocalArea (button, button->getLocalBounds()).getCentre().toFloat();
+        ASSERT_EQ (window.componentAt (centre), button) << "the button is what lies under the pointer";
+
+        const auto before = row.state();
+        window.click (centre, gui::Button::right);
+        tick();
+        flushState();
+        EXPECT_EQ (row.state(), before);
+        EXPECT_FALSE (button->isDown());
+        // A container's control editor may have opened over the pages.
+        editor->controlEditorOverlay->setVisible (false);
+    }
+
+    // The same path with the left button presses it.
+    auto* reset = buttonOf (I::SequencerReset);
+    showPageOf (*reset);
+    window.click (editor->getLocalArea (reset, reset->getLocalBounds()).getCentre().toFloat());
+    flushState();
+    for (int k = 0; k < 16; ++k)
+        EXPECT_FLOAT_EQ (plain (I::stepValue (k)), 0.5f) << k;
 }
 
 TEST_F (CobaltDriftEditorTest, ListsMetersAndPictures)

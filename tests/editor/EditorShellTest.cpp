@@ -444,3 +444,61 @@ TEST_F (EditorShellTest, AnIdleTickRepaintsNothing)
     editor->timerCallback();
     EXPECT_GT (counter.repaints, 0);
 }
+
+// Two plug-in instances with their editors open at different sizes: each paints at its own
+// scale, whichever was resized or ticked last, inside a host window (the editor as a child, as
+// plug-in hosts show it) and on its own.
+TEST_F (EditorShellTest, TwoEditorsAtDifferentSizesEachPaintAtTheirOwnScale)
+{
+    const auto differingPixels = [] (const juce::Image& a, const juce::Image& b)
+    {
+        int count = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return count;
+    };
+
+    auto large = open();
+    large->setSize (1080, 495);
+    large->timerCallback();
+    juce::Component largeWindow;
+    largeWindow.setSize (1080, 495);
+    largeWindow.addAndMakeVisible (*large);
+    const auto largeAlone = gui::render (largeWindow);
+    gui::writeSnapshot (largeAlone, "editor/two-editors-large-alone");
+
+    CobaltDriftProcessor secondProcessor;
+    Editor small (secondProcessor, std::make_unique<ShellTestDesign>(), std::make_unique<ContainerBuilder>());
+    small.setSize (576, 264);
+    small.timerCallback();
+    juce::Component smallWindow;
+    smallWindow.setSize (576, 264);
+    smallWindow.addAndMakeVisible (small);
+    const auto smallAlone = gui::render (smallWindow);
+
+    struct Row
+    {
+        const char* name;
+        juce::Component* painted;
+        const juce::Image* expected;
+        juce::Component* touchedBefore; // the other editor, resized and ticked just before
+    };
+    const Row rows[] = {
+        { "large editor in its window", &largeWindow, &largeAlone, &small },
+        { "large editor on its own", large.get(), &largeAlone, &small },
+        { "small editor in its window", &smallWindow, &smallAlone, large.get() },
+        { "small editor on its own", &small, &smallAlone, large.get() },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        auto& other = *static_cast<Editor*> (row.touchedBefore);
+        other.resized();
+        other.timerCallback();
+        const auto image = gui::render (*row.painted);
+        EXPECT_EQ (differingPixels (image, *row.expected), 0);
+        if (row.painted == &largeWindow)
+            gui::writeSnapshot (image, "editor/two-editors-large-after-small");
+    }
+}

@@ -116,6 +116,57 @@ TEST (PresetDialogs, SaveIsEnabledExactlyForLegalNames)
     }
 }
 
+// File names hold at most 255 bytes of UTF-8, the extension included: a longer name is refused
+// in the dialog, which says why in place of its title, as does any other name it refuses.
+TEST (PresetDialogs, NamesAreMeasuredInFileNameBytesAndARefusalSaysWhy)
+{
+    const auto repeated = [] (const char* utf8, int times) { return juce::String::repeatedString (juce::CharPointer_UTF8 (utf8), times); };
+    struct Row
+    {
+        const char* name;
+        juce::String typed;
+        bool enabled;
+        juce::String title;
+    };
+    const juce::String tooLong = "The name is too long.";
+    const std::vector<Row> rows {
+        { "83 three-byte characters: 249 + 6 bytes", repeated ("\xe6\x97\xa5", 83), true, SaveAsDialog::title },
+        { "84 three-byte characters: 252 + 6 bytes", repeated ("\xe6\x97\xa5", 84), false, tooLong },
+        { "90 three-byte characters", repeated ("\xe6\x97\xa5", 90), false, tooLong },
+        { "62 emoji: 248 + 6 bytes", repeated ("\xf0\x9f\x98\x80", 62), true, SaveAsDialog::title },
+        { "63 emoji: 252 + 6 bytes", repeated ("\xf0\x9f\x98\x80", 63), false, tooLong },
+        { "101 characters", juce::String::repeatedString ("a", 101), false, tooLong },
+        { "separator", "a/b", false, "A name cannot contain / \\ < > : \" | ? *" },
+        { "dot dot", "..", false, "This name cannot be a file name." },
+        { "empty", "", false, SaveAsDialog::title },
+    };
+
+    RecordingSaveAs recorder;
+    SaveAsDialog dialog (&recorder);
+    dialog.fileExtension = "cdprs";
+    dialog.setSize (1000, 500);
+    dialog.setVisible (true);
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        editortest::setText (dialog.nameEditor, row.typed);
+        EXPECT_EQ (dialog.saveButton.isEnabled(), row.enabled);
+        EXPECT_EQ (dialog.titleLabel.getText(), row.title);
+        if (row.title != SaveAsDialog::title && ! row.enabled)
+            editortest::snapshot (dialog, juce::String ("save-as-refused-") + juce::String (row.name).replace (" ", "-").replace (":", ""));
+        recorder.names.clear();
+        dialog.nameEditor.onReturnKey();
+        EXPECT_EQ (recorder.names.size(), row.enabled ? 1u : 0u);
+        dialog.setVisible (true);
+    }
+
+    // Shown again with a name it cannot save, the dialog still says why.
+    editortest::setText (dialog.nameEditor, repeated ("\xe6\x97\xa5", 90));
+    dialog.setVisible (false);
+    dialog.setVisible (true);
+    EXPECT_EQ (dialog.titleLabel.getText(), tooLong);
+}
+
 TEST (PresetDialogs, SaveSendsTheSelectorsCategoriesAndAFailedSaveStaysOpen)
 {
     RecordingSaveAs recorder;

@@ -79,3 +79,32 @@ TEST (PresetFilesTest, UserFolderLiesInTheDocumentsFolder)
     EXPECT_EQ (getUserDataFolder ({}), documents.getChildFile ("TORVIN/TORVIN Cobalt Drift"));
     documents.getChildFile ("TORVIN").deleteRecursively();
 }
+
+// File names are limited to 255 bytes of UTF-8, the dot and the extension included.
+TEST (PresetFilesTest, FileNamesAreMeasuredInUtf8Bytes)
+{
+    const auto repeated = [] (const char* utf8, int times) { return juce::String::repeatedString (juce::CharPointer_UTF8 (utf8), times); };
+    const auto cjk = "\xe6\x97\xa5"; // three bytes
+    struct Row
+    {
+        const char* name;
+        juce::String text;
+        bool safe;
+    };
+    const Row rows[] = {
+        { "83 x 3 + 6 = 255 bytes", repeated (cjk, 83), true },
+        { "84 x 3 + 6 = 258 bytes", repeated (cjk, 84), false },
+        { "90 x 3 + 6 = 276 bytes (90 characters)", repeated (cjk, 90), false },
+        { "62 emoji: 248 + 6 bytes", repeated ("\xf0\x9f\x98\x80", 62), true },
+        { "63 emoji: 252 + 6 bytes", repeated ("\xf0\x9f\x98\x80", 63), false },
+        { "100 ASCII characters", juce::String::repeatedString ("x", 100), true },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        EXPECT_EQ (isSafePresetName (row.text, "cdprs"), row.safe);
+        EXPECT_EQ (presetNameProblem (row.text, "cdprs").isEmpty(), row.safe);
+    }
+    EXPECT_TRUE (isSafePresetName (repeated (cjk, 85), {})) << "255 bytes without an extension";
+    EXPECT_FALSE (isSafePresetName (repeated (cjk, 86), {}));
+}

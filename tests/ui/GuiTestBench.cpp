@@ -202,6 +202,101 @@ void click (juce::Component& component, juce::Point<float> position, Button butt
     mouseUp (component, position, button);
 }
 
+namespace
+{
+// A peer that shows nothing: no native window, no painting; bounds and focus are recorded.
+class HeadlessPeer : public juce::ComponentPeer
+{
+public:
+    HeadlessPeer (juce::Component& owner, int flags) : juce::ComponentPeer (owner, flags) {}
+
+    using juce::ComponentPeer::globalToLocal;
+    using juce::ComponentPeer::localToGlobal;
+
+    void* getNativeHandle() const override { return nullptr; }
+    void setVisible (bool) override {}
+    void setTitle (const juce::String&) override {}
+    void setBounds (const juce::Rectangle<int>& newBounds, bool) override { bounds = newBounds; }
+    juce::Rectangle<int> getBounds() const override { return bounds; }
+    juce::Point<float> localToGlobal (juce::Point<float> p) override { return p + bounds.getPosition().toFloat(); }
+    juce::Point<float> globalToLocal (juce::Point<float> p) override { return p - bounds.getPosition().toFloat(); }
+    void setMinimised (bool) override {}
+    bool isMinimised() const override { return false; }
+    void setFullScreen (bool) override {}
+    bool isFullScreen() const override { return false; }
+    void setIcon (const juce::Image&) override {}
+    bool contains (juce::Point<int> localPosition, bool) const override { return bounds.withZeroOrigin().contains (localPosition); }
+    OptionalBorderSize getFrameSizeIfPresent() const override { return {}; }
+    juce::BorderSize<int> getFrameSize() const override { return {}; }
+    bool setAlwaysOnTop (bool) override { return false; }
+    void toFront (bool) override {}
+    void toBehind (juce::ComponentPeer*) override {}
+    bool isFocused() const override { return true; }
+    void grabFocus() override {}
+    void repaint (const juce::Rectangle<int>&) override {}
+    void performAnyPendingRepaintsNow() override {}
+    void setAlpha (float) override {}
+    juce::StringArray getAvailableRenderingEngines() override { return { "Software Renderer" }; }
+    void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
+
+private:
+    juce::Rectangle<int> bounds;
+};
+} // namespace
+
+class PointerWindow::Window : public juce::Component
+{
+public:
+    juce::ComponentPeer* createNewPeer (int styleFlags, void*) override { return new HeadlessPeer (*this, styleFlags); }
+};
+
+PointerWindow::PointerWindow (juce::Component& contentToShow) : window (std::make_unique<Window>()), content (contentToShow)
+{
+    window->setBounds (0, 0, std::max (1, content.getWidth()), std::max (1, content.getHeight()));
+    window->addAndMakeVisible (content);
+    content.setTopLeftPosition (0, 0);
+    window->addToDesktop (0);
+    window->setVisible (true);
+}
+
+PointerWindow::~PointerWindow()
+{
+    window->removeFromDesktop();
+    window->removeChildComponent (&content);
+}
+
+void PointerWindow::press (juce::Point<float> position, Button button)
+{
+    auto* peer = window->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto now = juce::Time::currentTimeMillis();
+    // The pointer arrives, then the button goes down where it is.
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::pen, position, juce::ModifierKeys(),
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::pen, position, buttonModifier (button),
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now);
+}
+
+void PointerWindow::release (juce::Point<float> position, Button)
+{
+    auto* peer = window->getPeer();
+    ASSERT_NE (peer, nullptr);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::pen, position, juce::ModifierKeys(),
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            juce::Time::currentTimeMillis());
+}
+
+void PointerWindow::click (juce::Point<float> position, Button button)
+{
+    press (position, button);
+    release (position, button);
+}
+
+juce::Component* PointerWindow::componentAt (juce::Point<float> position)
+{
+    return window->getComponentAt (position);
+}
+
 void pumpMessages (int milliseconds)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) std::max (0, milliseconds);

@@ -26,6 +26,11 @@
 //   mouseDown / mouseDrag / mouseUp / click (component, position [, Button::right])
 //                              synthetic events from the desktop's main mouse
 //                              source, delivered to the component's handlers.
+//   PointerWindow w (c); w.click (position [, Button::right])
+//                              c in a window of its own on a headless peer: a
+//                              press and release at a position go through the
+//                              peer and a pointer source to whatever component
+//                              lies under the pointer, its listeners included.
 //   recordedAssertions() / takeRecordedAssertions()
 //                              what fired so far ("file:line"); take also forgets them.
 //   pumpMessages (ms)          dispatches pending messages (async updates,
@@ -137,6 +142,33 @@ void mouseDown (juce::Component& component, juce::Point<float> position, Button 
 void mouseDrag (juce::Component& component, juce::Point<float> position, Button button = Button::left);
 void mouseUp (juce::Component& component, juce::Point<float> position, Button button = Button::left);
 void click (juce::Component& component, juce::Point<float> position, Button button = Button::left);
+
+// Shows a component in a window of its own without a display, so that pointer events take the
+// path a real window's do: the window's peer hands them to a pointer source, which finds the
+// component under the pointer and calls its handlers and then every mouse listener up its
+// parents. The source is a pen whose modifier keys carry the mouse button (as a pen's barrel
+// button gives a right-click): a mouse source asks the display where the cursor is, and there
+// is no display (and the framework takes no touch input on this platform). The content's bounds
+// are its window's; the window goes (and the content is taken out of it) with this object.
+class PointerWindow
+{
+public:
+    explicit PointerWindow (juce::Component& content);
+    ~PointerWindow();
+
+    // Positions in the content's coordinates.
+    void press (juce::Point<float> position, Button button = Button::left);
+    void release (juce::Point<float> position, Button button = Button::left);
+    void click (juce::Point<float> position, Button button = Button::left);
+
+    // The component a press at the position reaches.
+    juce::Component* componentAt (juce::Point<float> position);
+
+private:
+    class Window;
+    std::unique_ptr<Window> window;
+    juce::Component& content;
+};
 
 void pumpMessages (int milliseconds = 20);
 } // namespace gui

@@ -9,6 +9,8 @@
 #include "ui/containers/XYControlContainer.h"
 #include "ui/containers/XYMidiContainer.h"
 
+#include "support/AllocationCounter.h"
+
 #include <random>
 
 namespace containers
@@ -81,5 +83,87 @@ TEST_F (TestProcessorTest, PadAndFilterContainersTakeValuesFromAWorkerThread)
     EXPECT_TRUE (filters.view->switchB->button->getToggleState());
     EXPECT_FALSE (filters.view->switchA->button->getToggleState());
     expectNoRepaintsOffMessageThread (counters);
+}
+
+// Host automation calls the listeners on the audio thread: matching the id, for every
+// parameter a pad or filter container hears and for one it does not, allocates nothing.
+TEST_F (TestProcessorTest, PadAndFilterListenerCallbacksAllocateNothing)
+{
+    XYControlContainer<XYControlView> pad (kernelParameter (T::Level), kernelParameter (T::Depth), "Pad");
+    FreezeXYControlContainer freeze (kernelParameter (T::Level), kernelParameter (T::Depth), kernelParameter (T::Freeze), "Freeze");
+    XYMidiContainer midi (kernelParameter (T::Spread), kernelParameter (T::Sustain), kernelParameter (T::Hold), "Midi");
+    FilterContainer filter (kernelParameter (T::Filter1Cutoff), kernelParameter (T::Filter1Res), "Filter");
+    FilterParameterSet a, b;
+    a.frequency = kernelParameter (T::Filter1Cutoff);
+    a.resonance = kernelParameter (T::Filter1Res);
+    a.enable = kernelParameter (T::Filter1Enable);
+    b.frequency = kernelParameter (T::Filter2Cutoff);
+    b.gain = kernelParameter (T::Filter2Gain);
+    b.enable = kernelParameter (T::Filter2Enable);
+    DoubleFilterContainer filters (a, b, "Filters");
+    for (UIContainer* c : std::initializer_list<UIContainer*> { &pad, &freeze, &midi, &filter, &filters })
+        placed (*c).attach (parameterState());
+
+    struct Row
+    {
+        const char* name;
+        juce::AudioProcessorValueTreeState::Listener* listener;
+        std::vector<int> parameters; // the last one is a parameter the container does not hear
+    };
+    const Row rows[] = {
+        { "XY", &pad, { T::Level, T::Depth, T::Spread } },
+        { "freeze", &freeze, { T::Level, T::Depth, T::Freeze, T::Spread } },
+        { "XY MIDI", &midi, { T::Spread, T::Sustain, T::Hold, T::Level } },
+        { "filter", &filter, { T::Filter1Cutoff, T::Filter1Res, T::Level } },
+        { "double filter", &filters, { T::Filter1Cutoff, T::Filter1Res, T::Filter1Enable, T::Filter2Cutoff, T::Filter2Gain, T::Filter2Enable, T::Level } },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        for (auto index : row.parameters)
+        {
+            // The id as the parameter state passes it: the parameter's own string.
+            const auto& id = host (index).paramID;
+            AllocationCounter allocations;
+            row.listener->parameterChanged (id, 0.25f);
+            EXPECT_EQ (allocations.count(), 0) << id;
+        }
+    }
+}
+
+// A host write that lands while an XY MIDI container is being destroyed reaches nothing: its
+// X and Y listeners go before the members the callback reads (the hold id and switch).
+TEST_F (TestProcessorTest, XYMidiContainerHearsNothingWhileItsMembersGo)
+{
+    auto midi = std::make_unique<XYMidiContainer> (kernelParameter (T::Spread), kernelParameter (T::Sustain), kernelParameter (T::Hold), "Midi");
+    placed (*midi).attach (parameterState());
+    ASSERT_NE (midi->holdButton, nullptr);
+
+    // Runs while the hold switch, a member, is deleted: the container's destructor body is done.
+    struct WriteWhileDeleted : juce::ComponentListener
+    {
+        void componentBeingDeleted (juce::Component&) override
+        {
+            for (auto* p : parameters)
+            {
+                view->needsRepaint = false;
+                HostParameters::setPlainValueNotifyingHost (*p, HostParameters::getPlainValue (*p) == 0.0f ? 0.5f : 0.0f);
+                heard = heard || view->needsRepaint.load();
+            }
+            ran = true;
+        }
+
+        XYMidiView* view = nullptr;
+        std::vector<juce::RangedAudioParameter*> parameters;
+        bool heard = false;
+        bool ran = false;
+    } writer;
+    writer.view = midi->view.get();
+    writer.parameters = { &host (T::Spread), &host (T::Sustain) };
+    midi->holdButton->addComponentListener (&writer);
+
+    midi.reset();
+    EXPECT_TRUE (writer.ran);
+    EXPECT_FALSE (writer.heard) << "an X or Y write reached the container after its destructor began";
 }
 } // namespace containers

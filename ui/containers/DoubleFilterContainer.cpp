@@ -38,7 +38,7 @@ DoubleFilterView::FilterGroup groupOf (const FilterParameterSet& set)
 
 juce::String idOf (const std::unique_ptr<ParameterSpan>& span)
 {
-    return span != nullptr ? juce::String::fromUTF8 (span->id.c_str(), (int) span->id.size()) : juce::String();
+    return span != nullptr ? span->hostId : juce::String();
 }
 } // namespace
 

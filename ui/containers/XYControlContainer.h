@@ -106,10 +106,7 @@ protected:
         return parameter != nullptr ? std::make_unique<ParameterSpan> (*parameter) : nullptr;
     }
 
-    static juce::String idOf (const ParameterSpan* range)
-    {
-        return juce::String::fromUTF8 (range->id.c_str(), (int) range->id.size());
-    }
+    static const juce::String& idOf (const ParameterSpan* range) { return range->hostId; }
 
     static juce::RangedAudioParameter* hostOf (juce::AudioProcessorValueTreeState& state, const ParameterSpan* range)
     {

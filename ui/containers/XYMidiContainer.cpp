@@ -25,6 +25,10 @@ XYMidiContainer::XYMidiContainer (Parameter* x, Parameter* y, Parameter* holdPar
 
 XYMidiContainer::~XYMidiContainer()
 {
+    // Every parameter this container hears goes quiet before the members that parameterChanged
+    // reads (the hold id and switch) are destroyed; the base's own removal then finds nothing.
+    for (auto* range : { xRange.get(), yRange.get() })
+        stopListening (range);
     if (listensToHold)
         parameterState->removeParameterListener (holdId, this);
 }

@@ -1,6 +1,7 @@
 #include "ui/lookandfeel/LayoutMetrics.h"
 
 #include "CobaltDriftPresetData.h"
+#include "ui/lookandfeel/FallbackTypeface.h"
 
 #include <algorithm>
 
@@ -20,9 +21,11 @@ void LayoutMetrics::reset() noexcept
 
 namespace
 {
+// The embedded face, with characters it has no glyph for taken from a system font.
 juce::Font makeFont (const char* data, int size)
 {
-    return juce::Font (juce::Typeface::createSystemTypefaceFor (data, (size_t) size));
+    auto face = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+    return juce::Font (juce::Typeface::Ptr (new FallbackTypeface (std::move (face), CharacterCoverage::fromFontData (data, (size_t) size))));
 }
 
 // The maximum in double precision, narrowed back, as every scaled line width is formed.

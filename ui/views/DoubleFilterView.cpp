@@ -28,7 +28,7 @@ float clampResonance (float q) noexcept
 
 bool idMatches (const std::unique_ptr<ParameterSpan>& span, const juce::String& id)
 {
-    return span != nullptr && juce::String (span->id) == id;
+    return span != nullptr && span->hostId == id;
 }
 } // namespace
 

@@ -2,6 +2,8 @@
 
 #include "dsp/Parameter.h"
 
+#include <juce_core/juce_core.h>
+
 #include <string>
 #include <utility>
 
@@ -10,7 +12,10 @@
 struct ParameterSpan
 {
     ParameterSpan (float startValue, float endValue, std::string parameterId)
-        : start (startValue), end (endValue), id (std::move (parameterId))
+        : start (startValue),
+          end (endValue),
+          id (std::move (parameterId)),
+          hostId (juce::String::fromUTF8 (id.c_str(), (int) id.size()))
     {
     }
 
@@ -31,4 +36,7 @@ struct ParameterSpan
     float start;
     float end;
     std::string id;
+    // The same id as the parameter state names it, made once: listener callbacks (any thread,
+    // the audio thread included) compare against it without allocating.
+    juce::String hostId;
 };

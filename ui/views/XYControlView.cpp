@@ -39,9 +39,9 @@ void XYControlView::readParameterValues()
 
 void XYControlView::parameterValueChanged (const juce::String& parameterId, float newValue)
 {
-    if (xSpan != nullptr && parameterId == juce::String (xSpan->id))
+    if (xSpan != nullptr && parameterId == xSpan->hostId)
         valueToProportion (newValue, &xProportion, xSpan);
-    else if (ySpan != nullptr && parameterId == juce::String (ySpan->id))
+    else if (ySpan != nullptr && parameterId == ySpan->hostId)
         valueToProportion (newValue, &yProportion, ySpan);
 }
 

@@ -299,3 +299,29 @@ TEST (EditorInHost, ReturnInSaveAsSavesAndEscapeClosesTheBrowser)
     EXPECT_LT (differingShare (juce::File (shot ("closed")), juce::File (shot ("effect"))), 0.01) << "Escape left the browser open";
     folder.deleteRecursively();
 }
+
+// A right-click on the sequencer's Reset button leaves the sixteen steps as they are; a left
+// click on it resets them (so the clicks land on the button). The window is closed and opened
+// again before each screenshot, which drops whatever a right-click opens over the pages.
+TEST (EditorInHost, ARightClickOnResetLeavesTheSteps)
+{
+    const auto probe = runEditor ({});
+    if (probe.exitCode == 3 || probe.exitCode == 4)
+        GTEST_SKIP() << "no display or no editor";
+    const auto folder = shotFolder (probe.values ("screen")[0]).getChildFile ("reset-right-click");
+    folder.createDirectory();
+    const auto before = folder.getChildFile ("before.png"), right = folder.getChildFile ("after-right-click.png"),
+               left = folder.getChildFile ("after-left-click.png");
+
+    juce::StringArray steps;
+    for (int k = 0; k < 16; ++k)
+        steps.addArray ({ "--set", "Step" + juce::String (k + 1).paddedLeft ('0', 2) + "Value=@" + (k % 2 == 0 ? "0.1" : "0.9") });
+    // The middle of Reset, at the bottom of the sequencer page's first column.
+    const juce::String reset = "0.047,0.945";
+    steps.addArray ({ "--page", "2", "--reopen", "--shot", before.getFullPathName(), "--right-click", reset, "--reopen", "--shot",
+                      right.getFullPathName(), "--click", reset, "--reopen", "--shot", left.getFullPathName() });
+    RUN_EDITOR_OR_SKIP (run, steps);
+
+    EXPECT_LT (differingShare (before, right), 0.01) << "the right-click changed the steps";
+    EXPECT_GT (differingShare (right, left), 0.03) << "the left click did not reset the steps";
+}
