@@ -1,5 +1,7 @@
 #include "presets/FavouritesText.h"
 
+#include "presets/PresetNameCase.h"
+
 #include <algorithm>
 
 namespace FavouritesText
@@ -128,13 +130,19 @@ juce::String build (const std::vector<Entry>& entries)
 
 juce::String merge (const juce::String& stored, const std::vector<Entry>& added, const std::vector<Entry>& removed)
 {
-    std::vector<Entry> entries;
-
+    // A stored key names a listed preset when it matches the list's names, even in the case
+    // mapping of an earlier version; a change rewrites such a key in today's form.
+    const auto names = [] (const Entry& storedEntry, const Entry& listed)
+    { return storedNameMatches (storedEntry.first, listed.first) && storedNameMatches (storedEntry.second, listed.second); };
+    const auto namedBy = [&names] (const std::vector<Entry>& list, const Entry& storedEntry)
+    { return std::any_of (list.begin(), list.end(), [&] (const Entry& listed) { return names (storedEntry, listed); }); };
     const auto contains = [] (const std::vector<Entry>& list, const Entry& entry)
     { return std::find (list.begin(), list.end(), entry) != list.end(); };
 
+    std::vector<Entry> entries;
+
     for (auto& entry : parse (stored))
-        if (! contains (removed, entry) && ! contains (entries, entry))
+        if (! namedBy (removed, entry) && ! namedBy (added, entry) && ! contains (entries, entry))
             entries.push_back (std::move (entry));
 
     for (const auto& entry : added)
