@@ -12,13 +12,20 @@ namespace TorvinDSP
 {
 void Clock::setTransport (double ppqPosition, double newBpm, bool isPlaying) noexcept
 {
+    setTimeline (ppqPosition, 0, newBpm, isPlaying);
+}
+
+void Clock::setTimeline (double anchorBeats, std::int64_t samplesFromAnchor, double newBpm, bool isPlaying) noexcept
+{
     if (isPlaying && ! playing)
         lastTick = -1;
     if (! isPlaying)
         stepPending = false;
 
-    position = std::isfinite (ppqPosition) ? ppqPosition : 0.0;
     bpm = safeTempo (newBpm);
+    count.anchorBeats = std::isfinite (anchorBeats) ? anchorBeats : 0.0;
+    count.first = samplesFromAnchor;
+    count.samplesPerBeat = samplesPerBeatAt (bpm, sampleRate);
     playing = isPlaying;
 }
 
@@ -79,19 +86,20 @@ void Clock::renderSynced (float* triggers, int n, int startSample) noexcept
         return;
     }
 
-    const double beatsPerSample = beatsPerSampleAt (bpm, sampleRate);
+    count.samplesPerBeat = samplesPerBeatAt (bpm, sampleRate); // the rate may have changed since the transport was set
     const double samplesPerBeat = std::max (std::floor (60.0 / bpm * sampleRate), 1.0);
     const auto ticksPerStep = std::max<std::int64_t> (std::llround (ticksPerBeat / stepsPerBeat), 1);
     const auto stepLength = std::max<std::int64_t> ((std::int64_t) std::floor (samplesPerBeat / stepsPerBeat), 1);
     const auto swingDelay = (std::int64_t) std::floor (swing * (double) stepLength);
     const auto stepOf = [this, ticksPerStep] (std::int64_t tick) { return floorDivide (tick - tickOffset, ticksPerStep); };
 
-    // Each sample's position is formed from the host block's start, so a
-    // block split into several calls sees exactly the same positions. The
-    // tick never falls within a call, so neither does its step.
+    // Each sample's position comes from its own count, so however the stream
+    // is split every sample sees exactly the same position, and a boundary a
+    // whole number of samples from the anchor is met exactly. The tick is
+    // read one sample ahead (the position after the sample), and never falls
+    // within a call, so neither does its step.
     const auto tickAt = [&] (int i) {
-        const double now = position + (double) (startSample + i) * beatsPerSample;
-        return (std::int64_t) floorOf (ticksPerBeat * safePosition (now + beatsPerSample));
+        return (std::int64_t) floorOf (ticksPerBeat * safePosition (count.at ((std::int64_t) startSample + i + 1)));
     };
 
     std::fill (triggers, triggers + n, 0.0f);
@@ -112,7 +120,7 @@ void Clock::renderSynced (float* triggers, int n, int startSample) noexcept
             if (swing > 0.0 && (floorDivide (tick, ticksPerStep) & 1) != 0)
             {
                 // A step that swing delays waits until its sample's place in the step reaches the delay.
-                const double now = position + (double) (startSample + i) * beatsPerSample;
+                const double now = count.at ((std::int64_t) startSample + i);
                 const auto sampleInStep = floorModulo ((std::int64_t) floorOf (safePosition (now) * samplesPerBeat), stepLength);
                 due = sampleInStep >= swingDelay && (double) sampleInStep < 0.95 * (double) stepLength;
             }

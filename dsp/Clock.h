@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/MusicalTime.h"
 #include "dsp/ProcessBlock.h"
 
 #include <cstdint>
@@ -28,6 +29,11 @@ public:
     // the transport makes the next render fire the step it starts in; while
     // stopped no step is left pending.
     void setTransport (double ppqPosition, double bpm, bool isPlaying) noexcept;
+    // The same from a running count (see BeatCount): the next render's first
+    // sample lies samplesFromAnchor samples after the sample at anchorBeats.
+    // Every sample's position then comes from its own count, so step
+    // boundaries fall on the same sample however the stream is split.
+    void setTimeline (double anchorBeats, std::int64_t samplesFromAnchor, double bpm, bool isPlaying) noexcept;
 
     // Steps per beat (positive; 0.0625 to 16 in the product).
     void setStepsPerBeat (double newStepsPerBeat) noexcept;
@@ -43,7 +49,8 @@ public:
     void setTickOffset (int ticks) noexcept { tickOffset = ticks; }
 
     // Writes n samples (at most maxBlockSize) of triggers (1 or 0) for the
-    // stretch starting startSample samples after the host block's first sample.
+    // stretch starting startSample samples after the first sample the
+    // transport was set for.
     void render (float* triggers, int n, int startSample) noexcept;
 
     bool isPlaying() const noexcept { return playing; }
@@ -60,7 +67,7 @@ private:
     float freePeriodMs = 250.0f;
     int tickOffset = 0;
     double bpm = 120.0;
-    double position = 0.0;
+    BeatCount count;
     bool playing = false;
     std::int64_t lastTick = -1; // -1: no tick seen since the transport started
     int freeCounter = 0;

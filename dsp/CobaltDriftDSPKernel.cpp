@@ -122,6 +122,7 @@ void CobaltDriftDSPKernel::prepare()
     modulationFollower.prepare (1, sampleRate);
     clock.prepare (1, sampleRate);
     curveSequencer.prepare (1, sampleRate);
+    transportFollower.prepare (sampleRate);
     for (auto& lfo : lfos)
         lfo.prepare (1, sampleRate);
     lfoSmoother.prepare (2, sampleRate);

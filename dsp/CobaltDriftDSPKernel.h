@@ -16,6 +16,7 @@
 #include "dsp/ParameterRamp.h"
 #include "dsp/PitchTracking.h"
 #include "dsp/SampleBuffer.h"
+#include "dsp/TransportFollower.h"
 
 #include <array>
 #include <atomic>
@@ -117,11 +118,11 @@ private:
     void collectChannels (int n, int startSample) noexcept;
     void renderParameterBuffers (int n) noexcept;
     void gatherTrackingInput (int n) noexcept;
-    void renderSequencer (int n, int startSample) noexcept;
+    void renderSequencer (int n, const TorvinDSP::TransportFollower::Position& now) noexcept;
     void renderEnvelopeSource (int n) noexcept;
-    void renderLfos (int n, int startSample) noexcept;
+    void renderLfos (int n, const TorvinDSP::TransportFollower::Position& now) noexcept;
     bool lfo2DrivesLfo1Rate() noexcept;
-    void renderLfoWaveform (int lfo, int n, int startSample) noexcept;
+    void renderLfoWaveform (int lfo, int n, const TorvinDSP::TransportFollower::Position& now) noexcept;
     void finishLfo (int lfo, int n) noexcept;
     void prepareCutoff (int n) noexcept;
     void trackPitch (int n) noexcept;
@@ -145,6 +146,10 @@ private:
                         ModulationDestinations& list, int n) noexcept;
     void writeMeter (std::int32_t index, float value) noexcept;
     const float* buffer (std::int32_t index) noexcept;
+    // The value a ramped parameter's latest change goes to (its ramp's end,
+    // as this stretch's render latched it); the first sample of its buffer
+    // for a parameter without a ramp.
+    float settledValue (std::int32_t index) noexcept;
 
     // Settings stored by parameterChanged (any thread) and latched per block.
     std::atomic<std::int32_t> requestedAlgorithm { 0 };
@@ -201,6 +206,9 @@ private:
     bool needsRecovery = false;
 
     // Modulation sources
+    // The musical position the LFOs, the clock and the sequencer run on: a
+    // running count that follows the host's reports only where they break from it.
+    TorvinDSP::TransportFollower transportFollower;
     std::array<TorvinDSP::Lfo, 2> lfos;
     std::array<SampleBuffer, 2> lfoOutputs;
     // Smooths LFO 1 (channel 0) and LFO 2 (channel 1), as each LFO's own smoother would.

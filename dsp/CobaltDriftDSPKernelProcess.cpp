@@ -177,9 +177,11 @@ void CobaltDriftDSPKernel::renderStretch (int n, int startSample) noexcept
     gatherTrackingInput (n);
 
     // Sources in order: each may modulate the parameters of the sources after it.
-    renderSequencer (n, startSample);
+    const auto& now = transportFollower.follow (transport, startSample);
+    renderSequencer (n, now);
     renderEnvelopeSource (n);
-    renderLfos (n, startSample);
+    renderLfos (n, now);
+    transportFollower.advance (n);
 
     prepareCutoff (n);
     trackPitch (n);
@@ -222,6 +224,14 @@ const float* CobaltDriftDSPKernel::buffer (std::int32_t index) noexcept
     const float* b = parameterBuffers.readBuffer (0, (std::uint64_t) index);
     jassert (b != nullptr);
     return b != nullptr ? b : zeroInput.data();
+}
+
+float CobaltDriftDSPKernel::settledValue (std::int32_t index) noexcept
+{
+    auto* p = parameters != nullptr ? parameters->getParameter (index) : nullptr;
+    if (p != nullptr && p->holder.ramp != nullptr)
+        return p->holder.ramp->endValue;
+    return buffer (index)[0];
 }
 
 void CobaltDriftDSPKernel::renderParameterBuffers (int n) noexcept
@@ -278,30 +288,36 @@ void CobaltDriftDSPKernel::applyRoutings (SourceRoutings& routings, const std::i
     }
 }
 
-void CobaltDriftDSPKernel::renderSequencer (int n, int startSample) noexcept
+void CobaltDriftDSPKernel::renderSequencer (int n, const TorvinDSP::TransportFollower::Position& now) noexcept
 {
-    const double stepsPerBeat = (double) buffer (Index::SequencerStepsPerBeat)[0];
+    // The steps per beat the last change asked for, from the sample it
+    // arrived at: a stepped choice, whose 20 ms ramp every block length would
+    // sample at other points (its first sample moves with the block start).
+    const double stepsPerBeat = (double) settledValue (Index::SequencerStepsPerBeat);
     clock.setStepsPerBeat (stepsPerBeat);
     curveSequencer.setStepsPerBeat (stepsPerBeat);
 
-    clock.setTransport (transport.ppqPosition, transport.bpm, transport.isPlaying);
+    // Both run on the kernel's running count (the position of this stretch's
+    // first sample), so step boundaries fall on the same sample however the
+    // host cuts its blocks.
+    clock.setTimeline (now.count.anchorBeats, now.count.first, now.bpm, now.playing);
     vec::zero (sequencerTriggers.data(), n);
-    clock.render (sequencerTriggers.data(), n, startSample);
+    clock.render (sequencerTriggers.data(), n, 0);
 
-    curveSequencer.setTransport (transport.ppqPosition, transport.bpm);
+    curveSequencer.setTimeline (now.count.anchorBeats, now.count.first, now.bpm);
     const float* randomness = buffer (Index::SequencerRandomness);
 
     // A 0..1 curve becomes -0.5..0.5; the sequencer is silent while the
     // transport stands, and the clock fires nothing then, so only the last
     // level (for the meter) and the sequencer's own state are needed.
-    if (transport.isPlaying)
+    if (now.playing)
     {
-        curveSequencer.renderCurve (sequencerTriggers.data(), unityInput.data(), randomness, sequencerOutput.data(), n, startSample);
+        curveSequencer.renderCurve (sequencerTriggers.data(), unityInput.data(), randomness, sequencerOutput.data(), n, 0);
         vec::addScalar (sequencerOutput.data(), -0.5f, sequencerOutput.data(), n);
     }
     else
     {
-        curveSequencer.advanceWithoutTriggers (unityInput.data(), randomness, n, startSample);
+        curveSequencer.advanceWithoutTriggers (unityInput.data(), randomness, n, 0);
         vec::zero (sequencerOutput.data(), n);
     }
 
@@ -327,7 +343,7 @@ void CobaltDriftDSPKernel::renderEnvelopeSource (int n) noexcept
     applyRoutings (envelopeRoutings, envelopeAmountIds.data(), envelopeOutput.data(), *modulationDestinations[2], n);
 }
 
-void CobaltDriftDSPKernel::renderLfos (int n, int startSample) noexcept
+void CobaltDriftDSPKernel::renderLfos (int n, const TorvinDSP::TransportFollower::Position& now) noexcept
 {
     // LFO 2 comes first: it may modulate LFO 1's rate. Where it does not, both
     // waveforms are rendered before either is smoothed, and the two smoothers run side by side.
@@ -336,15 +352,15 @@ void CobaltDriftDSPKernel::renderLfos (int n, int startSample) noexcept
     {
         for (int index : { 1, 0 })
         {
-            renderLfoWaveform (index, n, startSample);
+            renderLfoWaveform (index, n, now);
             lfoSmoother.process (lfoOutputs[(std::size_t) index].data(), n, index, smoothing);
             finishLfo (index, n);
         }
         return;
     }
 
-    renderLfoWaveform (1, n, startSample);
-    renderLfoWaveform (0, n, startSample);
+    renderLfoWaveform (1, n, now);
+    renderLfoWaveform (0, n, now);
     lfoSmoother.processPair (lfoOutputs[0].data(), lfoOutputs[1].data(), n, 0, 1, smoothing);
     finishLfo (1, n);
     finishLfo (0, n);
@@ -359,13 +375,14 @@ bool CobaltDriftDSPKernel::lfo2DrivesLfo1Rate() noexcept
     return false;
 }
 
-void CobaltDriftDSPKernel::renderLfoWaveform (int index, int n, int startSample) noexcept
+void CobaltDriftDSPKernel::renderLfoWaveform (int index, int n, const TorvinDSP::TransportFollower::Position& now) noexcept
 {
     auto& lfo = lfos[(std::size_t) index];
-    lfo.setSyncRate (buffer (lfoSyncRateIds[(std::size_t) index])[0]);
-    lfo.setTransport (transport.ppqPosition, startSample, transport.bpm, transport.isPlaying);
+    lfo.setTimeline (now.count.anchorBeats, now.count.first, now.bpm, now.playing);
 
+    // The sync rate per sample: a ramp or a modulation of it is followed sample by sample.
     TorvinDSP::LfoInputs lfoInputs;
+    lfoInputs.syncRate = buffer (lfoSyncRateIds[(std::size_t) index]);
     lfoInputs.freeRate = buffer (lfoFreeRateIds[(std::size_t) index]);
     lfoInputs.syncOffset = buffer (lfoSyncOffsetIds[(std::size_t) index]);
     lfo.process (lfoOutputs[(std::size_t) index].data(), n, lfoInputs);

@@ -313,20 +313,20 @@ void CurveSequencer::renderSyncedRun (const float* depth, const float* randomAmo
         // Four samples at a time where the curve's ends stand still and no
         // position needs limiting (positions only grow within a call), with
         // the same operations in the same order as the plain loop below.
-        const double firstBeats = position + (double) (startSample + blendEnd + 1) * beatsPerSample;
-        const double lastBeats = position + (double) (startSample + to) * beatsPerSample;
+        const double firstBeats = count.at ((std::int64_t) startSample + blendEnd + 1);
+        const double lastBeats = count.at ((std::int64_t) startSample + to);
         if (constantInputs && ! eased && firstBeats > 0.0 && lastBeats < maximumPosition)
         {
-            const __m128d origin = _mm_set1_pd (position), perSample = _mm_set1_pd (beatsPerSample);
+            const __m128d origin = _mm_set1_pd (count.anchorBeats), perBeatSamples = _mm_set1_pd (count.samplesPerBeat);
             const __m128d scale = _mm_set1_pd (perBeat), offset = _mm_set1_pd (fromStep);
             const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd (1.0);
             const __m128 start = _mm_set1_ps (a), end = _mm_set1_ps (b), unit = _mm_set1_ps (1.0f), two = _mm_set1_ps (2.0f);
-            const auto fractions = [&] (__m128d count) {
-                const __m128d beats = _mm_add_pd (origin, _mm_mul_pd (count, perSample));
+            const auto fractions = [&] (__m128d samples) {
+                const __m128d beats = _mm_add_pd (origin, _mm_div_pd (samples, perBeatSamples));
                 const __m128d f = _mm_sub_pd (_mm_mul_pd (scale, beats), offset);
                 return _mm_cvtpd_ps (_mm_min_pd (_mm_max_pd (zero, f), one));
             };
-            __m128d low = _mm_set_pd ((double) (startSample + k + 2), (double) (startSample + k + 1));
+            __m128d low = _mm_set_pd (count.countAt ((std::int64_t) startSample + k + 2), count.countAt ((std::int64_t) startSample + k + 1));
             const __m128d two64 = _mm_set1_pd (2.0), four64 = _mm_set1_pd (4.0);
             for (; k + 4 <= to; k += 4)
             {

@@ -55,21 +55,27 @@ void wrapUnits (double* x, int n) noexcept
 }
 
 // The synced cycle's positions of samples first .. first + n - 1 of a
-// render: the position in beats (made safe, shifted by shiftBeats), offset by
-// a percentage of the cycle, over the cycle, wrapped to [0, 1).
+// render: the sample's position in beats from its own count (made safe,
+// shifted by a fraction of the cycle), offset by a percentage of the cycle,
+// over the cycle, wrapped to [0, 1). The cycle is one length for the render,
+// or each sample's own (cycles, indexed as the render's samples).
 struct SyncedPositions
 {
-    double beatPosition, beatsPerSample, cycle, shiftBeats;
+    BeatCount count;
+    double cycle;
+    const double* cycles;
+    double shiftFraction;
     bool shifted;
     const float* offsets;
 
     double at (int i) const noexcept
     {
-        double beats = safePosition (beatPosition + (double) i * beatsPerSample);
+        const double length = cycles != nullptr ? cycles[i] : cycle;
+        double beats = safePosition (count.at (i));
         if (shifted)
-            beats += shiftBeats;
+            beats += length * shiftFraction;
         const double offset = offsets != nullptr ? offsets[i] : 0.0;
-        return wrapUnit ((beats + cycle * offset / 100.0) / cycle);
+        return wrapUnit ((beats + length * offset / 100.0) / length);
     }
 
     void render (double* positions, int first, int n) const noexcept
@@ -77,28 +83,30 @@ struct SyncedPositions
         int i = 0;
 #if COBALT_SSE2
         // at() two samples at a time, operation for operation. A constant
-        // offset gives a constant term, and a cycle that is a power of two
-        // divides exactly as its exact reciprocal multiplies.
-        const __m128d start = _mm_set1_pd (beatPosition), step = _mm_set1_pd (beatsPerSample);
+        // offset over a constant cycle gives a constant term, and a cycle that
+        // is a power of two divides exactly as its exact reciprocal multiplies.
+        const __m128d anchor = _mm_set1_pd (count.anchorBeats), perBeat = _mm_set1_pd (count.samplesPerBeat);
         const __m128d zero = _mm_setzero_pd(), infinity = _mm_set1_pd (HUGE_VAL), latest = _mm_set1_pd (maximumPosition);
-        const __m128d signBit = _mm_set1_pd (-0.0), length = _mm_set1_pd (cycle), hundred = _mm_set1_pd (100.0);
-        const __m128d shift = _mm_set1_pd (shiftBeats);
-        const bool constantOffset = offsets == nullptr || (n > 0 && vec::allEqual (offsets + first, offsets[first], n));
+        const __m128d signBit = _mm_set1_pd (-0.0), hundred = _mm_set1_pd (100.0), shift = _mm_set1_pd (shiftFraction);
+        const bool moving = cycles != nullptr;
+        const bool constantOffset = ! moving && (offsets == nullptr || (n > 0 && vec::allEqual (offsets + first, offsets[first], n)));
         const double constantTerm = cycle * (offsets != nullptr && n > 0 ? (double) offsets[first] : 0.0) / 100.0;
         int exponent = 0;
-        const bool powerOfTwo = std::frexp (cycle, &exponent) == 0.5;
+        const bool powerOfTwo = ! moving && std::frexp (cycle, &exponent) == 0.5;
         const __m128d reciprocal = _mm_set1_pd (1.0 / cycle);
+        const __m128d constantLength = _mm_set1_pd (cycle);
 
         for (; i + 2 <= n; i += 2)
         {
             const int k = first + i;
-            __m128d beats = _mm_add_pd (start, _mm_mul_pd (_mm_set_pd ((double) (k + 1), (double) k), step));
+            const __m128d length = moving ? _mm_loadu_pd (cycles + k) : constantLength;
+            __m128d beats = _mm_add_pd (anchor, _mm_div_pd (_mm_set_pd (count.countAt (k + 1), count.countAt (k)), perBeat));
             const __m128d usable = _mm_and_pd (_mm_cmplt_pd (_mm_andnot_pd (signBit, beats), infinity), _mm_cmpgt_pd (beats, zero));
             beats = _mm_min_pd (_mm_and_pd (beats, usable), latest);
             if (shifted)
-                beats = _mm_add_pd (beats, shift);
-            const __m128d term = constantOffset ? _mm_set1_pd (constantTerm)
-                                                : _mm_div_pd (_mm_mul_pd (length, _mm_set_pd ((double) offsets[k + 1], (double) offsets[k])), hundred);
+                beats = _mm_add_pd (beats, _mm_mul_pd (length, shift));
+            const __m128d offset = offsets != nullptr ? _mm_set_pd ((double) offsets[k + 1], (double) offsets[k]) : zero;
+            const __m128d term = constantOffset ? _mm_set1_pd (constantTerm) : _mm_div_pd (_mm_mul_pd (length, offset), hundred);
             const __m128d sum = _mm_add_pd (beats, term);
             const __m128d x = powerOfTwo ? _mm_mul_pd (sum, reciprocal) : _mm_div_pd (sum, length);
             _mm_storeu_pd (positions + i, wrapUnitPair (x));
@@ -154,7 +162,7 @@ int exactRun (double timer, double step, double limit, int maxSteps, double& del
 }
 } // namespace
 
-Lfo::Lfo()
+Lfo::Lfo() : movingRates ((size_t) maxBlockSize, 0.0)
 {
     smoother.prepare (2, 44100.0);
 }
@@ -174,10 +182,16 @@ void Lfo::reset() noexcept
 
 void Lfo::setTransport (double ppqPosition, int startSample, double newBpm, bool isPlaying) noexcept
 {
+    setTimeline (ppqPosition, std::max (startSample, 0), newBpm, isPlaying);
+}
+
+void Lfo::setTimeline (double anchorBeats, std::int64_t samplesFromAnchor, double newBpm, bool isPlaying) noexcept
+{
     bpm = safeTempo (newBpm);
     playing = isPlaying;
-    const double start = std::isfinite (ppqPosition) ? ppqPosition : 0.0;
-    beatPosition = start + (double) std::max (startSample, 0) * beatsPerSampleAt (bpm, sampleRate);
+    count.anchorBeats = std::isfinite (anchorBeats) ? anchorBeats : 0.0;
+    count.first = samplesFromAnchor;
+    count.samplesPerBeat = samplesPerBeatAt (bpm, sampleRate);
 }
 
 void Lfo::setSyncRate (float wholeNotes) noexcept
@@ -185,6 +199,11 @@ void Lfo::setSyncRate (float wholeNotes) noexcept
     jassert (std::isfinite (wholeNotes) && wholeNotes > 0.0f);
     if (std::isfinite (wholeNotes) && wholeNotes > 0.0f)
         syncRate = std::clamp (wholeNotes, 1.0f / 256.0f, 1024.0f);
+}
+
+float Lfo::syncRateOf (float wholeNotes) const noexcept
+{
+    return std::isfinite (wholeNotes) && wholeNotes > 0.0f ? std::clamp (wholeNotes, 1.0f / 256.0f, 1024.0f) : syncRate;
 }
 
 void Lfo::setWaveform (int newWaveform) noexcept
@@ -200,6 +219,8 @@ void Lfo::process (float* output, int n, const LfoInputs& inputs) noexcept
         return;
 
     const int shape = waveform.load (std::memory_order_relaxed);
+    if (inputs.syncRate != nullptr && vec::allEqual (inputs.syncRate, inputs.syncRate[0], n))
+        syncRate = syncRateOf (inputs.syncRate[0]);
     if (syncMode.load (std::memory_order_relaxed) == 1 && playing)
         renderSynced (output, n, shape, inputs);
     else
@@ -220,10 +241,19 @@ void Lfo::process (float* output, int n, const LfoInputs& inputs) noexcept
 void Lfo::renderSynced (float* output, int n, int shape, const LfoInputs& inputs) noexcept
 {
     // The random waveform steps twice per cycle: its gate runs at half the length.
-    const double cycle = syncRate * beatsPerWholeNote * (shape == LfoWaveform::random ? 0.5 : 1.0);
+    const double wholeNoteBeats = beatsPerWholeNote * (shape == LfoWaveform::random ? 0.5 : 1.0);
+    const double cycle = syncRate * wholeNoteBeats;
     const float shiftAtStart = inputs.shift != nullptr ? inputs.shift[0] : 0.0f;
-    const SyncedPositions positions { beatPosition, beatsPerSampleAt (bpm, sampleRate), cycle, cycle * shiftAtStart,
-                                      shiftAtStart < 0.0f, inputs.syncOffset };
+    count.samplesPerBeat = samplesPerBeatAt (bpm, sampleRate); // the rate may have changed since the transport was set
+
+    // A moving rate gives every sample its own cycle length, worked out as
+    // the constant one is; the position stays locked to the beat.
+    const bool moving = inputs.syncRate != nullptr && ! vec::allEqual (inputs.syncRate, inputs.syncRate[0], n);
+    double* cycles = moving ? movingRates.data() : nullptr;
+    if (moving)
+        for (int i = 0; i < n; ++i)
+            cycles[i] = syncRateOf (inputs.syncRate[i]) * wholeNoteBeats;
+    const SyncedPositions positions { count, cycle, cycles, (double) shiftAtStart, shiftAtStart < 0.0f, inputs.syncOffset };
 
     constexpr int chunk = 64;
     double x[chunk];
@@ -284,11 +314,17 @@ void Lfo::renderSynced (float* output, int n, int shape, const LfoInputs& inputs
 void Lfo::renderFree (float* output, int n, int shape, const LfoInputs& inputs) noexcept
 {
     const bool synced = syncMode.load (std::memory_order_relaxed) == 1;
-    if (! synced && inputs.freeRate != nullptr && ! vec::allEqual (inputs.freeRate, inputs.freeRate[0], n))
+    const float* moving = synced ? inputs.syncRate : inputs.freeRate;
+    if (moving != nullptr && ! vec::allEqual (moving, moving[0], n))
     {
         // A moving rate (a ramp, a modulation) advances every sample by its
         // own rate, so the waveform does not depend on where blocks begin.
-        renderFreeMoving (output, n, shape, inputs);
+        // Stopped, a synced rate runs at the period of its note length.
+        double* rates = movingRates.data();
+        for (int i = 0; i < n; ++i)
+            rates[i] = synced ? 1000.0 / (60.0 / bpm * 1000.0 * syncRateOf (moving[i]) * beatsPerWholeNote)
+                              : (double) clampedRate (moving[i]);
+        renderFreeMoving (output, n, shape, inputs, rates);
         return;
     }
 
@@ -326,7 +362,7 @@ void Lfo::renderFree (float* output, int n, int shape, const LfoInputs& inputs) 
     shapeFree (output, n, shape, inputs);
 }
 
-void Lfo::renderFreeMoving (float* output, int n, int shape, const LfoInputs& inputs) noexcept
+void Lfo::renderFreeMoving (float* output, int n, int shape, const LfoInputs& inputs, const double* ratesHz) noexcept
 {
     float* x = phases.data();
     float* held = shape == LfoWaveform::random ? output : nullptr;
@@ -336,7 +372,7 @@ void Lfo::renderFreeMoving (float* output, int n, int shape, const LfoInputs& in
     {
         for (int i = 0; i < n; ++i)
         {
-            const double rate = clampedRate (inputs.freeRate[i]);
+            const double rate = ratesHz[i];
             x[i] = (float) position;
             advanceFreeRandom (held != nullptr ? held + i : nullptr, 1, 1000.0 / rate, inputs.shift + i);
             position = wrapUnit (position + rate * inverseRate);
@@ -350,7 +386,7 @@ void Lfo::renderFreeMoving (float* output, int n, int shape, const LfoInputs& in
         double timer = randomTimer;
         for (int i = 0; i < n; ++i)
         {
-            const double rate = clampedRate (inputs.freeRate[i]);
+            const double rate = ratesHz[i];
             x[i] = (float) position;
             if (generateRandom)
             {

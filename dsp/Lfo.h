@@ -1,10 +1,13 @@
 #pragma once
 
 #include "dsp/BiquadFilter.h"
+#include "dsp/MusicalTime.h"
 #include "dsp/ProcessBlock.h"
 #include "dsp/SampleBuffer.h"
 
 #include <atomic>
+#include <cstdint>
+#include <vector>
 
 namespace TorvinDSP
 {
@@ -31,6 +34,10 @@ struct LfoInputs
     const float* shift = nullptr;
     // Output level in percent (squared when squareAmplitude is set); null means 100.
     const float* amplitude = nullptr;
+    // Length of a synced cycle in whole notes per sample (as setSyncRate
+    // takes it); null keeps the rate last set. A rate that moves (a ramp, a
+    // modulation) is followed sample by sample, as the free rate is.
+    const float* syncRate = nullptr;
 };
 
 // A low-frequency oscillator rendering one modulation signal in -1..1,
@@ -63,6 +70,11 @@ public:
     // this render within the host block, tempo in BPM (non-finite or
     // non-positive means 120) and the playing flag.
     void setTransport (double ppqPosition, int startSample, double bpm, bool isPlaying) noexcept;
+    // The same from a running count (see BeatCount): the next render's first
+    // sample lies samplesFromAnchor samples after the sample at anchorBeats.
+    // Every sample's position then comes from its own count, so the cycle
+    // does not depend on how the stream is split.
+    void setTimeline (double anchorBeats, std::int64_t samplesFromAnchor, double bpm, bool isPlaying) noexcept;
     // Length of one synced cycle in whole notes (1/64 to 128 in the product).
     void setSyncRate (float wholeNotes) noexcept;
     // LfoWaveform; values outside 0..5 select the sine. Any thread.
@@ -85,7 +97,10 @@ public:
 private:
     void renderSynced (float* output, int n, int waveform, const LfoInputs& inputs) noexcept;
     void renderFree (float* output, int n, int waveform, const LfoInputs& inputs) noexcept;
-    void renderFreeMoving (float* output, int n, int waveform, const LfoInputs& inputs) noexcept;
+    // ratesHz: each sample's rate (already within limits).
+    void renderFreeMoving (float* output, int n, int waveform, const LfoInputs& inputs, const double* ratesHz) noexcept;
+    // The synced cycle length in whole notes of a sync-rate input value (the rate last set when unusable).
+    float syncRateOf (float wholeNotes) const noexcept;
     // Turns the free-running positions in phases into the waveform.
     void shapeFree (float* output, int n, int waveform, const LfoInputs& inputs) noexcept;
     void advanceFreeRandom (float* held, int n, double periodMs, const float* shift) noexcept;
@@ -93,10 +108,11 @@ private:
 
     double cyclePosition = 0.0;
     SampleBuffer phases;
+    std::vector<double> movingRates; // maxBlockSize per-sample rates in Hz of a moving free run
     double randomTimer = 99999.0; // ms since the last free random draw; large so the first sample draws
     float heldRandom = 0.0f;
     float pendingRandom = 0.0f;
-    double beatPosition = 0.0; // position of this render's first sample, unclamped
+    BeatCount count; // the position of this render's first sample is count.at (0)
     bool gateOpen = false;
     float syncedRandom = 0.0f;
     bool playing = false;

@@ -43,6 +43,35 @@ inline double beatsPerSampleAt (double bpm, double sampleRate) noexcept
     return bpm / 60.0 / sampleRate;
 }
 
+// Samples in one beat at bpm and sampleRate (both already safe).
+inline double samplesPerBeatAt (double bpm, double sampleRate) noexcept
+{
+    return 60.0 / bpm * sampleRate;
+}
+
+// A musical position counted in samples from an anchor: the position of the
+// anchor in beats, the samples from the anchor to a render's first sample, and
+// the tempo. A sample's position is worked out from its own count alone, never
+// from the position of the block or call it falls in, so however the host
+// cuts the stream, the same sample gets the same position, bit for bit; and a
+// position that falls exactly on a sample (a step boundary at a whole number
+// of samples from the anchor) is met exactly: the count over samples per beat
+// is rounded once.
+struct BeatCount
+{
+    // Position of the anchor, beats (unclamped; negative during pre-roll).
+    double anchorBeats = 0.0;
+    // Samples from the anchor to the render's first sample.
+    std::int64_t first = 0;
+    // Samples per beat (positive).
+    double samplesPerBeat = 22050.0;
+
+    // The position of the render's sample i, beats, unclamped.
+    double at (std::int64_t i) const noexcept { return anchorBeats + (double) (first + i) / samplesPerBeat; }
+    // The count of the render's sample i from the anchor, as a double (exact below 2^53).
+    double countAt (std::int64_t i) const noexcept { return (double) (first + i); }
+};
+
 // std::floor without a library call (the per-sample loops of the blocks
 // above use it): exact, signed zeros included; values of 2^52 and beyond,
 // infinities and NaN are returned as they are.

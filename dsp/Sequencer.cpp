@@ -18,7 +18,13 @@ Sequencer::Sequencer()
 
 void Sequencer::setTransport (double ppqPosition, double newBpm) noexcept
 {
-    position = std::isfinite (ppqPosition) ? ppqPosition : 0.0;
+    setTimeline (ppqPosition, 0, newBpm);
+}
+
+void Sequencer::setTimeline (double anchorBeats, std::int64_t samplesFromAnchor, double newBpm) noexcept
+{
+    count.anchorBeats = std::isfinite (anchorBeats) ? anchorBeats : 0.0;
+    count.first = samplesFromAnchor;
     bpm = safeTempo (newBpm);
 }
 
@@ -68,6 +74,7 @@ int Sequencer::beginRender (int n, int& startSample) noexcept
 {
     startSample = std::max (startSample, 0);
     beatsPerSample = beatsPerSampleAt (bpm, sampleRate);
+    count.samplesPerBeat = samplesPerBeatAt (bpm, sampleRate);
     return limitBlockLength (n);
 }
 

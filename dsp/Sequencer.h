@@ -28,6 +28,9 @@ public:
     // first sample in beats (quarter notes; negative waits at 0) and tempo in
     // BPM (non-finite or non-positive means 120).
     void setTransport (double ppqPosition, double bpm) noexcept;
+    // The same from a running count (see BeatCount): the next call's first
+    // sample lies samplesFromAnchor samples after the sample at anchorBeats.
+    void setTimeline (double anchorBeats, std::int64_t samplesFromAnchor, double bpm) noexcept;
     // Steps per beat (positive; 0.0625 to 16 in the product).
     void setStepsPerBeat (double newStepsPerBeat) noexcept;
     // Number of steps played, clamped to 1..maxSteps. Any thread.
@@ -46,7 +49,8 @@ public:
     void setRandomness (float percent) noexcept { randomness = percent; }
 
     // Writes n samples (at most maxBlockSize) of the held step value, for the
-    // stretch starting startSample samples after the host block's first sample.
+    // stretch starting startSample samples after the first sample the
+    // transport was set for.
     virtual void process (const float* triggers, float* output, int n, int startSample) noexcept;
     // Returns to the start step and clears the trigger count and the held value.
     virtual void restart() noexcept;
@@ -62,7 +66,7 @@ protected:
     // sample ahead as the step grid expects; never negative.
     double positionAt (int startSample, int i) const noexcept
     {
-        return safePosition (position + (double) (startSample + i + 1) * beatsPerSample);
+        return safePosition (count.at ((std::int64_t) startSample + i + 1));
     }
     // The number of the step that contains position, counted from 0 at position 0.
     std::int64_t stepNumberAt (double beats) const noexcept;
@@ -77,7 +81,7 @@ protected:
     double stepsPerBeat = 4.0;
     int currentStep = -1;
     std::atomic<int> length { maxSteps };
-    double position = 0.0;
+    BeatCount count;
     double bpm = 120.0;
     double beatsPerSample = 0.0;
     int triggerCount = 0;

@@ -20,6 +20,11 @@ struct TransportState
     bool isPlaying = false;
     // Position of the block start in samples.
     double timeInSamples = 0.0;
+    // Whether the host gave the musical position and the sample position
+    // for this block (the processor sets both every block; code that sets
+    // ppqPosition directly, as tests do, leaves the first set).
+    bool hasPpqPosition = true;
+    bool hasTimeInSamples = false;
     // The host's loop range in quarter notes.
     double loopStartPpq = 0.0;
     double loopEndPpq = 0.0;

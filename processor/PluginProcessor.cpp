@@ -240,6 +240,11 @@ void PluginProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, juce::
 
 void PluginProcessor::updateTransportState() noexcept
 {
+    // The positions are this block's or none: the kernel then runs on its own count.
+    auto& transport = kernel->transport;
+    transport.hasPpqPosition = false;
+    transport.hasTimeInSamples = false;
+
     auto* hostPlayHead = getPlayHead();
     if (hostPlayHead == nullptr)
         return;
@@ -249,7 +254,6 @@ void PluginProcessor::updateTransportState() noexcept
         return;
 
     // Only what the host supplies, and only values the kernel can work with.
-    auto& transport = kernel->transport;
     if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
         transport.bpm = *bpm;
     if (const auto signature = position->getTimeSignature(); signature.hasValue() && signature->numerator > 0 && signature->denominator > 0)
@@ -258,9 +262,15 @@ void PluginProcessor::updateTransportState() noexcept
         transport.timeSigDenominator = (std::int32_t) signature->denominator;
     }
     if (const auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
+    {
         transport.ppqPosition = *ppq;
+        transport.hasPpqPosition = true;
+    }
     if (const auto samples = position->getTimeInSamples(); samples.hasValue())
+    {
         transport.timeInSamples = (double) *samples;
+        transport.hasTimeInSamples = true;
+    }
     if (const auto loop = position->getLoopPoints(); loop.hasValue() && std::isfinite (loop->ppqStart) && std::isfinite (loop->ppqEnd))
     {
         transport.loopStartPpq = loop->ppqStart;

@@ -367,3 +367,67 @@ TEST (CobaltDriftDSPKernelAudio, PlayingStepFollowsTheTransport)
     EXPECT_EQ (seen, (std::vector<int> { 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3 }));
 }
 } // namespace
+
+// ---------------------------------------------------------------------------
+// The sequencer (driving the pitch, where a step one sample early or late
+// moves the oscillator's phase for good) and the synced LFOs give the same
+// output at every host block length, whether the host reports exact beat
+// positions or rounds them to 1/1920 beat as Ardour does: the kernel runs on
+// its own count of samples from the transport's start, and follows the host
+// only where its report breaks from that count.
+TEST (CobaltDriftDSPKernelAudio, SequencerAndSyncedLfosDoNotDependOnTheBlockLengthOrTheHostsRounding)
+{
+    constexpr double rate = 48000.0;
+    const auto input = makeSignal (2, 4 * 48000 + 12000, [] (int c, int i) {
+        const double phase = std::fmod (110.0 * i / rate, 1.0);
+        return (float) (0.3 * (2.0 * phase - 1.0) * (c == 0 ? 1.0 : 0.9));
+    });
+    const KernelRig::Settings steps {
+        { I::SequencerStepsPerBeat, 7.0f /* 4 per beat */ }, { I::SequencerLength, 7.0f },
+        { I::stepValue (0), 0.9f }, { I::stepValue (1), 0.1f }, { I::stepValue (2), 0.7f }, { I::stepValue (3), 0.3f },
+        { I::stepValue (4), 1.0f }, { I::stepValue (5), 0.0f }, { I::stepValue (6), 0.6f }, { I::stepCurve (2), 0.0f },
+    };
+    struct Row
+    {
+        const char* name;
+        KernelRig::Settings settings;
+    };
+    const std::vector<Row> rows {
+        { "sequencer to Ratio", { { I::Algorithm, 0.0f }, { I::Amount, 80.0f }, { I::SequencerDestination1, 2.0f /* Ratio */ },
+                                  { I::SequencerAmount1, 60.0f } } },
+        { "sequencer to Fine", { { I::Algorithm, 0.0f }, { I::Amount, 80.0f }, { I::SequencerDestination1, 3.0f /* Fine */ },
+                                 { I::SequencerAmount1, 70.0f } } },
+        { "synced LFOs", { { I::Algorithm, 0.0f }, { I::Amount, 60.0f }, { I::Lfo1SyncMode, 1.0f }, { I::Lfo1SyncRate, 17.0f /* 1/16 */ },
+                           { I::Lfo1Waveform, 4.0f }, { I::Lfo1Destination1, 6.0f /* Cutoff */ }, { I::Lfo1Amount1, -50.0f },
+                           { I::Lfo2SyncMode, 1.0f }, { I::Lfo2SyncRate, 13.0f /* 3/16 */ }, { I::Lfo2Destination1, 2.0f /* Ratio */ },
+                           { I::Lfo2Amount1, 40.0f }, { I::SequencerDestination1, 10.0f /* EffectDryWet */ },
+                           { I::SequencerAmount1, 60.0f } } },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        auto settings = steps;
+        settings.insert (settings.end(), row.settings.begin(), row.settings.end());
+
+        KernelRig::Signal reference;
+        for (int grid : { 0, 1920 })
+            for (int blockSize : { 1024, 64, 100, 441, 8192 })
+            {
+                SCOPED_TRACE (testing::Message() << "block " << blockSize << ", grid " << grid);
+                KernelRig rig (rate, 2, settings);
+                rig.ppqGrid = grid;
+                const auto output = rig.render (input, blockSize, true, 120.0);
+                if (reference.empty())
+                {
+                    reference = output;
+                    continue;
+                }
+                float worst = 0.0f;
+                for (int c = 0; c < 2; ++c)
+                    for (size_t i = 0; i < output[0].size(); ++i)
+                        worst = std::max (worst, std::abs (output[(size_t) c][i] - reference[(size_t) c][i]));
+                EXPECT_LT (worst, 1.0e-4f);
+            }
+    }
+}

@@ -52,12 +52,18 @@ struct KernelRig
         return buffer;
     }
 
-    // One host block, in place on the given channel pointers.
+    // One host block, in place on the given channel pointers, with the
+    // transport's beat and sample position at its first sample.
     void processBlock (float** channels, int n, bool playing = false, double bpm = 120.0)
     {
         kernel->transport.isPlaying = playing;
         kernel->transport.bpm = bpm;
-        kernel->transport.ppqPosition = (double) renderedSamples / sampleRate * bpm / 60.0;
+        double beats = (double) renderedSamples / sampleRate * bpm / 60.0;
+        if (ppqGrid > 0)
+            beats = std::round (beats * ppqGrid) / ppqGrid;
+        kernel->transport.ppqPosition = beats;
+        kernel->transport.timeInSamples = (double) renderedSamples;
+        kernel->transport.hasTimeInSamples = true;
         kernel->inputs.assign (1, channels);
         kernel->outputs.assign (1, channels);
         kernel->process ((std::uint64_t) n, 0, 0);
@@ -68,6 +74,9 @@ struct KernelRig
     double sampleRate;
     int numChannels;
     std::int64_t renderedSamples = 0;
+    // Above 0, the beat position handed to the kernel is rounded to 1/ppqGrid
+    // beat, as some hosts round it (Ardour: 1920); the sample position stays exact.
+    int ppqGrid = 0;
 };
 
 // numChannels copies of a generated signal of length samples; channel c gets generator (c, i).

@@ -440,7 +440,8 @@ TEST (Lfo, SyncedSawFollowsThePositionFormulaInAnyBlockLength)
             const double first = row.startBeats + start * beatsPerSample;
             for (int i = start; i < std::min (start + row.block, total); ++i)
             {
-                double beats = first + (double) (i - start) * beatsPerSample;
+                // Each sample's position is its count from the render's first sample over the samples per beat.
+                double beats = first + (double) (i - start) / (60.0 / row.bpm * sampleRate);
                 beats = std::isfinite (beats) && beats > 0.0 ? std::min (beats, 1.0e9) : 0.0;
                 if (row.shift < 0.0f)
                     beats += cycle * row.shift;
@@ -533,4 +534,28 @@ TEST (Lfo, ProcessAllocatesNothing)
     lfo.setSyncMode (0);
     lfo.process (out.data(), 4096, inputs);
     EXPECT_EQ (allocations.count(), 0);
+}
+
+// A sync rate that moves within a render (a ramp after an automated change, a
+// modulation) gives every sample its own cycle length, and the cycle stays
+// locked to the beat: each sample is where a steady rate would put it.
+TEST (Lfo, ASyncRateThatMovesIsFollowedSampleBySample)
+{
+    constexpr int n = 4096;
+    Lfo lfo;
+    configure (lfo, 48000.0, LfoWaveform::sawUp, 1, 0.25f);
+    std::vector<float> rates ((size_t) n), out ((size_t) n);
+    for (int i = 0; i < n; ++i)
+        rates[(size_t) i] = 0.25f + 0.25f * (float) i / (float) n;
+    LfoInputs inputs;
+    inputs.syncRate = rates.data();
+    lfo.setTimeline (3.0, 100, 120.0, true);
+    lfo.process (out.data(), n, inputs);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const double beats = 3.0 + (double) (100 + i) / 24000.0, cycle = (double) rates[(size_t) i] * 4.0;
+        const double x = beats / cycle - std::floor (beats / cycle);
+        ASSERT_NEAR (out[(size_t) i], 2.0 * x - 1.0, 1.0e-6) << "sample " << i;
+    }
 }

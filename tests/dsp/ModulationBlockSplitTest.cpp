@@ -5,6 +5,8 @@
 #include "dsp/Lfo.h"
 #include "dsp/Random.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -143,5 +145,74 @@ TEST (ModulationBlockSplit, SameSignalForAnyCallSize)
                 for (int i = 0; i < total; ++i)
                     ASSERT_NEAR (split[(size_t) i], reference[(size_t) i], row.tolerance) << "sample " << i;
             }
+    }
+}
+
+// The kernel's running count gives every call the position of its first
+// sample as a count from the anchor: then the triggers agree to the sample,
+// also where a step boundary falls exactly on a sample (at 120 BPM and
+// 48 kHz every sixteenth does), and a synced LFO follows a sync rate that
+// ramps within the calls the same way however they are cut.
+TEST (ModulationBlockSplit, FromARunningCountStepsLandOnTheSameSampleAndRateRampsAgree)
+{
+    constexpr double rate = 48000.0, tempo = 120.0, anchor = 0.25;
+    constexpr int length = 5 * 48000;
+
+    const auto renderAll = [&] (int callSize) {
+        seedRandom (1234);
+        Clock clock;
+        CurveSequencer sequencer;
+        Lfo lfo;
+        clock.prepare (1, rate);
+        sequencer.prepare (1, rate);
+        lfo.prepare (1, rate);
+        clock.setStepsPerBeat (4.0);
+        sequencer.setStepsPerBeat (4.0);
+        sequencer.setCentre (0.5f);
+        sequencer.setLength (7);
+        for (int k = 0; k < 16; ++k)
+            sequencer.setStepValue (k, (float) ((k * 5) % 9) / 9.0f);
+        lfo.setWaveform (LfoWaveform::square);
+        lfo.setSyncMode (1);
+        lfo.setSmoothOutput (true);
+
+        // The sync rate steps from 1/16 to 1/8 over 20 ms at 1.3 s and back at 3.1 s.
+        std::vector<float> syncRate ((size_t) length, 0.0625f);
+        const auto ramp = [&] (int from, float a, float b) {
+            for (int i = from; i < length; ++i)
+                syncRate[(size_t) i] = i < from + 960 ? a + (b - a) * (float) (i - from) / 960.0f : b;
+        };
+        ramp (62400, 0.0625f, 0.125f);
+        ramp (148800, 0.125f, 0.0625f);
+
+        std::vector<float> triggers ((size_t) length), curve ((size_t) length), lfoOut ((size_t) length);
+        for (int first = 0; first < length; first += callSize)
+        {
+            const int n = std::min (callSize, length - first);
+            clock.setTimeline (anchor, first, tempo, true);
+            clock.render (triggers.data() + first, n, 0);
+            sequencer.setTimeline (anchor, first, tempo);
+            sequencer.renderCurve (triggers.data() + first, nullptr, nullptr, curve.data() + first, n, 0);
+            LfoInputs inputs;
+            inputs.syncRate = syncRate.data() + first;
+            lfo.setTimeline (anchor, first, tempo, true);
+            lfo.process (lfoOut.data() + first, n, inputs);
+        }
+        return std::vector<std::vector<float>> { triggers, curve, lfoOut };
+    };
+
+    const auto reference = renderAll (1024);
+    // Step 34 (8.5 beats) is read one sample ahead: it fires where the next sample reaches it.
+    EXPECT_EQ (reference[0][(size_t) ((8.5 - anchor) * 24000.0) - 1], 1.0f);
+    for (int callSize : { 64, 100, 441, 4096 })
+    {
+        SCOPED_TRACE (testing::Message() << "calls of " << callSize);
+        const auto split = renderAll (callSize);
+        EXPECT_EQ (split[0], reference[0]) << "triggers";
+        EXPECT_EQ (split[1], reference[1]) << "sequencer";
+        float worst = 0.0f;
+        for (int i = 0; i < length; ++i)
+            worst = std::max (worst, std::abs (split[2][(size_t) i] - reference[2][(size_t) i]));
+        EXPECT_LT (worst, 1.0e-6f) << "LFO";
     }
 }

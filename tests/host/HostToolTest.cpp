@@ -35,7 +35,8 @@ TEST (HostTool, InfoAndRenderRunOnTheBundle)
 
     ASSERT_EQ (hosttest::runHostTool ({ "tone", in.getFullPathName(), "--seconds", "0.5", "--rate", "44100" }, output), 0) << output;
     ASSERT_EQ (hosttest::runHostTool ({ "render", hosttest::bundle().getFullPathName(), in.getFullPathName(),
-                                        out.getFullPathName(), "--block", "441", "--save-state", state.getFullPathName() },
+                                        out.getFullPathName(), "--block", "441", "--ppq-grid", "1920", "--start", "0.25",
+                                        "--save-state", state.getFullPathName() },
                                       output),
                0)
         << output;
@@ -80,6 +81,8 @@ TEST (HostTool, RefusesBadArgumentsWithAMessage)
         { "zero block", { "render", bundle, in, out, "--block", "0" }, "--block must be" },
         { "bad rate", { "render", bundle, in, out, "--rate", "-5" }, "--rate must be" },
         { "bad tempo", { "render", bundle, in, out, "--tempo", "nan" }, "bad number" },
+        { "zero ppq grid", { "render", bundle, in, out, "--ppq-grid", "0" }, "--ppq-grid must be" },
+        { "negative start", { "render", bundle, in, out, "--start", "-1" }, "--start must be" },
         { "unknown option", { "render", bundle, in, out, "--frobnicate", "1" }, "unknown option" },
         { "missing value", { "render", bundle, in, out, "--tempo" }, "missing value" },
         { "unknown parameter", { "render", bundle, in, out, "--set", "NoSuchId=1" }, "unknown parameter" },

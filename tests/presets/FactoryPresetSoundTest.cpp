@@ -3,7 +3,8 @@
 //
 // COBALT_PRESET_REPORT=1 prints every figure; COBALT_PRESET_FOLDER=path reads
 // the presets from the .cdprs files there instead of the built-in archive, so
-// values can be tried without rebuilding.
+// values can be tried without rebuilding; COBALT_PRESET_INPUTS=path writes the
+// inputs there as WAV files, to be heard.
 
 #include "AudioMeasures.h"
 #include "ReferenceSignals.h"
@@ -14,6 +15,7 @@
 #include "processor/CobaltDriftProcessor.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -100,13 +102,41 @@ juce::AudioBuffer<float> render (const juce::String& presetName, const Reference
     return output;
 }
 
-// The four inputs, made once.
+// Writes the inputs as WAV files into the folder COBALT_PRESET_INPUTS names, if any.
+void writeInputs (const std::map<std::string, Reference>& inputs)
+{
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("COBALT_PRESET_INPUTS", {});
+    if (folder.isEmpty())
+        return;
+    juce::File (folder).createDirectory();
+    for (const auto& [name, reference] : inputs)
+    {
+        const auto file = juce::File (folder).getChildFile (juce::String (name).replaceCharacter (' ', '-') + ".wav");
+        file.deleteFile();
+        juce::WavAudioFormat wav;
+        if (auto stream = file.createOutputStream())
+            if (std::unique_ptr<juce::AudioFormatWriter> writer { wav.createWriterFor (stream.get(), referencesignal::sampleRate, 2, 24, {}, 0) })
+            {
+                stream.release();
+                writer->writeFromAudioSampleBuffer (reference.audio, 0, reference.audio.getNumSamples());
+            }
+    }
+}
+
+// The inputs, made once: the four the presets' characters are measured on,
+// and speech, a drum loop and a sustained bass, which differ from them where
+// a preset's level depends on the material. On the last three, normalised to
+// -3 dBFS, the presets are measured and reported but not yet held to the
+// band: several presets still leave it there (see issue 31's note), and a
+// preset's gain alone cannot bring them all inside.
 const std::map<std::string, Reference>& references()
 {
     static const std::map<std::string, Reference> all = [] {
         std::map<std::string, Reference> made;
-        for (auto reference : { referencesignal::voice(), referencesignal::bass(), referencesignal::drums(), referencesignal::saw() })
+        for (auto reference : { referencesignal::voice(), referencesignal::bass(), referencesignal::drums(), referencesignal::saw(),
+                                referencesignal::speech(), referencesignal::drumLoop(), referencesignal::sustainedBass() })
             made.emplace (reference.name, std::move (reference));
+        writeInputs (made);
         return made;
     }();
     return all;
@@ -302,9 +332,14 @@ TEST (FactoryPresetSound, EveryPresetKeepsLoudnessAndHeadroomAndDoesWhatItsNameS
             const auto output = render (character.preset, reference);
             const double loudness = integratedLoudness (output, referencesignal::sampleRate) - dryLoudness[name];
             const double peak = truePeakDb (output);
-            EXPECT_NEAR (loudness, 0.0, loudnessTolerance);
-            EXPECT_LE (peak, truePeakLimit);
+            if (reference.held)
+            {
+                EXPECT_NEAR (loudness, 0.0, loudnessTolerance);
+                EXPECT_LE (peak, truePeakLimit);
+            }
             report += juce::String::formatted (" %s %+5.1f LU %5.1f dBTP |", name.c_str(), loudness, peak).toStdString();
+            if (reporting())
+                std::printf ("level | %s | %s | %+.2f | %.2f\n", character.preset, name.c_str(), loudness, peak);
 
             if (name != character.input)
                 continue;

@@ -1,6 +1,7 @@
 #include "ReferenceSignals.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 
@@ -9,15 +10,16 @@ namespace referencesignal
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
-constexpr float peakLevel = 0.4f; // -8 dBFS
+constexpr float peakLevel = 0.4f; // peakDbfs (-7.96 dBFS)
+const float materialPeakLevel = (float) std::pow (10.0, materialPeakDbfs / 20.0);
 
-int totalSamples()
+int totalSamples (double seconds = soundSeconds)
 {
-    return (int) std::lround ((soundSeconds + tailSeconds) * sampleRate);
+    return (int) std::lround ((seconds + tailSeconds) * sampleRate);
 }
 
-// Both channels from one mono signal, scaled to peakLevel.
-juce::AudioBuffer<float> stereoFrom (const std::vector<double>& mono)
+// Both channels from one mono signal, scaled to peak.
+juce::AudioBuffer<float> stereoFrom (const std::vector<double>& mono, float peakTo = peakLevel)
 {
     double peak = 0.0;
     for (const auto x : mono)
@@ -25,7 +27,7 @@ juce::AudioBuffer<float> stereoFrom (const std::vector<double>& mono)
     juce::AudioBuffer<float> audio (2, (int) mono.size());
     for (int i = 0; i < (int) mono.size(); ++i)
     {
-        const auto x = (float) (mono[(size_t) i] * peakLevel / peak);
+        const auto x = (float) (mono[(size_t) i] * peakTo / peak);
         audio.setSample (0, i, x);
         audio.setSample (1, i, x);
     }
@@ -185,6 +187,212 @@ Reference saw()
     addTone (mono, 0.0, soundSeconds, 220.0, 0.0, [] (int k, double) { return 1.0 / k; }, envelope);
     reference.notes.push_back ({ 0.25, soundSeconds - 0.05, 220.0 });
     reference.audio = stereoFrom (mono);
+    return reference;
+}
+} // namespace referencesignal
+
+namespace referencesignal
+{
+namespace
+{
+// A two-pole resonance at frequency Hz with the given bandwidth, unity gain at its peak.
+struct Resonator
+{
+    double y1 = 0.0, y2 = 0.0;
+
+    double process (double x, double frequency, double bandwidth)
+    {
+        const double r = std::exp (-pi * bandwidth / sampleRate);
+        const double c = 2.0 * r * std::cos (2.0 * pi * frequency / sampleRate);
+        const double y = (1.0 - r) * x + c * y1 - r * r * y2;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+};
+
+// A sawtooth with its steps smoothed over a sample on either side (PolyBLEP).
+double polyBlepSaw (double phase, double increment)
+{
+    double x = 2.0 * phase - 1.0;
+    if (phase < increment)
+    {
+        const double t = phase / increment;
+        x -= t + t - t * t - 1.0;
+    }
+    else if (phase > 1.0 - increment)
+    {
+        const double t = (phase - 1.0) / increment;
+        x -= t * t + t + t + 1.0;
+    }
+    return x;
+}
+} // namespace
+
+Reference speech()
+{
+    // Formants of the vowels (Hz): a, i, e, o, u.
+    constexpr double vowels[5][3] = { { 730, 1090, 2440 }, { 270, 2290, 3010 }, { 530, 1840, 2480 }, { 570, 840, 2410 }, { 300, 870, 2240 } };
+    enum Onset
+    {
+        voiced,
+        plosive,
+        fricative
+    };
+    struct Syllable
+    {
+        int vowel;
+        double seconds;
+        Onset onset;
+        double accent;   // pitch rise in semitones
+        double gapAfter; // silence after it, seconds
+    };
+    // Three phrases; words end with a short gap, phrases with a pause.
+    const Syllable syllables[] = {
+        { 0, 0.16, plosive, 2.0, 0.0 },   { 2, 0.14, voiced, 0.0, 0.07 },   { 1, 0.18, fricative, 1.0, 0.0 },
+        { 3, 0.20, voiced, 0.0, 0.09 },   { 4, 0.12, plosive, 0.5, 0.0 },   { 0, 0.24, voiced, -1.0, 0.35 },
+        { 2, 0.15, fricative, 3.0, 0.0 }, { 1, 0.13, voiced, 0.0, 0.06 },   { 0, 0.20, plosive, 1.5, 0.0 },
+        { 3, 0.17, voiced, 0.0, 0.0 },    { 4, 0.22, voiced, -0.5, 0.40 },  { 1, 0.14, plosive, 2.5, 0.0 },
+        { 2, 0.19, fricative, 0.0, 0.08 }, { 0, 0.16, voiced, 1.0, 0.0 },   { 3, 0.22, voiced, -2.0, 0.0 },
+    };
+
+    Reference reference { "speech", {}, {}, {}, false };
+    std::vector<double> mono ((size_t) totalSamples (longSoundSeconds), 0.0);
+    Noise noise;
+    Resonator formants[3];
+    double phase = 0.0, at = 0.05, phraseStart = at;
+    int previousVowel = 0;
+
+    for (const auto& s : syllables)
+    {
+        // The pitch falls over each phrase (150 to about 105 Hz) and rises on accents.
+        const double declination = std::exp2 (-0.5 * std::min (1.0, (at - phraseStart) / 1.2));
+        const double f0 = 150.0 * declination * std::exp2 (s.accent / 12.0);
+
+        const int first = (int) std::lround (at * sampleRate), count = (int) std::lround (s.seconds * sampleRate);
+        const int consonant = s.onset == fricative ? (int) (0.07 * sampleRate) : s.onset == plosive ? (int) (0.012 * sampleRate) : 0;
+        double previousNoise = 0.0;
+        for (int i = 0; i < consonant && first + i < (int) mono.size(); ++i)
+        {
+            // Fricatives: hiss (differenced noise); plosives: a short broad burst.
+            const double n = noise.next(), hiss = n - previousNoise;
+            previousNoise = n;
+            const double t = (double) i / consonant;
+            mono[(size_t) (first + i)] += s.onset == fricative ? 0.18 * hiss * std::sin (pi * t) : 0.5 * n * (1.0 - t);
+        }
+
+        const int voicedStart = first + consonant;
+        for (int i = 0; i < count && voicedStart + i < (int) mono.size(); ++i)
+        {
+            const double t = (double) i / sampleRate;
+            const double glide = std::min (1.0, t / (0.4 * s.seconds));
+            const double f = f0 * (1.0 - 0.06 * (double) i / count); // each syllable sags a little
+            phase += f / sampleRate;
+            phase -= std::floor (phase);
+            const double source = polyBlepSaw (phase, f / sampleRate) + 0.02 * noise.next();
+            double x = 0.0;
+            for (int j = 0; j < 3; ++j)
+            {
+                const double frequency = vowels[previousVowel][j] + (vowels[s.vowel][j] - vowels[previousVowel][j]) * glide;
+                x += std::pow (0.5, j) * formants[j].process (source, frequency, 60.0 + 40.0 * j);
+            }
+            const double envelope = std::min ({ t / 0.015, 1.0, (s.seconds - t) / 0.03 });
+            mono[(size_t) (voicedStart + i)] += std::max (0.0, envelope) * x;
+        }
+        previousVowel = s.vowel;
+        at += (double) (consonant + count) / sampleRate + s.gapAfter;
+        if (s.gapAfter >= 0.3)
+            phraseStart = at;
+    }
+    reference.audio = stereoFrom (mono, materialPeakLevel);
+    return reference;
+}
+
+Reference drumLoop()
+{
+    Reference reference { "drum loop", {}, {}, {}, false };
+    std::vector<double> mono ((size_t) totalSamples (longSoundSeconds), 0.0);
+    Noise noise;
+    const double sixteenth = 15.0 / tempo;
+
+    const auto add = [&mono] (double at, double seconds, const std::function<double (double)>& sound) {
+        const int first = (int) std::lround (at * sampleRate);
+        for (int i = 0; i < (int) (seconds * sampleRate) && first + i < (int) mono.size(); ++i)
+            mono[(size_t) (first + i)] += sound (i / sampleRate);
+    };
+    const auto kick = [&] (double at, double velocity) {
+        double phase = 0.25; // starts at the top of the cosine: a full-scale first sample
+        add (at, 0.5, [&, velocity] (double t) {
+            phase += (50.0 + 130.0 * std::exp (-t / 0.03)) / sampleRate;
+            const double click = t < 0.0015 ? 0.8 * noise.next() * (1.0 - t / 0.0015) : 0.0;
+            return velocity * (std::sin (2.0 * pi * phase) * std::exp (-t / 0.22) + click);
+        });
+    };
+    const auto snare = [&] (double at, double velocity) {
+        double previous = 0.0;
+        add (at, 0.35, [&, velocity] (double t) {
+            const double n = noise.next(), crack = n - 0.5 * previous;
+            previous = n;
+            const double body = std::sin (2.0 * pi * 185.0 * t) + 0.5 * std::sin (2.0 * pi * 330.0 * t);
+            return velocity * (0.6 * body * std::exp (-t / 0.05) + 0.7 * crack * std::exp (-t / 0.12));
+        });
+    };
+    const auto hat = [&] (double at, double velocity, double decay, double length) {
+        double previous = 0.0, previous2 = 0.0;
+        add (at, length, [&, velocity, decay] (double t) {
+            const double n = noise.next(), x = n - 2.0 * previous + previous2; // a steep high-pass
+            previous2 = previous;
+            previous = n;
+            return velocity * 0.22 * x * std::exp (-t / decay);
+        });
+    };
+
+    // Sixteenth steps of two bars; velocities 0..1.
+    const int kicks[] = { 0, 6, 8, 10, 16, 19, 24, 27, 30 };
+    const int snares[] = { 4, 12, 20, 28 };
+    const int ghosts[] = { 7, 15, 23, 29, 31 };
+    for (const int step : kicks)
+    {
+        kick (step * sixteenth, step % 8 == 0 ? 1.0 : 0.8);
+        reference.hits.push_back (step * sixteenth);
+    }
+    for (const int step : snares)
+    {
+        snare (step * sixteenth, 0.9);
+        reference.hits.push_back (step * sixteenth);
+    }
+    for (const int step : ghosts)
+        snare (step * sixteenth, 0.2);
+    for (int step = 0; step < 32; ++step)
+    {
+        if (step == 14 || step == 30)
+            hat (step * sixteenth, 0.8, 0.25, 2.0 * sixteenth); // open, choked by the next closed one
+        else
+            hat (step * sixteenth, step % 2 == 0 ? 1.0 : 0.45, 0.03, 0.1);
+    }
+    std::sort (reference.hits.begin(), reference.hits.end());
+    reference.audio = stereoFrom (mono, materialPeakLevel);
+    return reference;
+}
+
+Reference sustainedBass()
+{
+    Reference reference { "sustained bass", {}, {}, {}, false };
+    std::vector<double> mono ((size_t) totalSamples (longSoundSeconds), 0.0);
+    double start = 0.0;
+    for (const double f : { 41.20, 49.00, 55.00, 65.41 })
+    {
+        // A low-passed sawtooth over a sub sine, legato: each note overlaps the next by 20 ms.
+        const auto gain = [] (int k, double f0) {
+            const double ratio = k * f0 / 450.0;
+            return (k == 1 ? 1.6 : 1.0) / (k * (1.0 + ratio * ratio));
+        };
+        const auto envelope = [] (double t) { return std::min ({ t / 0.02, 1.0, std::max (0.0, (1.02 - t) / 0.02) }); };
+        addTone (mono, start, start + 1.02, f, 0.0, gain, envelope);
+        reference.notes.push_back ({ start + 0.1, start + 0.95, f });
+        start += 1.0;
+    }
+    reference.audio = stereoFrom (mono, materialPeakLevel);
     return reference;
 }
 } // namespace referencesignal

@@ -6,14 +6,22 @@
 #include <vector>
 
 // Short synthetic inputs the factory presets are heard on: stereo buffers of
-// identical channels, two seconds (one bar at 120 BPM) of sound followed by
-// a quarter second of silence, peaking at -8 dBFS.
+// identical channels, of sound followed by a quarter second of silence. The
+// first four last two seconds (one bar at 120 BPM) and peak at -8 dBFS, the
+// level the presets' characters are measured at; the speech, the drum loop
+// and the sustained bass last four seconds, peak at -3 dBFS as normalised
+// material does, and differ from the first four where a preset's level
+// depends on the material: pauses, sharp transients, long steady low notes.
+// All are made here, the same on every platform.
 namespace referencesignal
 {
 constexpr double sampleRate = 44100.0;
 constexpr double tempo = 120.0;
 constexpr double soundSeconds = 2.0;
+constexpr double longSoundSeconds = 4.0;
 constexpr double tailSeconds = 0.25;
+constexpr double peakDbfs = -7.96; // a peak of 0.4
+constexpr double materialPeakDbfs = -3.0;
 
 // A stretch of steady pitch: where it starts and ends (seconds) and its fundamental (Hz).
 struct Note
@@ -27,6 +35,8 @@ struct Reference
     juce::AudioBuffer<float> audio;
     std::vector<Note> notes; // empty for unpitched material
     std::vector<double> hits; // onsets of the drum pattern, seconds
+    // The loudness band and the true-peak limit hold on it (else it is measured and reported only).
+    bool held = true;
 };
 
 // A sung line: four syllables (D3, G3, E3, A3) of a sawtooth-like glottal
@@ -38,4 +48,13 @@ Reference bass();
 Reference drums();
 // A steady band-limited 220 Hz sawtooth.
 Reference saw();
+// Speech-like: three phrases of words of voiced syllables with a falling
+// intonation, moving formants, fricatives and plosive bursts, with short gaps
+// between the words and longer pauses between the phrases.
+Reference speech();
+// Two bars of a drum loop with instant attacks: a kick with a click, snares
+// with ghost notes, sixteenth hi-hats with accents and an open hat.
+Reference drumLoop();
+// Long legato bass notes (E1, G1, A1, C2), one second each, held at a steady level.
+Reference sustainedBass();
 } // namespace referencesignal

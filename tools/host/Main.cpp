@@ -3,13 +3,17 @@
 //
 //   cdhost info BUNDLE
 //   cdhost render BUNDLE IN.wav OUT.wav [--rate R] [--block N] [--tempo BPM]
+//          [--ppq-grid N] [--start SECONDS]
 //          [--set Id=value]... [--automate Id=value@seconds]...
 //          [--state FILE] [--component-state FILE] [--save-state FILE]
 //   cdhost tone OUT.wav [--seconds S] [--rate R]
 //   cdhost editor BUNDLE [STEP]...
 //
 // A value is the parameter's own text ("50", "1:1"); "@0.25" sets the
-// normalised value. --state restores a state saved with --save-state;
+// normalised value. --ppq-grid N rounds the beat position the host reports to
+// 1/N beat, as some hosts do (Ardour: 1920), while the sample position stays
+// exact; --start plays the transport from that many seconds on. An automation
+// point splits the block it falls in, so it takes effect at its own sample. --state restores a state saved with --save-state;
 // --component-state hands the plug-in module a file's bytes as its own state
 // (what it wrote itself, or a damaged copy). Errors go to stderr with exit
 // code 1 (2 for bad usage).
@@ -31,6 +35,7 @@ constexpr const char* usage =
     "usage:\n"
     "  cdhost info BUNDLE\n"
     "  cdhost render BUNDLE IN.wav OUT.wav [--rate R] [--block N] [--tempo BPM]\n"
+    "         [--ppq-grid N] [--start SECONDS]\n"
     "         [--set Id=value]... [--automate Id=value@seconds]... [--state FILE]\n"
     "         [--component-state FILE] [--save-state FILE]\n"
     "  cdhost tone OUT.wav [--seconds S] [--rate R]\n"
@@ -155,7 +160,8 @@ int runInfo (const juce::StringArray& args)
 
 int runRender (const juce::StringArray& args)
 {
-    const auto parsed = parseArguments (args, 2, { "--rate", "--block", "--tempo", "--state", "--component-state", "--save-state" });
+    const auto parsed = parseArguments (args, 2, { "--rate", "--block", "--tempo", "--ppq-grid", "--start", "--state",
+                                                   "--component-state", "--save-state" });
     if (parsed.positional.size() != 3)
         throw UsageError { "render takes BUNDLE IN.wav OUT.wav" };
 
@@ -169,6 +175,10 @@ int runRender (const juce::StringArray& args)
         options.blockSize = (int) parseNumber (parsed.single["--block"], 1, 65536, "--block");
     if (parsed.single.containsKey ("--tempo"))
         options.tempo = parseNumber (parsed.single["--tempo"], 1, 999, "--tempo");
+    if (parsed.single.containsKey ("--ppq-grid"))
+        options.ppqGrid = (int) parseNumber (parsed.single["--ppq-grid"], 1, 1000000, "--ppq-grid");
+    if (parsed.single.containsKey ("--start"))
+        options.startSeconds = parseNumber (parsed.single["--start"], 0, 1e6, "--start");
     for (const auto& a : parsed.automations)
     {
         const auto [id, rest] = splitAssignment (a);

@@ -12,19 +12,24 @@ void pumpMessages (int milliseconds)
         mm->runDispatchLoopUntil (milliseconds);
 }
 
-// The transport the host plays: 4/4 at a fixed tempo from position 0.
+// The transport the host plays: 4/4 at a fixed tempo, its beat position
+// rounded to 1/ppqGrid beat when ppqGrid is above 0 (the sample position and
+// the time in seconds stay exact).
 class TransportPlayHead : public juce::AudioPlayHead
 {
 public:
     double sampleRate = 44100.0;
     double tempo = 120.0;
+    int ppqGrid = 0;
     juce::int64 samplePosition = 0;
 
     juce::Optional<PositionInfo> getPosition() const override
     {
         PositionInfo info;
         const double seconds = (double) samplePosition / sampleRate;
-        const double ppq = seconds * tempo / 60.0;
+        double ppq = seconds * tempo / 60.0;
+        if (ppqGrid > 0)
+            ppq = std::round (ppq * ppqGrid) / ppqGrid;
         info.setBpm (tempo);
         info.setTimeSignature (TimeSignature { 4, 4 });
         info.setTimeInSamples (samplePosition);
@@ -233,7 +238,9 @@ bool render (HostedPlugin& plugin, const juce::AudioBuffer<float>& input, double
     TransportPlayHead playHead;
     playHead.sampleRate = sampleRate;
     playHead.tempo = options.tempo;
+    playHead.ppqGrid = juce::jmax (0, options.ppqGrid);
     instance.setPlayHead (&playHead);
+    const auto firstSample = (juce::int64) std::llround (juce::jmax (0.0, options.startSeconds) * sampleRate);
 
     result.output.setSize (instance.getTotalNumOutputChannels(), total);
     result.output.clear();
@@ -242,22 +249,34 @@ bool render (HostedPlugin& plugin, const juce::AudioBuffer<float>& input, double
     size_t nextPoint = 0;
     double processingSeconds = 0.0;
 
-    for (int start = 0; start < total; start += blockSize)
+    // The sample of the render at which a point takes effect (the first one
+    // at or after its time).
+    const auto sampleOf = [sampleRate] (const AutomationPoint& point) { return std::ceil (point.seconds * sampleRate); };
+
+    for (int start = 0, blockEnd = 0; start < total; start += block.getNumSamples())
     {
-        const int n = juce::jmin (blockSize, total - start);
-        while (nextPoint < automation.size() && automation[nextPoint].seconds * sampleRate < start + n)
+        if (start >= blockEnd)
+            blockEnd = juce::jmin (start + blockSize, total);
+
+        // Points due by now take effect here; a point later in this host
+        // block ends this call there, and the rest of the block follows it.
+        while (nextPoint < automation.size() && sampleOf (automation[nextPoint]) <= start)
         {
             const auto& point = automation[nextPoint++];
             if (! setParameterFromText (plugin, point.id, point.text, error))
                 return false;
         }
+        int end = blockEnd;
+        if (nextPoint < automation.size())
+            end = (int) juce::jmin ((double) end, sampleOf (automation[nextPoint]));
+        const int n = end - start;
 
         block.setSize (channels, n, false, false, true);
         block.clear();
         for (int ch = 0; ch < instance.getTotalNumInputChannels(); ++ch)
             block.copyFrom (ch, 0, input, juce::jmin (ch, input.getNumChannels() - 1), start, n);
 
-        playHead.samplePosition = start;
+        playHead.samplePosition = firstSample + start;
         midi.clear();
         const auto t0 = juce::Time::getHighResolutionTicks();
         instance.processBlock (block, midi);

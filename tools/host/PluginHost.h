@@ -49,6 +49,11 @@ struct RenderOptions
     int blockSize = 512;
     double tempo = 120.0;
     std::vector<AutomationPoint> automation;
+    // Above 0, the beat position the host reports is rounded to the nearest
+    // 1/ppqGrid beat, as some hosts do (Ardour: 1920); the sample position stays exact.
+    int ppqGrid = 0;
+    // Where the transport stands at the render's first sample, seconds.
+    double startSeconds = 0.0;
 };
 
 struct RenderResult
@@ -59,8 +64,10 @@ struct RenderResult
 };
 
 // Runs input through the plug-in in blocks, with a playing 4/4 transport at
-// the given tempo starting at 0. Returns false with a message on a bad
-// automation point.
+// the given tempo starting at startSeconds. A block with an automation point
+// inside is split there (as Ardour does), so the change reaches the plug-in
+// at that sample whatever the block size. Returns false with a message on a
+// bad automation point.
 bool render (HostedPlugin& plugin, const juce::AudioBuffer<float>& input, double sampleRate,
              const RenderOptions& options, RenderResult& result, juce::String& error);
 

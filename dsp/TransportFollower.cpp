@@ -1,0 +1,77 @@
+#include "TransportFollower.h"
+
+#include <cmath>
+
+namespace TorvinDSP
+{
+namespace
+{
+// Tempo reports that differ by less than this fraction are the same tempo
+// (a host computing it afresh every block may change its last bits).
+constexpr double sameTempo = 1.0e-9;
+} // namespace
+
+void TransportFollower::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate > 0.0 && std::isfinite (newSampleRate) ? newSampleRate : 44100.0;
+    reset();
+    expectingTime = false;
+}
+
+void TransportFollower::anchorAt (double beats) noexcept
+{
+    position.count.anchorBeats = std::isfinite (beats) ? beats : 0.0;
+    position.count.first = 0;
+    position.followedHost = true;
+    anchored = true;
+}
+
+const TransportFollower::Position& TransportFollower::follow (const TransportState& transport, int startSample) noexcept
+{
+    const double bpm = safeTempo (transport.bpm);
+    const bool hasBeats = transport.hasPpqPosition && std::isfinite (transport.ppqPosition);
+    const double hostBeats = hasBeats ? transport.ppqPosition + (double) startSample * beatsPerSampleAt (bpm, sampleRate) : 0.0;
+    const bool hasTime = transport.hasTimeInSamples && std::isfinite (transport.timeInSamples);
+    const double hostTime = hasTime ? transport.timeInSamples + (double) startSample : 0.0;
+    const bool starting = transport.isPlaying && ! position.playing;
+
+    position.followedHost = false;
+    if (! anchored || starting || ! transport.isPlaying)
+    {
+        // Without a report, a count that never started starts at 0; one that
+        // runs goes on (a stopped transport's position matters little).
+        if (hasBeats || ! anchored)
+            anchorAt (hostBeats);
+    }
+    else
+    {
+        if (std::abs (bpm - position.bpm) > sameTempo * bpm)
+        {
+            // A new tempo: go on from where the count stands.
+            const double now = position.count.at (0);
+            anchorAt (now);
+            position.followedHost = false;
+        }
+
+        const bool jumped = hasTime && expectingTime && hostTime != expectedTime;
+        const bool apart = hasBeats && std::abs (hostBeats - position.count.at (0)) > maximumHostRounding;
+        if (jumped || apart)
+            anchorAt (hostBeats);
+    }
+
+    position.count.samplesPerBeat = samplesPerBeatAt (bpm, sampleRate);
+    position.bpm = bpm;
+    position.playing = transport.isPlaying;
+    expectingTime = hasTime;
+    expectedTime = hostTime;
+    return position;
+}
+
+void TransportFollower::advance (int n) noexcept
+{
+    if (n <= 0)
+        return;
+    position.count.first += n;
+    expectedTime += (double) n;
+}
+} // namespace TorvinDSP
