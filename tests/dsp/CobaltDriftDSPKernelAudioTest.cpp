@@ -164,11 +164,7 @@ TEST (CobaltDriftDSPKernelAudio, OutputDoesNotDependOnTheBlockLength)
                 continue;
             }
 
-            float worst = 0.0f;
-            for (int c = 0; c < 2; ++c)
-                for (size_t i = 0; i < output[0].size(); ++i)
-                    worst = std::max (worst, std::abs (output[(size_t) c][i] - reference[(size_t) c][i]));
-            EXPECT_LT (worst, 1.0e-4f);
+            EXPECT_LT (largestDifference (output, reference), 1.0e-4f);
         }
     }
 }
@@ -423,11 +419,7 @@ TEST (CobaltDriftDSPKernelAudio, SequencerAndSyncedLfosDoNotDependOnTheBlockLeng
                     reference = output;
                     continue;
                 }
-                float worst = 0.0f;
-                for (int c = 0; c < 2; ++c)
-                    for (size_t i = 0; i < output[0].size(); ++i)
-                        worst = std::max (worst, std::abs (output[(size_t) c][i] - reference[(size_t) c][i]));
-                EXPECT_LT (worst, 1.0e-4f);
+                EXPECT_LT (largestDifference (output, reference), 1.0e-4f);
             }
     }
 }

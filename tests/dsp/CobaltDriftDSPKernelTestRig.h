@@ -133,3 +133,13 @@ inline bool allFinite (const KernelRig::Signal& signal)
                 return false;
     return true;
 }
+
+// The largest difference between two signals of the same shape, over every channel and sample.
+inline float largestDifference (const KernelRig::Signal& a, const KernelRig::Signal& b)
+{
+    float largest = 0.0f;
+    for (size_t c = 0; c < a.size(); ++c)
+        for (size_t i = 0; i < a[c].size(); ++i)
+            largest = std::max (largest, std::abs (a[c][i] - b[c][i]));
+    return largest;
+}

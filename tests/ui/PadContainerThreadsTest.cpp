@@ -15,25 +15,35 @@
 
 namespace containers
 {
+// The processor's two filter bands as the double filter container takes them.
+class PadAndFilterTest : public TestProcessorTest
+{
+protected:
+    FilterParameterSet filterSet (int band)
+    {
+        FilterParameterSet set;
+        set.frequency = kernelParameter (band == 1 ? T::Filter1Cutoff : T::Filter2Cutoff);
+        set.enable = kernelParameter (band == 1 ? T::Filter1Enable : T::Filter2Enable);
+        if (band == 1)
+            set.resonance = kernelParameter (T::Filter1Res);
+        else
+            set.gain = kernelParameter (T::Filter2Gain);
+        return set;
+    }
+};
+
 // Automation from another thread while the message thread refreshes: the
 // listeners store only, the last values show after the next refresh, the
 // hold's return to the middle is written by the message thread, and the
 // worker touches no component.
-TEST_F (TestProcessorTest, PadAndFilterContainersTakeValuesFromAWorkerThread)
+TEST_F (PadAndFilterTest, PadAndFilterContainersTakeValuesFromAWorkerThread)
 {
     DoubleSliderContainer band (kernelParameter (T::LowCut), kernelParameter (T::HighCut), "Band", {});
     XYControlContainer<XYControlView> pad (kernelParameter (T::Level), kernelParameter (T::Depth), "Pad");
     FreezeXYControlContainer freeze (kernelParameter (T::Level), kernelParameter (T::Depth), kernelParameter (T::Freeze), "Freeze");
     XYMidiContainer midi (kernelParameter (T::Spread), kernelParameter (T::Sustain), kernelParameter (T::Hold), "Midi");
     FilterContainer filter (kernelParameter (T::Filter1Cutoff), kernelParameter (T::Filter1Res), "Filter");
-    FilterParameterSet a, b;
-    a.frequency = kernelParameter (T::Filter1Cutoff);
-    a.resonance = kernelParameter (T::Filter1Res);
-    a.enable = kernelParameter (T::Filter1Enable);
-    b.frequency = kernelParameter (T::Filter2Cutoff);
-    b.gain = kernelParameter (T::Filter2Gain);
-    b.enable = kernelParameter (T::Filter2Enable);
-    DoubleFilterContainer filters (a, b, "Filters");
+    DoubleFilterContainer filters (filterSet (1), filterSet (2), "Filters");
     PhaserViewContainer phaser (nullptr, kernelParameter (T::PhaserFrequency), "Phaser");
 
     std::vector<UIContainer*> all { &band, &pad, &freeze, &midi, &filter, &filters, &phaser };
@@ -87,20 +97,13 @@ TEST_F (TestProcessorTest, PadAndFilterContainersTakeValuesFromAWorkerThread)
 
 // Host automation calls the listeners on the audio thread: matching the id, for every
 // parameter a pad or filter container hears and for one it does not, allocates nothing.
-TEST_F (TestProcessorTest, PadAndFilterListenerCallbacksAllocateNothing)
+TEST_F (PadAndFilterTest, PadAndFilterListenerCallbacksAllocateNothing)
 {
     XYControlContainer<XYControlView> pad (kernelParameter (T::Level), kernelParameter (T::Depth), "Pad");
     FreezeXYControlContainer freeze (kernelParameter (T::Level), kernelParameter (T::Depth), kernelParameter (T::Freeze), "Freeze");
     XYMidiContainer midi (kernelParameter (T::Spread), kernelParameter (T::Sustain), kernelParameter (T::Hold), "Midi");
     FilterContainer filter (kernelParameter (T::Filter1Cutoff), kernelParameter (T::Filter1Res), "Filter");
-    FilterParameterSet a, b;
-    a.frequency = kernelParameter (T::Filter1Cutoff);
-    a.resonance = kernelParameter (T::Filter1Res);
-    a.enable = kernelParameter (T::Filter1Enable);
-    b.frequency = kernelParameter (T::Filter2Cutoff);
-    b.gain = kernelParameter (T::Filter2Gain);
-    b.enable = kernelParameter (T::Filter2Enable);
-    DoubleFilterContainer filters (a, b, "Filters");
+    DoubleFilterContainer filters (filterSet (1), filterSet (2), "Filters");
     for (UIContainer* c : std::initializer_list<UIContainer*> { &pad, &freeze, &midi, &filter, &filters })
         placed (*c).attach (parameterState());
 
