@@ -1,8 +1,8 @@
 #include "CobaltDriftDSPKernel.h"
 
 #include "dsp/CobaltDriftParameterList.h"
-#include "dsp/NoteScale.h"
-#include "dsp/VectorRoutines.h"
+#include "dsp/maths/NoteScale.h"
+#include "dsp/maths/VectorRoutines.h"
 
 #include <juce_core/juce_core.h>
 

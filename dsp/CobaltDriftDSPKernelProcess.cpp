@@ -2,9 +2,9 @@
 
 #include "CobaltDriftDSPKernel.h"
 
-#include "dsp/NoteScale.h"
-#include "dsp/Sse2.h"
-#include "dsp/VectorRoutines.h"
+#include "dsp/maths/NoteScale.h"
+#include "dsp/maths/Sse2.h"
+#include "dsp/maths/VectorRoutines.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,7 +1,7 @@
 #include "CobaltDriftParameterList.h"
 
-#include "dsp/ParameterText.h"
-#include "dsp/SyncRateParameter.h"
+#include "dsp/parameters/ParameterText.h"
+#include "dsp/parameters/SyncRateParameter.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dsp/ModulationRouting.h"
-#include "dsp/ParameterBufferList.h"
-#include "dsp/ParameterList.h"
+#include "dsp/parameters/ModulationRouting.h"
+#include "dsp/parameters/ParameterBufferList.h"
+#include "dsp/parameters/ParameterList.h"
 
 #include <array>
 #include <cstdint>

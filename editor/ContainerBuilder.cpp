@@ -1,6 +1,6 @@
 #include "ContainerBuilder.h"
 
-#include "dsp/ParameterList.h"
+#include "dsp/parameters/ParameterList.h"
 #include "ui/containers/ADSRContainer.h"
 #include "ui/containers/CurveSequencerContainer.h"
 #include "ui/containers/DisplayViewContainers.h"

@@ -3,7 +3,7 @@
 #include "ui/containers/ParameterNames.h"
 #include "ui/lookandfeel/LayoutMetrics.h"
 
-#include "dsp/Parameter.h"
+#include "dsp/parameters/Parameter.h"
 #include "processor/HostParameters.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/Parameter.h"
+#include "dsp/parameters/Parameter.h"
 
 #include <juce_core/juce_core.h>
 

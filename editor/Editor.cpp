@@ -1,6 +1,6 @@
 #include "editor/Editor.h"
 
-#include "dsp/ModulationRouting.h"
+#include "dsp/parameters/ModulationRouting.h"
 #include "editor/Page.h"
 #include "editor/Section.h"
 #include "processor/PluginProcessor.h"

@@ -1,6 +1,6 @@
 #include "presets/PresetParser.h"
 
-#include "dsp/ParameterList.h"
+#include "dsp/parameters/ParameterList.h"
 #include "platform/SafeXmlReader.h"
 
 #include <charconv>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/FilterDSPKernel.h"
+#include "dsp/kernel/FilterDSPKernel.h"
 #include "processor/MidiProcessor.h"
 
 #include <array>

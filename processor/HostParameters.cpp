@@ -1,6 +1,6 @@
 #include "HostParameters.h"
 
-#include "dsp/ParameterList.h"
+#include "dsp/parameters/ParameterList.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/MidiKernel.h"
+#include "dsp/kernel/MidiKernel.h"
 #include "processor/PluginProcessor.h"
 
 #include <limits>

@@ -1,7 +1,7 @@
 #include "PluginProcessor.h"
 
-#include "dsp/ParameterRamp.h"
-#include "dsp/Random.h"
+#include "dsp/parameters/ParameterRamp.h"
+#include "dsp/maths/Random.h"
 #include "processor/HostParameters.h"
 #include "processor/HostState.h"
 #include "processor/SettingsFile.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/DSPKernel.h"
+#include "dsp/kernel/DSPKernel.h"
 #include "presets/PresetManager.h"
 #include "processor/LatencyBypass.h"
 #include "processor/MidiSegment.h"

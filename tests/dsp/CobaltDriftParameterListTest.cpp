@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "dsp/CobaltDriftParameterList.h"
-#include "dsp/NoteScale.h"
-#include "dsp/SyncRateParameter.h"
+#include "dsp/maths/NoteScale.h"
+#include "dsp/parameters/SyncRateParameter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/ParameterList.h"
+#include "dsp/parameters/ParameterList.h"
 #include "editor/ContainerBuilder.h"
 #include "ui/containers/UIContainer.h"
 

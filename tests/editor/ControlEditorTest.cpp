@@ -1,6 +1,6 @@
 #include "EditorTestSupport.h"
 
-#include "dsp/Parameter.h"
+#include "dsp/parameters/Parameter.h"
 #include "editor/ControlEditorOverlay.h"
 #include "processor/HostParameters.h"
 

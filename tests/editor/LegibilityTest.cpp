@@ -18,7 +18,7 @@
 #include "ui/containers/SimpleButtonContainer.h"
 #include "ui/containers/SliderContainer.h"
 #include "ui/lookandfeel/Contrast.h"
-#include "dsp/ModulationRouting.h"
+#include "dsp/parameters/ModulationRouting.h"
 
 #include <typeinfo>
 

@@ -1,6 +1,6 @@
 #include "AudioMeasures.h"
 
-#include "dsp/RealFFT.h"
+#include "dsp/pitch/RealFFT.h"
 
 #include <algorithm>
 #include <array>

@@ -9,7 +9,7 @@
 #include "AudioMeasures.h"
 #include "ReferenceSignals.h"
 
-#include "dsp/Random.h"
+#include "dsp/maths/Random.h"
 #include "presets/PresetDocument.h"
 #include "presets/PresetParser.h"
 #include "processor/CobaltDriftProcessor.h"

@@ -1,5 +1,5 @@
 #include "ProcessorTestSupport.h"
-#include "dsp/NoteScale.h"
+#include "dsp/maths/NoteScale.h"
 #include "processor/HostParameters.h"
 
 #include <gtest/gtest.h>

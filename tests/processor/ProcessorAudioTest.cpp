@@ -1,5 +1,5 @@
 #include "ProcessorTestSupport.h"
-#include "dsp/Random.h"
+#include "dsp/maths/Random.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/CobaltDriftParameterList.h"
-#include "dsp/FilterDSPKernel.h"
+#include "dsp/kernel/FilterDSPKernel.h"
 #include "presets/FactoryPresets.h"
 #include "processor/CobaltDriftProcessor.h"
 #include "processor/EffectProcessor.h"

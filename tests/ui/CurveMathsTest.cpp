@@ -1,4 +1,4 @@
-#include "dsp/BiquadFilter.h"
+#include "dsp/blocks/BiquadFilter.h"
 #include "ui/views/FilterResponse.h"
 #include "ui/views/ParameterSpan.h"
 #include "ui/views/TransferCurves.h"

@@ -1,6 +1,6 @@
 #include "tests/ui/GuiTestBench.h"
 #include "tests/ui/ViewTestSupport.h"
-#include "dsp/Parameter.h"
+#include "dsp/parameters/Parameter.h"
 #include "ui/containers/OnOffContainer.h"
 #include "ui/views/DoubleFilterView.h"
 

@@ -1,6 +1,6 @@
 #include "TestProcessorFixture.h"
 
-#include "dsp/NoteScale.h"
+#include "dsp/maths/NoteScale.h"
 #include "ui/containers/DoubleFilterContainer.h"
 #include "ui/containers/OnOffContainer.h"
 #include "ui/containers/PhaserViewContainer.h"

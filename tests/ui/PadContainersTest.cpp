@@ -1,6 +1,6 @@
 #include "TestProcessorFixture.h"
 
-#include "dsp/NoteScale.h"
+#include "dsp/maths/NoteScale.h"
 #include "ui/containers/DoubleSliderContainer.h"
 #include "ui/containers/FilterContainer.h"
 #include "ui/containers/FreezeXYControlContainer.h"

@@ -1,6 +1,6 @@
 #include "TestContainerProcessor.h"
 
-#include "dsp/ParameterText.h"
+#include "dsp/parameters/ParameterText.h"
 #include "presets/PresetManager.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/FilterDSPKernel.h"
-#include "dsp/ParameterList.h"
+#include "dsp/kernel/FilterDSPKernel.h"
+#include "dsp/parameters/ParameterList.h"
 #include "processor/EffectProcessor.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "ui/containers/ParameterNames.h"
 
-#include "dsp/SyncRateParameter.h"
+#include "dsp/parameters/SyncRateParameter.h"
 
 #include <algorithm>
 #include <cmath>

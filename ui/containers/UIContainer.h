@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/Parameter.h"
+#include "dsp/parameters/Parameter.h"
 #include "editor/DesignRecords.h"
 #include "ui/containers/UIContainerDelegate.h"
 

@@ -1,6 +1,6 @@
 #include "ui/lookandfeel/SliderLookAndFeel.h"
 
-#include "dsp/Parameter.h"
+#include "dsp/parameters/Parameter.h"
 #include "ui/lookandfeel/Contrast.h"
 #include "ui/lookandfeel/KnobIcons.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/Parameter.h"
+#include "dsp/parameters/Parameter.h"
 #include "ui/views/ParameterSpan.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,7 +1,7 @@
 #include "ui/views/DoubleFilterView.h"
 
-#include "dsp/NoteScale.h"
-#include "dsp/Parameter.h"
+#include "dsp/maths/NoteScale.h"
+#include "dsp/parameters/Parameter.h"
 #include "processor/HostParameters.h"
 #include "ui/containers/OnOffContainer.h"
 #include "ui/lookandfeel/LayoutMetrics.h"

@@ -1,6 +1,6 @@
 #include "ui/views/FilterResponse.h"
 
-#include "dsp/NoteScale.h"
+#include "dsp/maths/NoteScale.h"
 #include "processor/HostParameters.h"
 #include "ui/views/ParameterSpan.h"
 

@@ -1,6 +1,6 @@
 #include "ui/views/FilterView.h"
 
-#include "dsp/NoteScale.h"
+#include "dsp/maths/NoteScale.h"
 #include "processor/HostParameters.h"
 #include "ui/lookandfeel/LayoutMetrics.h"
 

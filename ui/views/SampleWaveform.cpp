@@ -1,6 +1,6 @@
 #include "ui/views/SampleWaveform.h"
 
-#include "dsp/NoteScale.h"
+#include "dsp/maths/NoteScale.h"
 #include "ui/lookandfeel/LayoutMetrics.h"
 
 #include <algorithm>

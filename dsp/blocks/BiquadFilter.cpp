@@ -1,0 +1,443 @@
+#include "BiquadFilter.h"
+
+#include "dsp/maths/Sse2.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cmath>
+
+#if COBALT_SSE2 && defined(__x86_64__)
+    #define COBALT_BIQUAD_FMA 1
+    #include <immintrin.h>
+#else
+    #define COBALT_BIQUAD_FMA 0
+#endif
+
+namespace TorvinDSP
+{
+#if COBALT_BIQUAD_FMA
+namespace
+{
+// Found when the library loads, so no call on the audio thread waits on a first-use guard.
+const bool fmaSupported = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+}();
+
+// The recursion with fused multiply-adds, one channel per lane:
+// y[i] = u[i] - b1 y[i-1] - b2 y[i-2] with u[i] = a0 x[i] + a1 x[i-1] + a2 x[i-2],
+// the feedback as fma (-b1, y[i-1], fma (-b2, y[i-2], u[i])). Only one fused
+// multiply-add stands between two outputs (a multiply and a subtraction in
+// the plain form) and y[i-2] enters a step ahead. The memory z1, z2 enters
+// the first two outputs (with x and y before the chunk taken as 0) and is
+// formed again from the last two inputs and outputs. Every sample goes
+// through the same operations wherever it sits in a call.
+struct FusedSection
+{
+    __m128d a0, a1, a2, minusB1, minusB2;
+    __m128d in1, in2, out1, out2; // x[i-1], x[i-2], y[i-1], y[i-2]
+
+    __attribute__ ((target ("avx2,fma"))) FusedSection (double ca0, double ca1, double ca2, double cb1, double cb2) noexcept
+        : a0 (_mm_set1_pd (ca0)), a1 (_mm_set1_pd (ca1)), a2 (_mm_set1_pd (ca2)),
+          minusB1 (_mm_set1_pd (-cb1)), minusB2 (_mm_set1_pd (-cb2)),
+          in1 (_mm_setzero_pd()), in2 (_mm_setzero_pd()), out1 (_mm_setzero_pd()), out2 (_mm_setzero_pd())
+    {
+    }
+
+    template <bool withMemory>
+    __attribute__ ((target ("avx2,fma"), always_inline)) inline __m128d step (__m128d in, __m128d memory = _mm_setzero_pd()) noexcept
+    {
+        __m128d u = _mm_fmadd_pd (a2, in2, _mm_fmadd_pd (a1, in1, _mm_mul_pd (a0, in)));
+        if constexpr (withMemory)
+            u = _mm_add_pd (u, memory);
+        const __m128d out = _mm_fmadd_pd (minusB1, out1, _mm_fmadd_pd (minusB2, out2, u));
+        in2 = in1;
+        in1 = in;
+        out2 = out1;
+        out1 = out;
+        return out;
+    }
+
+    // The memory after length samples from z1, z2 (oldZ2 is the z2 the chunk began with).
+    __attribute__ ((target ("avx2,fma"))) void memoryAfter (int length, __m128d oldZ2, __m128d& z1, __m128d& z2) const noexcept
+    {
+        z2 = _mm_fmadd_pd (minusB2, out1, _mm_mul_pd (a2, in1));
+        const __m128d before = length > 1 ? _mm_fmadd_pd (minusB2, out2, _mm_mul_pd (a2, in2)) : oldZ2;
+        z1 = _mm_add_pd (_mm_fmadd_pd (minusB1, out1, _mm_mul_pd (a1, in1)), before);
+    }
+};
+
+// Runs the section over two channels (or one, in lane 0, with second null).
+__attribute__ ((target ("avx2,fma"))) void runFused (double a0, double a1, double a2, double b1, double b2,
+                                                     BiquadState& firstState, BiquadState* secondState,
+                                                     float* first, float* second, int length) noexcept
+{
+    FusedSection s (a0, a1, a2, b1, b2);
+    const __m128d z1 = _mm_set_pd (secondState != nullptr ? secondState->z1 : 0.0, firstState.z1);
+    const __m128d z2 = _mm_set_pd (secondState != nullptr ? secondState->z2 : 0.0, firstState.z2);
+
+    const auto load = [first, second] (int i) {
+        return second != nullptr ? _mm_set_pd ((double) second[i], (double) first[i]) : _mm_set_sd ((double) first[i]);
+    };
+    const auto store = [first, second] (int i, __m128d v) {
+        const __m128 f = _mm_cvtpd_ps (v);
+        first[i] = _mm_cvtss_f32 (f);
+        if (second != nullptr)
+            second[i] = _mm_cvtss_f32 (_mm_shuffle_ps (f, f, 1));
+    };
+
+    store (0, s.step<true> (load (0), z1));
+    if (length > 1)
+        store (1, s.step<true> (load (1), z2));
+
+    int i = 2;
+    if (second != nullptr)
+    {
+        // Four samples of each channel per turn, read and written whole.
+        for (; i + 4 <= length; i += 4)
+        {
+            const __m128 f = _mm_loadu_ps (first + i), g = _mm_loadu_ps (second + i);
+            const __m128 low = _mm_unpacklo_ps (f, g), high = _mm_unpackhi_ps (f, g);
+            const __m128d y0 = s.step<false> (_mm_cvtps_pd (low));
+            const __m128d y1 = s.step<false> (_mm_cvtps_pd (_mm_movehl_ps (low, low)));
+            const __m128d y2 = s.step<false> (_mm_cvtps_pd (high));
+            const __m128d y3 = s.step<false> (_mm_cvtps_pd (_mm_movehl_ps (high, high)));
+            const __m128 r01 = _mm_movelh_ps (_mm_cvtpd_ps (y0), _mm_cvtpd_ps (y1));
+            const __m128 r23 = _mm_movelh_ps (_mm_cvtpd_ps (y2), _mm_cvtpd_ps (y3));
+            _mm_storeu_ps (first + i, _mm_shuffle_ps (r01, r23, _MM_SHUFFLE (2, 0, 2, 0)));
+            _mm_storeu_ps (second + i, _mm_shuffle_ps (r01, r23, _MM_SHUFFLE (3, 1, 3, 1)));
+        }
+    }
+    for (; i < length; ++i)
+        store (i, s.step<false> (load (i)));
+
+    __m128d newZ1, newZ2;
+    s.memoryAfter (length, z2, newZ1, newZ2);
+    alignas (16) double lanes[2];
+    _mm_store_pd (lanes, newZ1);
+    firstState.z1 = lanes[0];
+    if (secondState != nullptr)
+        secondState->z1 = lanes[1];
+    _mm_store_pd (lanes, newZ2);
+    firstState.z2 = lanes[0];
+    if (secondState != nullptr)
+        secondState->z2 = lanes[1];
+}
+} // namespace
+#endif
+
+void designBiquad (BiquadCoefficients& c, float frequency, float second, float third, int type) noexcept
+{
+    if (type < biquadLowPass || type > biquadAllPass)
+        return;
+    if (! std::isfinite (frequency) || ! std::isfinite (second) || ! std::isfinite (third)
+        || ! std::isfinite (c.sampleRate) || c.sampleRate <= 0.0f)
+        return;
+
+    // At or above Nyquist the tangent folds over and the section turns unstable.
+    frequency = std::clamp (frequency, 1.0f, 0.97f * 0.5f * c.sampleRate);
+
+    const float K = std::tan ((float) ((double) frequency * juce::MathConstants<double>::pi / (double) c.sampleRate));
+    const float K2 = K * K;
+    const float Q = (float) std::pow (10.0, (double) second * 0.05);
+    const float g = type == biquadPeak ? third : second;
+    // The gain only shapes the peak and the shelves.
+    const bool usesGain = type == biquadPeak || type == biquadLowShelf || type == biquadHighShelf;
+    const float V = usesGain ? (float) std::pow (10.0, (double) std::abs (g) / 20.0) : 1.0f;
+    const float KQ = K / Q;
+    const float root2K = (float) (std::sqrt (2.0) * (double) K);
+    const float root2VK = (float) (std::sqrt (2.0 * (double) V) * (double) K);
+
+    float norm;
+    switch (type)
+    {
+        case biquadLowPass:
+            norm = 1.0f / (1.0f + KQ + K2);
+            c.a0 = K2 * norm;
+            c.a1 = 2.0f * c.a0;
+            c.a2 = c.a0;
+            c.b1 = 2.0f * (K2 - 1.0f) * norm;
+            c.b2 = (1.0f - KQ + K2) * norm;
+            break;
+
+        case biquadHighPass:
+            norm = 1.0f / (1.0f + KQ + K2);
+            c.a0 = norm;
+            c.a1 = -2.0f * norm;
+            c.a2 = norm;
+            c.b1 = 2.0f * (K2 - 1.0f) * norm;
+            c.b2 = (1.0f - KQ + K2) * norm;
+            break;
+
+        case biquadBandPass:
+            norm = 1.0f / (1.0f + KQ + K2);
+            c.a0 = KQ * norm;
+            c.a1 = 0.0f;
+            c.a2 = -c.a0;
+            c.b1 = 2.0f * (K2 - 1.0f) * norm;
+            c.b2 = (1.0f - KQ + K2) * norm;
+            break;
+
+        case biquadNotch:
+            norm = 1.0f / (1.0f + KQ + K2);
+            c.a0 = (1.0f + K2) * norm;
+            c.a1 = 2.0f * (K2 - 1.0f) * norm;
+            c.a2 = c.a0;
+            c.b1 = c.a1;
+            c.b2 = (1.0f - KQ + K2) * norm;
+            break;
+
+        case biquadPeak:
+            if (g >= 0.0f)
+            {
+                norm = 1.0f / (1.0f + KQ + K2);
+                c.a0 = (1.0f + V * KQ + K2) * norm;
+                c.a1 = 2.0f * (K2 - 1.0f) * norm;
+                c.a2 = (1.0f - V * KQ + K2) * norm;
+                c.b1 = c.a1;
+                c.b2 = (1.0f - KQ + K2) * norm;
+            }
+            else
+            {
+                norm = 1.0f / (1.0f + V * KQ + K2);
+                c.a0 = (1.0f + KQ + K2) * norm;
+                c.a1 = 2.0f * (K2 - 1.0f) * norm;
+                c.a2 = (1.0f - KQ + K2) * norm;
+                c.b1 = c.a1;
+                c.b2 = (1.0f - V * KQ + K2) * norm;
+            }
+            break;
+
+        case biquadLowShelf:
+            if (g >= 0.0f)
+            {
+                norm = 1.0f / (1.0f + root2K + K2);
+                c.a0 = (1.0f + root2VK + V * K2) * norm;
+                c.a1 = 2.0f * (V * K2 - 1.0f) * norm;
+                c.a2 = (1.0f - root2VK + V * K2) * norm;
+                c.b1 = 2.0f * (K2 - 1.0f) * norm;
+                c.b2 = (1.0f - root2K + K2) * norm;
+            }
+            else
+            {
+                norm = 1.0f / (1.0f + root2VK + V * K2);
+                c.a0 = (1.0f + root2K + K2) * norm;
+                c.a1 = 2.0f * (K2 - 1.0f) * norm;
+                c.a2 = (1.0f - root2K + K2) * norm;
+                c.b1 = 2.0f * (V * K2 - 1.0f) * norm;
+                c.b2 = (1.0f - root2VK + V * K2) * norm;
+            }
+            break;
+
+        case biquadHighShelf:
+            if (g >= 0.0f)
+            {
+                norm = 1.0f / (1.0f + root2K + K2);
+                c.a0 = (V + root2VK + K2) * norm;
+                c.a1 = 2.0f * (K2 - V) * norm;
+                c.a2 = (V - root2VK + K2) * norm;
+                c.b1 = 2.0f * (K2 - 1.0f) * norm;
+                c.b2 = (1.0f - root2K + K2) * norm;
+            }
+            else
+            {
+                norm = 1.0f / (V + root2VK + K2);
+                c.a0 = (1.0f + root2K + K2) * norm;
+                c.a1 = 2.0f * (K2 - 1.0f) * norm;
+                c.a2 = (1.0f - root2K + K2) * norm;
+                c.b1 = 2.0f * (K2 - V) * norm;
+                c.b2 = (V - root2VK + K2) * norm;
+            }
+            break;
+
+        case biquadAllPass:
+        default:
+            norm = 1.0f / (1.0f + KQ + K2);
+            c.a0 = (1.0f - KQ + K2) * norm;
+            c.a1 = 2.0f * (K2 - 1.0f) * norm;
+            c.a2 = (1.0f + KQ + K2) * norm;
+            c.b1 = c.a1;
+            c.b2 = c.a0;
+            break;
+    }
+}
+
+//==============================================================================
+void BiquadFilter::prepare (int newNumChannels, double newSampleRate)
+{
+    ProcessBlock::prepare (newNumChannels, newSampleRate);
+    if ((float) sampleRate != coefficients.sampleRate)
+        dirty = true;
+    coefficients.sampleRate = (float) sampleRate;
+
+    jassert (allocatedStages >= 1 && allocatedStages <= 16);
+    allocatedStages = std::clamp (allocatedStages, 1, 16);
+    states.assign ((size_t) (numChannels * allocatedStages), BiquadState {});
+}
+
+void BiquadFilter::reset() noexcept
+{
+    for (auto& state : states)
+        state.reset();
+}
+
+void BiquadFilter::process (float* buffer, int numSamples, int channel, const BiquadFilterParameters& parameters) noexcept
+{
+    const int n = limitBlockLength (numSamples);
+    jassert (channel >= 0 && channel < numChannels);
+    if (n == 0 || channel < 0 || channel >= numChannels || states.empty())
+        return;
+
+    forEachChunk (n, parameters, [&] (int offset, int length, const SectionCoefficients& c, int stage) {
+        runSection (c, states[(size_t) (stage * numChannels + channel)], buffer + offset, length);
+    });
+}
+
+void BiquadFilter::processPair (float* first, float* second, int numSamples, int firstChannel, int secondChannel,
+                                const BiquadFilterParameters& parameters) noexcept
+{
+    const int n = limitBlockLength (numSamples);
+    jassert (firstChannel >= 0 && firstChannel < numChannels && secondChannel >= 0 && secondChannel < numChannels);
+    jassert (firstChannel != secondChannel && first != second);
+    if (n == 0 || firstChannel < 0 || firstChannel >= numChannels || secondChannel < 0 || secondChannel >= numChannels
+        || firstChannel == secondChannel || states.empty())
+        return;
+
+    forEachChunk (n, parameters, [&] (int offset, int length, const SectionCoefficients& c, int stage) {
+        runSectionPair (c, states[(size_t) (stage * numChannels + firstChannel)], states[(size_t) (stage * numChannels + secondChannel)],
+                        first + offset, second + offset, length);
+    });
+}
+
+template <typename Run>
+void BiquadFilter::forEachChunk (int n, const BiquadFilterParameters& parameters, Run&& run) noexcept
+{
+    jassert (stages >= 1 && stages <= allocatedStages);
+    const int stageCount = std::clamp (stages, 1, allocatedStages);
+    const bool chunked = parameters.frequency.isPerSample() && parameters.second.isPerSample();
+    const int chunkLength = chunked ? std::min (blockSize, n) : n;
+
+    for (int offset = 0; offset < n; offset += chunkLength)
+    {
+        const int length = std::min (chunkLength, n - offset);
+        const float frequency = parameters.frequency.at (offset);
+        const float second = parameters.second.at (offset);
+        const float third = parameters.third.at (offset);
+
+        if (dirty || frequency != lastFrequency || second != lastSecond || third != lastThird || type != lastType)
+        {
+            designBiquad (coefficients, frequency, second, third, type);
+            lastFrequency = frequency;
+            lastSecond = second;
+            lastThird = third;
+            lastType = type;
+            dirty = false;
+        }
+
+        const SectionCoefficients c { coefficients.a0, coefficients.a1, coefficients.a2, coefficients.b1, coefficients.b2 };
+        for (int stage = 0; stage < stageCount; ++stage)
+            run (offset, length, c, stage);
+    }
+}
+
+// y[i] = a0 x[i] + z1, z1 = a1 x[i] - b1 y[i] + z2, z2 = a2 x[i] - b2 y[i],
+// with z1 folded into the next output: y[i] = (a0 x[i] + a1 x[i-1] + z2) - b1 y[i-1].
+// Then only one multiply and one subtraction stand between two outputs (the
+// recursion's latency bounds these loops); z2 follows off that path.
+void BiquadFilter::runSection (const SectionCoefficients& c, BiquadState& state, float* x, int length) noexcept
+{
+#if COBALT_BIQUAD_FMA
+    if (fmaSupported)
+    {
+        // The same filter as the loop below up to double rounding (the float
+        // outputs differ from it by a unit in the last place now and then).
+        runFused (c.a0, c.a1, c.a2, c.b1, c.b2, state, nullptr, x, nullptr, length);
+        settle (state);
+        return;
+    }
+#endif
+    double z1 = state.z1, z2 = state.z2;
+    double previousIn = x[0];
+    double out = c.a0 * previousIn + z1;
+    x[0] = (float) out;
+    for (int i = 1; i < length; ++i)
+    {
+        const double in = x[i];
+        const double partial = (c.a0 * in + c.a1 * previousIn) + z2;
+        z2 = c.a2 * previousIn - c.b2 * out;
+        out = partial - c.b1 * out;
+        x[i] = (float) out;
+        previousIn = in;
+    }
+    state.z1 = (c.a1 * previousIn - c.b1 * out) + z2;
+    state.z2 = c.a2 * previousIn - c.b2 * out;
+    settle (state);
+}
+
+void BiquadFilter::runSectionPair (const SectionCoefficients& c, BiquadState& firstState, BiquadState& secondState,
+                                   float* first, float* second, int length) noexcept
+{
+#if COBALT_BIQUAD_FMA
+    if (fmaSupported)
+    {
+        // Lane by lane the operations of runSection, so the same results.
+        runFused (c.a0, c.a1, c.a2, c.b1, c.b2, firstState, &secondState, first, second, length);
+        settle (firstState);
+        settle (secondState);
+        return;
+    }
+#endif
+#if COBALT_SSE2
+    // runSection on two channels at once, one per lane: the same operations, so the same results.
+    const __m128d a0 = _mm_set1_pd (c.a0), a1 = _mm_set1_pd (c.a1), a2 = _mm_set1_pd (c.a2);
+    const __m128d b1 = _mm_set1_pd (c.b1), b2 = _mm_set1_pd (c.b2);
+    const auto load = [first, second] (int i) { return _mm_set_pd ((double) second[i], (double) first[i]); };
+    const auto store = [first, second] (int i, __m128d v) {
+        const __m128 f = _mm_cvtpd_ps (v);
+        first[i] = _mm_cvtss_f32 (f);
+        second[i] = _mm_cvtss_f32 (_mm_shuffle_ps (f, f, 1));
+    };
+
+    __m128d z2 = _mm_set_pd (secondState.z2, firstState.z2);
+    __m128d previousIn = load (0);
+    __m128d out = _mm_add_pd (_mm_mul_pd (a0, previousIn), _mm_set_pd (secondState.z1, firstState.z1));
+    store (0, out);
+    for (int i = 1; i < length; ++i)
+    {
+        const __m128d in = load (i);
+        const __m128d partial = _mm_add_pd (_mm_add_pd (_mm_mul_pd (a0, in), _mm_mul_pd (a1, previousIn)), z2);
+        z2 = _mm_sub_pd (_mm_mul_pd (a2, previousIn), _mm_mul_pd (b2, out));
+        out = _mm_sub_pd (partial, _mm_mul_pd (b1, out));
+        store (i, out);
+        previousIn = in;
+    }
+    const __m128d z1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (a1, previousIn), _mm_mul_pd (b1, out)), z2);
+    z2 = _mm_sub_pd (_mm_mul_pd (a2, previousIn), _mm_mul_pd (b2, out));
+
+    alignas (16) double lanes[2];
+    _mm_store_pd (lanes, z1);
+    firstState.z1 = lanes[0];
+    secondState.z1 = lanes[1];
+    _mm_store_pd (lanes, z2);
+    firstState.z2 = lanes[0];
+    secondState.z2 = lanes[1];
+    settle (firstState);
+    settle (secondState);
+#else
+    runSection (c, firstState, first, length);
+    runSection (c, secondState, second, length);
+#endif
+}
+
+void BiquadFilter::settle (BiquadState& state) noexcept
+{
+    // A NaN or infinity in the input would otherwise stay in the memory
+    // for good; a decayed tail is flushed rather than left to go denormal.
+    if (! std::isfinite (state.z1) || ! std::isfinite (state.z2))
+        state.reset();
+    if (std::abs (state.z1) < 1.0e-30 && std::abs (state.z2) < 1.0e-30)
+        state.reset();
+}
+} // namespace TorvinDSP

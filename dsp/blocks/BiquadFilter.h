@@ -1,0 +1,106 @@
+#pragma once
+
+#include "dsp/blocks/ProcessBlock.h"
+
+#include <vector>
+
+namespace TorvinDSP
+{
+// One second-order section H(z) = (a0 + a1 z^-1 + a2 z^-2) / (1 + b1 z^-1 + b2 z^-2).
+struct BiquadCoefficients
+{
+    // Hz; set by the caller before designing.
+    float sampleRate = 44100.0f;
+    // Feedback coefficients.
+    float b1 = 0.0f, b2 = 0.0f;
+    // Feed-forward coefficients.
+    float a0 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+};
+
+// The filter types of designBiquad.
+enum BiquadType
+{
+    biquadLowPass = 0,
+    biquadHighPass = 1,
+    biquadBandPass = 2,
+    biquadNotch = 3,
+    biquadPeak = 4,
+    biquadLowShelf = 5,
+    biquadHighShelf = 6,
+    biquadAllPass = 7
+};
+
+// Designs one section by the bilinear transform for coefficients.sampleRate.
+// frequency in Hz (limited to 1 Hz .. 0.97 x Nyquist so every design is stable);
+// second in dB: Q = 10^(second / 20) for most types, the gain for the shelves;
+// third: the gain in dB of the peak type. Types outside 0..7, a non-finite
+// input or a non-positive sample rate leave coefficients unchanged. Any thread.
+void designBiquad (BiquadCoefficients& coefficients, float frequency, float second, float third, int type) noexcept;
+
+struct BiquadFilterParameters
+{
+    // Frequency in Hz.
+    ParameterInput frequency;
+    // dB: Q for most types, the gain for the shelves.
+    ParameterInput second;
+    // Gain in dB of the peak type.
+    ParameterInput third;
+};
+
+// One section's memory for one channel (transposed direct form II).
+struct BiquadState
+{
+    double z1 = 0.0, z2 = 0.0;
+
+    void reset() noexcept { z1 = z2 = 0.0; }
+};
+
+// One or more identical sections per channel. Coefficients are redesigned
+// only when an input or the type changes at a chunk start; the filter memory
+// carries over a redesign, so sweeping a parameter does not click.
+class BiquadFilter : public MultiChannelProcessBlock<BiquadFilterParameters>
+{
+public:
+    // Recreates allocatedStages states per channel (silent). Message thread.
+    void prepare (int numChannels, double sampleRate) override;
+    // Silences the filter memory of every channel.
+    void reset() noexcept override;
+    // Filters one channel in place. With per-sample frequency and second
+    // inputs the coefficients follow them every getBlockSize() samples.
+    void process (float* buffer, int numSamples, int channel, const BiquadFilterParameters& parameters) noexcept override;
+    // Filters two different channels in place with the same parameters, with
+    // exactly the results of two process calls, in about the time of one.
+    void processPair (float* first, float* second, int numSamples, int firstChannel, int secondChannel,
+                      const BiquadFilterParameters& parameters) noexcept;
+
+    // The last designed coefficients (sampleRate is that of prepare).
+    const BiquadCoefficients& getCoefficients() const noexcept { return coefficients; }
+
+    // Filter type, 0..7 (BiquadType).
+    int type = biquadLowPass;
+    // Sections run in cascade per channel, 1..allocatedStages.
+    int stages = 1;
+    // Sections per channel made by prepare.
+    int allocatedStages = 1;
+
+private:
+    struct SectionCoefficients
+    {
+        double a0, a1, a2, b1, b2;
+    };
+
+    template <typename Run>
+    void forEachChunk (int n, const BiquadFilterParameters& parameters, Run&& run) noexcept;
+    static void runSection (const SectionCoefficients& c, BiquadState& state, float* x, int length) noexcept;
+    static void runSectionPair (const SectionCoefficients& c, BiquadState& firstState, BiquadState& secondState,
+                                float* first, float* second, int length) noexcept;
+    static void settle (BiquadState& state) noexcept;
+
+    std::vector<BiquadState> states; // stage s, channel c at s * numChannels + c
+    float lastFrequency = 0.0f, lastSecond = 0.0f, lastThird = 0.0f;
+    // Forces a design at the first chunk and after a sample-rate change.
+    bool dirty = true;
+    int lastType = biquadLowPass;
+    BiquadCoefficients coefficients;
+};
+} // namespace TorvinDSP

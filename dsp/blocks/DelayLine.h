@@ -1,0 +1,95 @@
+#pragma once
+
+#include "dsp/blocks/ProcessBlock.h"
+
+#include <memory>
+#include <vector>
+
+namespace TorvinDSP
+{
+struct DelayLineParameters
+{
+    // Delay time in ms beyond the line's fixed minimum, per sample or constant.
+    ParameterInput delayTime;
+    // Amount of the delayed signal added to the input before writing; 0 for none.
+    ParameterInput feedback;
+    // Writes the signal into the line and outputs the delayed signal; when
+    // clear, nothing is written and the output is the signal itself.
+    bool writeInput = true;
+    // Without feedback, writes the delayed signal instead of the input.
+    bool recirculate = false;
+};
+
+// One channel's ring of past samples. Slots 4 .. capacity + 3 hold the ring;
+// slots 0 .. 3 repeat its last four slots so interpolation reads across the wrap.
+class DelayWriter
+{
+public:
+    // Sizes the ring for maxDelayMs at sampleRate (both already validated). Allocates.
+    DelayWriter (float sampleRate, float maxDelayMs);
+
+    // Appends n samples, wrapping at the end of the ring.
+    void write (const float* x, int n) noexcept;
+    // Zeroes the ring; the write position stays.
+    void clear() noexcept;
+
+    // Number of ring slots (samples of history).
+    int getCapacity() const noexcept { return capacity; }
+    // The whole ring including the four leading repeat slots (capacity + 4 floats).
+    const float* getRing() const noexcept { return ring.data(); }
+    int getWriteIndex() const noexcept { return writeIndex; }
+
+private:
+    int capacity;
+    std::vector<float> ring;
+    int writeIndex = 4;
+};
+
+// One channel's interpolating reader of a DelayWriter's ring.
+class DelayReader
+{
+public:
+    // The shortest delay in samples beyond the fixed offset, and the longest
+    // stretch read in one step (reads never overtake what has been written).
+    static constexpr int minimumDelay = 64;
+
+    explicit DelayReader (float rate) noexcept : sampleRate (rate) {}
+
+    // Reads n delayed samples into out; delaySeconds gives the delay per sample.
+    // The delay is limited to what the ring holds, so reads never leave it.
+    void read (const float* delaySeconds, float* out, const DelayWriter& writer, int n) noexcept;
+
+    // 2 = four-point cubic interpolation (output delayed by 65 + d samples),
+    // any other value = linear (64 + d samples).
+    int mode = 2;
+
+private:
+    void readChunk (const float* delaySeconds, float* out, const DelayWriter& writer, int n) noexcept;
+
+    int readIndex = 4;
+    float sampleRate;
+};
+
+// A fractional delay per channel with optional feedback.
+class DelayLine : public MultiChannelProcessBlock<DelayLineParameters>
+{
+public:
+    // Rebuilds one writer and one reader per channel; the history restarts silent. Message thread.
+    void prepare (int numChannels, double sampleRate) override;
+    // Zeroes every ring; read and write positions stay.
+    void reset() noexcept override;
+    // Delays one channel of buffer in place.
+    void process (float* buffer, int numSamples, int channel, const DelayLineParameters& parameters) noexcept override;
+
+    // Sets the interpolation of every reader (2 cubic, else linear).
+    void setInterpolationMode (int mode) noexcept;
+
+    // The longest delay the rings are sized for, in ms; takes effect at the next prepare.
+    float maxDelayMs = 120.0f;
+
+private:
+    std::vector<std::unique_ptr<DelayWriter>> writers;
+    std::vector<std::unique_ptr<DelayReader>> readers;
+    SampleBuffer delayed, delaySeconds;
+};
+} // namespace TorvinDSP

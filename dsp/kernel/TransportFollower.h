@@ -1,0 +1,68 @@
+#pragma once
+
+#include "dsp/modulators/MusicalTime.h"
+#include "dsp/kernel/TransportState.h"
+
+#include <cstdint>
+
+namespace TorvinDSP
+{
+// The musical position the tempo-locked blocks (LFOs, clock, sequencer) run
+// on: the plug-in's own running count of samples from the position the
+// transport started at, so that a sample's position depends on the samples
+// before it and not on how the host cut them into blocks.
+//
+// Hosts report the position of every block, but some round it (Ardour to
+// 1/1920 beat, about 12 samples at 120 BPM and 48 kHz) while the audio runs
+// on exactly. Re-anchoring to every report would make the position jitter by
+// that rounding from block to block, so the count follows the host only where
+// the host's report breaks from it:
+// - at the start of the transport (and while it stands: it anchors to every report then);
+// - when the host's sample position is not where the count expects it (a
+//   jump, a loop, a locate), when the host gives its sample position;
+// - when the host's beat position is further from the count than any host
+//   rounds (maximumHostRounding);
+// - when the tempo changes: the count goes on from where it stands at the
+//   new tempo (and then follows the host if that disagrees as above).
+// Audio thread only; nothing allocates.
+class TransportFollower
+{
+public:
+    // The most any host rounds the beat position it reports, beats: Ardour
+    // rounds to 1/1920, a 960-per-beat grid to 1/960; a report further from
+    // the count than this is a move of the host's transport.
+    static constexpr double maximumHostRounding = 1.0 / 480.0;
+
+    // Where a stretch starts and how the transport moves during it.
+    struct Position
+    {
+        BeatCount count;       // the position of the stretch's first sample is count.at (0)
+        double bpm = fallbackTempo; // safe
+        bool playing = false;
+        // The position was re-anchored to the host's report at this stretch.
+        bool followedHost = true;
+    };
+
+    void prepare (double newSampleRate) noexcept;
+    // Forgets the count: the next stretch anchors to the host's report.
+    void reset() noexcept { anchored = false; }
+
+    // The position for a stretch of the host block that transport describes,
+    // startSample samples into it. Call advance with the stretch's length after rendering it.
+    const Position& follow (const TransportState& transport, int startSample) noexcept;
+    // Counts n rendered samples.
+    void advance (int n) noexcept;
+
+    const Position& current() const noexcept { return position; }
+
+private:
+    void anchorAt (double beats) noexcept;
+
+    double sampleRate = 44100.0;
+    Position position;
+    bool anchored = false;
+    // The sample position the host should report for the next stretch, when it gives one.
+    bool expectingTime = false;
+    double expectedTime = 0.0;
+};
+} // namespace TorvinDSP

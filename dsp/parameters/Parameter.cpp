@@ -1,0 +1,233 @@
+#include "Parameter.h"
+
+#include "dsp/parameters/SyncRateParameter.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace
+{
+std::int32_t orOf (std::initializer_list<std::int32_t> bits) noexcept
+{
+    std::int32_t flags = 0;
+    for (auto bit : bits)
+        flags |= bit;
+    return flags;
+}
+
+// i clamped into [0, size - 1]; size must be > 0.
+std::size_t clampPosition (std::int32_t i, std::size_t size) noexcept
+{
+    return (std::size_t) std::clamp<std::int64_t> (i, 0, (std::int64_t) size - 1);
+}
+
+// Decimals worth keeping in a 6-decimal text: trailing zeros do not count.
+std::int32_t significantDecimals (const std::string& text) noexcept
+{
+    const auto point = text.find ('.');
+    if (point == std::string::npos)
+        return 0;
+
+    std::int32_t count = 0;
+    bool seenNonZero = false;
+    for (auto i = text.size(); i-- > point + 1;)
+    {
+        if (text[i] != '0')
+            seenNonZero = true;
+        if (seenNonZero)
+            ++count;
+    }
+    return count;
+}
+} // namespace
+
+ParameterBase::ParameterBase (std::int32_t indexToUse, std::string idToUse, std::int32_t slotCount)
+    : index (indexToUse), id (std::move (idToUse)), outputSlotCount (slotCount)
+{
+}
+
+ParameterBase::~ParameterBase() = default;
+
+ParameterSpec::ParameterSpec (float minimum, float maximum, std::int32_t kindToUse, std::initializer_list<std::int32_t> flagBits, float scaleToUse)
+    : minValue (minimum), maxValue (maximum), kind (kindToUse), flags (orOf (flagBits)), scale (scaleToUse)
+{
+}
+
+Parameter::Parameter (std::int32_t indexToUse, std::string idToUse, const ParameterSpec& spec, float defaultToUse, std::int32_t slotCount)
+    : ParameterBase (indexToUse, std::move (idToUse), slotCount),
+      minValue (spec.minValue),
+      maxValue (spec.maxValue),
+      defaultValue (defaultToUse),
+      kind (spec.kind),
+      flags (spec.flags),
+      scale (spec.scale),
+      values (spec.values),
+      labels (spec.labels),
+      destinations (spec.destinations),
+      normalisedToValue (spec.normalisedToValue),
+      valueToNormalised (spec.valueToNormalised),
+      valueToText (spec.valueToText)
+{
+    if (! hasFlag (ParameterFlag::jump))
+        holder.ramp = std::make_unique<ParameterRamp>();
+    holder.roundToInt = kind == ParameterKind::integer && values.empty();
+}
+
+Parameter::Parameter (std::int32_t indexToUse, std::string idToUse, float minimum, float maximum, float defaultToUse,
+                      std::initializer_list<std::int32_t> flagBits, float scaleToUse)
+    : Parameter (indexToUse, std::move (idToUse), ParameterSpec (minimum, maximum, ParameterKind::integer, flagBits, scaleToUse), defaultToUse, 0)
+{
+}
+
+Parameter::~Parameter() = default;
+
+std::string Parameter::formatNumber (float x, std::int32_t decimals) const
+{
+    const bool insideUnitRange = std::abs (minValue) < 1.0f && std::abs (maxValue) < 1.0f;
+    if (insideUnitRange)
+        decimals = 2;
+    decimals = std::clamp (decimals, 0, 9);
+
+    char text[64];
+    std::snprintf (text, sizeof text, "%.*f", (int) decimals, (double) x);
+    std::string result (text);
+
+    // A value that rounds to zero shows no sign: -0.3 reads "0", not "-0".
+    if (! result.empty() && result[0] == '-' && result.find_first_not_of ("0.", 1) == std::string::npos)
+        result.erase (0, 1);
+
+    if (insideUnitRange)
+    {
+        const std::size_t digit = (! result.empty() && result[0] == '-') ? 1 : 0;
+        if (result.size() > digit && result[digit] == '0')
+            result.erase (digit, 1);
+    }
+    return result;
+}
+
+std::string Parameter::getText (float v) const
+{
+    const auto i = roundToInt32 (v);
+
+    if (! labels.empty())
+        return labels[clampPosition (i, labels.size())];
+
+    if (valueToText != nullptr)
+        return valueToText (i);
+
+    if (! values.empty())
+    {
+        const float listed = values[clampPosition (i, values.size())];
+        return formatNumber (listed, significantDecimals (formatNumber (listed, 6)));
+    }
+
+    switch (kind)
+    {
+        case ParameterKind::integer:
+            return formatNumber (v, 0);
+        case ParameterKind::onOff:
+            return i == 1 ? "On" : "Off";
+        case ParameterKind::percentage:
+            return formatNumber (v, 0) + "%";
+        case ParameterKind::seconds:
+            return formatNumber (v, 1) + "s";
+        case ParameterKind::milliseconds:
+            return v >= 1000.0f ? formatNumber (v / 1000.0f, 1) + "s" : formatNumber (v, 0) + "ms";
+        case ParameterKind::angle:
+            return formatNumber (v, 0) + "\xc2\xb0";
+        case ParameterKind::rate:
+        {
+            if (hasFlag (ParameterFlag::rateInHz))
+                return formatNumber (v, 2) + "Hz";
+            const auto period = (float) (1000.0 / (double) v);
+            return period >= 1000.0f ? formatNumber (period / 1000.0f, 1) + "s" : formatNumber (period, 0) + "ms";
+        }
+        case ParameterKind::logFrequency:
+            return (v >= 10.0f || v <= -10.0f) ? formatNumber (v, 0) + "Hz" : formatNumber (v, 1) + "Hz";
+        case ParameterKind::decibels:
+            return formatNumber (v, 0) + "dB";
+        default:
+            return formatNumber (v, 1);
+    }
+}
+
+float Parameter::nearestValueIndex (float value, float hint) const noexcept
+{
+    if (values.empty())
+        return 0.0f;
+
+    const auto hinted = clampPosition (roundToInt32 (hint), values.size());
+    if (values[hinted] == value)
+        return (float) hinted;
+
+    float smallest = std::numeric_limits<float>::infinity();
+    std::size_t nearest = 0;
+    for (std::size_t i = 0; i < values.size(); ++i)
+    {
+        const float d = std::abs (value - values[i]);
+        if (d == 0.0f)
+            return (float) i;
+        if (! (d < smallest))
+            break;
+        smallest = d;
+        nearest = i;
+    }
+    return (float) nearest;
+}
+
+//==============================================================================
+namespace
+{
+ParameterSpec syncRateBaseSpec (const SyncRateSpec& spec)
+{
+    ParameterSpec base = spec.spec;
+    base.kind = ParameterKind::integer;
+    if (spec.ratioMode == 0)
+    {
+        base.flags |= ParameterFlag::jump;
+        base.values.clear();
+    }
+    return base;
+}
+
+float defaultPosition (const std::vector<SyncRateParameter::Ratio>& ratios, SyncRateParameter::Ratio wanted)
+{
+    const auto found = std::find (ratios.begin(), ratios.end(), wanted);
+    jassert (found != ratios.end()); // the default must be one of the ratios
+    return found == ratios.end() ? 0.0f : (float) std::distance (ratios.begin(), found);
+}
+} // namespace
+
+SyncRateParameter::SyncRateParameter (std::int32_t indexToUse, std::string idToUse, const Spec& spec, Ratio defaultRatio, std::int32_t slotCount)
+    : Parameter (indexToUse, std::move (idToUse), syncRateBaseSpec (spec), defaultPosition (spec.ratios, defaultRatio), slotCount),
+      ratios (spec.ratios)
+{
+    holder.roundToInt = spec.ratioMode == 0;
+}
+
+SyncRateParameter::Ratio SyncRateParameter::ratioAt (float v) const noexcept
+{
+    if (ratios.empty())
+        return { 0, 1 };
+    return ratios[clampPosition (roundToInt32 (v), ratios.size())];
+}
+
+std::string SyncRateParameter::getText (float v) const
+{
+    const auto ratio = ratioAt (v);
+    if (ratio.numerator == 0)
+        return "Off";
+    if (ratio.denominator == 1)
+        return ratio.numerator == 1 ? "1bar" : std::to_string (ratio.numerator) + "bars";
+    return std::to_string (ratio.numerator) + "/" + std::to_string (ratio.denominator);
+}
+
+//==============================================================================
+ParameterUI::ParameterUI (std::int32_t indexToUse, std::string idToUse)
+    : ParameterBase (indexToUse, std::move (idToUse), 1)
+{
+}

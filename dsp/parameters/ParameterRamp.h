@@ -1,0 +1,109 @@
+#pragma once
+
+#include "dsp/maths/SampleBuffer.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+// A linear value ramp that turns each new target into a ramp of a given
+// length and renders it block by block into its own buffer.
+//
+// Threads: setTarget and announceTarget may run on any thread, also while the
+// audio thread renders. They never touch the running ramp: the new target is
+// handed over whole through one atomic word (or the change counter) and the
+// audio thread starts the new ramp from where the old one stands, in latch or
+// render. endValue, step, remaining and the buffer belong to the audio thread.
+class ParameterRamp
+{
+public:
+    // Length of the buffer: no render may ask for more samples.
+    static constexpr std::uint64_t capacity = (std::uint64_t) SampleBuffer::defaultLength;
+
+    // A ramp standing at 0 (the ramp of a parameter holder).
+    ParameterRamp();
+    // A ramp standing at startValue (target and endValue both startValue).
+    explicit ParameterRamp (float startValue);
+
+    ParameterRamp (const ParameterRamp&) = delete;
+    ParameterRamp& operator= (const ParameterRamp&) = delete;
+
+    // Any thread. Asks for a ramp of length samples to value (length 0 jumps);
+    // with roundToInt the ramp goes to the nearest whole number while target
+    // keeps value. The ramp starts at the audio thread's next latch or render.
+    void setTarget (float value, std::uint64_t length, bool roundToInt) noexcept;
+
+    // Any thread. The deferred path: stores value as target and counts the
+    // change; the next latch starts a ramp of the length latch is given.
+    void announceTarget (float value) noexcept;
+
+    // Audio thread. Takes over whatever setTarget or announceTarget handed
+    // over; an announced target ramps over length samples (0 jumps).
+    void latch (std::uint64_t length) noexcept;
+
+    // Audio thread. Takes over a pending setTarget, then fills the first n
+    // samples of the buffer (n <= capacity) and returns it. Sets changed to
+    // true when it wrote the buffer, leaves it alone otherwise.
+    float* render (std::uint64_t n, bool& changed) noexcept;
+
+    // Audio thread, or any thread while no render runs: takes over anything
+    // pending and stands at its end value at once (construction-time defaults).
+    void settle() noexcept;
+
+    // The rendered values; valid for the samples of the last render.
+    float* getBuffer() noexcept { return buffer.data(); }
+
+    // The value the next block starts from (audio thread).
+    float currentValue() const noexcept { return (float) remaining * step + endValue; }
+
+    // The latest value asked for (unrounded). Any thread.
+    std::atomic<float> target { 0.0f };
+    // Audio thread: the value at which the current ramp ends.
+    float endValue = 0.0f;
+    // Audio thread: the fall per sample; r samples before the end the value is endValue + r * step.
+    float step = 0.0f;
+    // Audio thread: samples left in the current ramp; 0 when standing still.
+    std::uint64_t remaining = 0;
+    // Audio thread: the value the current ramp started from; no value of it lies beyond.
+    float rampStart = 0.0f;
+    // Counts announced targets (announceTarget); latch compares it with seenCounter.
+    std::atomic<std::int32_t> changeCounter { 0 };
+    // Audio thread: the changeCounter value last taken over.
+    std::int32_t seenCounter = 0;
+    // Audio thread: the buffer already holds endValue over filledLength samples.
+    bool constantFilled = false;
+    std::uint64_t filledLength = 0;
+
+private:
+    void takePending() noexcept;
+    void start (float value, std::uint64_t length) noexcept;
+
+    // A setTarget not yet taken over: value bits, length and a fresh bit in one word.
+    std::atomic<std::uint64_t> pending { 0 };
+    SampleBuffer buffer { SampleBuffer::defaultLength };
+};
+
+// The value store of one parameter: a ramp for smoothed parameters, a plain
+// value for those that jump. Owned by exactly one Parameter.
+struct RampHolder
+{
+    // Present exactly when the parameter ramps (it lacks the jump flag).
+    std::unique_ptr<ParameterRamp> ramp;
+    // The kernel value of a parameter without ramp; for one with a ramp, the
+    // last target read through currentValue. Any thread.
+    std::atomic<float> value { 0.0f };
+    // Targets are rounded to whole numbers (halves away from zero).
+    bool roundToInt = false;
+
+    // The last value asked for (the ramp's target, copied into value). Any thread.
+    float currentValue() noexcept;
+};
+
+// The parameter ramp length at sampleRate: 20 ms as the single-precision
+// 0.02 widened, floored (881 samples at 44.1 kHz, 959 at 48 kHz); 0 for a
+// rate that is not a positive finite number.
+std::uint64_t rampLengthForSampleRate (double sampleRate) noexcept;
+
+// Nearest whole number, halves away from zero, as an int32; NaN gives 0 and
+// values beyond the int32 range give its ends.
+std::int32_t roundToInt32 (float value) noexcept;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "dsp/parameters/Parameter.h"
+
+// A tempo-synced rate: the host value selects one of the ratios.
+class SyncRateParameter : public Parameter
+{
+public:
+    struct Ratio
+    {
+        std::int32_t numerator, denominator;
+        bool operator== (const Ratio& other) const noexcept { return numerator == other.numerator && denominator == other.denominator; }
+    };
+
+    struct Spec
+    {
+        ParameterSpec spec;
+        std::vector<Ratio> ratios;
+        // 0: a jump parameter whose position is passed on as numerator / denominator;
+        // 1: a ramped list parameter over spec.values.
+        std::int32_t ratioMode = 1;
+    };
+
+    // defaultRatio must be one of the ratios; its first position is the default value.
+    SyncRateParameter (std::int32_t index, std::string id, const Spec& spec, Ratio defaultRatio, std::int32_t outputSlotCount);
+
+    // "Off", "1bar", "4bars" or "3/8" for the ratio at round (v), clamped into the list.
+    std::string getText (float value) const override;
+
+    // The ratio at round (v), clamped into the list ({0, 1} when there are none).
+    Ratio ratioAt (float value) const noexcept;
+
+    std::vector<Ratio> ratios;
+};
+
+using SyncRateSpec = SyncRateParameter::Spec;

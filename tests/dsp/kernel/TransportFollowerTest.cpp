@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include "dsp/kernel/TransportFollower.h"
+
+#include <cmath>
+#include <vector>
+
+using TorvinDSP::TransportFollower;
+
+// The running count the tempo-locked blocks run on follows the host's
+// transport only where the host's report breaks from it, so a host that
+// rounds its beat position leaves no jitter behind.
+namespace
+{
+constexpr double sampleRate = 48000.0;
+
+// A host playing at bpm from sample origin (beats originBeats), reporting
+// its beat position rounded to 1/grid beat when grid is above 0.
+struct Host
+{
+    double bpm = 120.0;
+    double originBeats = 0.0;
+    int grid = 0;
+    bool giveTime = true;
+
+    TransportState at (std::int64_t sample, bool playing = true) const
+    {
+        TransportState t;
+        t.bpm = bpm;
+        t.isPlaying = playing;
+        double beats = originBeats + (double) sample * bpm / 60.0 / sampleRate;
+        if (grid > 0)
+            beats = std::round (beats * grid) / grid;
+        t.ppqPosition = beats;
+        t.hasPpqPosition = true;
+        t.timeInSamples = (double) sample;
+        t.hasTimeInSamples = giveTime;
+        return t;
+    }
+};
+
+// Follows blocks of blockSize from sample first to last and returns the
+// position of every block's first sample as the follower gives it.
+std::vector<double> follow (TransportFollower& follower, const Host& host, std::int64_t first, std::int64_t last, int blockSize,
+                            int* anchors = nullptr)
+{
+    std::vector<double> positions;
+    for (auto start = first; start < last; start += blockSize)
+    {
+        const auto& p = follower.follow (host.at (start), 0);
+        positions.push_back (p.count.at (0));
+        if (anchors != nullptr && p.followedHost)
+            ++*anchors;
+        follower.advance (blockSize);
+    }
+    return positions;
+}
+} // namespace
+
+TEST (TransportFollower, KeepsItsOwnCountWhereTheHostRoundsItsPosition)
+{
+    for (int grid : { 0, 1920, 960 })
+        for (bool giveTime : { true, false })
+        {
+            SCOPED_TRACE (testing::Message() << "grid " << grid << (giveTime ? " with" : " without") << " the sample position");
+            TransportFollower follower;
+            follower.prepare (sampleRate);
+            Host host;
+            host.grid = grid;
+            host.giveTime = giveTime;
+            host.originBeats = 0.37; // the transport starts between grid lines
+            int anchors = 0;
+            const auto positions = follow (follower, host, 0, 20 * 48000, 441, &anchors);
+
+            // Anchored once, at the start, to the host's (rounded) report; from
+            // then on every block's position is the count's, exactly.
+            EXPECT_EQ (anchors, 1);
+            const double start = host.at (0).ppqPosition;
+            for (size_t k = 0; k < positions.size(); ++k)
+                ASSERT_EQ (positions[k], start + (double) (k * 441) / 24000.0) << "block " << k;
+        }
+}
+
+TEST (TransportFollower, FollowsJumpsLoopsStartsAndTempoChanges)
+{
+    TransportFollower follower;
+    follower.prepare (sampleRate);
+    Host host;
+    host.grid = 1920;
+
+    // Stopped: every report is taken as it is.
+    auto p = follower.follow (host.at (1000, false), 0);
+    EXPECT_TRUE (p.followedHost);
+    follower.advance (512);
+    p = follower.follow (host.at (48000, false), 0);
+    EXPECT_DOUBLE_EQ (p.count.at (0), host.at (48000).ppqPosition);
+    follower.advance (512);
+
+    // The start anchors to the report.
+    p = follower.follow (host.at (96000), 0);
+    EXPECT_TRUE (p.followedHost);
+    EXPECT_DOUBLE_EQ (p.count.at (0), host.at (96000).ppqPosition);
+    follower.advance (512);
+    p = follower.follow (host.at (96512), 0);
+    EXPECT_FALSE (p.followedHost);
+    follower.advance (512);
+
+    // A loop back (the sample position jumps) re-anchors, however small the jump.
+    p = follower.follow (host.at (96000 + 1024 - 48), 0);
+    EXPECT_TRUE (p.followedHost);
+    follower.advance (512);
+
+    // Without a sample position, a beat position far from the count re-anchors; one within the rounding does not.
+    Host noTime = host;
+    noTime.giveTime = false;
+    p = follower.follow (noTime.at (96000 + 1024 - 48 + 512 + 5), 0);
+    EXPECT_FALSE (p.followedHost);
+    follower.advance (512);
+    p = follower.follow (noTime.at (200000), 0);
+    EXPECT_TRUE (p.followedHost);
+    EXPECT_DOUBLE_EQ (p.count.at (0), noTime.at (200000).ppqPosition);
+    follower.advance (512);
+
+    // A new tempo goes on from where the count stands, at the new rate.
+    const double before = follower.current().count.at (0);
+    TransportState faster = noTime.at (200512);
+    faster.bpm = 150.0;
+    p = follower.follow (faster, 0);
+    EXPECT_DOUBLE_EQ (p.count.at (0), before);
+    EXPECT_DOUBLE_EQ (p.count.samplesPerBeat, 60.0 / 150.0 * sampleRate);
+    EXPECT_DOUBLE_EQ (p.bpm, 150.0);
+
+    // No beat position at all: a count that never started starts at 0 and runs on.
+    TransportFollower blind;
+    blind.prepare (sampleRate);
+    TransportState none;
+    none.isPlaying = true;
+    none.hasPpqPosition = false;
+    none.ppqPosition = 17.0;
+    EXPECT_EQ (blind.follow (none, 0).count.at (0), 0.0);
+    blind.advance (24000);
+    EXPECT_EQ (blind.follow (none, 0).count.at (0), 1.0);
+}
+
+TEST (TransportFollower, AStretchInsideAHostBlockStartsAtItsOffset)
+{
+    TransportFollower follower;
+    follower.prepare (sampleRate);
+    Host host;
+    host.grid = 1920;
+    // A host block of 1000 samples rendered as stretches of 300, 300 and 400.
+    for (std::int64_t block = 0; block < 10; ++block)
+        for (int offset : { 0, 300, 600 })
+        {
+            const auto& p = follower.follow (host.at (block * 1000), offset);
+            EXPECT_EQ (p.followedHost, block == 0 && offset == 0);
+            EXPECT_EQ (p.count.at (0), (double) (block * 1000 + offset) / 24000.0);
+            follower.advance (offset == 600 ? 400 : 300);
+        }
+}

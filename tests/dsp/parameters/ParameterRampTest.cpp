@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include "dsp/parameters/ParameterRamp.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace
+{
+// Renders n samples and returns them.
+std::vector<float> renderSamples (ParameterRamp& ramp, std::uint64_t n)
+{
+    bool changed = false;
+    const float* out = ramp.render (n, changed);
+    return { out, out + n };
+}
+} // namespace
+
+TEST (ParameterRamp, LengthIsTwentyMillisecondsInSinglePrecision)
+{
+    EXPECT_EQ (rampLengthForSampleRate (44100.0), 881u);
+    EXPECT_EQ (rampLengthForSampleRate (48000.0), 959u);
+    EXPECT_EQ (rampLengthForSampleRate (96000.0), 1919u);
+    EXPECT_EQ (rampLengthForSampleRate (0.0), 0u);
+    EXPECT_EQ (rampLengthForSampleRate (std::nan ("")), 0u);
+
+    for (const double rate : { 44100.0, 48000.0 })
+    {
+        SCOPED_TRACE (rate);
+        const auto length = rampLengthForSampleRate (rate);
+        ParameterRamp ramp;
+        ramp.setTarget (1.0f, length, false);
+        const auto out = renderSamples (ramp, length + 10);
+        EXPECT_LT (out[length - 2], 1.0f);
+        EXPECT_FLOAT_EQ (out[length - 1], 1.0f - 1.0f / (float) length) << "one step short at the last ramped sample";
+        EXPECT_FLOAT_EQ (out[length], 1.0f) << "the target is reached after exactly the ramp length";
+    }
+}
+
+TEST (ParameterRamp, RampsLinearlyThenHoldsTheTarget)
+{
+    ParameterRamp ramp;
+    ramp.setTarget (1.0f, 882, false);
+    bool changed = false;
+    const float* out = ramp.render (1000, changed);
+
+    EXPECT_TRUE (changed);
+    EXPECT_FLOAT_EQ (ramp.step, -1.0f / 882.0f);
+    EXPECT_EQ (ramp.remaining, 0u);
+    EXPECT_FLOAT_EQ (out[0], 0.0f);
+    EXPECT_NEAR (out[441], 0.5f, 1e-5f);
+    for (int i = 1; i < 882; ++i)
+        ASSERT_GT (out[i], out[i - 1]) << i;
+    for (int i = 882; i < 1000; ++i)
+        ASSERT_EQ (out[i], 1.0f) << i;
+
+    // A still ramp fills its buffer once per block length.
+    changed = false;
+    ramp.render (1000, changed);
+    EXPECT_TRUE (changed) << "the first still block fills the constant";
+    changed = false;
+    ramp.render (1000, changed);
+    EXPECT_FALSE (changed);
+    ramp.render (64, changed);
+    EXPECT_TRUE (changed);
+}
+
+TEST (ParameterRamp, RampValuesDoNotDependOnHowTheRendersCutIt)
+{
+    // A ramp of an awkward length and step, rendered whole and in pieces of
+    // several lengths: the same value at every sample, bit for bit.
+    const auto renderInPieces = [] (const std::vector<std::uint64_t>& pieces) {
+        ParameterRamp ramp { 0.3f };
+        ramp.setTarget (1323.7f, 4409, false);
+        std::vector<float> all;
+        for (const auto n : pieces)
+        {
+            const auto part = renderSamples (ramp, n);
+            all.insert (all.end(), part.begin(), part.end());
+        }
+        return all;
+    };
+    const auto whole = renderInPieces ({ 4096, 904 });
+    const std::vector<std::vector<std::uint64_t>> cuts { { 1, 63, 441, 441, 3054, 1000 }, { 64, 64, 4096, 776 }, { 4000, 409, 591 } };
+    for (const auto& cut : cuts)
+    {
+        SCOPED_TRACE (cut.size());
+        const auto pieces = renderInPieces (cut);
+        ASSERT_EQ (pieces.size(), whole.size());
+        for (size_t i = 0; i < whole.size(); ++i)
+            ASSERT_EQ (pieces[i], whole[i]) << "sample " << i;
+    }
+}
+
+TEST (ParameterRamp, NewTargetMidwayStartsFromTheValueReached)
+{
+    ParameterRamp ramp;
+    ramp.setTarget (1.0f, 100, false);
+    auto first = renderSamples (ramp, 50);
+    const float reached = first.back() + 0.01f;
+
+    ramp.setTarget (-1.0f, 100, false);
+    const auto second = renderSamples (ramp, 150);
+    EXPECT_NEAR (second[0], reached, 1e-5f) << "no jump at the restart";
+    const float step = (reached + 1.0f) / 100.0f;
+    for (int i = 1; i < 100; ++i)
+        ASSERT_NEAR (second[(size_t) i - 1] - second[(size_t) i], step, 1e-5f) << i;
+    EXPECT_EQ (second[120], -1.0f);
+}
+
+TEST (ParameterRamp, RoundsIntegerTargetsAndJumpsWithoutLength)
+{
+    ParameterRamp ramp;
+    ramp.setTarget (2.6f, 10, true);
+    EXPECT_EQ (ramp.target.load(), 2.6f);
+    EXPECT_EQ (renderSamples (ramp, 20)[15], 3.0f);
+
+    ramp.setTarget (-7.0f, 0, false);
+    const auto jumped = renderSamples (ramp, 4);
+    EXPECT_EQ (jumped[0], -7.0f);
+    EXPECT_EQ (ramp.remaining, 0u);
+}
+
+TEST (ParameterRamp, LatchTakesOverAnnouncedTargetsOnly)
+{
+    ParameterRamp ramp (440.0f);
+    ramp.latch (100);
+    EXPECT_EQ (renderSamples (ramp, 8)[7], 440.0f) << "equal counters change nothing";
+
+    ramp.announceTarget (880.0f);
+    ramp.latch (100);
+    EXPECT_EQ (ramp.remaining, 100u);
+    const auto out = renderSamples (ramp, 101);
+    EXPECT_FLOAT_EQ (out[0], 440.0f);
+    EXPECT_FLOAT_EQ (out[50], 660.0f);
+    EXPECT_FLOAT_EQ (out[100], 880.0f);
+
+    ramp.latch (100);
+    EXPECT_EQ (ramp.remaining, 0u) << "an announcement is taken over once";
+
+    ramp.setTarget (5.0f, 881, false);
+    ramp.settle();
+    EXPECT_EQ (renderSamples (ramp, 3)[0], 5.0f) << "settle stands at the target at once";
+}
+
+TEST (ParameterRamp, TargetsSetOnAnotherThreadArriveWhole)
+{
+    // A torn hand-over (new end value with an old step or length) would leave
+    // the [0, 1] range or jump by more than one step of the slowest ramp.
+    constexpr std::uint64_t length = 100;
+    ParameterRamp ramp;
+    std::atomic<bool> stop { false };
+
+    std::thread writer ([&]
+    {
+        std::mt19937 rng { 1234 };
+        std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+        while (! stop.load())
+            ramp.setTarget (unit (rng), length, false);
+    });
+
+    float previous = 0.0f;
+    float worst = 0.0f;
+    float lowest = 0.0f, highest = 0.0f;
+    for (int block = 0; block < 3000; ++block)
+    {
+        bool changed = false;
+        const float* out = ramp.render (37, changed);
+        for (int i = 0; i < 37; ++i)
+        {
+            lowest = std::min (lowest, out[i]);
+            highest = std::max (highest, out[i]);
+            worst = std::max (worst, std::abs (out[i] - previous));
+            previous = out[i];
+        }
+    }
+    stop = true;
+    writer.join();
+
+    // Restarting from the reached value may round by a few ulps, never more.
+    EXPECT_GE (lowest, -1e-5f);
+    EXPECT_LE (highest, 1.0f + 1e-5f);
+    EXPECT_LE (worst, 1.0f / (float) length + 1e-5f);
+}
