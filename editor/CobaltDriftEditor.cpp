@@ -236,3 +236,8 @@ juce::Image CobaltDriftEditor::createAlgorithmIcon (int kind)
 {
     return AlgorithmIcons::createImage (kind);
 }
+
+juce::AudioProcessorEditor* createCobaltDriftEditor (CobaltDriftProcessor& processor)
+{
+    return new CobaltDriftEditor (processor);
+}

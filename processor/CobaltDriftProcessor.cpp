@@ -1,6 +1,5 @@
 #include "CobaltDriftProcessor.h"
 
-#include "editor/CobaltDriftEditor.h"
 #include "presets/FactoryPresets.h"
 
 namespace
@@ -33,7 +32,7 @@ juce::AudioProcessorEditor* CobaltDriftProcessor::createEditor()
     // A host asking for a window gets none rather than an exception.
     try
     {
-        return new CobaltDriftEditor (*this);
+        return createCobaltDriftEditor (*this);
     }
     catch (...)
     {

@@ -21,3 +21,8 @@ public:
 private:
     static BusesProperties createBuses();
 };
+
+// Message thread. A new editor window for the processor, owned by the caller.
+// The editor defines it (editor/CobaltDriftEditor.cpp), so that the processor
+// compiles and reads without any of the editor's headers.
+juce::AudioProcessorEditor* createCobaltDriftEditor (CobaltDriftProcessor& processor);
