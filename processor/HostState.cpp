@@ -1,29 +1,22 @@
 #include "HostState.h"
 
+#include "processor/StateTree.h"
+
 #include <cmath>
 #include <limits>
 #include <map>
 
 namespace HostState
 {
-namespace
-{
-const juce::Identifier paramType { "PARAM" };
-const juce::Identifier idAttribute { "id" };
-const juce::Identifier valueAttribute { "value" };
-const juce::Identifier presetNameAttribute { "PresetName" };
-const juce::Identifier modifiedAttribute { "HasPresetBeenModified" };
-} // namespace
-
 juce::ValueTree makeRestoredTree (const juce::XmlElement& element, juce::AudioProcessorValueTreeState& state)
 {
     std::map<juce::String, float> saved;
-    for (const auto* child : element.getChildWithTagNameIterator (paramType.toString()))
+    for (const auto* child : element.getChildWithTagNameIterator (StateTree::parameterType.toString()))
     {
-        const auto id = child->getStringAttribute (idAttribute);
+        const auto id = child->getStringAttribute (StateTree::idAttribute);
         auto* parameter = state.getParameter (id);
         float value = 0.0f;
-        if (parameter == nullptr || ! parseFiniteNumber (child->getStringAttribute (valueAttribute), value))
+        if (parameter == nullptr || ! parseFiniteNumber (child->getStringAttribute (StateTree::valueAttribute), value))
             continue;
 
         const auto& range = parameter->getNormalisableRange();
@@ -32,16 +25,16 @@ juce::ValueTree makeRestoredTree (const juce::XmlElement& element, juce::AudioPr
 
     auto tree = state.copyState();
     tree.removeAllProperties (nullptr);
-    for (const auto& attribute : { presetNameAttribute, modifiedAttribute })
+    for (const auto& attribute : { StateTree::presetNameAttribute, StateTree::modifiedAttribute })
         if (element.hasAttribute (attribute))
             tree.setProperty (attribute, element.getStringAttribute (attribute), nullptr);
 
     for (int i = tree.getNumChildren(); --i >= 0;)
     {
         auto child = tree.getChild (i);
-        const auto id = child.getProperty (idAttribute).toString();
+        const auto id = child.getProperty (StateTree::idAttribute).toString();
         auto* parameter = state.getParameter (id);
-        if (! child.hasType (paramType) || parameter == nullptr)
+        if (! child.hasType (StateTree::parameterType) || parameter == nullptr)
         {
             tree.removeChild (i, nullptr);
             continue;
@@ -49,7 +42,7 @@ juce::ValueTree makeRestoredTree (const juce::XmlElement& element, juce::AudioPr
 
         const auto found = saved.find (id);
         const auto value = found != saved.end() ? found->second : parameter->convertFrom0to1 (parameter->getDefaultValue());
-        child.setProperty (valueAttribute, value, nullptr);
+        child.setProperty (StateTree::valueAttribute, value, nullptr);
     }
 
     return tree;

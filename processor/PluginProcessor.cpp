@@ -5,17 +5,12 @@
 #include "processor/HostParameters.h"
 #include "processor/HostState.h"
 #include "processor/SettingsFile.h"
+#include "processor/StateTree.h"
 
 #include <cmath>
 
 namespace
 {
-const juce::Identifier stateType { "Parameters" };
-const juce::Identifier presetNameAttribute { "PresetName" };
-const juce::Identifier modifiedAttribute { "HasPresetBeenModified" };
-const juce::Identifier parameterType { "PARAM" };
-const juce::Identifier idAttribute { "id" };
-const juce::Identifier valueAttribute { "value" };
 const char* const favouritesKey = "favourites";
 constexpr int timerPeriodMilliseconds = 16;
 // More note positions than this in one block join the last segment.
@@ -61,7 +56,7 @@ PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse,
                                   const BusesProperties& buses)
     : juce::AudioProcessor (buses),
       kernel (std::move (kernelToUse)),
-      parameterState (*this, &undoManager, stateType, createLayout (*kernel->parameters)),
+      parameterState (*this, &undoManager, StateTree::rootType, createLayout (*kernel->parameters)),
       presetManager (std::move (presetManagerToUse)),
       settingsFile (createSettingsFile()),
       timeOrigin (hiResTenthsOfMilliseconds())
@@ -385,8 +380,8 @@ void PluginProcessor::writeState (juce::MemoryBlock& destination)
 
     auto state = parameterState.copyState();
     presetManager->parser->addExtraState (state);
-    state.setProperty (presetNameAttribute, name, nullptr);
-    state.setProperty (modifiedAttribute, presetManager->modified.load(), nullptr);
+    state.setProperty (StateTree::presetNameAttribute, name, nullptr);
+    state.setProperty (StateTree::modifiedAttribute, presetManager->modified.load(), nullptr);
 
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destination);
@@ -411,14 +406,14 @@ void PluginProcessor::readState (const void* data, int sizeInBytes)
         return;
 
     presetManager->parser->restoreExtraState (*element);
-    presetManager->restoredPresetName = element->getStringAttribute (presetNameAttribute);
-    presetManager->modified = element->getBoolAttribute (modifiedAttribute);
+    presetManager->restoredPresetName = element->getStringAttribute (StateTree::presetNameAttribute);
+    presetManager->modified = element->getBoolAttribute (StateTree::modifiedAttribute);
     presetManager->loadPresetByName (presetManager->restoredPresetName, false);
 }
 
 bool PluginProcessor::replaceParameterState (const juce::XmlElement& element)
 {
-    if (! element.hasTagName (stateType.toString()))
+    if (! element.hasTagName (StateTree::rootType.toString()))
         return false;
 
     auto tree = HostState::makeRestoredTree (element, parameterState);
@@ -431,10 +426,11 @@ bool PluginProcessor::replaceParameterState (const juce::XmlElement& element)
 void PluginProcessor::applyPresetState (juce::ValueTree state)
 {
     // The bypass belongs to the host's session, not to the sound: keep it.
-    state.removeChild (state.getChildWithProperty (idAttribute, HostParameters::bypassId), nullptr);
+    state.removeChild (state.getChildWithProperty (StateTree::idAttribute, HostParameters::bypassId), nullptr);
     if (bypassParameter != nullptr)
-        state.appendChild (juce::ValueTree (parameterType, { { idAttribute, HostParameters::bypassId },
-                                                             { valueAttribute, bypassParameter->get() ? 1.0f : 0.0f } }),
+        state.appendChild (juce::ValueTree (StateTree::parameterType,
+                                            { { StateTree::idAttribute, HostParameters::bypassId },
+                                              { StateTree::valueAttribute, bypassParameter->get() ? 1.0f : 0.0f } }),
                            nullptr);
 
     if (const auto xml = state.createXml())
@@ -483,7 +479,7 @@ juce::ValueTree PluginProcessor::copyState()
 juce::ValueTree PluginProcessor::copyPresetState()
 {
     auto state = parameterState.copyState();
-    state.removeChild (state.getChildWithProperty (idAttribute, HostParameters::bypassId), nullptr);
+    state.removeChild (state.getChildWithProperty (StateTree::idAttribute, HostParameters::bypassId), nullptr);
     return state;
 }
 

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// The names in the processor's state tree, as hosts and the preset library
+// keep it: a "Parameters" root with one "PARAM" child (id, value) per
+// parameter, and on the root the name of the loaded preset and whether it was
+// changed since.
+namespace StateTree
+{
+inline const juce::Identifier rootType { "Parameters" };
+inline const juce::Identifier parameterType { "PARAM" };
+inline const juce::Identifier idAttribute { "id" };
+inline const juce::Identifier valueAttribute { "value" };
+inline const juce::Identifier presetNameAttribute { "PresetName" };
+inline const juce::Identifier modifiedAttribute { "HasPresetBeenModified" };
+} // namespace StateTree
