@@ -6,6 +6,7 @@
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFiles.h"
 #include "presets/PresetManager.h"
+#include "tests/support/DefaultStateTree.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,12 +21,7 @@ const std::vector<juce::String> categories { "For Basses", "For Leads", "For Voc
 class BenchProcessor : public PresetManagerDelegate
 {
 public:
-    BenchProcessor()
-    {
-        state = juce::ValueTree ("Parameters");
-        for (auto* p : parameters.inOrder)
-                state.appendChild (juce::ValueTree ("PARAM", { { "id", juce::String (p->id) }, { "value", p->defaultValue } }), nullptr);
-    }
+    BenchProcessor() : state (makeDefaultStateTree (parameters)) {}
 
     void applyPresetState (juce::ValueTree tree) override { state = tree; }
     void storeFavourites (juce::String) override {}

@@ -4,6 +4,7 @@
 #include "platform/SafeXmlReader.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetParser.h"
+#include "tests/support/DefaultStateTree.h"
 
 #include <algorithm>
 #include <random>
@@ -18,17 +19,6 @@ struct Library
 {
     Library()
     {
-        std::vector<const Parameter*> sorted (parameters.inOrder.begin(), parameters.inOrder.end());
-        std::sort (sorted.begin(), sorted.end(), [] (auto* a, auto* b) { return juce::String (a->id).compare (b->id) < 0; });
-
-        for (const auto* parameter : sorted)
-        {
-            juce::ValueTree child ("PARAM");
-            child.setProperty ("id", juce::String (parameter->id), nullptr);
-            child.setProperty ("value", parameter->defaultValue, nullptr);
-            defaults.appendChild (child, nullptr);
-        }
-
         juce::MemoryInputStream stream (FactoryPresets::getArchiveData(), FactoryPresets::getArchiveSize(), false);
         juce::ZipFile archive (stream);
         for (int i = 0; i < archive.getNumEntries(); ++i)
@@ -59,7 +49,7 @@ struct Library
 
     CobaltDriftParameterList parameters;
     PresetParser parser;
-    juce::ValueTree defaults { "Parameters" };
+    juce::ValueTree defaults = makeDefaultStateTree (parameters);
     std::vector<juce::MemoryBlock> factory, user;
 };
 

@@ -4,6 +4,7 @@
 #include "dsp/CobaltDriftParameterList.h"
 #include "platform/SafeXmlReader.h"
 #include "presets/PresetParser.h"
+#include "tests/support/DefaultStateTree.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,23 +15,9 @@ namespace
 {
 struct Reader
 {
-    Reader()
-    {
-        std::vector<const Parameter*> sorted (parameters.inOrder.begin(), parameters.inOrder.end());
-        std::sort (sorted.begin(), sorted.end(), [] (auto* a, auto* b) { return juce::String (a->id).compare (b->id) < 0; });
-
-        for (const auto* parameter : sorted)
-        {
-            juce::ValueTree child ("PARAM");
-            child.setProperty ("id", juce::String (parameter->id), nullptr);
-            child.setProperty ("value", parameter->defaultValue, nullptr);
-            defaults.appendChild (child, nullptr);
-        }
-    }
-
     CobaltDriftParameterList parameters;
     PresetParser parser { { "Comment" } };
-    juce::ValueTree defaults { "Parameters" };
+    juce::ValueTree defaults = makeDefaultStateTree (parameters);
 };
 } // namespace
 

@@ -31,7 +31,7 @@ struct ParserFixture : ::testing::Test
 
     CobaltDriftParameterList parameters;
     PresetParser parser;
-    juce::ValueTree defaults = makeDefaultState (parameters);
+    juce::ValueTree defaults = makeDefaultStateTree (parameters);
 };
 
 juce::String dictWith (const juce::String& body)

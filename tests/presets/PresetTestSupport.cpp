@@ -7,24 +7,6 @@
 
 namespace presettest
 {
-juce::ValueTree makeDefaultState (const ParameterList& parameters)
-{
-    std::vector<const Parameter*> sorted (parameters.inOrder.begin(), parameters.inOrder.end());
-    std::sort (sorted.begin(), sorted.end(), [] (auto* a, auto* b) { return juce::String (a->id).compare (b->id) < 0; });
-
-    juce::ValueTree state ("Parameters");
-
-    for (const auto* parameter : sorted)
-    {
-        juce::ValueTree child ("PARAM");
-        child.setProperty ("id", juce::String (parameter->id), nullptr);
-        child.setProperty ("value", parameter->defaultValue, nullptr);
-        state.appendChild (child, nullptr);
-    }
-
-    return state;
-}
-
 float valueIn (const juce::ValueTree& state, const juce::String& id)
 {
     const auto child = state.getChildWithProperty ("id", id);
@@ -41,7 +23,7 @@ juce::File productUserFolder() { return makerFolder().getChildFile ("TORVIN Coba
 juce::File userPresetFolder() { return productUserFolder().getChildFile ("Presets"); }
 
 //==============================================================================
-FakeProcessor::FakeProcessor (FavouritesStore& store) : state (makeDefaultState (parameters)), favourites (store) {}
+FakeProcessor::FakeProcessor (FavouritesStore& store) : state (makeDefaultStateTree (parameters)), favourites (store) {}
 
 FakeProcessor::~FakeProcessor()
 {
@@ -52,7 +34,7 @@ PresetManager& FakeProcessor::createManager()
 {
     manager = std::make_unique<PresetManager> ("cdprs", FactoryPresets::getArchiveData(), FactoryPresets::getArchiveSize(),
                                                FactoryPresets::defaultPresetName, new PresetParser());
-    manager->initialise (this, nullptr, makeDefaultState (parameters));
+    manager->initialise (this, nullptr, makeDefaultStateTree (parameters));
     return *manager;
 }
 

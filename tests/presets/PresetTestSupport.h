@@ -2,6 +2,7 @@
 
 #include "dsp/CobaltDriftParameterList.h"
 #include "presets/PresetManager.h"
+#include "support/DefaultStateTree.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,6 @@
 
 namespace presettest
 {
-// The parameter tree as the processor's parameter state holds it: "Parameters" with one
-// "PARAM" child (id, value) per host parameter, sorted by id, every value at its default.
-juce::ValueTree makeDefaultState (const ParameterList& parameters);
-
 // The value the tree holds for a parameter id; NaN when the id is missing.
 float valueIn (const juce::ValueTree& state, const juce::String& id);
 
