@@ -8,26 +8,6 @@ namespace
 {
 struct FavouritesFixture : PresetFolderTest
 {
-    static Preset* find (PresetManager& manager, const juce::String& name)
-    {
-        for (auto* preset : manager.presets)
-            if (preset->name == name)
-                return preset;
-
-        return nullptr;
-    }
-
-    static std::vector<juce::String> favouriteNames (PresetManager& manager)
-    {
-        std::vector<juce::String> names;
-
-        for (const auto* preset : manager.presets)
-            if (preset->favourite)
-                names.push_back (preset->name);
-
-        return names;
-    }
-
     FavouritesStore store;
 };
 } // namespace
@@ -38,7 +18,7 @@ TEST_F (FavouritesFixture, SurviveShortLivedInstances)
     {
         FakeProcessor first (store);
         auto& manager = first.createManager();
-        find (manager, "SHAKY")->setFavourite (true);
+        findPreset (manager, "SHAKY")->setFavourite (true);
         manager.saveFavourites();
         EXPECT_EQ (store.text, "FACTORY/SHAKY\n");
         EXPECT_EQ (store.writes, 1);
@@ -80,10 +60,10 @@ TEST_F (FavouritesFixture, OnlyTwoPartLinesNamingListedPresetsMark)
     store.text = "FACTORY/SHAKY/EXTRA\nFACTORY/WOBBY\nno slash\nUSER/NOT LISTED\nfactory/pew pew\n";
     manager.loadFavourites (store.text);
     EXPECT_EQ (favouriteNames (manager), (std::vector<juce::String> { "WOBBY" }));
-    EXPECT_EQ (find (manager, "WOBBY")->folders, (std::vector<juce::String> { "ALL", "FACTORY", "FAVOURITES" }));
+    EXPECT_EQ (findPreset (manager, "WOBBY")->folders, (std::vector<juce::String> { "ALL", "FACTORY", "FAVOURITES" }));
 
     // A star adds its own line to the kept text; what another module lists stays there.
-    find (manager, "PEW PEW")->setFavourite (true);
+    findPreset (manager, "PEW PEW")->setFavourite (true);
     manager.saveFavourites();
     EXPECT_EQ (store.text, "FACTORY/WOBBY\nUSER/NOT LISTED\nfactory/pew pew\nFACTORY/PEW PEW\n");
 }
@@ -103,7 +83,7 @@ TEST_F (FavouritesFixture, UserMarksFollowRescansAndDeletion)
     ASSERT_TRUE (manager.savePreset ("Other", {}));
     EXPECT_EQ (favouriteNames (manager), (std::vector<juce::String> { "MINE" }));
 
-    ASSERT_TRUE (manager.deletePreset (find (manager, "MINE")));
+    ASSERT_TRUE (manager.deletePreset (findPreset (manager, "MINE")));
     EXPECT_TRUE (favouriteNames (manager).empty());
     EXPECT_EQ (store.text, "");
 }
@@ -166,9 +146,9 @@ TEST_F (FavouritesFixture, TwoInstancesKeepEachOthersStars)
     auto& first = a.createManager();
     auto& second = b.createManager();
 
-    find (first, "SCREAMING ROBOT")->setFavourite (true);
+    findPreset (first, "SCREAMING ROBOT")->setFavourite (true);
     first.saveFavourites();
-    find (second, "SELF DESTRUCTION")->setFavourite (true);
+    findPreset (second, "SELF DESTRUCTION")->setFavourite (true);
     second.saveFavourites();
     EXPECT_EQ (store.text, "FACTORY/SCREAMING ROBOT\nFACTORY/SELF DESTRUCTION\n");
 
@@ -177,7 +157,7 @@ TEST_F (FavouritesFixture, TwoInstancesKeepEachOthersStars)
     EXPECT_EQ (favouriteNames (first), (std::vector<juce::String> { "SCREAMING ROBOT", "SELF DESTRUCTION" }));
 
     // Taking a star off removes only that one.
-    find (first, "SCREAMING ROBOT")->setFavourite (false);
+    findPreset (first, "SCREAMING ROBOT")->setFavourite (false);
     first.saveFavourites();
     EXPECT_EQ (store.text, "FACTORY/SELF DESTRUCTION\n");
     b.destroyManager();

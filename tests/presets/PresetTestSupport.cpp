@@ -7,6 +7,25 @@
 
 namespace presettest
 {
+Preset* findPreset (PresetManager& manager, const juce::String& name, std::optional<int> kind)
+{
+    const juce::ScopedLock sl (manager.getLock());
+    for (auto* preset : manager.presets)
+        if (preset->name == name && (! kind.has_value() || preset->kind == *kind))
+            return preset;
+    return nullptr;
+}
+
+std::vector<juce::String> favouriteNames (PresetManager& manager)
+{
+    const juce::ScopedLock sl (manager.getLock());
+    std::vector<juce::String> names;
+    for (const auto* preset : manager.presets)
+        if (preset->favourite)
+            names.push_back (preset->name);
+    return names;
+}
+
 float valueIn (const juce::ValueTree& state, const juce::String& id)
 {
     const auto child = state.getChildWithProperty ("id", id);

@@ -7,9 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace presettest
 {
+// The manager's preset of that name (and of that kind, when given); nullptr when there is none.
+Preset* findPreset (PresetManager& manager, const juce::String& name, std::optional<int> kind = std::nullopt);
+
+// The names of the manager's favourite presets, in list order.
+std::vector<juce::String> favouriteNames (PresetManager& manager);
+
 // The value the tree holds for a parameter id; NaN when the id is missing.
 float valueIn (const juce::ValueTree& state, const juce::String& id);
 

@@ -7,14 +7,7 @@ namespace
 {
 struct UserPresetsFixture : PresetFolderTest
 {
-    Preset* find (const juce::String& name, int kind)
-    {
-        for (auto* preset : processor.manager->presets)
-            if (preset->name == name && preset->kind == kind)
-                return preset;
-
-        return nullptr;
-    }
+    Preset* find (const juce::String& name, int kind) { return findPreset (*processor.manager, name, kind); }
 
     int userPresetCount()
     {

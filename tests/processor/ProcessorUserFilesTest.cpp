@@ -5,6 +5,7 @@
 #include "platform/UserFileLock.h"
 #include "processor/CobaltDriftProcessor.h"
 #include "processor/SettingsFile.h"
+#include "tests/presets/PresetTestSupport.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -90,33 +91,10 @@ bool rendersFiniteAudio (CobaltDriftProcessor& processor)
     return finite && energy > 1.0;
 }
 
-Preset* findPreset (PresetManager& manager, const juce::String& name)
-{
-    const juce::ScopedLock sl (manager.getLock());
-
-    for (auto* preset : manager.presets)
-        if (preset->name == name)
-            return preset;
-
-    return nullptr;
-}
-
-std::vector<juce::String> favouriteNames (PresetManager& manager)
-{
-    const juce::ScopedLock sl (manager.getLock());
-    std::vector<juce::String> names;
-
-    for (const auto* preset : manager.presets)
-        if (preset->favourite)
-            names.push_back (preset->name);
-
-    return names;
-}
-
 // Stars a preset as the browser's star button does.
 void star (PresetManager& manager, const juce::String& name)
 {
-    auto* preset = findPreset (manager, name);
+    auto* preset = presettest::findPreset (manager, name);
     ASSERT_NE (preset, nullptr) << name;
 
     {
@@ -192,13 +170,13 @@ TEST (ProcessorUserFiles, HostileFilesNeitherCrashNorBlockCreation)
         EXPECT_TRUE (rendersFiniteAudio (*processor));
 
         auto& manager = *processor->presetManager;
-        EXPECT_EQ (findPreset (manager, "X"), nullptr) << "a FIFO was listed as a preset";
-        EXPECT_EQ (findPreset (manager, "Z"), nullptr) << "a device was listed as a preset";
+        EXPECT_EQ (presettest::findPreset (manager, "X"), nullptr) << "a FIFO was listed as a preset";
+        EXPECT_EQ (presettest::findPreset (manager, "Z"), nullptr) << "a device was listed as a preset";
 
         // The first tick restores the favourites from whatever could be read.
         processor->timerCallback();
         const bool favouritesReadable = juce::String (row.name).contains ("nested") || ! row.settingsDamaged;
-        EXPECT_EQ (favouriteNames (manager), favouritesReadable ? std::vector<juce::String> { "SHAKY" } : std::vector<juce::String> {});
+        EXPECT_EQ (presettest::favouriteNames (manager), favouritesReadable ? std::vector<juce::String> { "SHAKY" } : std::vector<juce::String> {});
 
         star (manager, "WOBBY");
         processor.reset();
@@ -241,7 +219,7 @@ TEST (ProcessorUserFiles, AStuckInstanceHoldsUpNoOther)
 
         // This user's write gives up after the lock's timeout and keeps the mark in memory.
         star (*sameUser->presetManager, "SHAKY");
-        EXPECT_EQ (favouriteNames (*sameUser->presetManager), (std::vector<juce::String> { "SHAKY" }));
+        EXPECT_EQ (presettest::favouriteNames (*sameUser->presetManager), (std::vector<juce::String> { "SHAKY" }));
         sameUser.reset();
         stuck.reset();
     }
@@ -276,7 +254,7 @@ TEST (ProcessorUserFiles, FavouritesOfAnyNameSurviveARestart)
 
     CobaltDriftProcessor restarted;
     restarted.timerCallback();
-    auto marked = favouriteNames (*restarted.presetManager);
+    auto marked = presettest::favouriteNames (*restarted.presetManager);
     std::sort (marked.begin(), marked.end(), [] (const juce::String& a, const juce::String& b) { return a.compare (b) < 0; });
     EXPECT_EQ (marked, expected);
 }
@@ -291,7 +269,7 @@ TEST (ProcessorUserFiles, ASaveSeesFilesOtherInstancesWrote)
     EXPECT_FALSE (b.presetManager->userPresetFileExists ("Shared Name"));
 
     ASSERT_TRUE (a.presetManager->savePreset ("Shared Name", {}));
-    EXPECT_EQ (findPreset (*b.presetManager, "SHARED NAME"), nullptr);
+    EXPECT_EQ (presettest::findPreset (*b.presetManager, "SHARED NAME"), nullptr);
     EXPECT_TRUE (b.presetManager->userPresetFileExists ("Shared Name"));
     EXPECT_TRUE (b.presetManager->userPresetFileExists ("shared name"));
 
@@ -347,6 +325,6 @@ TEST (ProcessorUserFiles, ReadersRunningOutOfMemoryLeaveAWorkingInstance)
     }
 
     EXPECT_TRUE (rendersFiniteAudio (*processor));
-    EXPECT_NE (findPreset (*processor->presetManager, "BIG"), nullptr);
-    EXPECT_NE (findPreset (*processor->presetManager, "SHAKY"), nullptr);
+    EXPECT_NE (presettest::findPreset (*processor->presetManager, "BIG"), nullptr);
+    EXPECT_NE (presettest::findPreset (*processor->presetManager, "SHAKY"), nullptr);
 }
