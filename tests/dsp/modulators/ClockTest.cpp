@@ -2,6 +2,7 @@
 
 #include "dsp/modulators/Clock.h"
 #include "dsp/maths/Random.h"
+#include "tests/dsp/modulators/HostBlocks.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <cmath>
@@ -18,13 +19,10 @@ std::vector<float> renderTriggers (Clock& clock, double sampleRate, double bpm, 
                                    int total, bool playing = true, int blockSize = 4096)
 {
     std::vector<float> triggers ((size_t) total, -1.0f);
-    const double beatsPerSample = bpm / 60.0 / sampleRate;
-    for (int start = 0; start < total; start += blockSize)
-    {
-        const int n = std::min (blockSize, total - start);
-        clock.setTransport (startBeats + start * beatsPerSample, bpm, playing);
+    renderInHostBlocks (total, blockSize, startBeats, bpm, sampleRate, [&] (int start, int n, double beats) {
+        clock.setTransport (beats, bpm, playing);
         clock.render (triggers.data() + start, n, 0);
-    }
+    });
     return triggers;
 }
 

@@ -3,6 +3,7 @@
 #include "dsp/modulators/Clock.h"
 #include "dsp/modulators/CurveSequencer.h"
 #include "dsp/maths/Random.h"
+#include "tests/dsp/modulators/HostBlocks.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <cmath>
@@ -54,15 +55,12 @@ protected:
     {
         std::vector<float> out ((size_t) total), triggers (4096);
         const std::vector<float> randomBuffer (4096, randomAmount), depthBuffer (4096, depth);
-        for (int start = 0; start < total; start += blockSize)
-        {
-            const int n = std::min (blockSize, total - start);
-            const double position = startBeats + start * tempo / 60.0 / sampleRate;
+        renderInHostBlocks (total, blockSize, startBeats, tempo, sampleRate, [&] (int start, int n, double position) {
             c.setTransport (position, tempo, true);
             c.render (triggers.data(), n, 0);
             s.setTransport (position, tempo);
             s.renderCurve (triggers.data(), depthBuffer.data(), randomBuffer.data(), out.data() + start, n, 0);
-        }
+        });
         return out;
     }
 

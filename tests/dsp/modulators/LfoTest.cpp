@@ -2,6 +2,7 @@
 
 #include "dsp/modulators/Lfo.h"
 #include "dsp/maths/Random.h"
+#include "tests/dsp/modulators/HostBlocks.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <cmath>
@@ -37,12 +38,10 @@ std::vector<float> render (Lfo& lfo, const Render& r)
     inputs.freeRate = freeRate.data();
     inputs.syncOffset = syncOffset.data();
     inputs.amplitude = r.amplitude;
-    for (int start = 0; start < r.total; start += 4096)
-    {
-        const int n = std::min (4096, r.total - start);
-        lfo.setTransport (r.startBeats + start * r.bpm / 60.0 / r.sampleRate, 0, r.bpm, r.playing);
+    renderInHostBlocks (r.total, 4096, r.startBeats, r.bpm, r.sampleRate, [&] (int start, int n, double beats) {
+        lfo.setTransport (beats, 0, r.bpm, r.playing);
         lfo.process (out.data() + start, n, inputs);
-    }
+    });
     return out;
 }
 
@@ -424,15 +423,15 @@ TEST (Lfo, SyncedSawFollowsThePositionFormulaInAnyBlockLength)
             for (int i = 0; i < total; ++i)
                 offsets[(size_t) i] = (float) (i % 1000) * 0.1f;
 
-        const double beatsPerSample = row.bpm / 60.0 / sampleRate;
-        for (int start = 0; start < total; start += row.block)
-        {
+        renderInHostBlocks (total, row.block, row.startBeats, row.bpm, sampleRate, [&] (int start, int n, double beats) {
             LfoInputs inputs;
             inputs.syncOffset = offsets.data() + start;
             inputs.shift = shifts.data() + start;
-            lfo.setTransport (row.startBeats + start * beatsPerSample, 0, row.bpm, true);
-            lfo.process (out.data() + start, std::min (row.block, total - start), inputs);
-        }
+            lfo.setTransport (beats, 0, row.bpm, true);
+            lfo.process (out.data() + start, n, inputs);
+        });
+
+        const double beatsPerSample = row.bpm / 60.0 / sampleRate;
 
         const double cycle = (double) row.syncRate * 4.0;
         for (int start = 0; start < total; start += row.block)
