@@ -20,13 +20,13 @@ struct HeldSteps
             sequencer.setStepValue (k, 0.1f * (float) k);
     }
 
-    // One call of n samples from startBeats with a trigger at each listed sample.
-    std::vector<float> render (double startBeats, int n, const std::vector<int>& triggerAt)
+    // One call of n samples from position (beats) with a trigger at each listed sample.
+    std::vector<float> render (double position, int n, const std::vector<int>& triggerAt)
     {
         std::vector<float> triggers ((size_t) n, 0.0f), out ((size_t) n);
         for (int i : triggerAt)
             triggers[(size_t) i] = 1.0f;
-        sequencer.setTransport (startBeats, 120.0);
+        sequencer.setTransport (position, 120.0);
         sequencer.process (triggers.data(), out.data(), n, 0);
         return out;
     }
