@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/IconPath.h"
+#include "ui/lookandfeel/IconPath.h"
 
 #include <juce_graphics/juce_graphics.h>
 

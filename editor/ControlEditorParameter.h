@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/lookandfeel/PresetButtonLookAndFeel.h"
-#include "editor/DesignRecords.h"
+#include "ui/containers/ControlEditorEntry.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -2,7 +2,7 @@
 
 #include "ui/lookandfeel/LayoutMetrics.h"
 
-#include "editor/IconPath.h"
+#include "ui/lookandfeel/IconPath.h"
 #include "editor/WebLinks.h"
 #include "presets/PresetManager.h"
 

@@ -1,10 +1,11 @@
+#include "EditorTestSupport.h"
 #include "editor/CategoriesSelector.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-const std::vector<juce::String> designCategories { "For Basses", "For Leads", "For Vocals", "For Drums", "Sequence", "Experimental" };
+using editortest::designCategories;
 
 struct RecordingSelectorDelegate : CategoriesSelectorDelegate
 {

@@ -8,7 +8,7 @@ using editortest::snapshot;
 
 namespace
 {
-const std::vector<juce::String> designCategories { "For Basses", "For Leads", "For Vocals", "For Drums", "Sequence", "Experimental" };
+using editortest::designCategories;
 } // namespace
 
 class EditorSnapshots : public presettest::PresetFolderTest

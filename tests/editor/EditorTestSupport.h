@@ -13,6 +13,9 @@
 
 namespace editortest
 {
+// The preset categories of the product's design.
+inline const std::vector<juce::String> designCategories { "For Basses", "For Leads", "For Vocals", "For Drums", "Sequence", "Experimental" };
+
 // Runs a button's click the way a finished mouse click does (only when it is enabled), without
 // a message loop or a mouse.
 inline void click (juce::Button& button)

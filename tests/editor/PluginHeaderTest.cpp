@@ -7,7 +7,7 @@ using editortest::click;
 
 namespace
 {
-const std::vector<juce::String> designCategories { "For Basses", "For Leads", "For Vocals", "For Drums", "Sequence", "Experimental" };
+using editortest::designCategories;
 
 struct HeaderFixture : presettest::PresetFolderTest
 {

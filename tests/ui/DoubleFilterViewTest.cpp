@@ -1,7 +1,7 @@
 #include "tests/ui/GuiTestBench.h"
 #include "tests/ui/ViewTestSupport.h"
 #include "dsp/Parameter.h"
-#include "ui/containers/OnOffContainer.h"
+#include "ui/containers/DoubleFilterContainer.h"
 #include "ui/views/DoubleFilterView.h"
 
 #include <gtest/gtest.h>
@@ -78,10 +78,15 @@ TEST_F (DoubleFilterViewTest, SwitchesShowTheirTextAndPressesOnThemMoveNoFilter)
     Parameter switchA (1, "SwitchA", 0.0f, 1.0f, 1.0f, {});
     Parameter switchB (2, "SwitchB", 0.0f, 1.0f, 1.0f, {});
     DoubleFilterView view ({ &frequencyA, nullptr, nullptr, &switchA }, { nullptr, nullptr, nullptr, &switchB });
-    ASSERT_NE (view.switchA, nullptr);
-    ASSERT_NE (view.switchB, nullptr);
-    EXPECT_FALSE (view.switchA->hasTitle);
-    EXPECT_FALSE (view.switchA->lookAndFeel.squareBox);
+    // The switches a double filter container makes for its view.
+    const auto lowPass = DoubleFilterContainer::createSwitch (&switchA, "LP");
+    const auto highPass = DoubleFilterContainer::createSwitch (&switchB, "HP");
+    ASSERT_NE (lowPass, nullptr);
+    ASSERT_NE (highPass, nullptr);
+    EXPECT_EQ (DoubleFilterContainer::createSwitch (nullptr, "LP"), nullptr);
+    EXPECT_FALSE (lowPass->hasTitle);
+    EXPECT_FALSE (lowPass->lookAndFeel.squareBox);
+    view.setSwitches (lowPass.get(), highPass.get());
     view.hostA = { &processor.parameter ("FreqA"), &processor.parameter ("ResA"), nullptr, nullptr };
     view.hostB = { &processor.parameter ("FreqB"), &processor.parameter ("ResB"), nullptr, nullptr };
     processor.set ("FreqB", 200.0f);

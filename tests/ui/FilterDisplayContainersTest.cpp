@@ -33,31 +33,33 @@ TEST_F (FilterDisplayTest, DoubleFilterShadesSwitchesAndRightClick)
     auto& view = *filters.view;
     EXPECT_EQ (view.handleColourA, juce::Colour (0xff2ac3f9)) << "lighter shade of the default accent";
     EXPECT_EQ (view.handleColourB, juce::Colour (0xff0099ce)) << "darker shade";
-    ASSERT_NE (view.switchA, nullptr);
-    ASSERT_NE (view.switchB, nullptr);
-    EXPECT_EQ (view.switchA->accentColour, juce::Colour (0xff2ac3f9));
-    EXPECT_EQ (view.switchB->accentColour, juce::Colour (0xff0099ce));
+    ASSERT_NE (filters.switchA, nullptr);
+    ASSERT_NE (filters.switchB, nullptr);
+    EXPECT_EQ (view.switchA, filters.switchA.get()) << "shown in the view";
+    EXPECT_EQ (view.switchB, filters.switchB.get());
+    EXPECT_EQ (filters.switchA->accentColour, juce::Colour (0xff2ac3f9));
+    EXPECT_EQ (filters.switchB->accentColour, juce::Colour (0xff0099ce));
     EXPECT_EQ (DoubleFilterContainer::darkerShade (juce::Colour (0x80ffffff)), juce::Colour (0x80d4d4d4)) << "alpha kept";
 
     placed (filters, 400, 200).attach (parameterState());
     filters.refresh();
     EXPECT_TRUE (view.enabledA.load());
     EXPECT_FALSE (view.enabledB.load());
-    EXPECT_FALSE (view.switchB->button->getToggleState());
+    EXPECT_FALSE (filters.switchB->button->getToggleState());
     for (size_t i = 0; i < view.liveValues.size(); ++i)
         EXPECT_NE (view.liveValues[i], nullptr) << i;
 
     // The high-pass switch, from the host: flag and button follow at the next refresh.
     setPlain (T::Filter2Enable, 1.0f);
     EXPECT_TRUE (view.enabledB.load());
-    EXPECT_FALSE (view.switchB->button->getToggleState()) << "the listener touches no component";
+    EXPECT_FALSE (filters.switchB->button->getToggleState()) << "the listener touches no component";
     filters.refresh();
-    EXPECT_TRUE (view.switchB->button->getToggleState()) << "the switches are refreshed with the rest";
+    EXPECT_TRUE (filters.switchB->button->getToggleState()) << "the switches are refreshed with the rest";
 
     // A click on the switch is one write and one undo step.
     forgetHistory();
     WriteCounter writes (host (T::Filter1Enable));
-    view.switchA->button->triggerClick();
+    filters.switchA->button->triggerClick();
     gui::pumpMessages (0);
     EXPECT_EQ (writes.writes, 1);
     EXPECT_EQ (plain (T::Filter1Enable), 0.0f);
@@ -79,6 +81,8 @@ TEST_F (FilterDisplayTest, DoubleFilterBindsEveryRangeThatExists)
     DoubleFilterContainer filters (setOf (kernelParameter (T::Filter1Cutoff), kernelParameter (T::Filter1Res), nullptr, nullptr),
                                    setOf (kernelParameter (T::Filter2Cutoff), nullptr, kernelParameter (T::Filter2Gain), nullptr), "Filters");
     auto& view = *filters.view;
+    EXPECT_EQ (filters.switchA, nullptr);
+    EXPECT_EQ (filters.switchB, nullptr);
     EXPECT_EQ (view.switchA, nullptr);
     EXPECT_EQ (view.switchB, nullptr);
     placed (filters, 400, 200).attach (parameterState());

@@ -90,8 +90,8 @@ TEST_F (PadAndFilterTest, PadAndFilterContainersTakeValuesFromAWorkerThread)
     EXPECT_FLOAT_EQ (filter.view->yProportion.load(), 0.5f);
     EXPECT_TRUE (filters.view->enabledB.load());
     EXPECT_FALSE (filters.view->enabledA.load());
-    EXPECT_TRUE (filters.view->switchB->button->getToggleState());
-    EXPECT_FALSE (filters.view->switchA->button->getToggleState());
+    EXPECT_TRUE (filters.switchB->button->getToggleState());
+    EXPECT_FALSE (filters.switchA->button->getToggleState());
     expectNoRepaintsOffMessageThread (counters);
 }
 

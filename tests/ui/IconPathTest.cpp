@@ -1,6 +1,6 @@
 #include "../ui/PathPoints.h"
 
-#include "editor/IconPath.h"
+#include "ui/lookandfeel/IconPath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "editor/IconPath.h"
+#include "ui/lookandfeel/IconPath.h"
 
 juce::Path DicePath::createPath (float, float, float w, float h)
 {
