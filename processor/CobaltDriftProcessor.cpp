@@ -1,6 +1,6 @@
 #include "CobaltDriftProcessor.h"
 
-#include "editor/CobaltDriftEditor.h"
+#include "editor/product/CobaltDriftEditor.h"
 #include "presets/FactoryPresets.h"
 
 namespace

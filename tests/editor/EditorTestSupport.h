@@ -1,8 +1,8 @@
 #pragma once
 
 #include "../ui/GuiTestBench.h"
-#include "editor/PluginHeader.h"
-#include "editor/WebLinks.h"
+#include "editor/header/PluginHeader.h"
+#include "editor/common/WebLinks.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,6 +1,6 @@
 #include "ContainerTestSupport.h"
 
-#include "editor/Section.h"
+#include "editor/shell/Section.h"
 #include "ui/containers/CurveSequencerContainer.h"
 #include "ui/containers/DropdownListContainer.h"
 #include "ui/containers/KnobContainer.h"
