@@ -7,20 +7,6 @@
 
 namespace
 {
-// Container kinds the product uses (the builder's type codes).
-enum TypeCode : std::int32_t
-{
-    fader = 0,
-    knob = 2,
-    waveformKnob = 3,
-    onOff = 4,
-    simpleButton = 7,
-    radio = 13,
-    peakMeter = 14,
-    dropdown = 16,
-    curveSequencer = 20
-};
-
 // Which separator tick a control draws.
 enum class Tick
 {
@@ -33,7 +19,7 @@ struct Row
 {
     std::int32_t index;
     const char* label;
-    std::int32_t type;
+    ContainerType::Code type;
     std::vector<std::string> items;
     Tick tick;
 };
@@ -53,6 +39,7 @@ std::vector<std::int32_t> sequencerLinkedIndices()
 std::map<std::int32_t, ControlDescriptor> cobaltDriftControlDescriptors()
 {
     using namespace CobaltDriftIndex;
+    using namespace ContainerType;
     const std::vector<std::string> lfoShapes { "sin", "tri", "saw", "isaw", "sqr", "rand" };
     const std::vector<std::string> syncModes { "Free", "Beat" };
 

@@ -80,15 +80,15 @@ std::unique_ptr<UIContainer> ContainerBuilder::build (ParameterBase* parameter,
 
     switch (typeCode)
     {
-        case 0:
+        case ContainerType::fader:
             return std::make_unique<SliderContainer> (main, std::move (label), std::move (itemTexts));
 
-        case 1:
+        case ContainerType::doubleSlider:
             if (! links (linked, 1, parameter, typeCode))
                 return nullptr;
             return std::make_unique<DoubleSliderContainer> (main, asParameter (linked[0]), std::move (label), std::move (values));
 
-        case 2:
+        case ContainerType::knob:
         {
             auto knob = std::make_unique<KnobContainer> (main, std::move (label), std::move (itemTexts));
             if (! linked.empty())
@@ -96,7 +96,7 @@ std::unique_ptr<UIContainer> ContainerBuilder::build (ParameterBase* parameter,
             return knob;
         }
 
-        case 3:
+        case ContainerType::waveformKnob:
             if (itemTexts.empty())
             {
                 reportDesignError (describe (parameter, typeCode) + " has no icon name");
@@ -104,73 +104,73 @@ std::unique_ptr<UIContainer> ContainerBuilder::build (ParameterBase* parameter,
             }
             return std::make_unique<WaveformKnobContainer> (main, std::move (label), std::move (itemTexts));
 
-        case 4:
+        case ContainerType::onOff:
             return std::make_unique<OnOffContainer> (main, std::move (label), std::move (itemTexts));
 
-        case 5:
+        case ContainerType::onOffGroup:
         {
             auto parameters = settable (linked);
             parameters.insert (parameters.begin(), main);
             return std::make_unique<OnOffGroupContainer> (std::move (parameters), std::move (label), std::move (itemTexts));
         }
 
-        case 6:
+        case ContainerType::bitFlags:
             return std::make_unique<BitFlagsGroupContainer> (main, std::move (label), std::move (itemTexts));
 
-        case 7:
+        case ContainerType::simpleButton:
             return std::make_unique<SimpleButtonContainer> (main, std::move (label));
 
-        case 8:
+        case ContainerType::xyPad:
             if (! links (linked, 1, parameter, typeCode))
                 return nullptr;
             return std::make_unique<XYControlContainer<XYControlView>> (main, asParameter (linked[0]), std::move (label));
 
-        case 9:
+        case ContainerType::freezeXYPad:
             if (! links (linked, 2, parameter, typeCode))
                 return nullptr;
             return std::make_unique<FreezeXYControlContainer> (main, asParameter (linked[0]), asParameter (linked[1]), std::move (label));
 
-        case 10:
+        case ContainerType::xyMidiPad:
             // One linked parameter: a pad without a hold switch, held for good.
             if (! links (linked, 1, parameter, typeCode))
                 return nullptr;
             return std::make_unique<XYMidiContainer> (main, asParameter (linked[0]), linked.size() > 1 ? asParameter (linked[1]) : nullptr,
                                                       std::move (label));
 
-        case 11:
+        case ContainerType::filter:
             if (! links (linked, 1, parameter, typeCode))
                 return nullptr;
             return std::make_unique<FilterContainer> (main, asParameter (linked[0]), std::move (label));
 
-        case 12:
+        case ContainerType::doubleFilter:
         {
             linked.insert (linked.begin(), parameter);
             const auto sets = FilterParameterSet::sort (linked);
             return std::make_unique<DoubleFilterContainer> (sets.first, sets.second, std::move (label));
         }
 
-        case 13:
+        case ContainerType::radio:
             return std::make_unique<RadioContainer> (main, std::move (label), std::move (itemTexts));
 
-        case 14:
+        case ContainerType::peakMeter:
             return std::make_unique<PeakMeterContainer> (output, std::move (label));
 
-        case 15:
+        case ContainerType::led:
             return std::make_unique<LEDContainer> (output, std::move (label));
 
-        case 16:
+        case ContainerType::dropdown:
             return std::make_unique<DropdownListContainer> (parameter, std::move (label), std::move (itemTexts), std::move (values));
 
-        case 17:
+        case ContainerType::oscilloscope:
             return std::make_unique<MultiOscilloscopeContainer> (output, std::move (label));
 
-        case 18:
+        case ContainerType::granulizer:
             return std::make_unique<GranulizerViewContainer> (output, std::move (label));
 
-        case 19:
+        case ContainerType::stepSequencer:
             return std::make_unique<StepSequencerContainer> (main, settable (linked), std::move (label));
 
-        case 20:
+        case ContainerType::curveSequencer:
             if (linked.size() + 1 < (size_t) CurveSequencerContainer::stepCount)
             {
                 reportDesignError (describe (parameter, typeCode) + " links " + juce::String ((int) linked.size())
@@ -179,7 +179,7 @@ std::unique_ptr<UIContainer> ContainerBuilder::build (ParameterBase* parameter,
             }
             return std::make_unique<CurveSequencerContainer> (main, std::move (linked), std::move (label));
 
-        case 21:
+        case ContainerType::waveshaper:
             // The window takes two parameters or none: one alone is left out.
             if (linked.size() == 1)
                 reportDesignError (describe (parameter, typeCode) + " links 1 parameter; it needs none or two");
@@ -187,12 +187,12 @@ std::unique_ptr<UIContainer> ContainerBuilder::build (ParameterBase* parameter,
                                                               linked.size() >= 2 ? dynamic_cast<Parameter*> (linked[0]) : nullptr,
                                                               linked.size() >= 2 ? dynamic_cast<Parameter*> (linked[1]) : nullptr);
 
-        case 22:
+        case ContainerType::phaserDisplay:
             if (! links (linked, 1, parameter, typeCode))
                 return nullptr;
             return std::make_unique<PhaserViewContainer> (main, asParameter (linked[0]), std::move (label));
 
-        case 23:
+        case ContainerType::modeDependent:
         {
             if (! links (linked, 2, parameter, typeCode))
                 return nullptr;
@@ -201,50 +201,50 @@ std::unique_ptr<UIContainer> ContainerBuilder::build (ParameterBase* parameter,
             return std::make_unique<MutableContainer> (std::move (all), std::move (label));
         }
 
-        case 24:
+        case ContainerType::envelope:
             return std::make_unique<ADSRContainer> (main, settable (linked), std::move (label));
 
-        case 25:
+        case ContainerType::wings:
             return std::make_unique<WingsViewContainer> (output, std::move (label));
 
-        case 26:
+        case ContainerType::wavetable:
             if (! links (linked, 1, parameter, typeCode))
                 return nullptr;
             return std::make_unique<WavetableViewContainer> (main, dynamic_cast<Parameter*> (linked[0]), std::move (label));
 
-        case 27:
+        case ContainerType::tableWaveshaper:
             if (! links (linked, 2, parameter, typeCode))
                 return nullptr;
             return std::make_unique<TableWaveshaperViewContainer> (main, dynamic_cast<Parameter*> (linked[0]),
                                                                    dynamic_cast<Parameter*> (linked[1]), std::move (label));
 
-        case 28:
+        case ContainerType::simpleCurve:
             // Only the first two linked parameters are used.
             return std::make_unique<SimpleCurveContainer> (main, std::move (label),
                                                            linked.size() >= 1 ? dynamic_cast<ParameterUI*> (linked[0]) : nullptr,
                                                            linked.size() >= 2 ? dynamic_cast<Parameter*> (linked[1]) : nullptr);
 
-        case 29:
+        case ContainerType::compressor:
             if (! links (linked, 2, parameter, typeCode))
                 return nullptr;
             return std::make_unique<CompressorViewContainer> (output, std::move (label), dynamic_cast<Parameter*> (linked[0]),
                                                               dynamic_cast<Parameter*> (linked[1]));
 
-        case 30:
+        case ContainerType::multibandCompressor:
             if (! links (linked, 2 * MultibandCompressorContainer::bandCount, parameter, typeCode))
                 return nullptr;
             return std::make_unique<MultibandCompressorContainer> (output, settable (linked), std::move (label));
 
-        case 31:
+        case ContainerType::doubleCompressor:
             return std::make_unique<DoubleCompressorViewContainer> (output, std::move (label));
 
-        case 32:
+        case ContainerType::sampleView:
             if (! links (linked, SampleViewContainer::boundCount, parameter, typeCode))
                 return nullptr;
             return std::make_unique<SampleViewContainer> (output, settable (linked), std::move (label));
 
         default:
-            // Codes outside 0..32.
+            // Codes outside the named kinds.
             return nullptr;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/shell/ContainerType.h"
 #include "ui/containers/ControlEditorEntry.h"
 
 #include <atomic>
@@ -44,7 +45,7 @@ struct SharedValue
 // One control of the design, keyed by parameter index in the design's map.
 struct ControlDescriptor
 {
-    // The default descriptor (type code -1): the index gets no control.
+    // The default descriptor (ContainerType::none): the index gets no control.
     ControlDescriptor() = default;
     ControlDescriptor (std::string labelText,
                        std::int32_t code,
@@ -63,8 +64,8 @@ struct ControlDescriptor
 
     // Shown upper-cased as the container's title; may be empty.
     std::string label;
-    // The kind of container to build (0..32); -1: no control.
-    std::int32_t typeCode = -1;
+    // The kind of container to build (a ContainerType code); ContainerType::none: no control.
+    std::int32_t typeCode = ContainerType::none;
     // Further parameters the control drives or shows, in the container's order.
     std::vector<std::int32_t> linkedIndices;
     // Button captions, choice texts or an icon key.

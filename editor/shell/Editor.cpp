@@ -213,7 +213,7 @@ void Editor::buildContainers (ContainerBuilder& builder)
             continue;
 
         auto* parameter = dynamic_cast<Parameter*> (record);
-        if (descriptor.typeCode == 16 && descriptor.itemTexts.empty() && parameter != nullptr)
+        if (descriptor.typeCode == ContainerType::dropdown && descriptor.itemTexts.empty() && parameter != nullptr)
         {
             descriptor.itemTexts = parameter->labels;
             if (parameter->destinations != nullptr)

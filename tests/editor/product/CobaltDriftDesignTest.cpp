@@ -80,7 +80,7 @@ TEST_F (CobaltDriftDesignTest, DescriptorsCoverTheProductsControls)
         const bool target = descriptor.label == "Target";
         const bool amountBesideTarget = descriptors.count (index - 1) != 0 && descriptors.at (index - 1).label == "Target";
         EXPECT_EQ (descriptor.separatorFlags, (std::vector<bool> { amountBesideTarget, target }));
-        const bool hasItems = descriptor.typeCode == 13 || descriptor.typeCode == 4 || descriptor.typeCode == 3 || index == I::Algorithm;
+        const bool hasItems = descriptor.typeCode == ContainerType::radio || descriptor.typeCode == ContainerType::onOff || descriptor.typeCode == ContainerType::waveformKnob || index == I::Algorithm;
         EXPECT_EQ (descriptor.itemTexts.empty(), ! hasItems);
     }
     EXPECT_EQ (descriptors.at (I::Waveform).itemTexts, (std::vector<std::string> { "waveform|sin|tri|saw|sqr" }));

@@ -38,7 +38,7 @@ inline void expectBuildRows (const std::vector<BuildRow>& rows, const ParameterL
         auto container = builder.build (row.descriptor, row.index, list);
         ASSERT_NE (container, nullptr);
         EXPECT_EQ (typeid (*container), row.type);
-        EXPECT_EQ (container->parameter, row.descriptor.typeCode == 7 ? nullptr : list.get (row.index));
+        EXPECT_EQ (container->parameter, row.descriptor.typeCode == ContainerType::simpleButton ? nullptr : list.get (row.index));
         if (more)
             more (*container, row);
         EXPECT_EQ (container->delegate, nullptr);

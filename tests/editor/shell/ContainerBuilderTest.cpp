@@ -68,7 +68,7 @@ TEST_F (BuilderTest, CodesMakeTheirClasses)
     };
     expectBuildRows (rows, list, parameterState(), [this] (UIContainer& container, const BuildRow& row)
     {
-        if (row.descriptor.typeCode != 28)
+        if (row.descriptor.typeCode != ContainerType::simpleCurve)
             return;
         auto& curve = dynamic_cast<SimpleCurveContainer&> (container);
         EXPECT_EQ (curve.readoutParameter, output (I::Lfo1Meter));
