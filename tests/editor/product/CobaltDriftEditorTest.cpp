@@ -1,4 +1,4 @@
-#include "ui/ContainerTestSupport.h"
+#include "tests/ui/containers/ContainerTestSupport.h"
 
 #include "tests/editor/EditorTestSupport.h"
 

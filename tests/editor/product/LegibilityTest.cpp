@@ -2,7 +2,7 @@
 // at 576 x 264 and 1080 x 495, each case written as a snapshot under snapshots/editor/legible
 // and checked with pixel probes.
 
-#include "ui/ContainerTestSupport.h"
+#include "tests/ui/containers/ContainerTestSupport.h"
 
 #include "tests/editor/EditorTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "ui/ContainerTestSupport.h"
+#include "tests/ui/containers/ContainerTestSupport.h"
 
 #include "editor/product/SequencerFeed.h"
 #include "ui/containers/CurveSequencerContainer.h"

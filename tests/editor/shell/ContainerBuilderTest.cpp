@@ -1,5 +1,5 @@
-#include "ui/ContainerTestSupport.h"
-#include "ui/TestProcessorFixture.h"
+#include "tests/ui/containers/ContainerTestSupport.h"
+#include "tests/ui/containers/TestProcessorFixture.h"
 
 #include "editor/shell/ContainerBuilder.h"
 #include "tests/editor/shell/ContainerBuilderRows.h"

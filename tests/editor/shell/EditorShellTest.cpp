@@ -1,6 +1,6 @@
 #include "tests/editor/shell/ShellTestDesign.h"
 
-#include "tests/ui/ContainerTestSupport.h"
+#include "tests/ui/containers/ContainerTestSupport.h"
 #include "editor/shell/Editor.h"
 #include "processor/HostParameters.h"
 #include "ui/containers/DropdownListContainer.h"

@@ -1,4 +1,4 @@
-#include "ui/ContainerTestSupport.h"
+#include "tests/ui/containers/ContainerTestSupport.h"
 
 #include "editor/shell/Page.h"
 #include "editor/shell/Section.h"
