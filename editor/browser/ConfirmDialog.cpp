@@ -111,23 +111,12 @@ bool ConfirmDialog::keyPressed (const juce::KeyPress& key)
 
 void ConfirmDialog::resized()
 {
-    const auto W = (float) getWidth();
-    const auto H = (float) getHeight();
-    const auto mx = W * 0.3f;
-    const auto my = H * 0.4f;
-    dialogBox = { mx, my, W - (mx + mx), H - (my + my) };
-
+    placeDialogBox (0.3f, 0.4f);
     const auto half = dialogBox.getHeight() * 0.5f;
     const auto gap = half * 0.1f;
-    const auto halfGap = gap * 0.5f;
-    const auto bx = dialogBox.getX();
     const auto by = dialogBox.getY();
-    const auto bw = dialogBox.getWidth();
 
-    messageLabel.setBounds ((int) bx, (int) by, (int) bw, (int) (half - halfGap));
-    confirmButton.setBounds ((int) bx, (int) (half + by + gap), (int) (bw * 0.5f - halfGap), (int) (half - gap));
-
+    messageLabel.setBounds ((int) dialogBox.getX(), (int) by, (int) dialogBox.getWidth(), (int) (half - gap * 0.5f));
     // The notice's single button sits in the middle.
-    const auto cancelX = mode == loadFailed ? bw * 0.25f + bx : bw * 0.5f + bx + halfGap;
-    cancelButton.setBounds ((int) cancelX, (int) (half + by + gap), (int) (bw * 0.5f - halfGap), (int) (half - gap));
+    placeButtons (confirmButton, cancelButton, half + by + gap, half - gap, gap, mode == loadFailed);
 }

@@ -28,3 +28,22 @@ void Dialog::styleButton (juce::TextButton& button, juce::Colour frameColour)
     button.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff1d1d1d));
     button.setColour (juce::TextButton::textColourOnId, frameColour);
 }
+
+void Dialog::placeDialogBox (float widthMargin, float heightMargin)
+{
+    const auto W = (float) getWidth();
+    const auto H = (float) getHeight();
+    const auto mx = W * widthMargin;
+    const auto my = H * heightMargin;
+    dialogBox = { mx, my, W - (mx + mx), H - (my + my) };
+}
+
+void Dialog::placeButtons (juce::Component& first, juce::Component& second, float top, float height, float gap, bool secondAlone)
+{
+    const auto halfGap = gap * 0.5f;
+    const auto bx = dialogBox.getX();
+    const auto bw = dialogBox.getWidth();
+    first.setBounds ((int) bx, (int) top, (int) (bw * 0.5f - halfGap), (int) height);
+    const auto secondX = secondAlone ? bw * 0.25f + bx : bw * 0.5f + bx + halfGap;
+    second.setBounds ((int) secondX, (int) top, (int) (bw * 0.5f - halfGap), (int) height);
+}

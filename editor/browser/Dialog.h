@@ -27,6 +27,12 @@ public:
 protected:
     // Gives a button the dialog look: dark face, frame in frameColour.
     void styleButton (juce::TextButton& button, juce::Colour frameColour);
+    // Sets dialogBox to the area inside margins of the given fractions of the width and height.
+    void placeDialogBox (float widthMargin, float heightMargin);
+    // Lays out the box's two buttons side by side in the row from top, height high: each half
+    // the box wide less half the gap, the first at the left edge and the second after the gap,
+    // or, when it is the only one shown (alone), in the middle.
+    void placeButtons (juce::Component& first, juce::Component& second, float top, float height, float gap, bool secondAlone = false);
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Dialog)

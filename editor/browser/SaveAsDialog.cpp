@@ -130,12 +130,7 @@ bool SaveAsDialog::keyPressed (const juce::KeyPress& key)
 
 void SaveAsDialog::resized()
 {
-    const auto W = (float) getWidth();
-    const auto H = (float) getHeight();
-    const auto mx = W * 0.25f;
-    const auto my = H * 0.3f;
-    dialogBox = { mx, my, W - (mx + mx), H - (my + my) };
-
+    placeDialogBox (0.25f, 0.3f);
     const auto row = dialogBox.getHeight() * 0.25f;
     const auto gap = row * 0.1f;
     const auto halfGap = gap * 0.5f;
@@ -146,9 +141,7 @@ void SaveAsDialog::resized()
     titleLabel.setBounds ((int) bx, (int) (halfGap + by), (int) bw, (int) (row - gap));
     nameEditor.setBounds ((int) bx, (int) (row + by + halfGap), (int) bw, (int) (row - gap));
     categoriesSelector.setBounds ((int) bx, (int) (row + row + by + gap * 1.5f), (int) bw, (int) (row - gap * 3.0f));
-    saveButton.setBounds ((int) bx, (int) (row * 3.0f + by + halfGap), (int) (bw * 0.5f - halfGap), (int) (row - gap));
-    cancelButton.setBounds ((int) (bw * 0.5f + bx + halfGap), (int) (row * 3.0f + by + halfGap), (int) (bw * 0.5f - halfGap),
-                            (int) (row - gap));
+    placeButtons (saveButton, cancelButton, row * 3.0f + by + halfGap, row - gap, gap);
 
     // The name already shown takes the new size too (the window may be resized
     // after the browser filled it in), as does text typed or set later.

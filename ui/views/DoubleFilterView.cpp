@@ -244,25 +244,7 @@ void DoubleFilterView::paint (juce::Graphics& g)
         }
     }
 
-    if (showLive)
-    {
-        const auto c = accentColour;
-        g.setColour (juce::Colour ((juce::uint8) (c.getRed() / 2), (juce::uint8) (c.getGreen() / 2), (juce::uint8) (c.getBlue() / 2), (juce::uint8) 0x66));
-        g.fillPath (livePath);
-    }
-
-    const auto faint = dimmed || ! (aOn || bOn);
-    g.setGradientFill (juce::ColourGradient (accentColour.withAlpha (faint ? (juce::uint8) 0x66 : (juce::uint8) 0xff), 0.0f, h * 0.5f,
-                                             accentColour.withAlpha (faint ? (juce::uint8) 0x1a : (juce::uint8) 0x66), 0.0f, h, false));
-    g.fillPath (responsePath);
-
-    if (showLive)
-    {
-        g.setColour (juce::Colour (0x80ffffff));
-        g.strokePath (livePath, juce::PathStrokeType (t));
-    }
-    g.setColour (juce::Colours::white);
-    g.strokePath (responsePath, juce::PathStrokeType (t));
+    paintResponse (g, responsePath, showLive ? &livePath : nullptr, accentColour, dimmed || ! (aOn || bOn), h, t);
 
     g.setColour (handleColourA);
     g.fillPath (handlePathA);
