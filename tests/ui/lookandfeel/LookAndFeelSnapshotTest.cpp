@@ -8,6 +8,7 @@
 #include "ui/lookandfeel/PresetButtonLookAndFeel.h"
 #include "ui/lookandfeel/SliderLookAndFeel.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -94,16 +95,25 @@ int drawnPixels (const juce::Image& image)
 {
     return gui::countPixels (image, [] (juce::Colour c) { return ! gui::coloursNear (c, Palette::dark, 4); });
 }
+
+// The share of a gallery cell's pixels in the given colour, within tolerance.
+float shareOf (const juce::Image& image, const Gallery& gallery, size_t cell, juce::Colour colour, int tolerance = 40)
+{
+    const auto area = gallery.children.at (cell)->getBounds();
+    const auto count = gui::countPixels (image, area, [&] (juce::Colour c) { return gui::coloursNear (c, colour, tolerance); });
+    return (float) count / (float) std::max (1, area.getWidth() * area.getHeight());
+}
 } // namespace
 
 class LookAndFeelSnapshotTest : public gui::GuiTest, public ::testing::WithParamInterface<gui::EditorSize>
 {
 protected:
-    void write (Gallery& gallery, const juce::String& look)
+    juce::Image write (Gallery& gallery, const juce::String& look)
     {
         const auto image = gui::render (gallery, Palette::dark);
         EXPECT_GT (drawnPixels (image), image.getWidth() * image.getHeight() / 50) << look;
         EXPECT_TRUE (gui::writeSnapshot (image, look + "_" + GetParam().name).existsAsFile());
+        return image;
     }
 };
 
@@ -161,7 +171,11 @@ TEST_P (LookAndFeelSnapshotTest, Buttons)
         auto& button = gallery.add (std::make_unique<juce::TextButton> ("RANDOM"), gallery.makeLookAndFeel<ButtonLookAndFeel>());
         static_cast<juce::Button&> (button).setState (state);
     }
-    write (gallery, "buttons");
+    const auto image = write (gallery, "buttons");
+    // "ON" is filled with the accent, "OFF" only framed in it; "MAIN", on, is filled light.
+    EXPECT_GT (shareOf (image, gallery, 0, Palette::accent), 0.5f);
+    EXPECT_LT (shareOf (image, gallery, 1, Palette::accent), 0.25f);
+    EXPECT_GT (shareOf (image, gallery, 5, Palette::light), 0.5f);
 }
 
 TEST_P (LookAndFeelSnapshotTest, Sliders)
@@ -211,7 +225,15 @@ TEST_P (LookAndFeelSnapshotTest, Sliders)
         lookAndFeel.modulatedValue = 0.9f;
         gallery.add (slider (style, 0.6), lookAndFeel);
     }
-    write (gallery, "knobs");
+    const auto knobImage = write (gallery, "knobs");
+    // A dimmed knob shows no accent; a fader at 0.6 is filled with it low down, not at the top.
+    EXPECT_GT (shareOf (knobImage, gallery, 0, Palette::accent), 0.02f);
+    EXPECT_EQ (shareOf (knobImage, gallery, 3, Palette::accent), 0.0f);
+    const auto fader = gallery.children.at (14)->getBounds();
+    const auto accentIn = [&] (juce::Rectangle<int> area)
+    { return gui::countPixels (knobImage, area, [] (juce::Colour c) { return gui::coloursNear (c, Palette::accent, 60); }); };
+    EXPECT_GT (accentIn (fader.withTop (fader.getBottom() - fader.getHeight() / 4)), fader.getWidth() * fader.getHeight() / 20);
+    EXPECT_EQ (accentIn (fader.withHeight (fader.getHeight() / 4)), 0);
 
     Gallery bars (scale, 160, 22, 2);
     for (int i = 0; i < 4; ++i)
@@ -224,7 +246,10 @@ TEST_P (LookAndFeelSnapshotTest, Sliders)
         lookAndFeel.dimmed = i == 3;
         bars.add (slider (juce::Slider::LinearHorizontal, i == 0 ? 0.1 : 0.72), lookAndFeel);
     }
-    write (bars, "faders");
+    const auto barImage = write (bars, "faders");
+    // The fill grows with the value; the dimmed bar's is no longer in the accent.
+    EXPECT_GT (shareOf (barImage, bars, 1, Palette::accent), 4.0f * shareOf (barImage, bars, 0, Palette::accent));
+    EXPECT_LT (shareOf (barImage, bars, 3, Palette::accent), 0.1f * shareOf (barImage, bars, 1, Palette::accent));
 }
 
 TEST_P (LookAndFeelSnapshotTest, MenuAndArrows)
@@ -249,8 +274,13 @@ TEST_P (LookAndFeelSnapshotTest, MenuAndArrows)
     static_cast<juce::Button&> (arrows.add (std::move (pressed), common)).setState (juce::Button::buttonDown);
     arrows.add (std::move (dimmed), common);
 
-    write (gallery, "menu");
-    write (arrows, "arrows");
+    const auto menuImage = write (gallery, "menu");
+    const auto arrowImage = write (arrows, "arrows");
+    // Each menu in its own colour; the dimmed arrow is no longer in the accent.
+    EXPECT_GT (shareOf (menuImage, gallery, 1, Palette::orange, 120), 0.3f);
+    EXPECT_EQ (shareOf (menuImage, gallery, 0, Palette::orange, 120), 0.0f);
+    EXPECT_GT (shareOf (arrowImage, arrows, 1, Palette::accent), 0.1f);
+    EXPECT_EQ (shareOf (arrowImage, arrows, 3, Palette::accent), 0.0f);
 }
 
 TEST_P (LookAndFeelSnapshotTest, PresetButtons)
@@ -283,7 +313,12 @@ TEST_P (LookAndFeelSnapshotTest, PresetButtons)
         category->setColour (juce::TextButton::textColourOffId, i == 3 ? juce::Colour (0x00000000) : Palette::grey);
         gallery.add (std::move (category), lookAndFeel);
     }
-    write (gallery, "presetbuttons");
+    const auto image = write (gallery, "presetbuttons");
+    // Only the pressed "SAVE" and the selected categories are filled with the accent.
+    EXPECT_LT (shareOf (image, gallery, 0, Palette::accent), 0.05f);
+    EXPECT_GT (shareOf (image, gallery, 2, Palette::accent), 0.5f);
+    EXPECT_GT (shareOf (image, gallery, 4, Palette::accent), 0.5f);
+    EXPECT_LT (shareOf (image, gallery, 6, Palette::accent), 0.05f);
 }
 
 INSTANTIATE_TEST_SUITE_P (EditorSizes, LookAndFeelSnapshotTest, ::testing::ValuesIn (gui::editorSizes),

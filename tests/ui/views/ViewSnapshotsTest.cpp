@@ -22,40 +22,21 @@
 
 namespace
 {
-const juce::Colour background { 0xff1d1d1d };
+const juce::Colour background = Palette::dark;
 
-// Paints the component over the dark background, writes it as a PNG under
-// the build folder and returns the picture.
+// Paints the component over the dark background, writes it as views/<name>.png
+// under the build folder and returns the picture.
 juce::Image snapshot (juce::Component& component, const juce::String& name)
 {
-    juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
-    {
-        juce::Graphics g (image);
-        g.fillAll (background);
-        component.paintEntireComponent (g, true);
-    }
-    const auto folder = gui::snapshotFolder().getChildFile ("views");
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-    if (auto stream = file.createOutputStream())
-        juce::PNGImageFormat().writeImageToStream (image, *stream);
+    const auto image = gui::render (component, background);
+    gui::writeSnapshot (image, "views/" + name);
     return image;
 }
 
-int countPixels (const juce::Image& image, const std::function<bool (juce::Colour)>& predicate)
-{
-    int n = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            n += predicate (image.getPixelAt (x, y)) ? 1 : 0;
-    return n;
-}
-
+// Near in colour, over the opaque pictures these tests take.
 bool near (juce::Colour a, juce::Colour b, int tolerance = 12)
 {
-    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-           && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+    return gui::coloursNear (a, b, tolerance);
 }
 
 bool isAccent (juce::Colour c)
@@ -153,7 +134,7 @@ TEST_F (ViewSnapshotsTest, ShapersAndCompressors)
     shaper.setSize (200, 200);
     shaper.shape = 2;
     shaper.drive = 0.1f;
-    EXPECT_GT (countPixels (snapshot (shaper, "waveshaper"), isAccent), 100);
+    EXPECT_GT (gui::countPixels (snapshot (shaper, "waveshaper"), isAccent), 100);
 
     std::vector<float> tables;
     for (int t = 0; t < 4; ++t)
@@ -177,7 +158,7 @@ TEST_F (ViewSnapshotsTest, ShapersAndCompressors)
         changed = true;
         window->refreshFromProducer();
         const auto image = snapshot (*window, stacked ? "wavetable" : "table-waveshaper");
-        EXPECT_EQ (countPixels (image, isAccent) > 100, stacked);
+        EXPECT_EQ (gui::countPixels (image, isAccent) > 100, stacked);
     }
 
     CompressorWindow compressor;
@@ -188,7 +169,7 @@ TEST_F (ViewSnapshotsTest, ShapersAndCompressors)
     compressor.level = 60.0f;
     compressor.makeUp = 3.0f;
     const auto comp = snapshot (compressor, "compressor");
-    EXPECT_GT (countPixels (comp, isAccent), 50);
+    EXPECT_GT (gui::countPixels (comp, isAccent), 50);
 
     DoubleCompressorWindow twoThresholds;
     twoThresholds.setSize (200, 200);
@@ -200,7 +181,7 @@ TEST_F (ViewSnapshotsTest, ShapersAndCompressors)
     twoThresholds.liveLevel = &level;
     twoThresholds.refreshValues();
     EXPECT_TRUE (twoThresholds.changed);
-    EXPECT_GT (countPixels (snapshot (twoThresholds, "double-compressor"), isAccent), 50);
+    EXPECT_GT (gui::countPixels (snapshot (twoThresholds, "double-compressor"), isAccent), 50);
 
     ViewTestProcessor processor;
     MultibandCompressorBandView band;
@@ -269,7 +250,7 @@ TEST_F (ViewSnapshotsTest, AnimatedAndDecorative)
         grains.grains.push_back ({ unit (rng) * 60000.0f, 20000.0f, (unit (rng) - 0.5f) * 20.0f, i % 4, unit (rng), 0.5f, unit (rng),
                                    i % 2 == 0, 0.3f });
     const auto grainImage = snapshot (granulizer, "granulizer");
-    EXPECT_GT (countPixels (grainImage, [] (juce::Colour c) { return near (c, juce::Colour (0xff0083b1), 30); }), 50);
+    EXPECT_GT (gui::countPixels (grainImage, [] (juce::Colour c) { return near (c, juce::Colour (0xff0083b1), 30); }), 50);
 
     MultiCurvesComponent curves;
     curves.setSize (300, 120);
@@ -293,7 +274,7 @@ TEST_F (ViewSnapshotsTest, AnimatedAndDecorative)
     simple.livePointsSource = points.data();
     simple.numPoints = 3;
     simple.refresh();
-    EXPECT_GT (countPixels (snapshot (simple, "simple-curve"), isAccent), 50);
+    EXPECT_GT (gui::countPixels (snapshot (simple, "simple-curve"), isAccent), 50);
 
     ADSRShape adsr;
     adsr.setSize (200, 100);
