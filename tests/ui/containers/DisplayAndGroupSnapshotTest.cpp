@@ -5,6 +5,8 @@
 #include "ui/containers/StepSequencerContainer.h"
 #include "ui/containers/TableViewContainers.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace containers
@@ -13,6 +15,19 @@ namespace
 {
 const juce::Colour accent { 0xff00b8f8 };
 const juce::Colour background { 0xff1d1d1d };
+
+// Which of six hue sectors hold at least minimum vivid (saturated, bright) pixels in the area.
+int vividHues (const juce::Image& image, juce::Rectangle<int> area, int minimum)
+{
+    std::array<int, 6> counts {};
+    gui::countPixels (image, area, [&counts] (juce::Colour c)
+    {
+        if (c.getSaturation() > 0.5f && c.getBrightness() > 0.5f)
+            ++counts[(size_t) std::min (5, (int) (c.getHue() * 6.0f))];
+        return false;
+    });
+    return (int) std::count_if (counts.begin(), counts.end(), [minimum] (int n) { return n >= minimum; });
+}
 
 bool nearAccent (juce::Colour c)
 {
@@ -127,6 +142,11 @@ TEST_F (TestProcessorTest, GroupStepAndDisplaySnapshots)
         const auto image = gui::render (scope, background);
         gui::writeSnapshot (image, "container-oscilloscope");
         EXPECT_GT (gui::countPixels (image, [] (juce::Colour c) { return c != background; }), 200);
+        // Curves of several colours swinging over the whole height.
+        const auto display = scope.getBodyBounds();
+        EXPECT_GE (vividHues (image, display, 20), 2);
+        EXPECT_GE (vividHues (image, display.withHeight (display.getHeight() / 5), 5), 1) << "top";
+        EXPECT_GE (vividHues (image, display.withTop (display.getBottom() - display.getHeight() / 5), 5), 1) << "bottom";
 
         GranulizerViewContainer grains (output (T::Meter), "Grains");
         placed (grains, 320, 180);
@@ -145,6 +165,10 @@ TEST_F (TestProcessorTest, GroupStepAndDisplaySnapshots)
         const auto grainImage = gui::render (grains, background);
         gui::writeSnapshot (grainImage, "container-granulizer");
         EXPECT_GT (gui::countPixels (grainImage, grains.getBodyBounds(), [] (juce::Colour c) { return c != background; }), 200);
+        // The grains, in their colours, above the grid, which is drawn in one colour.
+        const auto body = grains.getBodyBounds();
+        EXPECT_GE (vividHues (grainImage, body.withHeight (body.getHeight() * 2 / 3), 20), 3);
+        EXPECT_EQ (vividHues (grainImage, body.withTop (body.getBottom() - body.getHeight() / 4), 1), 1);
     }
 }
 } // namespace containers
