@@ -4,7 +4,7 @@
 // on each page, and the idle refresh tick with the repaints it asks for. Each
 // open also reports the heap the open editor holds.
 
-#include "editor/Editor.h"
+#include "editor/shell/Editor.h"
 #include "processor/CobaltDriftProcessor.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // switching a category, each followed by a full paint of the browser.
 
 #include "dsp/CobaltDriftParameterList.h"
-#include "editor/PluginHeader.h"
+#include "editor/header/PluginHeader.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFiles.h"
 #include "presets/PresetManager.h"

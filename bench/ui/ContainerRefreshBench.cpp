@@ -1,5 +1,5 @@
 #include "dsp/CobaltDriftParameterList.h"
-#include "editor/ContainerBuilder.h"
+#include "editor/shell/ContainerBuilder.h"
 #include "processor/CobaltDriftProcessor.h"
 #include "processor/HostParameters.h"
 #include "ui/containers/UIContainer.h"

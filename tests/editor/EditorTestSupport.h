@@ -1,8 +1,8 @@
 #pragma once
 
 #include "../ui/GuiTestBench.h"
-#include "editor/PluginHeader.h"
-#include "editor/WebLinks.h"
+#include "editor/header/PluginHeader.h"
+#include "editor/common/WebLinks.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,6 +13,9 @@
 
 namespace editortest
 {
+// The preset categories of the product's design.
+inline const std::vector<juce::String> designCategories { "For Basses", "For Leads", "For Vocals", "For Drums", "Sequence", "Experimental" };
+
 // Runs a button's click the way a finished mouse click does (only when it is enabled), without
 // a message loop or a mouse.
 inline void click (juce::Button& button)

@@ -1,7 +1,6 @@
 #include "DoubleFilterContainer.h"
 
 #include "processor/HostParameters.h"
-#include "ui/containers/OnOffContainer.h"
 
 std::pair<FilterParameterSet, FilterParameterSet> FilterParameterSet::sort (const std::vector<ParameterBase*>& parameters)
 {
@@ -44,11 +43,26 @@ juce::String idOf (const std::unique_ptr<ParameterSpan>& span)
 
 DoubleFilterContainer::DoubleFilterContainer (const FilterParameterSet& filter1, const FilterParameterSet& filter2, std::string name)
     : UIContainer (filter1.frequency, std::move (name)),
-      view (std::make_unique<DoubleFilterView> (groupOf (filter1), groupOf (filter2)))
+      view (std::make_unique<DoubleFilterView> (groupOf (filter1), groupOf (filter2))),
+      switchA (createSwitch (filter1.enable, "LP")),
+      switchB (createSwitch (filter2.enable, "HP"))
 {
+    view->setSwitches (switchA.get(), switchB.get());
     polled = true;
     addAndMakeVisible (*view);
     setColour (accentColour);
+}
+
+std::unique_ptr<OnOffContainer> DoubleFilterContainer::createSwitch (Parameter* parameter, const juce::String& text)
+{
+    if (parameter == nullptr)
+        return nullptr;
+    auto toggle = std::make_unique<OnOffContainer> (parameter, std::string(), std::vector<std::string> { text.toStdString(), text.toStdString() });
+    toggle->marginFlags = { false, false, false, false };
+    // No title strip: the switch shows only its text, in a plain box.
+    toggle->removeTitle();
+    toggle->lookAndFeel.squareBox = false;
+    return toggle;
 }
 
 DoubleFilterContainer::~DoubleFilterContainer()
@@ -77,10 +91,10 @@ void DoubleFilterContainer::setColour (juce::Colour colour)
     view->accentColour = colour;
     view->handleColourA = lighterShade (colour);
     view->handleColourB = darkerShade (colour);
-    if (view->switchB != nullptr)
-        view->switchB->setColour (view->handleColourB);
-    if (view->switchA != nullptr)
-        view->switchA->setColour (view->handleColourA);
+    if (switchB != nullptr)
+        switchB->setColour (view->handleColourB);
+    if (switchA != nullptr)
+        switchA->setColour (view->handleColourA);
 }
 
 void DoubleFilterContainer::attach (juce::AudioProcessorValueTreeState& state)
@@ -100,7 +114,7 @@ void DoubleFilterContainer::attach (juce::AudioProcessorValueTreeState& state)
         }
     }
 
-    for (auto* s : { view->switchA.get(), view->switchB.get() })
+    for (auto* s : { switchA.get(), switchB.get() })
         if (s != nullptr)
             s->attach (state);
     view->parameterState = &state;
@@ -127,7 +141,7 @@ void DoubleFilterContainer::parameterChanged (const juce::String& parameterId, f
 
 void DoubleFilterContainer::refresh()
 {
-    for (auto* s : { view->switchA.get(), view->switchB.get() })
+    for (auto* s : { switchA.get(), switchB.get() })
         if (s != nullptr)
             s->refresh();
     view->refreshLiveValue();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/containers/OnOffContainer.h"
 #include "ui/containers/UIContainer.h"
 #include "ui/views/DoubleFilterView.h"
 
@@ -53,7 +54,12 @@ public:
     // Each channel 255 - (255 - channel) x 0.8333333, truncated; alpha kept.
     static juce::Colour lighterShade (juce::Colour colour);
 
+    // An on/off switch over the parameter showing text whether on or off, without title or margins; null without a parameter.
+    static std::unique_ptr<OnOffContainer> createSwitch (Parameter* parameter, const juce::String& text);
+
     std::unique_ptr<DoubleFilterView> view;
+    // Filter 1's "LP" and filter 2's "HP" switch, shown in the view; null where a filter has no enable parameter.
+    std::unique_ptr<OnOffContainer> switchA, switchB;
 
 private:
     // The ids of the view's eight ranges, null ones empty; filter 1's four, then filter 2's.

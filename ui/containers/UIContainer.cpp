@@ -2,7 +2,7 @@
 
 #include "processor/HostParameters.h"
 #include "processor/PluginProcessor.h"
-#include "editor/IconPath.h"
+#include "ui/lookandfeel/IconPath.h"
 #include "ui/lookandfeel/LayoutMetrics.h"
 
 #include <algorithm>

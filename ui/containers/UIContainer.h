@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/parameters/Parameter.h"
-#include "editor/DesignRecords.h"
+#include "ui/containers/ControlEditorEntry.h"
 #include "ui/containers/UIContainerDelegate.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

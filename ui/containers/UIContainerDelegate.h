@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/DesignRecords.h"
+#include "ui/containers/ControlEditorEntry.h"
 
 #include <vector>
 

@@ -3,7 +3,6 @@
 #include "dsp/maths/NoteScale.h"
 #include "dsp/parameters/Parameter.h"
 #include "processor/HostParameters.h"
-#include "ui/containers/OnOffContainer.h"
 #include "ui/lookandfeel/LayoutMetrics.h"
 
 #include <algorithm>
@@ -35,8 +34,6 @@ bool idMatches (const std::unique_ptr<ParameterSpan>& span, const juce::String& 
 DoubleFilterView::DoubleFilterView (const FilterGroup& groupA, const FilterGroup& groupB)
     : sourcesA (groupA), sourcesB (groupB), labelA (std::make_unique<juce::Label>()), labelB (std::make_unique<juce::Label>())
 {
-    switchA = createSwitch (groupA[switchEntry], "LP");
-    switchB = createSwitch (groupB[switchEntry], "HP");
     for (int i = 0; i < 4; ++i)
     {
         spansA[(size_t) i] = spanOf (groupA[(size_t) i]);
@@ -49,15 +46,19 @@ DoubleFilterView::DoubleFilterView (const FilterGroup& groupA, const FilterGroup
         label->setInterceptsMouseClicks (false, false);
         addAndMakeVisible (*label);
     }
-    for (auto* s : { switchA.get(), switchB.get() })
-        if (s != nullptr)
-            addAndMakeVisible (*s);
 }
 
-DoubleFilterView::~DoubleFilterView()
+DoubleFilterView::~DoubleFilterView() = default;
+
+void DoubleFilterView::setSwitches (juce::Component* switchOfA, juce::Component* switchOfB)
 {
-    switchB.reset();
-    switchA.reset();
+    switchA = switchOfA;
+    switchB = switchOfB;
+    for (auto* s : { switchA, switchB })
+        if (s != nullptr)
+            addAndMakeVisible (*s);
+    if (! getLocalBounds().isEmpty())
+        resized();
 }
 
 int DoubleFilterView::chooseFilter (juce::Point<int> press, juce::Point<int> handleOfA, juce::Point<int> handleOfB, bool aEnabled, bool bEnabled) noexcept
@@ -243,25 +244,7 @@ void DoubleFilterView::paint (juce::Graphics& g)
         }
     }
 
-    if (showLive)
-    {
-        const auto c = accentColour;
-        g.setColour (juce::Colour ((juce::uint8) (c.getRed() / 2), (juce::uint8) (c.getGreen() / 2), (juce::uint8) (c.getBlue() / 2), (juce::uint8) 0x66));
-        g.fillPath (livePath);
-    }
-
-    const auto faint = dimmed || ! (aOn || bOn);
-    g.setGradientFill (juce::ColourGradient (accentColour.withAlpha (faint ? (juce::uint8) 0x66 : (juce::uint8) 0xff), 0.0f, h * 0.5f,
-                                             accentColour.withAlpha (faint ? (juce::uint8) 0x1a : (juce::uint8) 0x66), 0.0f, h, false));
-    g.fillPath (responsePath);
-
-    if (showLive)
-    {
-        g.setColour (juce::Colour (0x80ffffff));
-        g.strokePath (livePath, juce::PathStrokeType (t));
-    }
-    g.setColour (juce::Colours::white);
-    g.strokePath (responsePath, juce::PathStrokeType (t));
+    paintResponse (g, responsePath, showLive ? &livePath : nullptr, accentColour, dimmed || ! (aOn || bOn), h, t);
 
     g.setColour (handleColourA);
     g.fillPath (handlePathA);
@@ -353,16 +336,4 @@ void DoubleFilterView::applyDrag (const juce::MouseEvent& e)
     (draggingA ? handleA : handleB) = e.getPosition();
     responsePath.clear();
     repaint();
-}
-
-std::unique_ptr<OnOffContainer> DoubleFilterView::createSwitch (Parameter* parameter, const juce::String& text)
-{
-    if (parameter == nullptr)
-        return nullptr;
-    auto toggle = std::make_unique<OnOffContainer> (parameter, std::string(), std::vector<std::string> { text.toStdString(), text.toStdString() });
-    toggle->marginFlags = { false, false, false, false };
-    // No title strip: the switch shows only its text, in a plain box.
-    toggle->removeTitle();
-    toggle->lookAndFeel.squareBox = false;
-    return toggle;
 }

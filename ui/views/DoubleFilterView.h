@@ -8,13 +8,13 @@
 #include <atomic>
 #include <memory>
 
-class OnOffContainer;
 class Parameter;
 
 // A low-pass (A) and a high-pass (B) filter drawn together over a
 // logarithmic frequency axis, each with a draggable handle, a readout and,
-// when its group has one, an on/off switch. The owning container sets the
-// host parameters, parameter state, enabled flags and live pointers at attach.
+// when its group has one, an on/off switch that the owning container makes
+// and hands over (setSwitches). The container sets the host parameters,
+// parameter state, enabled flags and live pointers at attach.
 // Message thread, except configure (any thread).
 class DoubleFilterView : public UIView
 {
@@ -40,6 +40,10 @@ public:
     // target = (v - start) / (end - start), unclamped (0 for an empty span).
     virtual void valueToProportion (float v, std::atomic<float>* target, const ParameterSpan* span);
 
+    // Shows the switches of filter A and B (either may be null; not owned: they must outlive
+    // their place in this view) and lays them out over the readouts' row.
+    void setSwitches (juce::Component* switchOfA, juce::Component* switchOfB);
+
     // A listened parameter changed (any thread): stores what it moves and sets needsRepaint.
     void configure (const juce::String& parameterId, float value);
     // Editor timer: takes changed live values; repaints (handles and response rebuilt) when needed.
@@ -62,7 +66,9 @@ public:
     std::int64_t octaves = FilterAxis::octaves;
     float rangeDb = FilterAxis::rangeDb;
     std::atomic<bool> needsRepaint { false };
-    std::unique_ptr<OnOffContainer> switchA, switchB;
+    // The owning container's switches; null where a filter has none.
+    juce::Component* switchA = nullptr;
+    juce::Component* switchB = nullptr;
     std::unique_ptr<juce::Label> labelA, labelB;
     bool dragging = false;
     bool draggingA = false;
@@ -83,8 +89,6 @@ private:
     void updateHandles();
     void applyDrag (const juce::MouseEvent& e);
     void updateLabel (juce::Label& label, bool enabled, float frequency, float resonance);
-    // An on/off switch over the parameter showing text whether on or off, without title or margins; null without a parameter.
-    static std::unique_ptr<OnOffContainer> createSwitch (Parameter* parameter, const juce::String& text);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DoubleFilterView)
 };

@@ -120,3 +120,26 @@ void setFrequencyFromProportion (float proportion, juce::RangedAudioParameter* p
     if (parameter != nullptr && span != nullptr)
         HostParameters::setPlainValueNotifyingHost (*parameter, frequencyAtProportion (proportion, *span));
 }
+
+void paintResponse (juce::Graphics& g, const juce::Path& response, const juce::Path* live, juce::Colour accent, bool faint, float height,
+                    float lineThickness)
+{
+    if (live != nullptr)
+    {
+        g.setColour (juce::Colour ((juce::uint8) (accent.getRed() / 2), (juce::uint8) (accent.getGreen() / 2), (juce::uint8) (accent.getBlue() / 2),
+                                   (juce::uint8) 0x66));
+        g.fillPath (*live);
+    }
+
+    g.setGradientFill (juce::ColourGradient (accent.withAlpha (faint ? (juce::uint8) 0x66 : (juce::uint8) 0xff), 0.0f, height * 0.5f,
+                                             accent.withAlpha (faint ? (juce::uint8) 0x1a : (juce::uint8) 0x66), 0.0f, height, false));
+    g.fillPath (response);
+
+    if (live != nullptr)
+    {
+        g.setColour (juce::Colour (0x80ffffff));
+        g.strokePath (*live, juce::PathStrokeType (lineThickness));
+    }
+    g.setColour (juce::Colours::white);
+    g.strokePath (response, juce::PathStrokeType (lineThickness));
+}

@@ -72,6 +72,13 @@ float responseLevel (const TorvinDSP::BiquadCoefficients* designed, const Filter
 // The closed response path over a w x h view: one point per pixel column.
 juce::Path buildResponsePath (const FilterSection* sections, int count, const ResponseStyle& style, float width, float height);
 
+// Paints a filter view's response over a view of the given height: the live
+// response (when given) filled in the half-dark accent, the response filled
+// with the accent fading from the middle down (fainter when faint), the live
+// outline in half-white, then the response outline in white.
+void paintResponse (juce::Graphics& g, const juce::Path& response, const juce::Path* live, juce::Colour accent, bool faint, float height,
+                    float lineThickness);
+
 // proportion = (n(frequency) - n(start)) / (n(end) - n(start)) over the span
 // in note space; 0 for a span whose ends are equal.
 void frequencyToProportion (float frequency, float* proportion, const ParameterSpan* span);

@@ -99,23 +99,6 @@ void FilterView::paint (juce::Graphics& g)
             livePath = buildPath (noteToFrequency (xShownLive), yShownLive);
     }
 
-    if (showLive)
-    {
-        const auto c = accentColour;
-        g.setColour (juce::Colour ((juce::uint8) (c.getRed() / 2), (juce::uint8) (c.getGreen() / 2), (juce::uint8) (c.getBlue() / 2), (juce::uint8) 0x66));
-        g.fillPath (livePath);
-    }
-
-    g.setGradientFill (juce::ColourGradient (accentColour.withAlpha (dimmed ? (juce::uint8) 0x66 : (juce::uint8) 0xff), 0.0f, h * 0.5f,
-                                             accentColour.withAlpha (dimmed ? (juce::uint8) 0x1a : (juce::uint8) 0x66), 0.0f, h, false));
-    g.fillPath (responsePath);
-
-    if (showLive)
-    {
-        g.setColour (juce::Colour (0x80ffffff));
-        g.strokePath (livePath, juce::PathStrokeType (t));
-    }
-    g.setColour (juce::Colours::white);
-    g.strokePath (responsePath, juce::PathStrokeType (t));
+    paintResponse (g, responsePath, showLive ? &livePath : nullptr, accentColour, dimmed, h, t);
     g.drawRect (juce::Rectangle<float> (0.0f, 0.0f, w, h), t * 0.5f);
 }

@@ -1,0 +1,179 @@
+#include "editor/browser/BrowserListBoxItem.h"
+
+#include "ui/lookandfeel/LayoutMetrics.h"
+
+#include "editor/browser/BrowserIconPaths.h"
+
+namespace
+{
+std::unique_ptr<juce::ScopedLock> lockIfAny (const juce::CriticalSection* lock)
+{
+    return lock != nullptr ? std::make_unique<juce::ScopedLock> (*lock) : nullptr;
+}
+} // namespace
+
+//==============================================================================
+BrowserItemButton::BrowserItemButton() = default;
+BrowserItemButton::~BrowserItemButton() = default;
+
+void BrowserItemButton::paintButton (juce::Graphics& g, bool, bool)
+{
+    if (item == nullptr)
+        return;
+
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    auto colour = juce::Colour (0xffffffff);
+    const juce::PathStrokeType stroke (getLineThickness(), juce::PathStrokeType::curved, juce::PathStrokeType::butt);
+
+    if (item->isDirectory != 0)
+    {
+        g.setColour (colour);
+
+        switch (static_cast<PresetDirectory*> (item)->getKind())
+        {
+            case DirectoryKind::user:
+                g.fillPath (createUserFolderPath (w, h));
+                break;
+
+            case DirectoryKind::favourites:
+            {
+                const auto star = StarPath().createPath (0.0f, 0.0f, w, h);
+                g.fillPath (star);
+                g.strokePath (star, stroke);
+                break;
+            }
+
+            case DirectoryKind::folder:
+                g.strokePath (PresetPackPath().createPath (0.0f, 0.0f, w, h), stroke);
+                break;
+
+            default:
+                break;
+        }
+
+        return;
+    }
+
+    if (getState() != juce::Button::buttonNormal)
+        colour = colour.darker (0.2f);
+
+    g.setColour (colour);
+    const auto star = StarPath().createPath (0.0f, 0.0f, w, h);
+
+    if (getToggleState())
+        g.fillPath (star);
+
+    g.strokePath (star, stroke);
+}
+
+//==============================================================================
+BrowserListBoxItem::BrowserListBoxItem (BrowserListBoxItemDelegate* itemDelegate, const juce::CriticalSection* lock)
+    : delegate (itemDelegate), presetLock (lock)
+{
+    setInterceptsMouseClicks (false, true);
+    addAndMakeVisible (button);
+    button.setClickingTogglesState (true);
+    // A click on the row leaves the keyboard focus to the list, so Return never flips a star.
+    button.setWantsKeyboardFocus (false);
+    button.setMouseClickGrabsKeyboardFocus (false);
+    button.onClick = [this] { starClicked(); };
+}
+
+BrowserListBoxItem::~BrowserListBoxItem() = default;
+
+void BrowserListBoxItem::setItem (PresetObject* newItem)
+{
+    item = newItem;
+    button.item = newItem;
+
+    if (item == nullptr)
+    {
+        button.setToggleState (false, juce::dontSendNotification);
+        repaint();
+        return;
+    }
+
+    if (item->isDirectory != 0)
+    {
+        // A click on a folder's picture selects the row like a click on its name.
+        button.setEnabled (false);
+        button.setInterceptsMouseClicks (false, false);
+        button.setToggleState (false, juce::dontSendNotification);
+    }
+    else
+    {
+        bool favourite = false;
+
+        {
+            const auto guard = lockIfAny (presetLock);
+            favourite = static_cast<Preset*> (item)->favourite;
+        }
+
+        button.setEnabled (true);
+        button.setInterceptsMouseClicks (true, true);
+        button.setToggleState (favourite, juce::dontSendNotification);
+    }
+
+    repaint();
+}
+
+void BrowserListBoxItem::starClicked()
+{
+    if (item == nullptr || item->isDirectory != 0)
+        return;
+
+    auto* preset = static_cast<Preset*> (item);
+
+    {
+        const auto guard = lockIfAny (presetLock);
+        preset->setFavourite (button.getToggleState());
+    }
+
+    if (delegate != nullptr)
+        delegate->favouriteToggled (preset);
+}
+
+void BrowserListBoxItem::resized()
+{
+    const auto s = getHeight() - 2;
+    button.setBounds (1, 1, s, s);
+}
+
+void BrowserListBoxItem::paint (juce::Graphics& g)
+{
+    if (item == nullptr)
+        return;
+
+    const auto s = getHeight() - 2;
+    auto nameWidth = getWidth() - 6 - s;
+    g.setColour (juce::Colour (0xffffffff));
+
+    // A user preset carries the user folder's picture at the row's end, so it is told apart
+    // from a factory preset of the same name.
+    if (isUserPreset())
+    {
+        const auto mark = userMarkBounds();
+        g.fillPath (createUserFolderPath ((float) mark.getWidth(), (float) mark.getHeight()),
+                    juce::AffineTransform::translation ((float) mark.getX(), (float) mark.getY()));
+        nameWidth = mark.getX() - (s + 6);
+    }
+
+    g.setFont (getLightFont().withHeight ((float) getHeight() * 0.75f));
+    g.drawText (item->name, s + 6, 1, std::max (0, nameWidth), getHeight() - 2, juce::Justification::left, true);
+}
+
+bool BrowserListBoxItem::isUserPreset() const
+{
+    if (item == nullptr || item->isDirectory != 0)
+        return false;
+
+    const auto guard = lockIfAny (presetLock);
+    return static_cast<const Preset*> (item)->kind == PresetKind::user;
+}
+
+juce::Rectangle<int> BrowserListBoxItem::userMarkBounds() const
+{
+    const auto side = juce::roundToInt ((float) (getHeight() - 2) * 0.7f);
+    return { getWidth() - side - (getHeight() - side) / 2 - 2, (getHeight() - side) / 2, side, side };
+}

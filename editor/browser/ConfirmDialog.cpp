@@ -1,0 +1,122 @@
+#include "editor/browser/ConfirmDialog.h"
+
+ConfirmDialog::ConfirmDialog (ConfirmDialogDelegate* confirmDelegate)
+    : delegate (confirmDelegate)
+{
+    addAndMakeVisible (messageLabel);
+    messageLabel.setLookAndFeel (&lookAndFeel);
+    messageLabel.setText (questionFor (deletePreset), juce::dontSendNotification);
+    messageLabel.setJustificationType (juce::Justification::centred);
+
+    cancelButton.setButtonText ("CANCEL");
+    confirmButton.setButtonText ("DELETE");
+
+    addAndMakeVisible (cancelButton);
+    addAndMakeVisible (confirmButton);
+    styleButton (cancelButton, juce::Colour (cancelColour));
+    styleButton (confirmButton, juce::Colour (deleteColour));
+
+    cancelButton.onClick = [this] { setVisible (false); };
+    confirmButton.onClick = [this] { confirm(); };
+}
+
+ConfirmDialog::~ConfirmDialog()
+{
+    messageLabel.setLookAndFeel (nullptr);
+    confirmButton.setLookAndFeel (nullptr);
+    cancelButton.setLookAndFeel (nullptr);
+}
+
+juce::String ConfirmDialog::questionFor (int dialogMode)
+{
+    if (dialogMode == loadFailed)
+        return "The preset could not be loaded.";
+
+    return dialogMode == overwritePreset ? "Are you sure you want to overwrite this preset?"
+                                         : "Are you sure you want to delete this preset?";
+}
+
+juce::String ConfirmDialog::failureFor (int dialogMode)
+{
+    return dialogMode == overwritePreset ? "The preset could not be saved."
+                                         : "The preset could not be deleted.";
+}
+
+void ConfirmDialog::setMode (int newMode)
+{
+    mode = newMode;
+    const bool overwrite = mode == overwritePreset;
+    const bool notice = mode == loadFailed;
+    confirmButton.setButtonText (overwrite ? "SAVE" : "DELETE");
+    confirmButton.setVisible (! notice);
+    cancelButton.setButtonText (notice ? "OK" : "CANCEL");
+    messageLabel.setText (questionFor (mode), juce::dontSendNotification);
+    confirmButton.setColour (juce::TextButton::textColourOnId, juce::Colour (overwrite ? accentColour : deleteColour));
+    resized();
+}
+
+void ConfirmDialog::showLoadFailure (const juce::String& presetName)
+{
+    noticeName = presetName;
+    setMode (loadFailed);
+    setVisible (true);
+    // Shown again when the dialog already stood open with another name.
+    messageLabel.setText (noticeText(), juce::dontSendNotification);
+}
+
+juce::String ConfirmDialog::noticeText() const
+{
+    return noticeName.isEmpty() ? questionFor (loadFailed) : noticeName + " could not be loaded.";
+}
+
+void ConfirmDialog::confirm()
+{
+    if (delegate == nullptr || mode == loadFailed)
+        return;
+
+    if (delegate->confirmed (mode))
+        setVisible (false);
+    else
+        messageLabel.setText (failureFor (mode), juce::dontSendNotification);
+}
+
+void ConfirmDialog::visibilityChanged()
+{
+    if (! isVisible())
+        return;
+
+    // A question left over from a failed attempt must not greet the next one.
+    messageLabel.setText (mode == loadFailed ? noticeText() : questionFor (mode), juce::dontSendNotification);
+    toFront (true);
+    (mode == loadFailed ? cancelButton : confirmButton).toFront (true);
+}
+
+bool ConfirmDialog::keyPressed (const juce::KeyPress& key)
+{
+    if (key.isKeyCode (juce::KeyPress::escapeKey))
+    {
+        setVisible (false);
+        return true;
+    }
+
+    // A question's Return goes to its focused confirm button; the notice has nothing to confirm.
+    if (key.isKeyCode (juce::KeyPress::returnKey) && mode == loadFailed)
+    {
+        setVisible (false);
+        return true;
+    }
+
+    return false;
+}
+
+void ConfirmDialog::resized()
+{
+    placeDialogBox (0.3f, 0.4f);
+    const auto half = dialogBox.getHeight() * 0.5f;
+    const auto gap = half * 0.1f;
+    const auto by = dialogBox.getY();
+
+    messageLabel.setBounds ((int) dialogBox.getX(), (int) by, (int) dialogBox.getWidth(), (int) (half - gap * 0.5f));
+    // The notice's single button sits in the middle.
+    placeButtons (confirmButton, cancelButton, half + by + gap, half - gap, gap, mode == loadFailed);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "editor/browser/Dialog.h"
+
+// Receives the answer of a ConfirmDialog.
+class ConfirmDialogDelegate
+{
+public:
+    virtual ~ConfirmDialogDelegate() = default;
+
+    // The user pressed the confirm button; mode is the dialog's mode. Returns whether the action
+    // worked: the dialog then hides, otherwise it stays open and says the action failed.
+    virtual bool confirmed (int mode) = 0;
+};
+
+// Asks whether to delete the selected preset or to overwrite a preset, or tells that a preset
+// could not be loaded (a notice with one button that closes it). Escape works as CANCEL.
+// Message thread.
+class ConfirmDialog : public Dialog
+{
+public:
+    enum Mode
+    {
+        deletePreset = 0,
+        overwritePreset = 1,
+        loadFailed = 2
+    };
+
+    explicit ConfirmDialog (ConfirmDialogDelegate* delegate);
+    ~ConfirmDialog() override;
+
+    // Sets the wording, the confirm button's text and its frame colour for the mode.
+    void setMode (int newMode);
+    // Shows the load-failure notice for the preset of that name.
+    void showLoadFailure (const juce::String& presetName);
+
+    // The confirm button's action: asks the delegate, then hides on success or shows the
+    // failure. Does nothing without a delegate or for the notice.
+    void confirm();
+
+    void visibilityChanged() override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    static juce::String questionFor (int mode);
+    static juce::String failureFor (int mode);
+
+    ConfirmDialogDelegate* delegate;   // not owned
+    juce::Label messageLabel;
+    juce::TextButton confirmButton;
+    juce::TextButton cancelButton;
+    int mode = deletePreset;
+    juce::String noticeName;   // the preset the load-failure notice names
+
+private:
+    juce::String noticeText() const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConfirmDialog)
+};

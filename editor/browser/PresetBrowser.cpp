@@ -1,0 +1,542 @@
+#include "editor/browser/PresetBrowser.h"
+
+#include "ui/lookandfeel/LayoutMetrics.h"
+
+#include "presets/PresetManager.h"
+
+#include <algorithm>
+
+namespace
+{
+const juce::Colour accent (0xff00b8f8);
+const juce::Colour dark (0xff1d1d1d);
+const juce::Colour darkBrightened = dark.brighter (0.04f);
+} // namespace
+
+PresetBrowser::PresetBrowser (std::vector<juce::String> categoryNames, bool showsPacks)
+    : showsPresetPacks (showsPacks), categories (std::move (categoryNames))
+{
+    if (showsPresetPacks)
+        addAndMakeVisible (packInfoView);
+
+    if (! categories.empty())
+    {
+        categoriesSelector.delegate = this;
+        categoriesSelector.addCategoryToggles (categories);
+        saveAsDialog.categoriesSelector.addCategoryToggles (categories);
+        addAndMakeVisible (categoriesSelector);
+    }
+
+    addAndMakeVisible (searchEditor);
+    searchEditor.setColour (juce::TextEditor::backgroundColourId, darkBrightened);
+    searchEditor.setColour (juce::TextEditor::outlineColourId, dark);
+    searchEditor.setColour (juce::TextEditor::focusedOutlineColourId, accent);
+    searchEditor.setTextToShowWhenEmpty ("SEARCH...", juce::Colour (0xff808080));
+    searchEditor.onTextChange = [this]
+    {
+        if (delegate != nullptr)
+            delegate->searchTextChanged (searchEditor.getText());
+    };
+    // The search box keeps Escape from the browser; it closes the browser as it does elsewhere.
+    searchEditor.onEscapeKey = [this] { setVisible (false); };
+
+    for (auto* list : { &directoryListBox, &presetListBox })
+    {
+        addAndMakeVisible (*list);
+        list->setColour (juce::ListBox::backgroundColourId, dark.withAlpha ((juce::uint8) 0xb2));
+        list->getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, accent);
+    }
+
+    directoryListModel.delegate = this;
+    presetListModel.delegate = this;
+    directoryListBox.setModel (&directoryListModel);
+    presetListBox.setModel (&presetListModel);
+
+    for (auto* button : { &saveButton, &saveAsButton, &deleteButton, &doneButton })
+    {
+        addAndMakeVisible (*button);
+        button->setLookAndFeel (&buttonLookAndFeel);
+        button->setColour (juce::TextButton::buttonColourId, darkBrightened);
+        button->setColour (juce::TextButton::textColourOnId, accent);
+        button->setColour (juce::TextButton::buttonOnColourId, dark);
+    }
+
+    deleteButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xffff6759));
+    doneButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff808080));
+    saveButton.setButtonText ("SAVE");
+    saveAsButton.setButtonText ("SAVE AS...");
+    deleteButton.setButtonText ("DELETE");
+    doneButton.setButtonText ("DONE");
+
+    saveButton.onClick = [this]
+    {
+        pendingSaveAs.reset();
+
+        // With nothing loaded there is nothing to save over: ask for a name instead.
+        if (! isLoaded (currentPreset))
+        {
+            showSaveAsDialog();
+            return;
+        }
+
+        ask (ConfirmDialog::overwritePreset);
+    };
+    deleteButton.onClick = [this]
+    {
+        pendingSaveAs.reset();
+        ask (ConfirmDialog::deletePreset);
+    };
+    saveAsButton.onClick = [this] { showSaveAsDialog(); };
+    doneButton.onClick = [this] { setVisible (false); };
+
+    saveButton.setEnabled (false);
+    deleteButton.setEnabled (false);
+
+    addAndMakeVisible (confirmDialog);
+    addAndMakeVisible (saveAsDialog);
+    confirmDialog.setVisible (false);
+    saveAsDialog.setVisible (false);
+    confirmDialog.addComponentListener (this);
+    saveAsDialog.addComponentListener (this);
+}
+
+PresetBrowser::~PresetBrowser()
+{
+    confirmDialog.removeComponentListener (this);
+    saveAsDialog.removeComponentListener (this);
+
+    for (auto* button : { &saveButton, &saveAsButton, &deleteButton, &doneButton })
+        button->setLookAndFeel (nullptr);
+
+    directoryListBox.setModel (nullptr);
+    presetListBox.setModel (nullptr);
+}
+
+void PresetBrowser::setPresetManager (PresetManager* manager)
+{
+    presetManager = manager;
+    saveAsDialog.fileExtension = manager != nullptr ? juce::String (manager->extension) : juce::String();
+    directoryListModel.presetLock = presetLock();
+    presetListModel.presetLock = presetLock();
+}
+
+const juce::CriticalSection* PresetBrowser::presetLock() const
+{
+    return presetManager != nullptr ? &presetManager->getLock() : nullptr;
+}
+
+void PresetBrowser::setDirectories (std::vector<PresetObject*> directories)
+{
+    directoryListModel.setItems (std::move (directories));
+    const juce::ScopedValueSetter<bool> quiet (reportRows, false);
+    directoryListBox.updateContent();
+    presetListBox.updateContent();
+    presetListBox.repaint();
+    syncDirectorySelection();
+}
+
+void PresetBrowser::syncDirectorySelection()
+{
+    if (presetManager == nullptr)
+        return;
+
+    PresetObject* shown = nullptr;
+    {
+        const juce::ScopedLock sl (presetManager->getLock());
+        shown = presetManager->selectedDirectory;
+    }
+
+    if (shown == nullptr)
+        for (auto* item : directoryListModel.items)
+            if (item != nullptr && item->isDirectory != 0 && static_cast<PresetDirectory*> (item)->getKind() == DirectoryKind::all)
+                shown = item;
+
+    const auto row = directoryListModel.indexOf (shown);
+    const juce::ScopedValueSetter<bool> quiet (reportRows, false);
+
+    if (row < 0)
+        directoryListBox.deselectAllRows();
+    else if (row != directoryListBox.getLastRowSelected() || directoryListBox.getNumSelectedRows() != 1)
+        directoryListBox.selectRow (row);
+}
+
+void PresetBrowser::setPresets (std::vector<PresetObject*> presets)
+{
+    presetListModel.setItems (std::move (presets));
+
+    {
+        // The list box trims or keeps the old row numbers, which may now hold other presets;
+        // that must not load anything.
+        const juce::ScopedValueSetter<bool> quiet (reportRows, false);
+        directoryListBox.updateContent();
+        presetListBox.updateContent();
+    }
+
+    syncPresetSelection();
+    presetListBox.repaint();
+}
+
+void PresetBrowser::syncPresetSelection()
+{
+    const juce::ScopedValueSetter<bool> quiet (reportRows, false);
+    const auto row = presetListModel.indexOf (currentPreset);
+
+    if (row < 0)
+        presetListBox.deselectAllRows();
+    else if (row != presetListBox.getLastRowSelected() || presetListBox.getNumSelectedRows() != 1)
+        presetListBox.selectRow (row);
+}
+
+juce::String PresetBrowser::loadedIdentity() const
+{
+    if (presetManager == nullptr)
+        return currentPreset != nullptr ? currentPreset->path + "\n" + currentPreset->name : juce::String();
+
+    const juce::ScopedLock sl (presetManager->getLock());
+    const auto* loaded = presetManager->loadedPreset;
+
+    if (loaded == nullptr)
+        return {};
+
+    return juce::String (loaded->kind) + "\n" + juce::String (loaded->entryIndex) + "\n" + loaded->path + "\n" + loaded->name;
+}
+
+bool PresetBrowser::isLoaded (const Preset* preset) const
+{
+    if (preset == nullptr)
+        return false;
+
+    if (presetManager == nullptr)
+        return true;
+
+    const juce::ScopedLock sl (presetManager->getLock());
+    return presetManager->loadedPreset == preset;
+}
+
+void PresetBrowser::updateActionButtons()
+{
+    const bool editable = currentPreset != nullptr && currentPreset->kind == PresetKind::user && isLoaded (currentPreset);
+    saveButton.setEnabled (editable);
+    deleteButton.setEnabled (editable);
+}
+
+void PresetBrowser::selectPreset (Preset* preset)
+{
+    const auto row = presetListModel.indexOf (preset);
+
+    if (row != presetListBox.getLastRowSelected())
+    {
+        if (row < 0)
+            presetListBox.deselectAllRows();
+        else
+            presetListBox.selectRow (row);
+    }
+
+    currentPreset = preset;
+    updateActionButtons();
+
+    if (preset == nullptr)
+        return;
+
+    const auto presetCategories = presetManager != nullptr ? presetManager->getCategories (preset) : preset->categories;
+
+    for (auto& toggle : categoriesSelector.toggles)
+    {
+        const auto key = toggle->getButtonText().toLowerCase();
+        const bool has = std::find (presetCategories.begin(), presetCategories.end(), key) != presetCategories.end();
+        toggle->setColour (juce::TextButton::textColourOffId, juce::Colour (has ? 0xffffffff : 0x00000000));
+    }
+
+    if (preset->directory != nullptr)
+        packInfoView.setDirectory (*preset->directory, presetLock());
+
+    // A name being typed stays as it is.
+    if (preset->kind != PresetKind::defaultPreset && ! saveAsDialog.isVisible())
+    {
+        saveAsDialog.setName (preset->name);
+        saveAsDialog.categoriesSelector.setSelectedCategories (presetCategories);
+    }
+}
+
+void PresetBrowser::showSaveAsDialog()
+{
+    pendingSaveAs.reset();
+    dialogTarget = loadedIdentity();
+    saveAsDialog.setVisible (true);
+}
+
+void PresetBrowser::ask (int mode)
+{
+    dialogTarget = loadedIdentity();
+    confirmDialog.setMode (mode);
+    confirmDialog.setVisible (true);
+}
+
+void PresetBrowser::closeDialogs()
+{
+    pendingSaveAs.reset();
+    confirmDialog.setVisible (false);
+    saveAsDialog.setVisible (false);
+    dialogTarget = {};
+}
+
+void PresetBrowser::closeStaleDialogs()
+{
+    // The load-failure notice reports what happened and is about no preset: it stays.
+    const bool asking = saveAsDialog.isVisible()
+                        || (confirmDialog.isVisible() && confirmDialog.mode != ConfirmDialog::loadFailed);
+
+    if (asking && loadedIdentity() != dialogTarget)
+        closeDialogs();
+}
+
+bool PresetBrowser::hasOpenDialog() const
+{
+    return confirmDialog.isVisible() || saveAsDialog.isVisible();
+}
+
+void PresetBrowser::showLoadFailure (const juce::String& presetName)
+{
+    syncPresetSelection();
+    updateActionButtons();
+
+    if (! isVisible())
+        return;
+
+    closeDialogs();
+    confirmDialog.showLoadFailure (presetName);
+}
+
+void PresetBrowser::showFilter (PresetDirectory* directory, const juce::String& text)
+{
+    {
+        const juce::ScopedValueSetter<bool> quiet (reportRows, false);
+        const auto row = directory != nullptr ? directoryListModel.indexOf (directory) : -1;
+
+        if (row < 0)
+            directoryListBox.deselectAllRows();
+        else
+            directoryListBox.selectRow (row);
+    }
+
+    searchEditor.setText (text, false);
+}
+
+void PresetBrowser::componentVisibilityChanged (juce::Component& component)
+{
+    if (! component.isVisible() && ! hasOpenDialog())
+        focusPresetList();
+}
+
+void PresetBrowser::focusPresetList()
+{
+    // Focus only: the list must never be raised above a dialog that stays open.
+    if (presetListBox.isShowing())
+        presetListBox.grabKeyboardFocus();
+}
+
+bool PresetBrowser::userPresetExists (const juce::String& name) const
+{
+    const auto matches = [&name] (const PresetObject* object)
+    {
+        const auto* preset = object != nullptr && object->isDirectory == 0 ? static_cast<const Preset*> (object) : nullptr;
+        return preset != nullptr && preset->kind == PresetKind::user && preset->name.equalsIgnoreCase (name);
+    };
+
+    if (presetManager == nullptr)
+        return std::any_of (presetListModel.items.begin(), presetListModel.items.end(), matches);
+
+    // The disk as it is now decides: another instance, or the user, may have put a file of that
+    // name there since this instance listed the folder.
+    if (presetManager->userPresetFileExists (name))
+        return true;
+
+    const juce::ScopedLock sl (presetManager->getLock());
+    return std::any_of (presetManager->presets.begin(), presetManager->presets.end(), matches);
+}
+
+void PresetBrowser::visibilityChanged()
+{
+    // A question left open would come back armed the next time, about another preset.
+    if (! isVisible())
+    {
+        closeDialogs();
+        return;
+    }
+
+    presetListBox.toFront (true);
+    confirmDialog.toFront (false);
+    saveAsDialog.toFront (false);
+    showSelectedPreset();
+    syncDirectorySelection();
+}
+
+void PresetBrowser::showSelectedPreset()
+{
+    if (const auto row = presetListBox.getSelectedRow(); row >= 0)
+        presetListBox.scrollToEnsureRowIsOnscreen (row);
+}
+
+void PresetBrowser::paint (juce::Graphics& g)
+{
+    // The panel as it looks over the editor's background, but opaque: the page's knobs no
+    // longer show through the lists' empty areas.
+    g.setColour (dark.overlaidWith (accent.darker (2.0f).withAlpha ((juce::uint8) 0xe6)));
+    g.fillRoundedRectangle (contentBounds.toFloat(), (float) contentBounds.getHeight() * 0.015f);
+}
+
+void PresetBrowser::resized()
+{
+    const auto W = (float) getWidth();
+    const auto H = (float) getHeight();
+    contentBounds = getLocalBounds();
+
+    const auto m = 0.03f * H;
+    const auto h = m / 2.0f;
+    const auto side = 0.3f * W;
+
+    packInfoView.setBounds ((int) h, (int) h, (int) (side - m), (int) (H - m));
+
+    const auto R = showsPresetPacks ? juce::Rectangle<float> (side, 0.0f, W - side, H) : getLocalBounds().toFloat();
+    const auto l = 0.89f * R.getHeight();
+    const auto top = 0.11f * l;
+    const auto p = 0.65f * R.getWidth();
+    const auto c = categories.empty() ? 0.89f : 0.57f;
+
+    searchEditor.setBounds ((int) (R.getX() + h), (int) (R.getY() + h), (int) (R.getWidth() - m), (int) (top - h));
+    searchEditor.setFont (getLightFont().withHeight (0.75f * top));
+
+    directoryListBox.setBounds ((int) (R.getX() + h), (int) (R.getY() + top + h), (int) (R.getWidth() - p - m),
+                                (int) (c * l - h));
+    presetListBox.setBounds ((int) (R.getX() + R.getWidth() - p + h), (int) (R.getY() + top + h), (int) (p - m),
+                             (int) (l - top - h));
+    categoriesSelector.setBounds ((int) (R.getX() + h), (int) (R.getY() + (c + 0.11f) * l + h), (int) (R.getWidth() - p - m),
+                                  (int) ((1.0f - c - 0.11f) * l - h));
+
+    const auto rowHeight = juce::jmax (1, (int) (0.1f * l));
+    directoryListBox.setRowHeight (rowHeight);
+    presetListBox.setRowHeight (rowHeight);
+    // A new row height moves the rows under the list's scroll position.
+    showSelectedPreset();
+
+    const auto s = getLayoutUnit();
+    const auto rw = (int) R.getWidth();
+    juce::TextButton* buttons[] = { &saveButton, &saveAsButton, &deleteButton, &doneButton };
+
+    for (int i = 0; i < 4; ++i)
+        buttons[i]->setBounds ((int) ((float) ((i * rw) / 4) + R.getX() + h), (int) (R.getY() + l + h),
+                               (int) ((float) (rw / 4) - s - m / 4.0f), (int) (R.getHeight() - l - m));
+
+    confirmDialog.setBounds (getLocalBounds());
+    saveAsDialog.setBounds (getLocalBounds());
+}
+
+void PresetBrowser::rowClicked (BrowserListBoxModel* model, PresetObject* item, int)
+{
+    if (! reportRows || delegate == nullptr || item == nullptr)
+        return;
+
+    if (model == &directoryListModel)
+    {
+        if (item->isDirectory == 0)
+            return;
+
+        {
+            const juce::ScopedValueSetter<bool> quiet (reportRows, false);
+            presetListBox.deselectAllRows();
+        }
+
+        delegate->directorySelected (static_cast<PresetDirectory*> (item));
+    }
+    else if (model == &presetListModel && item->isDirectory == 0)
+    {
+        delegate->presetSelected (static_cast<Preset*> (item));
+    }
+}
+
+void PresetBrowser::favouriteToggled (Preset* preset)
+{
+    if (delegate != nullptr)
+        delegate->favouriteToggled (preset);
+}
+
+bool PresetBrowser::confirmed (int mode)
+{
+    // The answer belongs to the preset and state the question was asked about: once another
+    // preset is loaded (or the question was closed), nothing is done and the question goes.
+    if (! confirmDialog.isVisible() || loadedIdentity() != dialogTarget)
+    {
+        closeDialogs();
+        return true;
+    }
+
+    bool done = false;
+
+    if (mode == ConfirmDialog::deletePreset)
+    {
+        {
+            const juce::ScopedValueSetter<bool> quiet (reportRows, false);
+            presetListBox.deselectAllRows();
+        }
+
+        done = delegate != nullptr && delegate->deleteCurrentPreset();
+
+        if (done)
+        {
+            currentPreset = nullptr;
+            updateActionButtons();
+        }
+        else
+        {
+            syncPresetSelection();
+        }
+    }
+    else if (pendingSaveAs.has_value())
+    {
+        const auto pending = *pendingSaveAs;
+        done = delegate != nullptr && delegate->savePresetAs (pending.name, pending.categories);
+
+        if (done)
+        {
+            pendingSaveAs.reset();
+            saveAsDialog.setVisible (false);
+        }
+    }
+    else if (! isLoaded (currentPreset))
+    {
+        // The preset went away while the question was open: ask for a name instead.
+        showSaveAsDialog();
+        done = true;
+    }
+    else
+    {
+        done = delegate != nullptr && delegate->saveCurrentPreset();
+    }
+
+    // A failed action keeps its dialog, with its message, above the list.
+    if (done)
+        focusPresetList();
+
+    return done;
+}
+
+SaveAsResult PresetBrowser::savePresetAs (juce::String name, std::vector<juce::String> selection)
+{
+    if (delegate == nullptr)
+        return SaveAsResult::failed;
+
+    if (userPresetExists (name))
+    {
+        ask (ConfirmDialog::overwritePreset);
+        pendingSaveAs = PendingSaveAs { name, std::move (selection) };
+        return SaveAsResult::awaitingConfirmation;
+    }
+
+    return delegate->savePresetAs (name, std::move (selection)) ? SaveAsResult::saved : SaveAsResult::failed;
+}
+
+void PresetBrowser::categoriesChanged (std::vector<juce::String> selection)
+{
+    if (delegate != nullptr)
+        delegate->categoriesChanged (std::move (selection));
+}

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "ui/lookandfeel/PresetButtonLookAndFeel.h"
+#include "editor/browser/BrowserListBoxModel.h"
+#include "editor/browser/CategoriesSelector.h"
+#include "editor/browser/ConfirmDialog.h"
+#include "editor/common/Overlay.h"
+#include "editor/browser/PresetPackInfoView.h"
+#include "editor/browser/SaveAsDialog.h"
+
+#include <optional>
+#include <vector>
+
+class PresetManager;
+
+// What the preset browser asks of its owner (the header bar). Message thread.
+class PresetBrowserDelegate
+{
+public:
+    virtual ~PresetBrowserDelegate() = default;
+
+    virtual void directorySelected (PresetDirectory* directory) = 0;
+    virtual void presetSelected (Preset* preset) = 0;
+    // Saves over the loaded preset; false when nothing is loaded or the save failed.
+    virtual bool saveCurrentPreset() = 0;
+    // Saves the current state as a user preset; false when it failed.
+    virtual bool savePresetAs (juce::String name, std::vector<juce::String> categories) = 0;
+    // Deletes the loaded preset; false when nothing is loaded or the delete failed.
+    virtual bool deleteCurrentPreset() = 0;
+    virtual void categoriesChanged (std::vector<juce::String> categories) = 0;
+    virtual void searchTextChanged (juce::String text) = 0;
+    virtual void favouriteToggled (Preset* preset) = 0;
+};
+
+// The overlay with the folder list, the preset list, search, category filter and the SAVE,
+// SAVE AS..., DELETE and DONE buttons, with its confirm and save-as dialogs. It keeps no preset
+// data beyond the lists it is handed; every action goes out through the delegate. It reads the
+// preset library only through its thread-safe calls and its lock (the category scan runs on
+// its own thread). Message thread.
+class PresetBrowser : public Overlay,
+                      public BrowserListBoxModelDelegate,
+                      public ConfirmDialogDelegate,
+                      public SaveAsDialogDelegate,
+                      public CategoriesSelectorDelegate,
+                      private juce::ComponentListener
+{
+public:
+    PresetBrowser (std::vector<juce::String> categories, bool showsPresetPacks);
+    ~PresetBrowser() override;
+
+    // The library whose lock guards the listed objects; null leaves the objects unguarded
+    // (only for libraries nothing else touches). Not owned.
+    void setPresetManager (PresetManager* manager);
+
+    // The folder rows and the preset rows (library objects, not owned).
+    void setDirectories (std::vector<PresetObject*> directories);
+    void setPresets (std::vector<PresetObject*> presets);
+
+    // Marks the current preset: selects its row (which reports it like a click) when it is not
+    // already the selected one, enables SAVE and DELETE for a loaded user preset, outlines its
+    // categories and fills the save-as dialog from it (unless it is the built-in default).
+    void selectPreset (Preset* preset);
+
+    // Shows the save-as dialog over the browser.
+    void showSaveAsDialog();
+
+    // Closes the dialogs and drops the question they asked, with nothing done. Whatever changes
+    // the loaded preset or the state a question was asked about calls it first (the header's
+    // preset steps, random, undo and redo); hiding the browser does it too.
+    void closeDialogs();
+    // Closes the dialogs when the loaded preset is no longer the one they were opened over (a
+    // load the browser did not ask for, such as a state the host restored).
+    void closeStaleDialogs();
+    // Whether a dialog (a question, the save-as dialog or a notice) is showing.
+    bool hasOpenDialog() const;
+    // After a failed load: the selection goes back to the current preset and, while the browser
+    // is showing, a notice names the preset that could not be loaded.
+    void showLoadFailure (const juce::String& presetName);
+    // Shows the filter the library keeps (the folder's row and the search text) without
+    // reporting either: an editor opened again shows the filter its list is built with.
+    void showFilter (PresetDirectory* directory, const juce::String& searchText);
+
+    // Whether a user preset of that name exists, ignoring case.
+    bool userPresetExists (const juce::String& name) const;
+
+    void visibilityChanged() override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    void rowClicked (BrowserListBoxModel* model, PresetObject* item, int row) override;
+    void favouriteToggled (Preset* preset) override;
+    bool confirmed (int mode) override;
+    SaveAsResult savePresetAs (juce::String name, std::vector<juce::String> categories) override;
+    void categoriesChanged (std::vector<juce::String> categories) override;
+
+    CategoriesSelector categoriesSelector;
+    PresetBrowserDelegate* delegate = nullptr; // the header bar; not owned
+    bool showsPresetPacks;
+    std::vector<juce::String> categories;
+    PresetManager* presetManager = nullptr;    // not owned; may be null
+    Preset* currentPreset = nullptr;           // the preset last marked by selectPreset; cleared by a delete
+
+    PresetPackInfoView packInfoView;
+    BrowserListBoxModel directoryListModel;    // declared before the list boxes, which point at them
+    BrowserListBoxModel presetListModel;
+    juce::ListBox directoryListBox;
+    juce::ListBox presetListBox;
+    juce::TextEditor searchEditor;
+    PresetButtonLookAndFeel buttonLookAndFeel;    // declared before the buttons that use it
+    juce::TextButton saveButton;
+    juce::TextButton saveAsButton;
+    juce::TextButton deleteButton;
+    juce::TextButton doneButton;
+    ConfirmDialog confirmDialog { this };
+    SaveAsDialog saveAsDialog { this };
+
+private:
+    struct PendingSaveAs
+    {
+        juce::String name;
+        std::vector<juce::String> categories;
+    };
+
+    void updateActionButtons();
+    bool isLoaded (const Preset* preset) const;
+    // Who the loaded preset is (kind, path, entry and name), empty when none is loaded; kept by
+    // value because a rescan replaces the preset objects.
+    juce::String loadedIdentity() const;
+    // Opens the confirm dialog with a question about the preset loaded now.
+    void ask (int mode);
+    // The preset list takes the keyboard focus; the dialogs stay above it.
+    void focusPresetList();
+    // Selects the current preset's row (or nothing) without reporting it.
+    void syncPresetSelection();
+    // Scrolls the preset list so its selected row shows.
+    void showSelectedPreset();
+    // Highlights the folder the library filters by (ALL when none) without reporting it.
+    void syncDirectorySelection();
+    const juce::CriticalSection* presetLock() const;
+
+    // A dialog that closes hands the keyboard back to the list (so Escape then closes the browser).
+    void componentVisibilityChanged (juce::Component& component) override;
+
+    std::optional<PendingSaveAs> pendingSaveAs; // a save-as waiting for the overwrite answer
+    juce::String dialogTarget;                  // loadedIdentity() when the open dialogs were opened
+    bool reportRows = true;                     // false while the browser moves the selection itself
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "editor/header/ControlEditorParameter.h"
+#include "editor/common/Overlay.h"
+
+#include <memory>
+#include <vector>
+
+// The overlay in which exact values are typed: one row per parameter of the clicked control,
+// side by side (at most two). Message thread.
+class ControlEditorOverlay : public Overlay,
+                             public ControlEditorParameterDelegate
+{
+public:
+    // rowCount rows are created, hidden, with the overlay as their delegate.
+    explicit ControlEditorOverlay (int rowCount = 2);
+    ~ControlEditorOverlay() override;
+
+    // Binds the rows to the first entries (as many as there are rows), hides the others and lays
+    // them out; shows nothing itself.
+    void setEntries (std::vector<std::pair<juce::RangedAudioParameter*, ControlEditorEntry>> newEntries);
+
+    void editFinished() override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    std::vector<std::unique_ptr<ControlEditorParameter>> rows;
+    std::vector<std::pair<juce::RangedAudioParameter*, ControlEditorEntry>> entries;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControlEditorOverlay)
+};

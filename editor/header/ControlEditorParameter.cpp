@@ -1,0 +1,307 @@
+#include "editor/header/ControlEditorParameter.h"
+
+#include "ui/containers/ParameterNames.h"
+#include "ui/lookandfeel/LayoutMetrics.h"
+
+#include "dsp/parameters/Parameter.h"
+#include "processor/HostParameters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+const juce::Colour accent (0xff00b8f8);
+const juce::Colour dark (0xff1d1d1d);
+// Text the row did not accept: its frame and its characters.
+const juce::Colour rejected (0xffff6759);
+} // namespace
+
+ControlEditorParameter::ControlEditorParameter()
+{
+    for (auto* child : std::initializer_list<juce::Component*> { &nameLabel, &valueEditor, &unitLabel, &okButton, &defaultButton })
+        addAndMakeVisible (child);
+
+    nameLabel.setColour (juce::Label::textColourId, juce::Colours::white);
+    nameLabel.setJustificationType (juce::Justification::centred);
+    unitLabel.setColour (juce::Label::textColourId, juce::Colours::white);
+    unitLabel.setJustificationType (juce::Justification::left);
+
+    valueEditor.setLookAndFeel (&buttonLookAndFeel);
+    valueEditor.setColour (juce::TextEditor::backgroundColourId, dark.brighter (0.04f));
+    valueEditor.setColour (juce::TextEditor::outlineColourId, juce::Colours::white);
+    valueEditor.setColour (juce::TextEditor::focusedOutlineColourId, accent);
+    // The digits sit in the middle of the field, clear of its frame, at every size.
+    valueEditor.setIndents (4, 0);
+    valueEditor.setSelectAllWhenFocused (true);
+    // The unit is a word or two: all of the label's width is for its letters.
+    unitLabel.setBorderSize ({});
+
+    okButton.setButtonText ("OK");
+    defaultButton.setButtonText ("Set to default value");
+
+    for (auto* button : { &okButton, &defaultButton })
+    {
+        button->setLookAndFeel (&buttonLookAndFeel);
+        button->setColour (juce::TextButton::buttonColourId, dark.brighter (0.04f));
+        button->setColour (juce::TextButton::buttonOnColourId, dark);
+    }
+
+    okButton.setColour (juce::TextButton::textColourOnId, accent);
+    defaultButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff808080));
+
+    okButton.onClick = [this] { commitValue(); };
+    valueEditor.onReturnKey = [this] { commitValue(); };
+    valueEditor.onTextChange = [this] { showRejected (false); };
+    defaultButton.onClick = [this] { resetToDefault(); };
+}
+
+ControlEditorParameter::~ControlEditorParameter()
+{
+    valueEditor.setLookAndFeel (nullptr);
+    okButton.setLookAndFeel (nullptr);
+    defaultButton.setLookAndFeel (nullptr);
+}
+
+juce::String ControlEditorParameter::unitFor (int kind, int flags)
+{
+    switch (kind)
+    {
+        case 3: return "%";
+        case 4: return "s";
+        case 5: return "ms";
+        case 6:
+        case 11: return juce::String::charToString ((juce::juce_wchar) 0x00b0);
+        case 7: return (flags & ParameterFlag::rateInHz) != 0 ? "Hz" : "ms";
+        case 8: return "Hz";
+        case 9: return "st";
+        case 10: return "dB";
+        default: return {};
+    }
+}
+
+juce::String ControlEditorParameter::shortestText (float value)
+{
+    if (! std::isfinite (value))
+        return "0";
+
+    // Up to six significant digits, the precision a float carries reliably, without an exponent
+    // for numbers a control shows; trailing zeros go.
+    const auto magnitude = value == 0.0f ? 0 : (int) std::floor (std::log10 (std::abs ((double) value)));
+    const auto decimals = juce::jlimit (0, 9, 5 - magnitude);
+    auto text = juce::String ((double) value, decimals, false);
+
+    if (text.containsChar ('.'))
+        text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+
+    return text == "-0" ? juce::String ("0") : text;
+}
+
+std::optional<float> ControlEditorParameter::parseFinite (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+
+    if (trimmed.isEmpty())
+        return std::nullopt;
+
+    const auto utf8 = trimmed.toStdString();
+    char* end = nullptr;
+    const auto value = std::strtod (utf8.c_str(), &end);
+
+    // strtod also reads "nan", "inf" and hexadecimal numbers; only plain decimal numbers count.
+    if (end != utf8.c_str() + utf8.size() || ! std::isfinite (value) || trimmed.containsAnyOf ("xXnNiI")
+        || std::abs (value) > (double) std::numeric_limits<float>::max())
+        return std::nullopt;
+
+    return (float) value;
+}
+
+bool ControlEditorParameter::showsPeriod() const
+{
+    return parameter != nullptr && parameter->kind == 7 && ! parameter->hasFlag (ParameterFlag::rateInHz);
+}
+
+void ControlEditorParameter::setEntry (std::pair<juce::RangedAudioParameter*, ControlEditorEntry> entry)
+{
+    hostParameter = entry.first;
+    const auto& request = entry.second;
+    parameter = request.parameter;
+
+    auto v = hostParameter != nullptr ? HostParameters::getPlainValue (*hostParameter) : 0.0f;
+
+    // A rate of 0 has no period: it is shown as it stands.
+    if (showsPeriod() && v != 0.0f)
+        v = 1000.0f / v;
+
+    customRange = request.customRange;
+    choiceTexts = request.choiceTexts;
+
+    if (customRange)
+    {
+        defaultValue = request.defaultValue;
+        unitText = request.unitText;
+        minimum = request.minimum;
+        maximum = request.maximum;
+        toNormalised = request.toNormalised;
+        fromNormalised = request.fromNormalised;
+
+        if (fromNormalised != nullptr)
+            fromNormalised (minimum, maximum, &v, 1);
+        else
+            v = minimum + (maximum - minimum) * v;
+    }
+
+    if (showsChoices())
+    {
+        const auto index = std::isfinite (v) ? (int) std::lround (v) : 0;
+        valueEditor.setText (choiceTexts.empty() ? ParameterNames::choiceText (*parameter, v)
+                                                 : choiceTexts[(size_t) std::clamp (index, 0, (int) choiceTexts.size() - 1)],
+                             true);
+        unitLabel.setText ({}, juce::dontSendNotification);
+    }
+    else
+    {
+        valueEditor.setText (shortestText (v), true);
+        unitLabel.setText (customRange && unitText.isNotEmpty() ? unitText
+                                                                : unitFor (parameter != nullptr ? parameter->kind : 0,
+                                                                           parameter != nullptr ? parameter->flags : 0),
+                           juce::dontSendNotification);
+    }
+
+    nameLabel.setText (request.label, juce::dontSendNotification);
+    showRejected (false);
+    fitFonts();
+    valueEditor.toFront (true);
+    // Typing replaces the value shown, as in the save-as dialog.
+    valueEditor.selectAll();
+}
+
+std::optional<int> ControlEditorParameter::choiceFromList (const juce::String& text) const
+{
+    const auto typed = text.trim();
+    for (size_t i = 0; i < choiceTexts.size(); ++i)
+        if (typed.isNotEmpty() && typed.equalsIgnoreCase (choiceTexts[i]))
+            return (int) i;
+
+    if (typed.isEmpty() || ! typed.containsOnly ("0123456789") || typed.length() > 9)
+        return std::nullopt;
+
+    const auto index = typed.getIntValue();
+    return index < (int) choiceTexts.size() ? std::optional<int> (index) : std::nullopt;
+}
+
+bool ControlEditorParameter::showsChoices() const
+{
+    return parameter != nullptr && ! customRange && (! choiceTexts.empty() || ParameterNames::hasNamedChoices (*parameter));
+}
+
+void ControlEditorParameter::showRejected (bool shouldShow)
+{
+    if (shouldShow == rejectedShown)
+        return;
+
+    rejectedShown = shouldShow;
+    valueEditor.setColour (juce::TextEditor::outlineColourId, shouldShow ? rejected : juce::Colours::white);
+    valueEditor.setColour (juce::TextEditor::focusedOutlineColourId, shouldShow ? rejected : accent);
+    valueEditor.applyColourToAllText (shouldShow ? rejected : valueEditor.findColour (juce::TextEditor::textColourId));
+    valueEditor.repaint();
+}
+
+bool ControlEditorParameter::reject()
+{
+    showRejected (true);
+    // What was typed stays to be seen, and the next key replaces it.
+    valueEditor.selectAll();
+    return false;
+}
+
+bool ControlEditorParameter::write (float value)
+{
+    if (! std::isfinite (value))
+        return false;
+
+    if (hostParameter != nullptr)
+        HostParameters::setPlainValueNotifyingHost (*hostParameter, value);
+
+    if (delegate != nullptr)
+        delegate->editFinished();
+
+    return true;
+}
+
+bool ControlEditorParameter::commitValue()
+{
+    if (showsChoices())
+    {
+        // The control's own words first, then the parameter's names ("Lfo1FreeRate").
+        auto choice = choiceTexts.empty() ? std::optional<int>() : choiceFromList (valueEditor.getText());
+        if (! choice.has_value())
+            choice = ParameterNames::choiceFromText (*parameter, valueEditor.getText());
+        return choice.has_value() ? write ((float) *choice) : reject();
+    }
+
+    const auto typed = parseFinite (valueEditor.getText());
+
+    if (! typed.has_value())
+        return reject();
+
+    auto v = *typed;
+
+    if (showsPeriod())
+    {
+        if (v == 0.0f)
+            return reject();
+
+        v = 1000.0f / v;
+    }
+
+    if (customRange)
+    {
+        if (toNormalised != nullptr)
+            toNormalised (minimum, maximum, &v, 1);
+        else if (maximum != minimum)
+            v = (v - minimum) / (maximum - minimum);
+        else
+            return reject();
+    }
+
+    return std::isfinite (v) ? write (v) : reject();
+}
+
+void ControlEditorParameter::resetToDefault()
+{
+    write (customRange ? defaultValue : (parameter != nullptr ? parameter->defaultValue : 0.0f));
+}
+
+void ControlEditorParameter::resized()
+{
+    const auto W = getWidth();
+    const auto H = getHeight();
+
+    nameLabel.setBounds (0, 0, W, H / 3);
+    valueEditor.setBounds (4, H / 3 + 4, 3 * W / 6 - 4, H / 3 - 8);
+    unitLabel.setBounds (3 * W / 6 + 4, H / 3 + 4, W / 6 - 4, H / 3 - 8);
+    okButton.setBounds (4 * W / 6 + 4, H / 3 + 4, 2 * W / 6 - 8, H / 3 - 8);
+    defaultButton.setBounds (4, 2 * H / 3 + 4, W - 8, H / 3 - 8);
+
+    fitFonts();
+}
+
+void ControlEditorParameter::fitFonts()
+{
+    const auto H = (float) getHeight();
+    nameLabel.setFont (getLightFont().withHeight (0.25f * H));
+
+    // The unit keeps its letters: a unit wider than its label gets a smaller font, not "...".
+    auto unitFont = getLightFont().withHeight (0.2f * H);
+    const auto unitWidth = unitFont.getStringWidthFloat (unitLabel.getText());
+    const auto room = (float) unitLabel.getWidth();
+    if (unitWidth > room && unitWidth > 0.0f)
+        unitFont.setHeight (std::max (1.0f, unitFont.getHeight() * room / unitWidth));
+    unitLabel.setFont (unitFont);
+
+    // The line of text fits inside the field's frame with a pixel to spare above and below.
+    const auto field = (float) valueEditor.getHeight();
+    valueEditor.applyFontToAllText (getLightFont().withHeight (std::max (1.0f, std::min (0.2f * H, field - 4.0f))));
+}

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "editor/shell/ContainerBuilder.h"
+#include "editor/header/ControlEditorOverlay.h"
+#include "editor/shell/DesignRecords.h"
+#include "editor/shell/PluginDesign.h"
+#include "editor/header/PluginHeader.h"
+#include "editor/shell/RightButtonGuard.h"
+#include "ui/containers/PageSelector.h"
+#include "ui/containers/UIContainer.h"
+#include "ui/containers/UIContainerDelegate.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class PluginProcessor;
+class PresetManager;
+
+// The generic editor window: builds one parameter container per control descriptor of a
+// design, binds it to the parameter state and places it into the section that lists it,
+// adds the header bar, the page selector and the overlays, and keeps the window in step with
+// the engine through one refresh timer (enable and visibility rules, polled containers, preset
+// name, undo and redo). A product editor derives from it.
+//
+// Threads: everything runs on the message thread except parameterChanged, which runs on
+// whichever thread changed the parameter (the audio thread included): it only stores into the
+// rule records' atomics and allocates nothing, locks nothing and touches no component.
+class Editor : public juce::AudioProcessorEditor,
+               public juce::AudioProcessorValueTreeState::Listener,
+               public PluginHeaderDelegate,
+               public UIContainerDelegate,
+               public PageSelectorDelegate,
+               public juce::Timer
+{
+public:
+    // Takes the design and the builder; the builder is gone when the constructor returns.
+    Editor (PluginProcessor& processor, std::unique_ptr<PluginDesign> design, std::unique_ptr<ContainerBuilder> builder);
+    ~Editor() override;
+
+    void paint (juce::Graphics& g) override;
+    // May run before construction ends (the resize limits lay the window out): only the
+    // window size it stores waits for the end of construction.
+    void resized() override;
+
+    // Any thread: records a new rule input for the next tick.
+    void parameterChanged (const juce::String& parameterId, float newValue) override;
+    // Message thread, at the design's refresh rate.
+    void timerCallback() override;
+
+    // PluginHeaderDelegate
+    void selectDirectory (PresetDirectory* directory) override;
+    void loadPreset (Preset* preset) override;
+    bool savePreset (Preset* preset) override;
+    bool savePresetAs (juce::String name, std::vector<juce::String> categories) override;
+    bool deletePreset (Preset* preset) override;
+    void setCategoryFilter (std::vector<juce::String> categories) override;
+    void setSearchText (juce::String text) override;
+    void favouriteToggled (Preset* preset) override;
+    void randomise() override;
+    void undo() override;
+    void redo() override;
+    void presetBrowserClosed() override;
+
+    // UIContainerDelegate: shows the control editor for the first two entries the parameter
+    // state knows; nothing when there are none.
+    void showControlEditor (std::vector<ControlEditorEntry> entries) override;
+    // PageSelectorDelegate: shows the page at that position; a position outside the pages
+    // changes nothing.
+    void pageSelected (int page) override;
+
+    // The header's and the browser's lists from the library's filter, and the browser's
+    // selection from the library's selected preset.
+    void refreshPresetList();
+    // Loads every rule input from the parameter state and applies every rule.
+    void initialiseRules();
+    // Applies the rules whose inputs changed.
+    void applyRules();
+
+    // The container of a parameter index, or null.
+    UIContainer* containerAt (std::int32_t index) const;
+    // The window size from the design size and the main display's user-area width (none when
+    // there is no main display): the design size, narrowed to 80 % of the display, same ratio.
+    static juce::Point<float> initialSize (std::int32_t designWidth, std::int32_t designHeight, std::optional<float> displayWidth);
+
+    // Parameter index -> container; owns the containers.
+    std::map<std::int32_t, std::unique_ptr<UIContainer>> containers;
+    // The processor that created the editor; not owned.
+    PluginProcessor& pluginProcessor;
+    std::unique_ptr<PluginDesign> design;
+    std::unique_ptr<ControlEditorOverlay> controlEditorOverlay;
+    // The processor's preset library; not owned.
+    PresetManager* presetManager = nullptr;
+    // The design's header bar; not owned.
+    PluginHeader* header = nullptr;
+    // Shown only with two or more pages.
+    std::unique_ptr<PageSelector> pageSelector;
+    // The enable rules in application order: the sections' first, then the design's. Not owned.
+    std::vector<EnableConditionGroup*> ruleGroups;
+    // The design's visibility switches, asked once at construction. Not owned.
+    std::vector<VisibilitySwitch*> visibilitySwitches;
+    // Set as the constructor's last step.
+    bool constructed = false;
+    // The window's resize grip, in a band of its own under the pages and overlays, so that it
+    // covers no control; null until the constructor adds it.
+    std::unique_ptr<juce::ResizableCornerComponent> resizeGrip;
+
+    // The grip's side (and the band's height) in pixels for a window windowHeight pixels high.
+    static int resizeGripSize (float windowHeight);
+
+protected:
+    // Removes this editor from every parameter it listens to. A derived editor calls it first
+    // in its destructor, so no listener call reaches a half-destroyed object; idempotent.
+    void stopListening();
+
+private:
+    // What a change of one parameter feeds: the first condition of each group that reads it,
+    // and the first switch.
+    struct RuleInputs
+    {
+        std::vector<std::pair<EnableConditionGroup*, EnableCondition*>> conditions;
+        VisibilitySwitch* visibilitySwitch = nullptr;
+    };
+
+    void buildContainers (ContainerBuilder& builder);
+    void colourDestinationLists (const std::vector<Parameter*>& destinationLists);
+    void placeOverlays();
+    // Adds the resize grip; places it and keeps its band free of pages and overlays.
+    void addResizeGrip();
+    void keepCornerClear();
+    void collectRules();
+    void applySize();
+    void applyEnableRule (EnableConditionGroup& group);
+    void applyVisibilityRule (VisibilitySwitch& visibilitySwitch);
+    void showPage (int page);
+    Preset* selectedPreset() const;
+
+    // Parameter id -> kernel parameter index, for the ids this editor listens to.
+    std::map<juce::String, std::int32_t> indexOfId;
+    // By kernel parameter index.
+    std::vector<RuleInputs> ruleInputs;
+    std::vector<juce::String> listenedIds;
+    // Hears the mouse events of every component inside the editor.
+    RightButtonGuard rightButtonGuard;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
+};

@@ -1,0 +1,170 @@
+#include "editor/shell/Editor.h"
+
+#include "editor/shell/Page.h"
+#include "editor/shell/Section.h"
+#include "processor/PluginProcessor.h"
+
+// The requests of the header bar, the containers and the page selector. Message thread.
+
+Preset* Editor::selectedPreset() const
+{
+    const juce::ScopedLock sl (presetManager->getLock());
+    return presetManager->selectedPreset;
+}
+
+void Editor::refreshPresetList()
+{
+    const auto presets = presetManager->getFilteredPresets();
+    header->setPresetList (std::vector<PresetObject*> (presets.begin(), presets.end()));
+
+    if (auto* selected = selectedPreset())
+        header->presetBrowser->selectPreset (selected);
+}
+
+void Editor::selectDirectory (PresetDirectory* directory)
+{
+    presetManager->setSelectedDirectory (directory);
+    refreshPresetList();
+}
+
+void Editor::loadPreset (Preset* preset)
+{
+    if (presetManager->loadPreset (preset))
+    {
+        if (auto* selected = selectedPreset())
+            header->presetBrowser->selectPreset (selected);
+
+        return;
+    }
+
+    juce::String failedName;
+    {
+        const juce::ScopedLock sl (presetManager->getLock());
+
+        // Asking for the loaded preset again is no failure.
+        if (preset == nullptr || preset == presetManager->loadedPreset)
+            return;
+
+        failedName = preset->name;
+    }
+
+    // The selection must not stay on a preset whose values were never applied: SAVE and DELETE
+    // act on the loaded one.
+    header->presetBrowser->showLoadFailure (failedName);
+}
+
+bool Editor::savePreset (Preset* preset)
+{
+    // Saving over under its own name is for user presets; a factory preset is only copied into
+    // the user folder by a save-as the user asked for.
+    if (preset == nullptr || preset->kind != PresetKind::user)
+        return false;
+
+    return savePresetAs (preset->name, presetManager->getCategories (preset));
+}
+
+bool Editor::savePresetAs (juce::String name, std::vector<juce::String> categories)
+{
+    if (! presetManager->savePreset (name, categories))
+        return false;
+
+    const auto presets = presetManager->getFilteredPresets();
+    header->setPresetList (std::vector<PresetObject*> (presets.begin(), presets.end()));
+
+    // The library has just made the file it wrote the loaded preset, found by its path: looking
+    // the name up again could pick a factory preset of the same name.
+    if (auto* saved = selectedPreset())
+        header->presetBrowser->selectPreset (saved);
+
+    header->refresh();
+    return true;
+}
+
+bool Editor::deletePreset (Preset* preset)
+{
+    if (! presetManager->deletePreset (preset))
+        return false;
+
+    const auto presets = presetManager->getFilteredPresets();
+    header->setPresetList (std::vector<PresetObject*> (presets.begin(), presets.end()));
+    // The deleted preset's name leaves the header at once.
+    header->refresh();
+    return true;
+}
+
+void Editor::setCategoryFilter (std::vector<juce::String> categories)
+{
+    presetManager->setSelectedCategories (std::move (categories));
+    refreshPresetList();
+}
+
+void Editor::setSearchText (juce::String text)
+{
+    presetManager->setSearchText (text);
+    refreshPresetList();
+}
+
+void Editor::favouriteToggled (Preset*)
+{
+    refreshPresetList();
+    presetManager->saveFavourites();
+}
+
+void Editor::randomise()
+{
+    pluginProcessor.randomizeParameters();
+}
+
+void Editor::undo()
+{
+    if (pluginProcessor.undoManager.canUndo())
+        pluginProcessor.undoManager.undo();
+}
+
+void Editor::redo()
+{
+    if (pluginProcessor.undoManager.canRedo())
+        pluginProcessor.undoManager.redo();
+}
+
+void Editor::presetBrowserClosed()
+{
+    pluginProcessor.restoreFavourites();
+    refreshPresetList();
+}
+
+void Editor::showControlEditor (std::vector<ControlEditorEntry> entries)
+{
+    std::vector<std::pair<juce::RangedAudioParameter*, ControlEditorEntry>> pairs;
+
+    for (auto& entry : entries)
+    {
+        if (entry.parameter == nullptr)
+            continue;
+
+        if (auto* hostParameter = pluginProcessor.parameterState.getParameter (juce::String (entry.parameter->id)))
+            pairs.emplace_back (hostParameter, entry);
+    }
+
+    if (pairs.empty())
+        return;
+
+    // The overlay binds its rows from the last to the first and hides the rows left over.
+    controlEditorOverlay->setEntries (pairs);
+    controlEditorOverlay->resized();
+    controlEditorOverlay->setVisible (true);
+    controlEditorOverlay->toFront (true);
+}
+
+void Editor::pageSelected (int page)
+{
+    if (page < 0 || (size_t) page >= design->pages.size())
+        return;
+
+    showPage (page);
+    pluginProcessor.editorPageIndex = page;
+
+    // A page chosen other than by its tab still shows its tab as the chosen one.
+    if ((size_t) page < pageSelector->buttons.size())
+        pageSelector->buttons[(size_t) page]->setToggleState (true, juce::dontSendNotification);
+}

@@ -1,0 +1,167 @@
+#include "tests/editor/EditorTestSupport.h"
+
+#include "dsp/parameters/Parameter.h"
+#include "editor/header/ControlEditorOverlay.h"
+#include "processor/HostParameters.h"
+
+using editortest::click;
+
+namespace
+{
+// A kernel parameter with its host parameter, outside any processor.
+struct TestParameter
+{
+    TestParameter (const char* id, ParameterSpec spec, float defaultValue)
+        : parameter (0, id, spec, defaultValue, 0), host (HostParameters::createHostParameter (parameter))
+    {
+    }
+
+    float value() const { return HostParameters::getPlainValue (*host); }
+    void set (float v) { HostParameters::setPlainValueNotifyingHost (*host, v); }
+
+    Parameter parameter;
+    std::unique_ptr<juce::RangedAudioParameter> host;
+};
+
+void doubleIt (float, float, float* v, std::uint64_t) { *v *= 2.0f; }
+void halveIt (float, float, float* v, std::uint64_t) { *v *= 0.5f; }
+} // namespace
+
+TEST (ControlEditor, UnitsByParameterKind)
+{
+    struct Row
+    {
+        int kind, flags;
+        juce::String unit;
+    };
+
+    const std::vector<Row> rows {
+        { 0, 0, "" }, { 1, 0, "" }, { 2, 0, "" }, { 12, 0, "" }, { 13, 0, "" }, { 3, 0, "%" }, { 4, 0, "s" }, { 5, 0, "ms" },
+        { 6, 0, juce::String::charToString (0xb0) }, { 11, 0, juce::String::charToString (0xb0) },
+        { 7, ParameterFlag::rateInHz, "Hz" }, { 7, 0, "ms" }, { 8, 0, "Hz" }, { 9, 0, "st" }, { 10, 0, "dB" },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.kind);
+        EXPECT_EQ (ControlEditorParameter::unitFor (row.kind, row.flags), row.unit);
+    }
+
+    EXPECT_EQ (ControlEditorParameter::shortestText (500.0f), "500");
+    EXPECT_EQ (ControlEditorParameter::shortestText (0.1f), "0.1");
+    EXPECT_EQ (ControlEditorParameter::shortestText (-12.5f), "-12.5");
+}
+
+TEST (ControlEditor, RateShownAsAPeriodAndCustomRanges)
+{
+    ControlEditorOverlay overlay;
+    overlay.setSize (720, 298);
+
+    TestParameter rate ("Rate", ParameterSpec (0.0f, 10.0f, ParameterKind::rate, {}), 1.0f);
+    rate.set (2.0f);
+    overlay.setEntries ({ { rate.host.get(), ControlEditorEntry ("RATE", &rate.parameter) } });
+    overlay.setVisible (true);
+
+    auto& row = *overlay.rows[0];
+    EXPECT_EQ (row.valueEditor.getText(), "500");
+    EXPECT_EQ (row.unitLabel.getText(), "ms");
+    EXPECT_EQ (row.nameLabel.getText(), "RATE");
+
+    row.valueEditor.setText ("250", true);
+    row.valueEditor.onReturnKey();
+    EXPECT_NEAR (rate.value(), 4.0f, 1.0e-4f);
+    EXPECT_FALSE (overlay.isVisible()) << "Return commits and closes like OK";
+
+    TestParameter level ("Level", ParameterSpec (0.0f, 1.0f, ParameterKind::plain, {}), 0.5f);
+    level.set (0.3f);
+    overlay.setEntries ({ { level.host.get(), ControlEditorEntry ("MIX", &level.parameter, 0.75f, "pc", 0.0f, 100.0f, nullptr, nullptr) },
+                          { level.host.get(), ControlEditorEntry ("TWICE", &level.parameter, 0.1f, "", 0.0f, 1.0f, halveIt, doubleIt) } });
+    overlay.setVisible (true);
+
+    EXPECT_EQ (overlay.rows[0]->valueEditor.getText(), "30");
+    EXPECT_EQ (overlay.rows[0]->unitLabel.getText(), "pc");
+    EXPECT_EQ (overlay.rows[1]->valueEditor.getText(), "0.6") << "the from-normalised function converts for display";
+    EXPECT_EQ (overlay.rows[1]->unitLabel.getText(), "") << "an empty custom unit falls back to the parameter's";
+
+    overlay.rows[0]->valueEditor.setText ("25", true);
+    click (overlay.rows[0]->okButton);
+    EXPECT_NEAR (level.value(), 0.25f, 1.0e-6f);
+
+    overlay.setVisible (true);
+    overlay.rows[1]->valueEditor.setText ("0.8", true);
+    click (overlay.rows[1]->okButton);
+    EXPECT_NEAR (level.value(), 0.4f, 1.0e-6f) << "the to-normalised function converts what is typed";
+
+    overlay.setVisible (true);
+    click (overlay.rows[0]->defaultButton);
+    EXPECT_NEAR (level.value(), 0.75f, 1.0e-6f) << "the custom default is written as it stands";
+    EXPECT_FALSE (overlay.isVisible());
+}
+
+TEST (ControlEditor, TextThatIsNoFiniteNumberWritesNothing)
+{
+    ControlEditorOverlay overlay;
+    overlay.setSize (720, 298);
+    TestParameter rate ("Rate", ParameterSpec (0.0f, 10.0f, ParameterKind::rate, {}), 1.0f);
+    TestParameter flat ("Flat", ParameterSpec (0.0f, 1.0f, ParameterKind::plain, {}), 0.5f);
+    rate.set (2.0f);
+    flat.set (0.5f);
+
+    struct Row
+    {
+        const char* name;
+        juce::String text;
+        bool flatRange;
+    };
+
+    const std::vector<Row> rows {
+        { "letters", "abc", false }, { "empty", "", false }, { "overflow", "1e999", false }, { "nan", "nan", false },
+        { "infinity", "inf", false }, { "trailing junk", "12abc", false }, { "zero period", "0", false },
+        { "range without width", "3", true },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+
+        if (row.flatRange)
+            overlay.setEntries ({ { flat.host.get(), ControlEditorEntry ("FLAT", &flat.parameter, 0.0f, "", 2.0f, 2.0f, nullptr, nullptr) } });
+        else
+            overlay.setEntries ({ { rate.host.get(), ControlEditorEntry ("RATE", &rate.parameter) } });
+
+        overlay.setVisible (true);
+        overlay.rows[0]->valueEditor.setText (row.text, true);
+        click (overlay.rows[0]->okButton);
+
+        EXPECT_TRUE (overlay.isVisible());
+        EXPECT_FLOAT_EQ (rate.value(), 2.0f);
+        EXPECT_FLOAT_EQ (flat.value(), 0.5f);
+    }
+}
+
+TEST (ControlEditor, LayoutForNoneOneTwoAndMoreEntries)
+{
+    ControlEditorOverlay overlay;
+    overlay.setSize (720, 298);
+    TestParameter a ("A", ParameterSpec (0.0f, 100.0f, ParameterKind::percentage, {}), 50.0f);
+
+    overlay.setEntries ({});
+    EXPECT_TRUE (overlay.contentBounds.isEmpty());
+    EXPECT_FALSE (overlay.rows[0]->isVisible());
+
+    overlay.setEntries ({ { a.host.get(), ControlEditorEntry ("A", &a.parameter) } });
+    EXPECT_EQ (overlay.contentBounds.getWidth(), 720 - 2 * 288);
+    EXPECT_TRUE (overlay.rows[0]->isVisible());
+    EXPECT_FALSE (overlay.rows[1]->isVisible());
+
+    const std::pair<juce::RangedAudioParameter*, ControlEditorEntry> entry { a.host.get(), ControlEditorEntry ("A", &a.parameter) };
+    overlay.setEntries ({ entry, entry, entry });
+    EXPECT_EQ (overlay.entries.size(), 2u) << "the first two of a longer list";
+    EXPECT_EQ (overlay.contentBounds, juce::Rectangle<int> (144, 104, 432, 90));
+    EXPECT_EQ (overlay.rows[1]->getBounds(), juce::Rectangle<int> (360, 104, 216, 90));
+    EXPECT_EQ (overlay.rows[0]->getBounds(), juce::Rectangle<int> (144, 104, 216, 90));
+
+    editortest::snapshot (overlay, "control-editor-two");
+    overlay.setEntries ({ entry });
+    editortest::snapshot (overlay, "control-editor-one");
+}

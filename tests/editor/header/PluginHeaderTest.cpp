@@ -1,0 +1,216 @@
+#include "tests/editor/EditorTestSupport.h"
+
+#include "presets/PresetTestSupport.h"
+#include "ui/lookandfeel/LayoutMetrics.h"
+
+using editortest::click;
+
+namespace
+{
+using editortest::designCategories;
+
+struct HeaderFixture : presettest::PresetFolderTest
+{
+    void SetUp() override
+    {
+        PresetFolderTest::SetUp();
+        manager = &fake.createManager();
+        header = std::make_unique<PluginHeader> (nullptr, juce::Image(), juce::Image(), designCategories, false);
+        header->setPresetManager (manager);
+        header->delegate = &recorder;
+        header->setSize (720, 32);
+    }
+
+    void TearDown() override
+    {
+        header.reset();
+        fake.destroyManager();
+        PresetFolderTest::TearDown();
+    }
+
+    void listFirst (size_t count)
+    {
+        std::vector<PresetObject*> list;
+        for (size_t i = 0; i < count && i < manager->presets.size(); ++i)
+            list.push_back (manager->presets[i]);
+        header->setPresetList (list);
+    }
+
+    void selectInLibrary (Preset* preset)
+    {
+        const juce::ScopedLock sl (manager->getLock());
+        manager->selectedPreset = preset;
+    }
+
+    presettest::FavouritesStore store;
+    presettest::FakeProcessor fake { store };
+    PresetManager* manager = nullptr;
+    editortest::RecordingHeaderDelegate recorder;
+    std::unique_ptr<PluginHeader> header;
+};
+} // namespace
+
+TEST_F (HeaderFixture, OverlayToggling)
+{
+    auto* about = header->overlaysManager->aboutOverlay.get();
+    auto* browser = header->presetBrowser;
+
+    struct Row
+    {
+        const char* name;
+        juce::Button* button;
+        bool aboutBefore, browserBefore;
+        bool aboutAfter, browserAfter;
+        bool closedCall;
+    };
+
+    const std::vector<Row> rows {
+        { "name opens the browser", &header->presetNameButton, true, false, false, true, false },
+        { "name closes the browser", &header->presetNameButton, false, true, false, false, true },
+        { "logo over the browser shows about", &header->logoImageButton, false, true, true, false, false },
+        { "logo closes about", &header->logoImageButton, true, false, false, false, false },
+        { "version shows about", &header->versionButton, false, false, true, false, false },
+        { "version closes about", &header->versionButton, true, false, false, false, false },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        about->setVisible (row.aboutBefore);
+        browser->setVisible (row.browserBefore);
+        recorder.calls.clear();
+
+        click (*row.button);
+
+        EXPECT_EQ (about->isVisible(), row.aboutAfter);
+        EXPECT_EQ (browser->isVisible(), row.browserAfter);
+        EXPECT_EQ (recorder.calls.size(), row.closedCall ? 1u : 0u);
+        if (row.closedCall)
+        {
+            EXPECT_EQ (recorder.calls.front(), "presetBrowserClosed");
+        }
+    }
+}
+
+TEST_F (HeaderFixture, PreviousAndNextWrap)
+{
+    ASSERT_GE (manager->presets.size(), 3u);
+    listFirst (3);
+    auto* first = manager->presets[0];
+    auto* last = manager->presets[2];
+
+    struct Row
+    {
+        const char* name;
+        Preset* selected;
+        bool next;
+        Preset* expected;
+    };
+
+    PresetDirectory elsewhere (DirectoryKind::folder, "ELSEWHERE");
+    Preset outsider (PresetKind::user, "OUTSIDER", &elsewhere, {}, {}, {}, -1);
+
+    const std::vector<Row> rows {
+        { "next on the last row wraps to the first", last, true, first },
+        { "previous on the first row wraps to the last", first, false, last },
+        { "next from a preset not in the list takes the first", &outsider, true, first },
+        { "previous from a preset not in the list takes the last", &outsider, false, last },
+        { "next from nothing takes the first", nullptr, true, first },
+        { "next steps forward", first, true, manager->presets[1] },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        header->presetBrowser->presetListBox.deselectAllRows();
+        selectInLibrary (row.selected);
+        recorder.loaded.clear();
+
+        click (row.next ? static_cast<juce::Button&> (header->nextButton) : header->previousButton);
+
+        ASSERT_EQ (recorder.loaded.size(), 1u);
+        EXPECT_EQ (recorder.loaded.front(), row.expected);
+    }
+
+    selectInLibrary (nullptr);
+    header->setPresetList ({});
+    recorder.loaded.clear();
+    click (header->nextButton);
+    click (header->previousButton);
+    EXPECT_TRUE (recorder.loaded.empty()) << "an empty list selects nothing";
+}
+
+TEST_F (HeaderFixture, NameShowsTheModifiedMarkAndFollowsTheLibrary)
+{
+    manager->modified = true;
+    header->setPresetName ("PAD");
+    EXPECT_EQ (header->presetNameButton.getButtonText(), "*PAD");
+
+    manager->modified = false;
+    manager->nameChanged = true;
+    header->refresh();
+    EXPECT_EQ (header->presetNameButton.getButtonText(), manager->getLoadedPresetName());
+    EXPECT_FALSE (manager->nameChanged.load()) << "refresh consumes the flag";
+
+    {
+        const juce::ScopedLock sl (manager->getLock());
+        manager->loadedPreset = nullptr;
+    }
+    manager->nameChanged = true;
+    header->refresh();
+    EXPECT_EQ (header->presetNameButton.getButtonText(), PluginHeader::noPresetText) << "no name stays on screen for a preset that is gone";
+
+    EXPECT_EQ (PluginHeader::versionText(), "TORVIN Cobalt Drift  v1.3.0");
+    EXPECT_FALSE (header->undoButton.isEnabled());
+    EXPECT_FALSE (header->redoButton.isEnabled());
+}
+
+TEST_F (HeaderFixture, ButtonsReachTheDelegateAndTheMakerLinkOpensThroughTheLauncher)
+{
+    editortest::RecordingLauncher launcher;
+    click (header->randomButton);
+    header->undoButton.setEnabled (true);
+    click (header->undoButton);
+    header->redoButton.setEnabled (true);
+    click (header->redoButton);
+    EXPECT_EQ (recorder.calls, (std::vector<juce::String> { "randomise", "undo", "redo" }));
+
+    click (header->makerButton);
+    ASSERT_EQ (launcher.opened.size(), 1u);
+    EXPECT_EQ (launcher.opened.front(), "https://torvin.example/cobalt-drift");
+
+    header->delegate = nullptr;
+    click (header->randomButton);
+    EXPECT_FALSE (header->savePresetAs ("x", {}));
+    EXPECT_TRUE (header->lastSaveAsName.isEmpty()) << "without a delegate the name is not remembered";
+}
+
+TEST_F (HeaderFixture, MarginsFollowTheLayoutUnit)
+{
+    struct Case
+    {
+        const char* name;
+        float currentHeight;
+        juce::Rectangle<int> logo, maker;
+    };
+    const Case cases[] = {
+        { "unit of 1 as loaded", 1.0f, { 3, 2, 31, 31 }, { 686, 2, 31, 31 } },
+        { "editor at twice the reference height", 2.0f, { 6, 4, 27, 27 }, { 687, 4, 27, 27 } },
+    };
+
+    struct MetricsReset
+    {
+        ~MetricsReset() { LayoutMetrics::reset(); }
+    } metricsReset;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        LayoutMetrics::reset();
+        LayoutMetrics::currentHeight = c.currentHeight;
+        header->setSize (720, 35);
+        header->resized();
+        EXPECT_EQ (header->logoImageButton.getBounds(), c.logo);
+        EXPECT_EQ (header->makerButton.getBounds(), c.maker);
+    }
+}
