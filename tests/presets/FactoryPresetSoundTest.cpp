@@ -124,11 +124,9 @@ void writeInputs (const std::map<std::string, Reference>& inputs)
 }
 
 // The inputs, made once: the four the presets' characters are measured on,
-// and speech, a drum loop and a sustained bass, which differ from them where
-// a preset's level depends on the material. On the last three, normalised to
-// -3 dBFS, the presets are measured and reported but not yet held to the
-// band: several presets still leave it there (see issue 31's note), and a
-// preset's gain alone cannot bring them all inside.
+// and speech, a drum loop and a sustained bass, normalised to -3 dBFS, which
+// differ from them where a preset's level depends on the material. Every
+// preset keeps the band and the true-peak limit on all seven.
 const std::map<std::string, Reference>& references()
 {
     static const std::map<std::string, Reference> all = [] {
@@ -332,11 +330,8 @@ TEST (FactoryPresetSound, EveryPresetKeepsLoudnessAndHeadroomAndDoesWhatItsNameS
             const auto output = render (character.preset, reference);
             const double loudness = integratedLoudness (output, referencesignal::sampleRate) - dryLoudness[name];
             const double peak = truePeakDb (output);
-            if (reference.held)
-            {
-                EXPECT_NEAR (loudness, 0.0, loudnessTolerance);
-                EXPECT_LE (peak, truePeakLimit);
-            }
+            EXPECT_NEAR (loudness, 0.0, loudnessTolerance);
+            EXPECT_LE (peak, truePeakLimit);
             report += juce::String::formatted (" %s %+5.1f LU %5.1f dBTP |", name.c_str(), loudness, peak).toStdString();
             if (reporting())
                 std::printf ("level | %s | %s | %+.2f | %.2f\n", character.preset, name.c_str(), loudness, peak);

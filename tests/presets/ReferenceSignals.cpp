@@ -256,7 +256,7 @@ Reference speech()
         { 2, 0.19, fricative, 0.0, 0.08 }, { 0, 0.16, voiced, 1.0, 0.0 },   { 3, 0.22, voiced, -2.0, 0.0 },
     };
 
-    Reference reference { "speech", {}, {}, {}, false };
+    Reference reference { "speech", {}, {}, {} };
     std::vector<double> mono ((size_t) totalSamples (longSoundSeconds), 0.0);
     Noise noise;
     Resonator formants[3];
@@ -310,7 +310,7 @@ Reference speech()
 
 Reference drumLoop()
 {
-    Reference reference { "drum loop", {}, {}, {}, false };
+    Reference reference { "drum loop", {}, {}, {} };
     std::vector<double> mono ((size_t) totalSamples (longSoundSeconds), 0.0);
     Noise noise;
     const double sixteenth = 15.0 / tempo;
@@ -377,7 +377,7 @@ Reference drumLoop()
 
 Reference sustainedBass()
 {
-    Reference reference { "sustained bass", {}, {}, {}, false };
+    Reference reference { "sustained bass", {}, {}, {} };
     std::vector<double> mono ((size_t) totalSamples (longSoundSeconds), 0.0);
     double start = 0.0;
     for (const double f : { 41.20, 49.00, 55.00, 65.41 })

@@ -35,8 +35,6 @@ struct Reference
     juce::AudioBuffer<float> audio;
     std::vector<Note> notes; // empty for unpitched material
     std::vector<double> hits; // onsets of the drum pattern, seconds
-    // The loudness band and the true-peak limit hold on it (else it is measured and reported only).
-    bool held = true;
 };
 
 // A sung line: four syllables (D3, G3, E3, A3) of a sawtooth-like glottal
