@@ -3,6 +3,10 @@
 ControlEditorOverlay::ControlEditorOverlay (int rowCount)
 {
     backgroundOpacity = 0.95f;
+    // The keys go past the overlay to the first row's value field (the framework's first
+    // focusable child), so a right-click, digits and Return set the value; Escape from anywhere
+    // inside still reaches the overlay.
+    setWantsKeyboardFocus (false);
 
     for (int i = 0; i < rowCount; ++i)
     {

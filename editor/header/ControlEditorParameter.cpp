@@ -53,6 +53,12 @@ ControlEditorParameter::ControlEditorParameter()
 
     okButton.onClick = [this] { commitValue(); };
     valueEditor.onReturnKey = [this] { commitValue(); };
+    // The field keeps Escape from the overlay: it closes the editor from here too, writing nothing.
+    valueEditor.onEscapeKey = [this]
+    {
+        if (delegate != nullptr)
+            delegate->editFinished();
+    };
     valueEditor.onTextChange = [this] { showRejected (false); };
     defaultButton.onClick = [this] { resetToDefault(); };
 }
