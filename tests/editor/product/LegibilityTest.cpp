@@ -1,6 +1,6 @@
-// Every text legible at the smallest and the largest editor size: the product editor rendered
-// at 576 x 264 and 1080 x 495, each case written as a snapshot under snapshots/editor/legible
-// and checked with pixel probes.
+// Every text legible from the smallest to the largest editor size: the product editor rendered
+// at 576 x 264 and 1080 x 495 (and, for contrasts and text heights, at the sizes between), each
+// case written as a snapshot under snapshots/editor/legible and checked with pixel probes.
 
 #include "tests/ui/containers/ContainerTestSupport.h"
 
@@ -78,6 +78,28 @@ float textContrast (const juce::Image& withText, const juce::Image& withoutText)
     return best;
 }
 
+// The strongest contrast between a pixel of area and the background the text is drawn on: what
+// the text's fully covered pixels reach.
+float inkContrast (const juce::Image& image, juce::Rectangle<int> area, juce::Colour background)
+{
+    float best = 1.0f;
+    area = area.getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            best = std::max (best, Contrast::ratio (image.getPixelAt (x, y), background));
+    return best;
+}
+
+// Every size the editor's legibility is measured at: the smallest, the one an 800-pixel-wide
+// screen opens it at, the default, one between, and the largest.
+constexpr gui::EditorSize everySize[] = { { "576x264", 576, 264 },
+                                          { "640x293", 640, 293 },
+                                          { "720x330", 720, 330 },
+                                          { "899x412", 899, 412 },
+                                          { "1080x495", 1080, 495 } };
+
+const juce::Colour accentCyan (0xff00b8f8);
+
 juce::Rectangle<int> boundsIn (juce::Component& parent, juce::Component& child)
 {
     return parent.getLocalArea (&child, child.getLocalBounds());
@@ -133,6 +155,13 @@ protected:
         auto* control = editor->containerAt (index);
         gui::click (*control, control->getLocalBounds().getCentre().toFloat(), gui::Button::right);
         return *editor->controlEditorOverlay->rows[0];
+    }
+
+    // Where a toggle's text is: its pill, without the rounded ends and the outline.
+    juce::Rectangle<int> toggleText (juce::ToggleButton& toggle)
+    {
+        const auto pill = PresetButtonLookAndFeel::togglePill (toggle.getWidth(), toggle.getHeight());
+        return pill.reduced (pill.getHeight() / 2, std::max (2, pill.getHeight() / 8)) + boundsIn (*editor, toggle).getPosition();
     }
 
     std::unique_ptr<CobaltDriftEditor> editor;
@@ -567,6 +596,57 @@ TEST_F (Legibility, CapitalsAboutLinkAndStepLines)
         }
         EXPECT_EQ (*std::min_element (alphas.begin(), alphas.end()), *std::max_element (alphas.begin(), alphas.end()))
             << "every step line equally bright";
+    }
+}
+
+// 10. Selected items are drawn on the accent: the folder and the preset rows of the browser, and
+// the category toggles of the browser and of the save-as dialog. Their text stands out from it
+// as much as on the dark rows (4.5 : 1 at least), at every size.
+TEST_F (Legibility, SelectedTextOnTheAccent)
+{
+    auto& browser = *editor->header->presetBrowser;
+    auto& saveAs = browser.saveAsDialog;
+
+    for (const auto& size : everySize)
+    {
+        SCOPED_TRACE (size.name);
+        showSize (size);
+        browser.setVisible (true);
+        if (browser.presetListBox.getSelectedRow() < 0)
+            browser.presetListBox.selectRow (0);
+        auto& filter = *browser.categoriesSelector.toggles[0];
+        filter.setToggleState (true, juce::dontSendNotification);
+
+        const auto image = renderEditor();
+        gui::writeSnapshot (image, snapshotName ("browser-selected", size));
+
+        // A row's text, right of its picture.
+        const auto rowText = [this] (juce::ListBox& list)
+        {
+            auto* row = list.getComponentForRowNumber (list.getSelectedRow());
+            EXPECT_NE (row, nullptr);
+            const auto bounds = row != nullptr ? boundsIn (*editor, *row) : juce::Rectangle<int>();
+            return bounds.reduced (2).withTrimmedLeft (bounds.getHeight());
+        };
+        const auto folder = inkContrast (image, rowText (browser.directoryListBox), accentCyan);
+        const auto preset = inkContrast (image, rowText (browser.presetListBox), accentCyan);
+        const auto category = inkContrast (image, toggleText (filter), accentCyan);
+        filter.setToggleState (false, juce::dontSendNotification);
+
+        saveAs.setVisible (true);
+        auto& chosen = *saveAs.categoriesSelector.toggles[0];
+        chosen.setToggleState (true, juce::dontSendNotification);
+        const auto dialog = renderEditor();
+        gui::writeSnapshot (dialog, snapshotName ("save-as-selected", size));
+        const auto saveAsCategory = inkContrast (dialog, toggleText (chosen), accentCyan);
+        chosen.setToggleState (false, juce::dontSendNotification);
+        saveAs.setVisible (false);
+        browser.setVisible (false);
+
+        EXPECT_GE (folder, 4.5f) << "the selected folder";
+        EXPECT_GE (preset, 4.5f) << "the selected preset";
+        EXPECT_GE (category, 4.5f) << "a chosen category of the browser";
+        EXPECT_GE (saveAsCategory, 4.5f) << "a chosen category of the save-as dialog";
     }
 }
 } // namespace containers
