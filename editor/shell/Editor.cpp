@@ -455,7 +455,10 @@ void Editor::resized()
 
     const juce::Rectangle<int> overlayArea (0, juce::roundToInt (hh), juce::roundToInt (w), juce::roundToInt (h - hh - ht));
     if (controlEditorOverlay != nullptr)
+    {
+        controlEditorOverlay->editorScale = s;
         controlEditorOverlay->setBounds (overlayArea);
+    }
     if (header != nullptr)
     {
         header->presetBrowser->setBounds (overlayArea);

@@ -649,4 +649,61 @@ TEST_F (Legibility, SelectedTextOnTheAccent)
         EXPECT_GE (saveAsCategory, 4.5f) << "a chosen category of the save-as dialog";
     }
 }
+
+// 11. Every text of the control editor and of the save-as dialog's category toggles is at least
+// 7 pixels high at every size, as the page tabs and the controls' texts are.
+TEST_F (Legibility, ControlEditorAndCategoryTextHeights)
+{
+    struct Row
+    {
+        int index;
+        const char* label;
+    };
+    const Row rows[] = { { I::Attack, "ATTACK" }, { I::Cutoff, "CUTOFF" }, { I::OutputGain, "GAIN" } };
+    auto& saveAs = editor->header->presetBrowser->saveAsDialog;
+    // Ink on the accent: a pixel at least half covered by dark text.
+    const auto onAccent = [] (juce::Colour c) { return Contrast::ratio (c, accentCyan) >= 3.0f; };
+
+    for (const auto& size : everySize)
+    {
+        showSize (size);
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE (juce::String (size.name) + " " + row.label);
+            auto& editorRow = openControlEditor (row.index, row.label);
+            auto& overlay = *editor->controlEditorOverlay;
+            editorRow.valueEditor.setHighlightedRegion ({});
+            const auto image = gui::render (overlay, juce::Colour (0xff1d1d1d));
+            gui::writeSnapshot (image, snapshotName ((juce::String ("control-editor-heights-") + row.label).toRawUTF8(), size));
+
+            const auto value = inkExtent (image, boundsIn (overlay, editorRow.valueEditor).reduced (3, 2), isInk).rows;
+            const auto unit = inkExtent (image, boundsIn (overlay, editorRow.unitLabel), isInk).rows;
+            // Inside the buttons' frames.
+            const auto ok = inkExtent (image, boundsIn (overlay, editorRow.okButton).reduced (4, 3), isInk).rows;
+            const auto reset = inkExtent (image, boundsIn (overlay, editorRow.defaultButton).reduced (4, 3), isInk).rows;
+            EXPECT_GE (value, 7) << editorRow.valueEditor.getText();
+            EXPECT_GE (unit, 7) << editorRow.unitLabel.getText();
+            EXPECT_GE (ok, 7) << "OK";
+            EXPECT_GE (reset, 7) << "Set to default value";
+            overlay.setVisible (false);
+        }
+
+        SCOPED_TRACE (size.name);
+        editor->header->presetBrowser->setVisible (true);
+        saveAs.setVisible (true);
+        auto& on = *saveAs.categoriesSelector.toggles[0];
+        auto& off = *saveAs.categoriesSelector.toggles[1];
+        on.setToggleState (true, juce::dontSendNotification);
+        off.setToggleState (false, juce::dontSendNotification);
+        const auto image = renderEditor();
+        gui::writeSnapshot (image, snapshotName ("save-as-categories", size));
+        const auto onRows = inkExtent (image, toggleText (on), onAccent).rows;
+        const auto offRows = inkExtent (image, toggleText (off), isInk).rows;
+        EXPECT_GE (onRows, 7) << on.getButtonText();
+        EXPECT_GE (offRows, 7) << off.getButtonText();
+        on.setToggleState (false, juce::dontSendNotification);
+        saveAs.setVisible (false);
+        editor->header->presetBrowser->setVisible (false);
+    }
+}
 } // namespace containers
