@@ -325,13 +325,14 @@ TEST_F (Legibility, ControlEditorSelectsTheValueAndShowsRejectedText)
         }
 }
 
-// 3. The DRY/WET value contrasts with whatever is under it: the fader's light fill near the top.
+// 3. The DRY/WET value contrasts with whatever is under it (the fader's light fill near the top),
+// with a margin over 4.5 : 1 at every size.
 TEST_F (Legibility, FaderValueTextContrast)
 {
     auto* fader = dynamic_cast<SliderContainer*> (editor->containerAt (I::EffectDryWet));
     ASSERT_NE (fader, nullptr);
 
-    for (const auto& size : { smallest, largest })
+    for (const auto& size : everySize)
     {
         showSize (size);
         for (const auto percent : { 0.0f, 50.0f, 100.0f })
@@ -345,7 +346,7 @@ TEST_F (Legibility, FaderValueTextContrast)
             fader->lookAndFeel.valueTextOverride = " ";
             const auto withoutText = gui::render (*fader, juce::Colour (0xff1d1d1d));
             fader->lookAndFeel.valueTextOverride = {};
-            EXPECT_GE (textContrast (withText, withoutText), 4.5f);
+            EXPECT_GE (textContrast (withText, withoutText), 5.0f);
         }
     }
 }
@@ -704,6 +705,33 @@ TEST_F (Legibility, ControlEditorAndCategoryTextHeights)
         on.setToggleState (false, juce::dontSendNotification);
         saveAs.setVisible (false);
         editor->header->presetBrowser->setVisible (false);
+    }
+}
+
+// 12. The INTENSITY choices that are not chosen are drawn in their colours on the section's
+// panel: their letters reach 4.5 : 1 against it with a margin, at every size.
+TEST_F (Legibility, UnchosenIntensityChoices)
+{
+    auto* intensity = dynamic_cast<RadioContainer*> (editor->containerAt (I::Intensity));
+    ASSERT_NE (intensity, nullptr);
+    setPlain (I::Intensity, 1.0f);
+    tick();
+
+    for (const auto& size : everySize)
+    {
+        showSize (size);
+        const auto withText = renderEditor();
+        gui::writeSnapshot (withText.getClippedImage (boundsIn (*editor, *intensity)), snapshotName ("intensity", size));
+        for (size_t i : { (size_t) 0, (size_t) 2 })
+        {
+            auto& button = *intensity->buttons[i];
+            SCOPED_TRACE (juce::String (size.name) + " " + button.getButtonText());
+            const auto text = button.getButtonText();
+            button.setButtonText (" ");
+            const auto withoutText = renderEditor();
+            button.setButtonText (text);
+            EXPECT_GE (textContrast (withText, withoutText), 5.0f);
+        }
     }
 }
 } // namespace containers
