@@ -21,7 +21,9 @@ constexpr std::int32_t milliseconds = 5; // "ms", or "s" from 1000 ms on
 constexpr std::int32_t angle = 6;        // degrees
 constexpr std::int32_t rate = 7;         // shown as a period, or in Hz with ParameterFlag::rateInHz
 constexpr std::int32_t logFrequency = 8; // Hz on a logarithmic scale; note units in the kernel
+constexpr std::int32_t semitones = 9;    // number, 1 decimal; "st" in the control editor
 constexpr std::int32_t decibels = 10;    // 0 decimals + "dB"
+constexpr std::int32_t degrees = 11;     // number, 1 decimal; the degree sign in the control editor
 } // namespace ParameterKind
 
 // Bits of Parameter::flags.

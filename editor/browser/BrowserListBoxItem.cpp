@@ -3,6 +3,7 @@
 #include "ui/lookandfeel/LayoutMetrics.h"
 
 #include "editor/browser/BrowserIconPaths.h"
+#include "ui/lookandfeel/Contrast.h"
 
 namespace
 {
@@ -23,7 +24,7 @@ void BrowserItemButton::paintButton (juce::Graphics& g, bool, bool)
 
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
-    auto colour = juce::Colour (0xffffffff);
+    auto colour = ink;
     const juce::PathStrokeType stroke (getLineThickness(), juce::PathStrokeType::curved, juce::PathStrokeType::butt);
 
     if (item->isDirectory != 0)
@@ -118,6 +119,21 @@ void BrowserListBoxItem::setItem (PresetObject* newItem)
     repaint();
 }
 
+void BrowserListBoxItem::setRowColour (juce::Colour colour)
+{
+    if (colour == rowColour)
+        return;
+
+    rowColour = colour;
+    button.ink = inkColour();
+    repaint();
+}
+
+juce::Colour BrowserListBoxItem::inkColour() const
+{
+    return Contrast::readableOn (rowColour, Palette::white, Palette::black);
+}
+
 void BrowserListBoxItem::starClicked()
 {
     if (item == nullptr || item->isDirectory != 0)
@@ -147,7 +163,7 @@ void BrowserListBoxItem::paint (juce::Graphics& g)
 
     const auto s = getHeight() - 2;
     auto nameWidth = getWidth() - 6 - s;
-    g.setColour (juce::Colour (0xffffffff));
+    g.setColour (inkColour());
 
     // A user preset carries the user folder's picture at the row's end, so it is told apart
     // from a factory preset of the same name.

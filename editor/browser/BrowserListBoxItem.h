@@ -23,7 +23,8 @@ public:
 
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
 
-    PresetObject* item = nullptr; // not owned
+    PresetObject* item = nullptr;  // not owned
+    juce::Colour ink { 0xffffffff }; // the picture's colour: the row's text colour
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrowserItemButton)
@@ -39,6 +40,11 @@ public:
 
     // Binds the row to an object, or to nothing (null).
     void setItem (PresetObject* newItem);
+    // The colour the list paints under the row (the accent when it is selected): the name and the
+    // pictures take white or black, whichever stands out more from it.
+    void setRowColour (juce::Colour colour);
+    // White on the dark rows, black on the accent.
+    juce::Colour inkColour() const;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -51,6 +57,7 @@ public:
     BrowserListBoxItemDelegate* delegate; // the list model; not owned
     const juce::CriticalSection* presetLock; // held while the favourite mark is read or written; may be null
     PresetObject* item = nullptr;         // not owned
+    juce::Colour rowColour { 0xff252525 };
     BrowserItemButton button;
 
 private:

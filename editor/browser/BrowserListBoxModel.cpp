@@ -43,7 +43,7 @@ void BrowserListBoxModel::paintListBoxItem (int row, juce::Graphics& g, int widt
     g.fillRect (1, 1, width - 2, height - 2);
 }
 
-juce::Component* BrowserListBoxModel::refreshComponentForRow (int row, bool, juce::Component* existing)
+juce::Component* BrowserListBoxModel::refreshComponentForRow (int row, bool selected, juce::Component* existing)
 {
     auto* rowComponent = dynamic_cast<BrowserListBoxItem*> (existing);
 
@@ -55,6 +55,7 @@ juce::Component* BrowserListBoxModel::refreshComponentForRow (int row, bool, juc
     }
 
     rowComponent->setItem (getItem (row));
+    rowComponent->setRowColour (rowColour (row, selected));
     return rowComponent;
 }
 

@@ -140,7 +140,9 @@ void SaveAsDialog::resized()
 
     titleLabel.setBounds ((int) bx, (int) (halfGap + by), (int) bw, (int) (row - gap));
     nameEditor.setBounds ((int) bx, (int) (row + by + halfGap), (int) bw, (int) (row - gap));
-    categoriesSelector.setBounds ((int) bx, (int) (row + row + by + gap * 1.5f), (int) bw, (int) (row - gap * 3.0f));
+    // The toggles take their row less a gap above and below: at the smallest sizes that still
+    // leaves their text the UI font's height.
+    categoriesSelector.setBounds ((int) bx, (int) (row + row + by + gap), (int) bw, (int) (row - gap * 2.0f));
     placeButtons (saveButton, cancelButton, row * 3.0f + by + halfGap, row - gap, gap);
 
     // The name already shown takes the new size too (the window may be resized

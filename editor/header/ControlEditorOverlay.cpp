@@ -1,8 +1,15 @@
 #include "editor/header/ControlEditorOverlay.h"
 
+#include <algorithm>
+#include <cmath>
+
 ControlEditorOverlay::ControlEditorOverlay (int rowCount)
 {
     backgroundOpacity = 0.95f;
+    // The keys go past the overlay to the first row's value field (the framework's first
+    // focusable child), so a right-click, digits and Return set the value; Escape from anywhere
+    // inside still reaches the overlay.
+    setWantsKeyboardFocus (false);
 
     for (int i = 0; i < rowCount; ++i)
     {
@@ -61,6 +68,13 @@ void ControlEditorOverlay::resized()
     const auto dx = (int) (0.4f * (float) W / (float) n);
     const auto dy = (int) (0.35f * (float) H);
     contentBounds = getLocalBounds().withTrimmedLeft (dx).withTrimmedRight (dx).withTrimmedTop (dy).withTrimmedBottom (dy);
+
+    if (editorScale > 0.0f && editorScale < 1.0f)
+    {
+        const auto width = std::min (W, (int) std::ceil ((float) contentBounds.getWidth() / editorScale));
+        const auto height = std::min (H, (int) std::ceil ((float) contentBounds.getHeight() / editorScale));
+        contentBounds = contentBounds.withSizeKeepingCentre (width, height);
+    }
 
     for (int i = n - 1; i >= 0; --i)
         rows[(size_t) i]->setBounds (contentBounds.getX() + i * contentBounds.getWidth() / n, contentBounds.getY(),

@@ -26,6 +26,10 @@ public:
 
     std::vector<std::unique_ptr<ControlEditorParameter>> rows;
     std::vector<std::pair<juce::RangedAudioParameter*, ControlEditorEntry>> entries;
+    // The editor's height over its design height, set by the editor before it lays the overlay
+    // out. Below 1 the content keeps the size it has at the design size (as far as the overlay
+    // holds it): smaller, its texts would no longer be legible.
+    float editorScale = 1.0f;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControlEditorOverlay)

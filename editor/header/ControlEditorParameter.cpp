@@ -53,6 +53,12 @@ ControlEditorParameter::ControlEditorParameter()
 
     okButton.onClick = [this] { commitValue(); };
     valueEditor.onReturnKey = [this] { commitValue(); };
+    // The field keeps Escape from the overlay: it closes the editor from here too, writing nothing.
+    valueEditor.onEscapeKey = [this]
+    {
+        if (delegate != nullptr)
+            delegate->editFinished();
+    };
     valueEditor.onTextChange = [this] { showRejected (false); };
     defaultButton.onClick = [this] { resetToDefault(); };
 }
@@ -68,15 +74,15 @@ juce::String ControlEditorParameter::unitFor (int kind, int flags)
 {
     switch (kind)
     {
-        case 3: return "%";
-        case 4: return "s";
-        case 5: return "ms";
-        case 6:
-        case 11: return juce::String::charToString ((juce::juce_wchar) 0x00b0);
-        case 7: return (flags & ParameterFlag::rateInHz) != 0 ? "Hz" : "ms";
-        case 8: return "Hz";
-        case 9: return "st";
-        case 10: return "dB";
+        case ParameterKind::percentage: return "%";
+        case ParameterKind::seconds: return "s";
+        case ParameterKind::milliseconds: return "ms";
+        case ParameterKind::angle:
+        case ParameterKind::degrees: return juce::String::charToString ((juce::juce_wchar) 0x00b0);
+        case ParameterKind::rate: return (flags & ParameterFlag::rateInHz) != 0 ? "Hz" : "ms";
+        case ParameterKind::logFrequency: return "Hz";
+        case ParameterKind::semitones: return "st";
+        case ParameterKind::decibels: return "dB";
         default: return {};
     }
 }
@@ -119,7 +125,7 @@ std::optional<float> ControlEditorParameter::parseFinite (const juce::String& te
 
 bool ControlEditorParameter::showsPeriod() const
 {
-    return parameter != nullptr && parameter->kind == 7 && ! parameter->hasFlag (ParameterFlag::rateInHz);
+    return parameter != nullptr && parameter->kind == ParameterKind::rate && ! parameter->hasFlag (ParameterFlag::rateInHz);
 }
 
 void ControlEditorParameter::setEntry (std::pair<juce::RangedAudioParameter*, ControlEditorEntry> entry)

@@ -23,6 +23,9 @@ constexpr std::int32_t untitled[] = { I::Step01Value, I::SequencerMeter, I::Lfo1
                                       I::Lfo2Meter, I::EnvelopeMeter, I::Lfo2Waveform, I::Lfo2SyncMode };
 constexpr std::int32_t meters[] = { I::SequencerMeter, I::Lfo1Meter, I::Lfo2Meter, I::EnvelopeMeter };
 
+// How far the letters of an Intensity choice not taken move from its colour towards white.
+constexpr float unchosenTextLift = 0.25f;
+
 juce::Colour intensityColour (int index)
 {
     const auto& colours = CobaltDriftEditor::intensityColours;
@@ -61,6 +64,13 @@ void CobaltDriftEditor::configureContainers()
         {
             auto look = std::make_unique<ButtonLookAndFeel>();
             look->accentColour = intensityColour ((int) i);
+            // The choices not taken keep their colour in the frame; their letters, thin strokes
+            // on the section's dark panel, are lifted a quarter of the way to white so that
+            // they stand out from it at the smallest sizes too.
+            look->useCustomColours = true;
+            look->onFillColour = look->offFillColour = look->accentColour;
+            look->onTextColour = Palette::black;
+            look->offTextColour = look->accentColour.interpolatedWith (Palette::white, unchosenTextLift);
             look->squareBox = false;
             look->dimmed = intensity->dimmed;
             intensity->buttons[i]->setLookAndFeel (look.get());

@@ -57,6 +57,9 @@ Editor::Editor (PluginProcessor& processorToUse, std::unique_ptr<PluginDesign> d
     // Owned by the component from here on.
     setCachedComponentImage (new OwnScalePainter (*this));
     addMouseListener (&rightButtonGuard, true);
+    // The keys an overlay gives back when it closes come here, where Return and Space press
+    // nothing; unused keys go on to the host.
+    setWantsKeyboardFocus (true);
 
     controlEditorOverlay = std::make_unique<ControlEditorOverlay> (2);
     pageSelector = std::make_unique<PageSelector> (this);
@@ -452,7 +455,10 @@ void Editor::resized()
 
     const juce::Rectangle<int> overlayArea (0, juce::roundToInt (hh), juce::roundToInt (w), juce::roundToInt (h - hh - ht));
     if (controlEditorOverlay != nullptr)
+    {
+        controlEditorOverlay->editorScale = s;
         controlEditorOverlay->setBounds (overlayArea);
+    }
     if (header != nullptr)
     {
         header->presetBrowser->setBounds (overlayArea);

@@ -149,6 +149,8 @@ void Editor::showControlEditor (std::vector<ControlEditorEntry> entries)
     if (pairs.empty())
         return;
 
+    // An open control editor closes first: its field gives up the keys, which the new one takes.
+    controlEditorOverlay->setVisible (false);
     // The overlay binds its rows from the last to the first and hides the rows left over.
     controlEditorOverlay->setEntries (pairs);
     controlEditorOverlay->resized();

@@ -41,6 +41,7 @@ constexpr const char* usage =
     "  cdhost tone OUT.wav [--seconds S] [--rate R]\n"
     "  cdhost editor BUNDLE [STEP]...   steps, run in order:\n"
     "         --set Id=value       sets a parameter as host automation does\n"
+    "         --get Id             prints the parameter's value text (\"value: Id=TEXT\")\n"
     "         --size WxH           resizes the window as a DAW does\n"
     "         --page I[/N]         clicks the I-th (from 0) of N page tabs (N = 3)\n"
     "         --browser            clicks the preset name (shows or hides the browser)\n"
@@ -376,7 +377,7 @@ int runEditor (const juce::StringArray& args)
 
     // Steps keep their order, so they are read here rather than by parseArguments.
     const juce::StringArray flags { "--browser", "--about", "--reopen" };
-    const juce::StringArray valued { "--set", "--size", "--page", "--click", "--right-click", "--drag", "--key", "--wait", "--wait-for", "--shot", "--cycles" };
+    const juce::StringArray valued { "--set", "--get", "--size", "--page", "--click", "--right-click", "--drag", "--key", "--wait", "--wait-for", "--shot", "--cycles" };
     std::vector<std::pair<juce::String, juce::String>> steps;
     for (int i = 3; i < args.size(); ++i)
     {
@@ -430,6 +431,16 @@ int runEditor (const juce::StringArray& args)
                 return 1;
             }
             session.pump (100);
+        }
+        else if (step == "--get")
+        {
+            auto* parameter = plugin->parameter (value);
+            if (parameter == nullptr)
+            {
+                std::cerr << "error: unknown parameter id: " << value << "\n";
+                return 1;
+            }
+            std::cout << "value: " << value << "=" << parameter->getCurrentValueAsText() << "\n";
         }
         else if (step == "--size")
         {

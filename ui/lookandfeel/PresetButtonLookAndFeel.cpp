@@ -1,5 +1,6 @@
 #include "ui/lookandfeel/PresetButtonLookAndFeel.h"
 
+#include "ui/lookandfeel/Contrast.h"
 #include "ui/lookandfeel/LayoutMetrics.h"
 
 #include <algorithm>
@@ -74,6 +75,7 @@ void PresetButtonLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleB
     auto font = getUIFont();
     font.setHeight (std::min (font.getHeight(), 0.8f * (float) pill.getHeight()));
     g.setFont (font);
-    g.setColour (Palette::white);
+    // White on the dark fills, black on the accent of a toggle that is on.
+    g.setColour (Contrast::readableOn (fill, Palette::white, Palette::black));
     g.drawFittedText (button.getButtonText(), pill, juce::Justification::centred, 2);
 }

@@ -201,7 +201,7 @@ void SliderLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int w
         const auto along = fh > half && centre > half ? std::min (1.0f, (centre - half) / (fh - half)) : 0.0f;
         const auto fill = top.interpolatedWith (foot, along);
         const auto under = Palette::dark.overlaidWith (fill);
-        const auto text = Contrast::readableOn (under, Palette::white, Palette::dark);
+        const auto text = Contrast::readableOn (under, Palette::white, Palette::black);
         g.setColour (dimmed ? Palette::withAlphaByte (text, Palette::dimmedAlpha) : text);
     }
 

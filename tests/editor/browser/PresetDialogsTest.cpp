@@ -49,7 +49,9 @@ TEST (PresetDialogs, GeometryOfA1000By500Dialog)
     EXPECT_EQ (saveAs.dialogBox, juce::Rectangle<float> (250.0f, 150.0f, 500.0f, 200.0f));
     EXPECT_EQ (saveAs.titleLabel.getBounds(), juce::Rectangle<int> (250, 152, 500, 45));
     EXPECT_EQ (saveAs.nameEditor.getBounds(), juce::Rectangle<int> (250, 202, 500, 45));
-    EXPECT_EQ (saveAs.categoriesSelector.getBounds(), juce::Rectangle<int> (250, 257, 500, 35));
+    // The toggles take their row less a gap above and below (at the smallest editor sizes their
+    // text needs that height).
+    EXPECT_EQ (saveAs.categoriesSelector.getBounds(), juce::Rectangle<int> (250, 255, 500, 40));
     EXPECT_EQ (saveAs.saveButton.getBounds(), juce::Rectangle<int> (250, 302, 247, 45));
     EXPECT_EQ (saveAs.cancelButton.getBounds(), juce::Rectangle<int> (502, 302, 247, 45));
     EXPECT_FLOAT_EQ (saveAs.nameEditor.getFont().getHeight(), 37.5f);

@@ -35,10 +35,14 @@ TEST (ControlEditor, UnitsByParameterKind)
         juce::String unit;
     };
 
+    using namespace ParameterKind;
+    const auto degree = juce::String::charToString (0xb0);
+    // Kinds 12 and above have no name and no unit.
     const std::vector<Row> rows {
-        { 0, 0, "" }, { 1, 0, "" }, { 2, 0, "" }, { 12, 0, "" }, { 13, 0, "" }, { 3, 0, "%" }, { 4, 0, "s" }, { 5, 0, "ms" },
-        { 6, 0, juce::String::charToString (0xb0) }, { 11, 0, juce::String::charToString (0xb0) },
-        { 7, ParameterFlag::rateInHz, "Hz" }, { 7, 0, "ms" }, { 8, 0, "Hz" }, { 9, 0, "st" }, { 10, 0, "dB" },
+        { plain, 0, "" }, { integer, 0, "" }, { onOff, 0, "" }, { 12, 0, "" }, { 13, 0, "" }, { percentage, 0, "%" },
+        { seconds, 0, "s" }, { milliseconds, 0, "ms" }, { angle, 0, degree }, { degrees, 0, degree },
+        { rate, ParameterFlag::rateInHz, "Hz" }, { rate, 0, "ms" }, { logFrequency, 0, "Hz" }, { semitones, 0, "st" },
+        { decibels, 0, "dB" },
     };
 
     for (const auto& row : rows)

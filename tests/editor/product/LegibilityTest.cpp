@@ -1,6 +1,6 @@
-// Every text legible at the smallest and the largest editor size: the product editor rendered
-// at 576 x 264 and 1080 x 495, each case written as a snapshot under snapshots/editor/legible
-// and checked with pixel probes.
+// Every text legible from the smallest to the largest editor size: the product editor rendered
+// at 576 x 264 and 1080 x 495 (and, for contrasts and text heights, at the sizes between), each
+// case written as a snapshot under snapshots/editor/legible and checked with pixel probes.
 
 #include "tests/ui/containers/ContainerTestSupport.h"
 
@@ -78,6 +78,28 @@ float textContrast (const juce::Image& withText, const juce::Image& withoutText)
     return best;
 }
 
+// The strongest contrast between a pixel of area and the background the text is drawn on: what
+// the text's fully covered pixels reach.
+float inkContrast (const juce::Image& image, juce::Rectangle<int> area, juce::Colour background)
+{
+    float best = 1.0f;
+    area = area.getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            best = std::max (best, Contrast::ratio (image.getPixelAt (x, y), background));
+    return best;
+}
+
+// Every size the editor's legibility is measured at: the smallest, the one an 800-pixel-wide
+// screen opens it at, the default, one between, and the largest.
+constexpr gui::EditorSize everySize[] = { { "576x264", 576, 264 },
+                                          { "640x293", 640, 293 },
+                                          { "720x330", 720, 330 },
+                                          { "899x412", 899, 412 },
+                                          { "1080x495", 1080, 495 } };
+
+const juce::Colour accentCyan (0xff00b8f8);
+
 juce::Rectangle<int> boundsIn (juce::Component& parent, juce::Component& child)
 {
     return parent.getLocalArea (&child, child.getLocalBounds());
@@ -133,6 +155,13 @@ protected:
         auto* control = editor->containerAt (index);
         gui::click (*control, control->getLocalBounds().getCentre().toFloat(), gui::Button::right);
         return *editor->controlEditorOverlay->rows[0];
+    }
+
+    // Where a toggle's text is: its pill, without the rounded ends and the outline.
+    juce::Rectangle<int> toggleText (juce::ToggleButton& toggle)
+    {
+        const auto pill = PresetButtonLookAndFeel::togglePill (toggle.getWidth(), toggle.getHeight());
+        return pill.reduced (pill.getHeight() / 2, std::max (2, pill.getHeight() / 8)) + boundsIn (*editor, toggle).getPosition();
     }
 
     std::unique_ptr<CobaltDriftEditor> editor;
@@ -296,13 +325,14 @@ TEST_F (Legibility, ControlEditorSelectsTheValueAndShowsRejectedText)
         }
 }
 
-// 3. The DRY/WET value contrasts with whatever is under it: the fader's light fill near the top.
+// 3. The DRY/WET value contrasts with whatever is under it (the fader's light fill near the top),
+// with a margin over 4.5 : 1 at every size.
 TEST_F (Legibility, FaderValueTextContrast)
 {
     auto* fader = dynamic_cast<SliderContainer*> (editor->containerAt (I::EffectDryWet));
     ASSERT_NE (fader, nullptr);
 
-    for (const auto& size : { smallest, largest })
+    for (const auto& size : everySize)
     {
         showSize (size);
         for (const auto percent : { 0.0f, 50.0f, 100.0f })
@@ -316,7 +346,7 @@ TEST_F (Legibility, FaderValueTextContrast)
             fader->lookAndFeel.valueTextOverride = " ";
             const auto withoutText = gui::render (*fader, juce::Colour (0xff1d1d1d));
             fader->lookAndFeel.valueTextOverride = {};
-            EXPECT_GE (textContrast (withText, withoutText), 4.5f);
+            EXPECT_GE (textContrast (withText, withoutText), 5.0f);
         }
     }
 }
@@ -567,6 +597,141 @@ TEST_F (Legibility, CapitalsAboutLinkAndStepLines)
         }
         EXPECT_EQ (*std::min_element (alphas.begin(), alphas.end()), *std::max_element (alphas.begin(), alphas.end()))
             << "every step line equally bright";
+    }
+}
+
+// 10. Selected items are drawn on the accent: the folder and the preset rows of the browser, and
+// the category toggles of the browser and of the save-as dialog. Their text stands out from it
+// as much as on the dark rows (4.5 : 1 at least), at every size.
+TEST_F (Legibility, SelectedTextOnTheAccent)
+{
+    auto& browser = *editor->header->presetBrowser;
+    auto& saveAs = browser.saveAsDialog;
+
+    for (const auto& size : everySize)
+    {
+        SCOPED_TRACE (size.name);
+        showSize (size);
+        browser.setVisible (true);
+        if (browser.presetListBox.getSelectedRow() < 0)
+            browser.presetListBox.selectRow (0);
+        auto& filter = *browser.categoriesSelector.toggles[0];
+        filter.setToggleState (true, juce::dontSendNotification);
+
+        const auto image = renderEditor();
+        gui::writeSnapshot (image, snapshotName ("browser-selected", size));
+
+        // A row's text, right of its picture.
+        const auto rowText = [this] (juce::ListBox& list)
+        {
+            auto* row = list.getComponentForRowNumber (list.getSelectedRow());
+            EXPECT_NE (row, nullptr);
+            const auto bounds = row != nullptr ? boundsIn (*editor, *row) : juce::Rectangle<int>();
+            return bounds.reduced (2).withTrimmedLeft (bounds.getHeight());
+        };
+        const auto folder = inkContrast (image, rowText (browser.directoryListBox), accentCyan);
+        const auto preset = inkContrast (image, rowText (browser.presetListBox), accentCyan);
+        const auto category = inkContrast (image, toggleText (filter), accentCyan);
+        filter.setToggleState (false, juce::dontSendNotification);
+
+        saveAs.setVisible (true);
+        auto& chosen = *saveAs.categoriesSelector.toggles[0];
+        chosen.setToggleState (true, juce::dontSendNotification);
+        const auto dialog = renderEditor();
+        gui::writeSnapshot (dialog, snapshotName ("save-as-selected", size));
+        const auto saveAsCategory = inkContrast (dialog, toggleText (chosen), accentCyan);
+        chosen.setToggleState (false, juce::dontSendNotification);
+        saveAs.setVisible (false);
+        browser.setVisible (false);
+
+        EXPECT_GE (folder, 4.5f) << "the selected folder";
+        EXPECT_GE (preset, 4.5f) << "the selected preset";
+        EXPECT_GE (category, 4.5f) << "a chosen category of the browser";
+        EXPECT_GE (saveAsCategory, 4.5f) << "a chosen category of the save-as dialog";
+    }
+}
+
+// 11. Every text of the control editor and of the save-as dialog's category toggles is at least
+// 7 pixels high at every size, as the page tabs and the controls' texts are.
+TEST_F (Legibility, ControlEditorAndCategoryTextHeights)
+{
+    struct Row
+    {
+        int index;
+        const char* label;
+    };
+    const Row rows[] = { { I::Attack, "ATTACK" }, { I::Cutoff, "CUTOFF" }, { I::OutputGain, "GAIN" } };
+    auto& saveAs = editor->header->presetBrowser->saveAsDialog;
+    // Ink on the accent: a pixel at least half covered by dark text.
+    const auto onAccent = [] (juce::Colour c) { return Contrast::ratio (c, accentCyan) >= 3.0f; };
+
+    for (const auto& size : everySize)
+    {
+        showSize (size);
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE (juce::String (size.name) + " " + row.label);
+            auto& editorRow = openControlEditor (row.index, row.label);
+            auto& overlay = *editor->controlEditorOverlay;
+            editorRow.valueEditor.setHighlightedRegion ({});
+            const auto image = gui::render (overlay, juce::Colour (0xff1d1d1d));
+            gui::writeSnapshot (image, snapshotName ((juce::String ("control-editor-heights-") + row.label).toRawUTF8(), size));
+
+            const auto value = inkExtent (image, boundsIn (overlay, editorRow.valueEditor).reduced (3, 2), isInk).rows;
+            const auto unit = inkExtent (image, boundsIn (overlay, editorRow.unitLabel), isInk).rows;
+            // Inside the buttons' frames.
+            const auto ok = inkExtent (image, boundsIn (overlay, editorRow.okButton).reduced (4, 3), isInk).rows;
+            const auto reset = inkExtent (image, boundsIn (overlay, editorRow.defaultButton).reduced (4, 3), isInk).rows;
+            EXPECT_GE (value, 7) << editorRow.valueEditor.getText();
+            EXPECT_GE (unit, 7) << editorRow.unitLabel.getText();
+            EXPECT_GE (ok, 7) << "OK";
+            EXPECT_GE (reset, 7) << "Set to default value";
+            overlay.setVisible (false);
+        }
+
+        SCOPED_TRACE (size.name);
+        editor->header->presetBrowser->setVisible (true);
+        saveAs.setVisible (true);
+        auto& on = *saveAs.categoriesSelector.toggles[0];
+        auto& off = *saveAs.categoriesSelector.toggles[1];
+        on.setToggleState (true, juce::dontSendNotification);
+        off.setToggleState (false, juce::dontSendNotification);
+        const auto image = renderEditor();
+        gui::writeSnapshot (image, snapshotName ("save-as-categories", size));
+        const auto onRows = inkExtent (image, toggleText (on), onAccent).rows;
+        const auto offRows = inkExtent (image, toggleText (off), isInk).rows;
+        EXPECT_GE (onRows, 7) << on.getButtonText();
+        EXPECT_GE (offRows, 7) << off.getButtonText();
+        on.setToggleState (false, juce::dontSendNotification);
+        saveAs.setVisible (false);
+        editor->header->presetBrowser->setVisible (false);
+    }
+}
+
+// 12. The INTENSITY choices that are not chosen are drawn in their colours on the section's
+// panel: their letters reach 4.5 : 1 against it with a margin, at every size.
+TEST_F (Legibility, UnchosenIntensityChoices)
+{
+    auto* intensity = dynamic_cast<RadioContainer*> (editor->containerAt (I::Intensity));
+    ASSERT_NE (intensity, nullptr);
+    setPlain (I::Intensity, 1.0f);
+    tick();
+
+    for (const auto& size : everySize)
+    {
+        showSize (size);
+        const auto withText = renderEditor();
+        gui::writeSnapshot (withText.getClippedImage (boundsIn (*editor, *intensity)), snapshotName ("intensity", size));
+        for (size_t i : { (size_t) 0, (size_t) 2 })
+        {
+            auto& button = *intensity->buttons[i];
+            SCOPED_TRACE (juce::String (size.name) + " " + button.getButtonText());
+            const auto text = button.getButtonText();
+            button.setButtonText (" ");
+            const auto withoutText = renderEditor();
+            button.setButtonText (text);
+            EXPECT_GE (textContrast (withText, withoutText), 5.0f);
+        }
     }
 }
 } // namespace containers

@@ -1,5 +1,6 @@
 #include "tests/editor/shell/ShellTestDesign.h"
 
+#include "tests/editor/EditorTestSupport.h"
 #include "tests/ui/containers/ContainerTestSupport.h"
 #include "editor/shell/Editor.h"
 #include "processor/HostParameters.h"
@@ -375,6 +376,46 @@ TEST_F (EditorShellTest, ControlEditorRequests)
     auto* fine = editor->containerAt (I::Fine);
     gui::click (*fine, fine->getLocalBounds().getCentre().toFloat(), gui::Button::right);
     EXPECT_TRUE (overlay.isVisible());
+}
+
+// The control editor hands the keys to its first field; Escape there closes it without writing;
+// one overlay shows at a time, the header's and the control editor alike.
+TEST_F (EditorShellTest, ControlEditorKeysAndOneOverlayAtATime)
+{
+    auto editor = open();
+    auto& overlay = *editor->controlEditorOverlay;
+    auto& header = *editor->header;
+    auto& about = *header.overlaysManager->aboutOverlay;
+    auto* list = processor().kernel->parameters.get();
+    auto& fine = *parameterState().getParameter ("Fine");
+    const auto showFine = [&] { editor->showControlEditor ({ ControlEditorEntry ("FINE", list->getParameter (I::Fine)) }); };
+
+    showFine();
+    auto& field = overlay.rows[0]->valueEditor;
+    // Where the framework puts the keys when the overlay is brought to the front with them.
+    EXPECT_EQ (editortest::focusAfterClick (overlay, nullptr), &field);
+
+    const auto stored = HostParameters::getPlainValue (fine);
+    editortest::type (field, "9");
+    EXPECT_TRUE (field.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    // The field's report of the Escape, which the message loop would deliver.
+    static_cast<juce::Component&> (field).handleCommandMessage (0x10003003);
+    EXPECT_FALSE (overlay.isVisible());
+    EXPECT_EQ (HostParameters::getPlainValue (fine), stored);
+
+    for (auto* opener : { &header.presetNameButton, &header.versionButton })
+    {
+        SCOPED_TRACE (opener->getButtonText());
+        showFine();
+        editortest::click (*opener);
+        EXPECT_FALSE (overlay.isVisible());
+        EXPECT_TRUE (header.presetBrowser->isVisible() != about.isVisible());
+
+        // And the other way round: a control editor closes the header's overlay.
+        showFine();
+        EXPECT_TRUE (overlay.isVisible());
+        EXPECT_FALSE (header.presetBrowser->isVisible() || about.isVisible());
+    }
 }
 
 // The shell with the test design at the default and the largest size, on each page.

@@ -5,91 +5,19 @@
 // writes; the plug-in prints every failing assertion of its own code, which
 // fails the test.
 
-#include "../HostFixture.h"
+#include "EditorWindowRun.h"
 
-#include <cmath>
-#include <cstdlib>
 #include <iostream>
+
+using namespace editorwindow;
 
 namespace
 {
-struct HostRun
-{
-    int exitCode = -1;
-    juce::String output;
-
-    // The values of every line starting with key, in order.
-    juce::StringArray values (const juce::String& key) const
-    {
-        juce::StringArray found, lines;
-        lines.addLines (output);
-        for (const auto& line : lines)
-            if (line.startsWith (key + ": "))
-                found.add (line.fromFirstOccurrenceOf (": ", false, false).trim());
-        return found;
-    }
-};
-
 // "720x330" as a point.
 juce::Point<int> sizeOf (const juce::String& text)
 {
     return { text.upToFirstOccurrenceOf ("x", false, false).getIntValue(),
              text.fromFirstOccurrenceOf ("x", false, false).getIntValue() };
-}
-
-// Runs the host with the steps; skips the test where it cannot run (no display, or a
-// plug-in without an editor), fails it on a host error or an assertion.
-#define RUN_EDITOR_OR_SKIP(run, ...)                                                               \
-    const auto run = runEditor (__VA_ARGS__);                                                       \
-    if (run.exitCode == 4)                                                                          \
-        GTEST_SKIP() << "no X display: test.sh runs these tests under xvfb-run";                    \
-    if (run.exitCode == 3)                                                                          \
-        GTEST_SKIP() << "the plug-in has no editor";                                                \
-    ASSERT_EQ (run.exitCode, 0) << run.output;                                                      \
-    EXPECT_FALSE (run.output.contains ("assertion failed")) << run.output
-
-HostRun runEditor (const juce::StringArray& steps)
-{
-    HostRun run;
-    if (std::getenv ("DISPLAY") == nullptr)
-    {
-        run.exitCode = 4;
-        return run;
-    }
-    juce::StringArray command { "env", "COBALT_PRINT_ASSERTIONS=1", hosttest::hostTool().getFullPathName(), "editor",
-                                hosttest::bundle().getFullPathName() };
-    command.addArray (steps);
-    juce::ChildProcess process;
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return run;
-    run.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (300000);
-    run.exitCode = (int) process.getExitCode();
-    return run;
-}
-
-// Where the screenshots go: one folder per screen size.
-juce::File shotFolder (const juce::String& screen)
-{
-    return juce::File (COBALT_SNAPSHOT_DIR).getChildFile ("host-editor").getChildFile (screen);
-}
-
-// The share of pixels that differ by more than a little between two screenshots of one size.
-double differingShare (const juce::File& a, const juce::File& b)
-{
-    const auto ia = juce::ImageFileFormat::loadFrom (a), ib = juce::ImageFileFormat::loadFrom (b);
-    if (! ia.isValid() || ia.getBounds() != ib.getBounds())
-        return 1.0;
-    long differing = 0;
-    for (int y = 0; y < ia.getHeight(); ++y)
-        for (int x = 0; x < ia.getWidth(); ++x)
-        {
-            const auto ca = ia.getPixelAt (x, y), cb = ib.getPixelAt (x, y);
-            const auto d = std::abs (ca.getRed() - cb.getRed()) + std::abs (ca.getGreen() - cb.getGreen())
-                         + std::abs (ca.getBlue() - cb.getBlue());
-            differing += d > 24 ? 1 : 0;
-        }
-    return (double) differing / (double) (ia.getWidth() * ia.getHeight());
 }
 
 constexpr int designWidth = 720, designHeight = 330;

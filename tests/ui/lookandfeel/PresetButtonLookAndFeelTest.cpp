@@ -1,5 +1,6 @@
 #include "tests/ui/GuiTestBench.h"
 
+#include "ui/lookandfeel/Contrast.h"
 #include "ui/lookandfeel/PresetButtonLookAndFeel.h"
 
 using gui::GuiTest;
@@ -95,4 +96,37 @@ TEST_F (PresetButtonLookAndFeelTest, ToggleOutlineOnlyForAColourOtherThanTranspa
     Owned<juce::ToggleButton> narrow (3, 20);
     narrow.button.setButtonText ("TEXT");
     EXPECT_EQ (gui::countPixels (gui::render (narrow.button), [] (juce::Colour c) { return c.getAlpha() != 0; }), 0);
+}
+
+// A toggle's text takes white or black, whichever stands out more from its fill: black on the
+// accent of a toggle that is on, white on the dark fill of one that is off.
+TEST_F (PresetButtonLookAndFeelTest, ToggleTextStandsOutFromItsFill)
+{
+    struct Row
+    {
+        const char* name;
+        bool on;
+        juce::Colour fill, text;
+    };
+    const Row rows[] = { { "on: the accent", true, juce::Colour (0xff00b8f8), juce::Colours::black },
+                         { "off: dark grey", false, juce::Colour (0xff303030), juce::Colours::white } };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        gui::ScopedEditorMetrics metrics (330.0f);
+        Owned<juce::ToggleButton> owned (120, 30);
+        owned.button.setButtonText ("FOR BASSES");
+        owned.button.setToggleState (row.on, juce::dontSendNotification);
+        const auto image = gui::render (owned.button);
+        const auto pill = PresetButtonLookAndFeel::togglePill (120, 30);
+        const auto band = pill.reduced (pill.getHeight() / 2, pill.getHeight() / 8);
+
+        // Letters blend from the fill towards the text colour, never away from it.
+        const auto textLuminance = Contrast::luminance (row.text);
+        const auto fillDistance = std::abs (Contrast::luminance (row.fill) - textLuminance);
+        const auto distance = [textLuminance] (juce::Colour c) { return std::abs (Contrast::luminance (c) - textLuminance); };
+        EXPECT_GT (gui::countPixels (image, band, [&] (juce::Colour c) { return distance (c) < 0.05f; }), 10) << "letters in the text colour";
+        EXPECT_EQ (gui::countPixels (image, band, [&] (juce::Colour c) { return distance (c) > fillDistance + 0.05f; }), 0)
+            << "no letter in the other colour";
+    }
 }
