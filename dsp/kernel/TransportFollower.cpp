@@ -45,18 +45,22 @@ const TransportFollower::Position& TransportFollower::follow (const TransportSta
     }
     else
     {
-        if (std::abs (bpm - position.bpm) > sameTempo * bpm)
-        {
-            // A new tempo: go on from where the count stands.
-            const double now = position.count.at (0);
-            anchorAt (now);
-            position.followedHost = false;
-        }
-
+        // The host's beat position after a tempo change is its own integration
+        // of its tempo map: the count, which ran the block before at the tempo
+        // that block was given, takes it. Without one it goes on from where it
+        // stands, at the new tempo.
+        const bool newTempo = std::abs (bpm - position.bpm) > sameTempo * bpm;
         const bool jumped = hasTime && expectingTime && hostTime != expectedTime;
         const bool apart = hasBeats && std::abs (hostBeats - position.count.at (0)) > maximumHostRounding;
-        if (jumped || apart)
+        if (hasBeats && (newTempo || jumped || apart))
+        {
             anchorAt (hostBeats);
+        }
+        else if (newTempo)
+        {
+            anchorAt (position.count.at (0));
+            position.followedHost = false;
+        }
     }
 
     position.count.samplesPerBeat = samplesPerBeatAt (bpm, sampleRate);

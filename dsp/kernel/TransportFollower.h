@@ -22,8 +22,11 @@ namespace TorvinDSP
 //   jump, a loop, a locate), when the host gives its sample position;
 // - when the host's beat position is further from the count than any host
 //   rounds (maximumHostRounding);
-// - when the tempo changes: the count goes on from where it stands at the
-//   new tempo (and then follows the host if that disagrees as above).
+// - on the first block at a new tempo: hosts give one tempo per block, so
+//   the count ran the end of the block before at the old tempo even where
+//   the change came inside it; the host's beat position, its own
+//   integration of its tempo map, puts it right (within the host's rounding).
+//   Without a beat position the count goes on at the new tempo.
 // Audio thread only; nothing allocates.
 class TransportFollower
 {

@@ -121,14 +121,27 @@ TEST (TransportFollower, FollowsJumpsLoopsStartsAndTempoChanges)
     EXPECT_DOUBLE_EQ (p.count.at (0), noTime.at (200000).ppqPosition);
     follower.advance (512);
 
-    // A new tempo goes on from where the count stands, at the new rate.
-    const double before = follower.current().count.at (0);
+    // A new tempo takes the host's beat position, however close the count is:
+    // the host changed its tempo somewhere inside the block before.
     TransportState faster = noTime.at (200512);
     faster.bpm = 150.0;
+    faster.ppqPosition += 1.0 / 960.0;
     p = follower.follow (faster, 0);
-    EXPECT_DOUBLE_EQ (p.count.at (0), before);
+    EXPECT_TRUE (p.followedHost);
+    EXPECT_EQ (p.count.at (0), faster.ppqPosition);
     EXPECT_DOUBLE_EQ (p.count.samplesPerBeat, 60.0 / 150.0 * sampleRate);
     EXPECT_DOUBLE_EQ (p.bpm, 150.0);
+    follower.advance (512);
+
+    // Without any position, a new tempo goes on from where the count stands, at the new rate.
+    const double before = follower.current().count.at (0);
+    TransportState slower = faster;
+    slower.hasPpqPosition = false;
+    slower.bpm = 100.0;
+    p = follower.follow (slower, 0);
+    EXPECT_FALSE (p.followedHost);
+    EXPECT_EQ (p.count.at (0), before);
+    EXPECT_DOUBLE_EQ (p.count.samplesPerBeat, 60.0 / 100.0 * sampleRate);
 
     // No beat position at all: a count that never started starts at 0 and runs on.
     TransportFollower blind;
