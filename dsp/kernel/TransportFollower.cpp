@@ -29,17 +29,21 @@ void TransportFollower::anchorAt (double beats) noexcept
 const TransportFollower::Position& TransportFollower::follow (const TransportState& transport, int startSample) noexcept
 {
     const double bpm = safeTempo (transport.bpm);
-    const bool hasBeats = transport.hasPpqPosition && std::isfinite (transport.ppqPosition);
-    const double hostBeats = hasBeats ? transport.ppqPosition + (double) startSample * beatsPerSampleAt (bpm, sampleRate) : 0.0;
     const bool hasTime = transport.hasTimeInSamples && std::isfinite (transport.timeInSamples);
     const double hostTime = hasTime ? transport.timeInSamples + (double) startSample : 0.0;
+    // A host that gives its sample position but no beat position places the
+    // beat by the sample position and its tempo.
+    const bool reportsBeats = transport.hasPpqPosition && std::isfinite (transport.ppqPosition);
+    const bool hasBeats = reportsBeats || hasTime;
+    const double hostBeats = reportsBeats ? transport.ppqPosition + (double) startSample * beatsPerSampleAt (bpm, sampleRate)
+                                          : (hasTime ? hostTime / samplesPerBeatAt (bpm, sampleRate) : 0.0);
     const bool starting = transport.isPlaying && ! position.playing;
 
     position.followedHost = false;
     if (! anchored || starting || ! transport.isPlaying)
     {
-        // Without a report, a count that never started starts at 0; one that
-        // runs goes on (a stopped transport's position matters little).
+        // Without any position, a count that never started starts at 0; one
+        // that runs goes on (a stopped transport's position matters little).
         if (hasBeats || ! anchored)
             anchorAt (hostBeats);
     }

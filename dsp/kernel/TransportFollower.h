@@ -26,7 +26,9 @@ namespace TorvinDSP
 //   the count ran the end of the block before at the old tempo even where
 //   the change came inside it; the host's beat position, its own
 //   integration of its tempo map, puts it right (within the host's rounding).
-//   Without a beat position the count goes on at the new tempo.
+//   Without any position the count goes on at the new tempo.
+// A host that reports its sample position but no beat position places the
+// beat at its sample position over the samples per beat of its tempo.
 // Audio thread only; nothing allocates.
 class TransportFollower
 {

@@ -171,3 +171,38 @@ TEST (TransportFollower, AStretchInsideAHostBlockStartsAtItsOffset)
             follower.advance (offset == 600 ? 400 : 300);
         }
 }
+
+TEST (TransportFollower, WithoutABeatPositionTheBeatFollowsTheSamplePositionAndTempo)
+{
+    TransportFollower follower;
+    follower.prepare (sampleRate);
+    TransportState t;
+    t.isPlaying = true;
+    t.hasPpqPosition = false;
+    t.ppqPosition = 17.0; // stale: not this block's
+    t.hasTimeInSamples = true;
+
+    // At 120 BPM and 48 kHz a beat lasts 24000 samples: a start at sample 96000 is beat 4.
+    t.timeInSamples = 96000.0;
+    auto p = follower.follow (t, 0);
+    EXPECT_EQ (p.count.at (0), 4.0);
+    follower.advance (512);
+    t.timeInSamples = 96512.0;
+    p = follower.follow (t, 0);
+    EXPECT_FALSE (p.followedHost);
+    EXPECT_EQ (p.count.at (0), 4.0 + 512.0 / 24000.0);
+    follower.advance (512);
+
+    // A locate to sample 144000 is beat 6; a stretch 300 samples into the block lies 300 samples on.
+    t.timeInSamples = 144000.0;
+    p = follower.follow (t, 300);
+    EXPECT_TRUE (p.followedHost);
+    EXPECT_DOUBLE_EQ (p.count.at (0), 6.0 + 300.0 / 24000.0);
+    follower.advance (212);
+
+    // At 90 BPM a beat lasts 32000 samples: sample 144512 is beat 4.516.
+    t.timeInSamples = 144512.0;
+    t.bpm = 90.0;
+    p = follower.follow (t, 0);
+    EXPECT_EQ (p.count.at (0), 144512.0 / 32000.0);
+}
