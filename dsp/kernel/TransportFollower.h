@@ -61,7 +61,9 @@ public:
     const Position& current() const noexcept { return position; }
 
 private:
-    void anchorAt (double beats) noexcept;
+    // Anchors the count at beats for the next stretch's first sample, at the
+    // tempo of samplesPerBeat.
+    void anchorAt (double beats, double samplesPerBeat) noexcept;
 
     double sampleRate = 44100.0;
     Position position;
