@@ -261,7 +261,12 @@ void PluginProcessor::updateTransportState() noexcept
         transport.ppqPosition = *ppq;
         transport.hasPpqPosition = true;
     }
-    if (const auto samples = position->getTimeInSamples(); samples.hasValue())
+    // Before bar 1 (a count-in, a pre-roll) the framework's VST3 wrapper, and
+    // some hosts themselves, hold the sample position at 0 while the beat
+    // position runs on below 0: that 0 is no position, and taking it would
+    // make every block of a count-in look like a jump.
+    const bool heldBeforeBarOne = transport.hasPpqPosition && transport.ppqPosition < 0.0;
+    if (const auto samples = position->getTimeInSamples(); samples.hasValue() && ! (*samples == 0 && heldBeforeBarOne))
     {
         transport.timeInSamples = (double) *samples;
         transport.hasTimeInSamples = true;

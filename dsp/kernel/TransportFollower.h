@@ -22,8 +22,13 @@ namespace TorvinDSP
 //   jump, a loop, a locate), when the host gives its sample position;
 // - when the host's beat position is further from the count than any host
 //   rounds (maximumHostRounding);
-// - when the tempo changes: the count goes on from where it stands at the
-//   new tempo (and then follows the host if that disagrees as above).
+// - on the first block at a new tempo: hosts give one tempo per block, so
+//   the count ran the end of the block before at the old tempo even where
+//   the change came inside it; the host's beat position, its own
+//   integration of its tempo map, puts it right (within the host's rounding).
+//   Without any position the count goes on at the new tempo.
+// A host that reports its sample position but no beat position places the
+// beat at its sample position over the samples per beat of its tempo.
 // Audio thread only; nothing allocates.
 class TransportFollower
 {
@@ -56,7 +61,9 @@ public:
     const Position& current() const noexcept { return position; }
 
 private:
-    void anchorAt (double beats) noexcept;
+    // Anchors the count at beats for the next stretch's first sample, at the
+    // tempo of samplesPerBeat.
+    void anchorAt (double beats, double samplesPerBeat) noexcept;
 
     double sampleRate = 44100.0;
     Position position;

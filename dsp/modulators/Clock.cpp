@@ -93,14 +93,13 @@ void Clock::renderSynced (float* triggers, int n, int startSample) noexcept
     const auto swingDelay = (std::int64_t) std::floor (swing * (double) stepLength);
     const auto stepOf = [this, ticksPerStep] (std::int64_t tick) { return floorDivide (tick - tickOffset, ticksPerStep); };
 
-    // Each sample's position comes from its own count, so however the stream
-    // is split every sample sees exactly the same position, and a boundary a
-    // whole number of samples from the anchor is met exactly. The tick is
-    // read one sample ahead (the position after the sample), and never falls
-    // within a call, so neither does its step.
-    const auto tickAt = [&] (int i) {
-        return (std::int64_t) floorOf (ticksPerBeat * safePosition (count.at ((std::int64_t) startSample + i + 1)));
-    };
+    // Each sample's tick comes from its own count, so however the stream is
+    // split every sample sees exactly the same tick, and a boundary a whole
+    // number of samples from the anchor is met on its sample, by the rule
+    // the sequencers take their steps by. The tick is read one sample ahead
+    // (the position after the sample), and never falls within a call, so
+    // neither does its step.
+    const auto tickAt = [&] (int i) { return count.lineAt ((std::int64_t) startSample + i + 1, (double) ticksPerBeat); };
 
     std::fill (triggers, triggers + n, 0.0f);
     for (int i = 0; i < n;)

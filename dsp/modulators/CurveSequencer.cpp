@@ -89,11 +89,11 @@ void CurveSequencer::loadStep (int steps) noexcept
     samplesSinceStep = 0;
 }
 
-void CurveSequencer::triggerStep (double beats, int steps) noexcept
+void CurveSequencer::triggerStep (int startSample, int i, int steps) noexcept
 {
     if (positionSync)
     {
-        stepFromPosition = stepNumberAt (beats);
+        stepFromPosition = stepNumberAt (startSample, i);
         currentStep = (int) floorModulo (stepFromPosition, steps);
     }
     else if (advanceAlways || currentStep == startStep)
@@ -218,7 +218,7 @@ void CurveSequencer::renderCurve (const float* triggers, const float* depth, con
         }
         else if (triggers != nullptr && triggers[i] > 0.0f)
         {
-            triggerStep (beats, steps);
+            triggerStep (startSample, i, steps);
         }
 
         if (positionSync)
@@ -256,7 +256,7 @@ void CurveSequencer::renderPositionSynced (const float* triggers, const float* d
     for (int i = 0; i < n;)
     {
         if (triggers != nullptr && triggers[i] > 0.0f)
-            triggerStep (positionAt (startSample, i), steps);
+            triggerStep (startSample, i, steps);
 
         const int end = triggers != nullptr ? nextTrigger (triggers, i + 1, n) : n;
 

@@ -81,7 +81,8 @@ private:
     };
 
     void loadStep (int steps) noexcept;
-    void triggerStep (double beats, int steps) noexcept;
+    // A trigger at sample i of a call starting at startSample.
+    void triggerStep (int startSample, int i, int steps) noexcept;
     void advanceByTime (int steps) noexcept;
     void curveEnds (float depth, float randomAmount, float& a, float& b) const noexcept;
     float levelAt (float depth, float randomAmount) const noexcept;

@@ -54,11 +54,19 @@ inline double samplesPerBeatAt (double bpm, double sampleRate) noexcept
 // the tempo. A sample's position is worked out from its own count alone, never
 // from the position of the block or call it falls in, so however the host
 // cuts the stream, the same sample gets the same position, bit for bit; and a
-// position that falls exactly on a sample (a step boundary at a whole number
-// of samples from the anchor) is met exactly: the count over samples per beat
-// is rounded once.
+// grid line (a clock tick, a sequencer step) that falls exactly on a sample,
+// a whole number of samples from the anchor, is reached on that sample
+// (lineAt).
 struct BeatCount
 {
+    // How far after a sample's position a grid line may lie and still count
+    // as reached on that sample, in samples. The sum anchorBeats + count /
+    // samplesPerBeat rounds either way by a few units in its last place, a
+    // hundred times less than this up to 10^10 samples from beat 0 (58 hours
+    // at 48 kHz), so a line that falls on a sample is met on it whatever the
+    // rounding, and one a thousandth of a sample later is met a sample early.
+    static constexpr double lineTolerance = 1.0e-3;
+
     // Position of the anchor, beats (unclamped; negative during pre-roll).
     double anchorBeats = 0.0;
     // Samples from the anchor to the render's first sample.
@@ -70,6 +78,12 @@ struct BeatCount
     double at (std::int64_t i) const noexcept { return anchorBeats + (double) (first + i) / samplesPerBeat; }
     // The count of the render's sample i from the anchor, as a double (exact below 2^53).
     double countAt (std::int64_t i) const noexcept { return (double) (first + i); }
+    // The number of the last line, on a grid of perBeat lines per beat from
+    // beat 0, that the render's sample i has reached: the floor of its
+    // position lineTolerance samples later (limited as safePosition does)
+    // times perBeat. The clock's ticks and the sequencers' steps both come
+    // from here, so both meet every boundary on the same sample.
+    std::int64_t lineAt (std::int64_t i, double perBeat) const noexcept;
 };
 
 // std::floor without a library call (the per-sample loops of the blocks
@@ -81,6 +95,12 @@ inline double floorOf (double x) noexcept
         return x;
     const double whole = std::copysign ((double) (std::int64_t) x, x);
     return whole > x ? whole - 1.0 : whole;
+}
+
+inline std::int64_t BeatCount::lineAt (std::int64_t i, double perBeat) const noexcept
+{
+    const double beats = anchorBeats + ((double) (first + i) + lineTolerance) / samplesPerBeat;
+    return (std::int64_t) floorOf (safePosition (beats) * perBeat);
 }
 
 // Floor division and the matching non-negative remainder, for step and tick

@@ -58,13 +58,6 @@ void Sequencer::setStepsPerTrigger (int triggers) noexcept
     stepsPerTrigger = std::max (triggers, 1);
 }
 
-std::int64_t Sequencer::stepNumberAt (double beats) const noexcept
-{
-    // The clock counts the same boundary in ticks; the tiny bias keeps a
-    // boundary that lands exactly on a sample from rounding to the step before.
-    return (std::int64_t) std::floor (beats * stepsPerBeat + 1.0e-9);
-}
-
 int Sequencer::activeLength() const noexcept
 {
     return std::clamp (getLength(), 1, maxSteps);
@@ -91,7 +84,7 @@ void Sequencer::process (const float* triggers, float* output, int n, int startS
 
             if (positionSync)
             {
-                currentStep = (int) floorModulo (stepNumberAt (positionAt (startSample, i)), steps);
+                currentStep = (int) floorModulo (stepNumberAt (startSample, i), steps);
             }
             else if (++triggerCount >= stepsPerTrigger)
             {

@@ -68,8 +68,14 @@ protected:
     {
         return safePosition (count.at ((std::int64_t) startSample + i + 1));
     }
-    // The number of the step that contains position, counted from 0 at position 0.
-    std::int64_t stepNumberAt (double beats) const noexcept;
+    // The number of the step, counted from 0 at beat 0, that sample i of a
+    // call starting at startSample plays: read one sample ahead, as
+    // positionAt, by the rule the clock finds its ticks by (BeatCount::lineAt),
+    // so a step that begins exactly on a sample plays from that sample.
+    std::int64_t stepNumberAt (int startSample, int i) const noexcept
+    {
+        return count.lineAt ((std::int64_t) startSample + i + 1, stepsPerBeat);
+    }
     // The length clamped to 1..maxSteps.
     int activeLength() const noexcept;
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace
@@ -271,5 +272,28 @@ TEST_F (PreparedProcessor, TransportTakesOnlyWhatTheHostSupplies)
     playHead.position = {};
     processor.processBlock (buffer, midi);
     EXPECT_EQ (transport.bpm, 96.0);
+
+    // A sample position held at 0 before bar 1 (as the framework's VST3
+    // wrapper reports a count-in) is no sample position; a real one is.
+    struct Report
+    {
+        std::optional<double> ppq;
+        juce::int64 samples;
+        bool hasTime;
+    };
+    for (const auto& report : { Report { -2.5, 0, false }, Report { -2.5, -48000, true }, Report { 0.0, 0, true },
+                                Report { std::nullopt, 0, true }, Report { 3.0, 72000, true } })
+    {
+        SCOPED_TRACE (testing::Message() << "ppq " << report.ppq.value_or (NAN) << ", samples " << report.samples);
+        juce::AudioPlayHead::PositionInfo position;
+        position.setIsPlaying (true);
+        if (report.ppq.has_value())
+            position.setPpqPosition (*report.ppq);
+        position.setTimeInSamples (report.samples);
+        playHead.position = position;
+        processor.processBlock (buffer, midi);
+        EXPECT_EQ (transport.hasTimeInSamples, report.hasTime);
+        EXPECT_EQ (transport.hasPpqPosition, report.ppq.has_value());
+    }
     processor.setPlayHead (nullptr);
 }

@@ -3,7 +3,8 @@
 //
 //   cdhost info BUNDLE
 //   cdhost render BUNDLE IN.wav OUT.wav [--rate R] [--block N] [--tempo BPM]
-//          [--ppq-grid N] [--start SECONDS]
+//          [--tempo-change BPM@SECONDS]... [--tempo-ramp BPM@SECONDS]...
+//          [--ppq-grid N] [--no-beats] [--start SECONDS] [--locate TO@AT]...
 //          [--set Id=value]... [--automate Id=value@seconds]...
 //          [--state FILE] [--component-state FILE] [--save-state FILE]
 //   cdhost tone OUT.wav [--seconds S] [--rate R]
@@ -12,8 +13,14 @@
 // A value is the parameter's own text ("50", "1:1"); "@0.25" sets the
 // normalised value. --ppq-grid N rounds the beat position the host reports to
 // 1/N beat, as some hosts do (Ardour: 1920), while the sample position stays
-// exact; --start plays the transport from that many seconds on. An automation
-// point splits the block it falls in, so it takes effect at its own sample. --state restores a state saved with --save-state;
+// exact; --no-beats leaves the beat position out (the tempo and the sample
+// position stay). --tempo-change and --tempo-ramp make a tempo map: the tempo
+// jumps to BPM at SECONDS after bar 1, or moves evenly to it from the point
+// before; the host reports the tempo at each block's first sample. --start
+// plays the transport from that many seconds on (negative: a count-in before
+// bar 1); --locate moves it to TO seconds at AT seconds into the render. An
+// automation point or a locate splits the block it falls in, so it takes
+// effect at its own sample. --state restores a state saved with --save-state;
 // --component-state hands the plug-in module a file's bytes as its own state
 // (what it wrote itself, or a damaged copy). Errors go to stderr with exit
 // code 1 (2 for bad usage).
@@ -27,6 +34,7 @@
 #endif
 #include "PluginHost.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace
@@ -35,7 +43,8 @@ constexpr const char* usage =
     "usage:\n"
     "  cdhost info BUNDLE\n"
     "  cdhost render BUNDLE IN.wav OUT.wav [--rate R] [--block N] [--tempo BPM]\n"
-    "         [--ppq-grid N] [--start SECONDS]\n"
+    "         [--tempo-change BPM@SECONDS]... [--tempo-ramp BPM@SECONDS]...\n"
+    "         [--ppq-grid N] [--no-beats] [--start SECONDS] [--locate TO@AT]...\n"
     "         [--set Id=value]... [--automate Id=value@seconds]... [--state FILE]\n"
     "         [--component-state FILE] [--save-state FILE]\n"
     "  cdhost tone OUT.wav [--seconds S] [--rate R]\n"
@@ -87,8 +96,12 @@ struct Arguments
 {
     juce::StringArray positional;
     juce::StringPairArray single;
-    juce::StringArray sets, automations;
+    juce::StringArray sets, automations, tempoChanges, tempoRamps, locates;
+    juce::StringArray flags;
 };
+
+// Options that take no value.
+const juce::StringArray flagOptions { "--no-beats" };
 
 Arguments parseArguments (const juce::StringArray& args, int first, const juce::StringArray& singleOptions)
 {
@@ -101,6 +114,11 @@ Arguments parseArguments (const juce::StringArray& args, int first, const juce::
             result.positional.add (a);
             continue;
         }
+        if (flagOptions.contains (a) && singleOptions.contains (a))
+        {
+            result.flags.add (a);
+            continue;
+        }
         if (i + 1 >= args.size())
             throw UsageError { "missing value after " + a };
         const auto value = args[++i];
@@ -108,6 +126,12 @@ Arguments parseArguments (const juce::StringArray& args, int first, const juce::
             result.sets.add (value);
         else if (a == "--automate")
             result.automations.add (value);
+        else if (a == "--tempo-change" && singleOptions.contains (a))
+            result.tempoChanges.add (value);
+        else if (a == "--tempo-ramp" && singleOptions.contains (a))
+            result.tempoRamps.add (value);
+        else if (a == "--locate" && singleOptions.contains (a))
+            result.locates.add (value);
         else if (singleOptions.contains (a))
             result.single.set (a, value);
         else
@@ -161,7 +185,8 @@ int runInfo (const juce::StringArray& args)
 
 int runRender (const juce::StringArray& args)
 {
-    const auto parsed = parseArguments (args, 2, { "--rate", "--block", "--tempo", "--ppq-grid", "--start", "--state",
+    const auto parsed = parseArguments (args, 2, { "--rate", "--block", "--tempo", "--tempo-change", "--tempo-ramp",
+                                                   "--ppq-grid", "--no-beats", "--start", "--locate", "--state",
                                                    "--component-state", "--save-state" });
     if (parsed.positional.size() != 3)
         throw UsageError { "render takes BUNDLE IN.wav OUT.wav" };
@@ -179,7 +204,30 @@ int runRender (const juce::StringArray& args)
     if (parsed.single.containsKey ("--ppq-grid"))
         options.ppqGrid = (int) parseNumber (parsed.single["--ppq-grid"], 1, 1000000, "--ppq-grid");
     if (parsed.single.containsKey ("--start"))
-        options.startSeconds = parseNumber (parsed.single["--start"], 0, 1e6, "--start");
+        options.startSeconds = parseNumber (parsed.single["--start"], -1e6, 1e6, "--start");
+    options.reportBeats = ! parsed.flags.contains ("--no-beats");
+
+    // "A@B" as two numbers.
+    const auto splitAt = [] (const juce::String& text, const juce::String& what) {
+        const int at = text.indexOfChar ('@');
+        if (at <= 0)
+            throw UsageError { what + " takes A@B, got '" + text + "'" };
+        return std::pair<juce::String, juce::String> { text.substring (0, at), text.substring (at + 1) };
+    };
+    for (const auto* option : { "--tempo-change", "--tempo-ramp" })
+        for (const auto& a : juce::String (option) == "--tempo-change" ? parsed.tempoChanges : parsed.tempoRamps)
+        {
+            const auto [bpm, seconds] = splitAt (a, option);
+            options.tempoChanges.push_back ({ parseNumber (seconds, 1e-6, 1e6, option), parseNumber (bpm, 1, 999, option),
+                                              juce::String (option) == "--tempo-ramp" });
+        }
+    std::sort (options.tempoChanges.begin(), options.tempoChanges.end(),
+               [] (const cdhost::TempoPoint& a, const cdhost::TempoPoint& b) { return a.seconds < b.seconds; });
+    for (const auto& a : parsed.locates)
+    {
+        const auto [to, at] = splitAt (a, "--locate");
+        options.locates.push_back ({ parseNumber (at, 0, 1e6, "--locate"), parseNumber (to, -1e6, 1e6, "--locate") });
+    }
     for (const auto& a : parsed.automations)
     {
         const auto [id, rest] = splitAssignment (a);

@@ -12,33 +12,39 @@ void pumpMessages (int milliseconds)
         mm->runDispatchLoopUntil (milliseconds);
 }
 
-// The transport the host plays: 4/4 at a fixed tempo, its beat position
-// rounded to 1/ppqGrid beat when ppqGrid is above 0 (the sample position and
-// the time in seconds stay exact).
+// The transport the host plays: 4/4 along the options' tempo map, its beat
+// position rounded to 1/ppqGrid beat when ppqGrid is above 0 (the sample
+// position and the time in seconds stay exact), or left out.
 class TransportPlayHead : public juce::AudioPlayHead
 {
 public:
-    double sampleRate = 44100.0;
-    double tempo = 120.0;
-    int ppqGrid = 0;
+    TransportPlayHead (const RenderOptions& o, double rate) : options (o), sampleRate (rate) {}
+
     juce::int64 samplePosition = 0;
 
     juce::Optional<PositionInfo> getPosition() const override
     {
         PositionInfo info;
         const double seconds = (double) samplePosition / sampleRate;
-        double ppq = seconds * tempo / 60.0;
-        if (ppqGrid > 0)
-            ppq = std::round (ppq * ppqGrid) / ppqGrid;
-        info.setBpm (tempo);
+        info.setBpm (tempoAt (options, seconds));
         info.setTimeSignature (TimeSignature { 4, 4 });
         info.setTimeInSamples (samplePosition);
         info.setTimeInSeconds (seconds);
-        info.setPpqPosition (ppq);
-        info.setPpqPositionOfLastBarStart (std::floor (ppq / 4.0) * 4.0);
+        if (options.reportBeats)
+        {
+            double ppq = beatsAt (options, seconds);
+            if (options.ppqGrid > 0)
+                ppq = std::round (ppq * options.ppqGrid) / options.ppqGrid;
+            info.setPpqPosition (ppq);
+            info.setPpqPositionOfLastBarStart (std::floor (ppq / 4.0) * 4.0);
+        }
         info.setIsPlaying (true);
         return info;
     }
+
+private:
+    const RenderOptions& options;
+    double sampleRate;
 };
 
 // JUCE-made VST3 plug-ins publish each parameter under a 31-bit hash of its
@@ -207,6 +213,36 @@ bool setParameterFromText (HostedPlugin& plugin, const juce::String& id, const j
     return true;
 }
 
+double tempoAt (const RenderOptions& options, double seconds)
+{
+    // Before bar 1 the map's starting tempo holds.
+    double from = 0.0, bpm = options.tempo;
+    for (const auto& point : options.tempoChanges)
+    {
+        if (seconds < point.seconds)
+            return point.ramp && seconds > from ? bpm + (point.bpm - bpm) * (seconds - from) / (point.seconds - from) : bpm;
+        from = point.seconds;
+        bpm = point.bpm;
+    }
+    return bpm;
+}
+
+double beatsAt (const RenderOptions& options, double seconds)
+{
+    // Each stretch of the map adds its length times its mean tempo: the tempo
+    // itself where it holds, the mean of the two ends along a ramp.
+    double from = 0.0, bpm = options.tempo, beats = 0.0;
+    for (const auto& point : options.tempoChanges)
+    {
+        if (seconds < point.seconds)
+            break;
+        beats += (point.seconds - from) * (point.ramp ? (bpm + point.bpm) * 0.5 : bpm) / 60.0;
+        from = point.seconds;
+        bpm = point.bpm;
+    }
+    return beats + (seconds - from) * ((bpm + tempoAt (options, seconds)) * 0.5) / 60.0;
+}
+
 bool render (HostedPlugin& plugin, const juce::AudioBuffer<float>& input, double sampleRate,
              const RenderOptions& options, RenderResult& result, juce::String& error)
 {
@@ -224,6 +260,17 @@ bool render (HostedPlugin& plugin, const juce::AudioBuffer<float>& input, double
             error = "unknown parameter id: " + point.id;
             return false;
         }
+    for (size_t i = 0; i < options.tempoChanges.size(); ++i)
+    {
+        const auto& change = options.tempoChanges[i];
+        if (! (change.seconds > (i > 0 ? options.tempoChanges[i - 1].seconds : 0.0)) || ! (change.bpm > 0.0))
+        {
+            error = "tempo changes need positive tempos at rising times after bar 1";
+            return false;
+        }
+    }
+    auto locates = options.locates;
+    std::sort (locates.begin(), locates.end(), [] (const Locate& a, const Locate& b) { return a.atSeconds < b.atSeconds; });
 
     // A host never hands a plug-in more samples than it was prepared for:
     // prepare again when this render needs longer blocks or another rate.
@@ -235,12 +282,10 @@ bool render (HostedPlugin& plugin, const juce::AudioBuffer<float>& input, double
         pumpMessages (20);
     }
 
-    TransportPlayHead playHead;
-    playHead.sampleRate = sampleRate;
-    playHead.tempo = options.tempo;
-    playHead.ppqGrid = juce::jmax (0, options.ppqGrid);
+    TransportPlayHead playHead (options, sampleRate);
     instance.setPlayHead (&playHead);
-    const auto firstSample = (juce::int64) std::llround (juce::jmax (0.0, options.startSeconds) * sampleRate);
+    // The transport's sample minus the render's, until the next locate.
+    auto transportOffset = (juce::int64) std::llround (options.startSeconds * sampleRate);
 
     result.output.setSize (instance.getTotalNumOutputChannels(), total);
     result.output.clear();
@@ -249,9 +294,11 @@ bool render (HostedPlugin& plugin, const juce::AudioBuffer<float>& input, double
     size_t nextPoint = 0;
     double processingSeconds = 0.0;
 
-    // The sample of the render at which a point takes effect (the first one
-    // at or after its time).
+    // The sample of the render at which a point or a locate takes effect
+    // (the first one at or after its time).
     const auto sampleOf = [sampleRate] (const AutomationPoint& point) { return std::ceil (point.seconds * sampleRate); };
+    const auto locateSample = [sampleRate] (const Locate& locate) { return std::ceil (locate.atSeconds * sampleRate); };
+    size_t nextLocate = 0;
 
     for (int start = 0, blockEnd = 0; start < total; start += block.getNumSamples())
     {
@@ -266,9 +313,16 @@ bool render (HostedPlugin& plugin, const juce::AudioBuffer<float>& input, double
             if (! setParameterFromText (plugin, point.id, point.text, error))
                 return false;
         }
+        while (nextLocate < locates.size() && locateSample (locates[nextLocate]) <= start)
+        {
+            const auto& locate = locates[nextLocate++];
+            transportOffset = (juce::int64) std::llround (locate.toSeconds * sampleRate) - start;
+        }
         int end = blockEnd;
         if (nextPoint < automation.size())
             end = (int) juce::jmin ((double) end, sampleOf (automation[nextPoint]));
+        if (nextLocate < locates.size())
+            end = (int) juce::jmin ((double) end, locateSample (locates[nextLocate]));
         const int n = end - start;
 
         block.setSize (channels, n, false, false, true);
@@ -276,7 +330,7 @@ bool render (HostedPlugin& plugin, const juce::AudioBuffer<float>& input, double
         for (int ch = 0; ch < instance.getTotalNumInputChannels(); ++ch)
             block.copyFrom (ch, 0, input, juce::jmin (ch, input.getNumChannels() - 1), start, n);
 
-        playHead.samplePosition = firstSample + start;
+        playHead.samplePosition = transportOffset + start;
         midi.clear();
         const auto t0 = juce::Time::getHighResolutionTicks();
         instance.processBlock (block, midi);

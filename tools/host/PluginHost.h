@@ -44,17 +44,54 @@ struct AutomationPoint
     juce::String text;
 };
 
+// A change in the host's tempo map.
+struct TempoPoint
+{
+    // Transport time of the change, seconds after bar 1 (above 0).
+    double seconds = 0.0;
+    double bpm = 120.0;
+    // The tempo moves evenly from the previous point (or from bar 1) to bpm,
+    // reaching it at seconds, instead of jumping there.
+    bool ramp = false;
+};
+
+// A move of the transport during a render, as a locate or a loop's return.
+struct Locate
+{
+    // Render time at which the transport moves, seconds.
+    double atSeconds = 0.0;
+    // Transport time it moves to, seconds (negative: before bar 1).
+    double toSeconds = 0.0;
+};
+
 struct RenderOptions
 {
     int blockSize = 512;
+    // The tempo from the start of the timeline up to the first tempo change.
     double tempo = 120.0;
+    // The rest of the tempo map, by time. The host reports one tempo per
+    // block (the tempo at its first sample) and the beat position there as
+    // its own integration of the map, so a change inside a block reaches the
+    // plug-in on the next block.
+    std::vector<TempoPoint> tempoChanges;
     std::vector<AutomationPoint> automation;
     // Above 0, the beat position the host reports is rounded to the nearest
     // 1/ppqGrid beat, as some hosts do (Ardour: 1920); the sample position stays exact.
     int ppqGrid = 0;
-    // Where the transport stands at the render's first sample, seconds.
+    // False: the host reports its sample position and tempo but no beat position.
+    bool reportBeats = true;
+    // Where the transport stands at the render's first sample, seconds;
+    // negative for a count-in before bar 1.
     double startSeconds = 0.0;
+    // Moves of the transport, by render time.
+    std::vector<Locate> locates;
 };
+
+// The tempo of the options' map at a transport time, BPM.
+double tempoAt (const RenderOptions& options, double seconds);
+// The exact beat position of a transport time under the options' map (0 at
+// bar 1, negative before it), as the host reports it before rounding.
+double beatsAt (const RenderOptions& options, double seconds);
 
 struct RenderResult
 {
@@ -63,11 +100,12 @@ struct RenderResult
     double realTimeFactor = 0.0; // seconds of audio per second of processing
 };
 
-// Runs input through the plug-in in blocks, with a playing 4/4 transport at
-// the given tempo starting at startSeconds. A block with an automation point
-// inside is split there (as Ardour does), so the change reaches the plug-in
-// at that sample whatever the block size. Returns false with a message on a
-// bad automation point.
+// Runs input through the plug-in in blocks, with a playing 4/4 transport
+// following the options' tempo map from startSeconds. A block with an
+// automation point or a locate inside is split there (as Ardour does at
+// automation and at a loop's end), so the change reaches the plug-in at that
+// sample whatever the block size. Returns false with a message on a bad
+// automation point or tempo map.
 bool render (HostedPlugin& plugin, const juce::AudioBuffer<float>& input, double sampleRate,
              const RenderOptions& options, RenderResult& result, juce::String& error);
 

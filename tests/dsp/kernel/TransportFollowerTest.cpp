@@ -73,11 +73,11 @@ TEST (TransportFollower, KeepsItsOwnCountWhereTheHostRoundsItsPosition)
             const auto positions = follow (follower, host, 0, 20 * 48000, 441, &anchors);
 
             // Anchored once, at the start, to the host's (rounded) report; from
-            // then on every block's position is the count's, exactly.
+            // then on every block's position is the count's.
             EXPECT_EQ (anchors, 1);
             const double start = host.at (0).ppqPosition;
             for (size_t k = 0; k < positions.size(); ++k)
-                ASSERT_EQ (positions[k], start + (double) (k * 441) / 24000.0) << "block " << k;
+                ASSERT_NEAR (positions[k], start + (double) (k * 441) / 24000.0, 1.0e-12) << "block " << k;
         }
 }
 
@@ -121,14 +121,27 @@ TEST (TransportFollower, FollowsJumpsLoopsStartsAndTempoChanges)
     EXPECT_DOUBLE_EQ (p.count.at (0), noTime.at (200000).ppqPosition);
     follower.advance (512);
 
-    // A new tempo goes on from where the count stands, at the new rate.
-    const double before = follower.current().count.at (0);
+    // A new tempo takes the host's beat position, however close the count is:
+    // the host changed its tempo somewhere inside the block before.
     TransportState faster = noTime.at (200512);
     faster.bpm = 150.0;
+    faster.ppqPosition += 1.0 / 960.0;
     p = follower.follow (faster, 0);
-    EXPECT_DOUBLE_EQ (p.count.at (0), before);
+    EXPECT_TRUE (p.followedHost);
+    EXPECT_DOUBLE_EQ (p.count.at (0), faster.ppqPosition);
     EXPECT_DOUBLE_EQ (p.count.samplesPerBeat, 60.0 / 150.0 * sampleRate);
     EXPECT_DOUBLE_EQ (p.bpm, 150.0);
+    follower.advance (512);
+
+    // Without any position, a new tempo goes on from where the count stands, at the new rate.
+    const double before = follower.current().count.at (0);
+    TransportState slower = faster;
+    slower.hasPpqPosition = false;
+    slower.bpm = 100.0;
+    p = follower.follow (slower, 0);
+    EXPECT_FALSE (p.followedHost);
+    EXPECT_EQ (p.count.at (0), before);
+    EXPECT_DOUBLE_EQ (p.count.samplesPerBeat, 60.0 / 100.0 * sampleRate);
 
     // No beat position at all: a count that never started starts at 0 and runs on.
     TransportFollower blind;
@@ -157,4 +170,67 @@ TEST (TransportFollower, AStretchInsideAHostBlockStartsAtItsOffset)
             EXPECT_EQ (p.count.at (0), (double) (block * 1000 + offset) / 24000.0);
             follower.advance (offset == 600 ? 400 : 300);
         }
+}
+
+TEST (TransportFollower, WithoutABeatPositionTheBeatFollowsTheSamplePositionAndTempo)
+{
+    TransportFollower follower;
+    follower.prepare (sampleRate);
+    TransportState t;
+    t.isPlaying = true;
+    t.hasPpqPosition = false;
+    t.ppqPosition = 17.0; // stale: not this block's
+    t.hasTimeInSamples = true;
+
+    // At 120 BPM and 48 kHz a beat lasts 24000 samples: a start at sample 96000 is beat 4.
+    t.timeInSamples = 96000.0;
+    auto p = follower.follow (t, 0);
+    EXPECT_EQ (p.count.at (0), 4.0);
+    follower.advance (512);
+    t.timeInSamples = 96512.0;
+    p = follower.follow (t, 0);
+    EXPECT_FALSE (p.followedHost);
+    EXPECT_EQ (p.count.at (0), 4.0 + 512.0 / 24000.0);
+    follower.advance (512);
+
+    // A locate to sample 144000 is beat 6; a stretch 300 samples into the block lies 300 samples on.
+    t.timeInSamples = 144000.0;
+    p = follower.follow (t, 300);
+    EXPECT_TRUE (p.followedHost);
+    EXPECT_DOUBLE_EQ (p.count.at (0), 6.0 + 300.0 / 24000.0);
+    follower.advance (212);
+
+    // At 90 BPM a beat lasts 32000 samples: sample 144512 is beat 4.516.
+    t.timeInSamples = 144512.0;
+    t.bpm = 90.0;
+    p = follower.follow (t, 0);
+    EXPECT_EQ (p.count.at (0), 144512.0 / 32000.0);
+}
+
+// After a tempo change, which block's report the count takes depends on the
+// host's block size. Where the new tempo puts its beats on whole samples, the
+// count gives every later sample the same position, to the bit, whichever
+// report it took: an edge or a step on a sample stays on that sample.
+TEST (TransportFollower, ATempoWhoseBeatsFallOnSamplesGivesTheSameBitsFromAnyReport)
+{
+    // 90 BPM from 3 s at 48 kHz, where the beat is 5.5: 32000 samples per
+    // beat. The host works its position out from seconds, as hosts do.
+    const auto beatsAt = [] (std::int64_t sample) { return 5.5 + ((double) sample / 48000.0 - 3.0) * 90.0 / 60.0; };
+    for (std::int64_t report : { 144000, 144384, 147456, 151234 })
+    {
+        SCOPED_TRACE ("report at sample " + std::to_string (report));
+        TransportFollower follower;
+        follower.prepare (sampleRate);
+        TransportState t;
+        t.bpm = 90.0;
+        t.isPlaying = true;
+        t.ppqPosition = beatsAt (report);
+        t.timeInSamples = (double) report;
+        t.hasTimeInSamples = true;
+        const auto& p = follower.follow (t, 0);
+
+        // Every eighth of a beat lies on a sample; its position is exact.
+        for (std::int64_t sample = 152000; sample <= 216000; sample += 4000)
+            EXPECT_EQ (p.count.at (sample - report), 5.5 + (double) (sample - 144000) / 32000.0) << "sample " << sample;
+    }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dsp/modulators/Clock.h"
+#include "dsp/modulators/Sequencer.h"
 #include "dsp/maths/Random.h"
 #include "tests/dsp/modulators/HostBlocks.h"
 #include "tests/support/AllocationCounter.h"
@@ -10,6 +11,7 @@
 #include <vector>
 
 using TorvinDSP::Clock;
+using TorvinDSP::Sequencer;
 
 namespace
 {
@@ -73,6 +75,66 @@ TEST (Clock, FiresAtTheStartAndAtEveryStepBoundary)
         ASSERT_EQ (fired.size(), expected.size());
         for (size_t k = 0; k < expected.size(); ++k)
             EXPECT_NEAR (fired[k], expected[k], 1) << "step " << k;
+    }
+}
+
+// A count anchored a whole number of samples off the step grid puts every
+// boundary on a sample, but the anchor plus the count rounds to just below
+// many of them: the clock must fire, and the sequencer take the new step, on
+// that sample all the same.
+TEST (Clock, StepsThatFallOnSamplesLandOnThemAfterAnUnevenAnchor)
+{
+    const double sampleRate = 48000.0, bpm = 120.0; // 24000 samples per beat, 6000 per step
+    constexpr int boundaries = 80;
+    // Host sample positions the count starts from: a count-in and uneven
+    // starts that round badly, then a sweep of others.
+    std::vector<std::int64_t> starts { -51239, -95380, 11904, 17921, 227 };
+    for (std::int64_t s = -60000; s < 60000; s += 1877)
+        starts.push_back (s);
+
+    for (const auto start : starts)
+    {
+        SCOPED_TRACE ("anchored at sample " + std::to_string (start));
+        Clock clock;
+        clock.prepare (1, sampleRate);
+        clock.setStepsPerBeat (4.0);
+        Sequencer sequencer;
+        sequencer.prepare (1, sampleRate);
+        sequencer.setStepsPerBeat (4.0);
+        const double anchor = (double) start / sampleRate * bpm / 60.0; // the host's beat position there
+
+        std::vector<float> triggers (4096), out (4096);
+        int offGrid = 0, wrongStep = 0, fired = 0;
+        const std::int64_t total = 6000 * boundaries - std::max<std::int64_t> (start, 0);
+        for (std::int64_t done = 0; done < total; done += 4096)
+        {
+            const int n = (int) std::min<std::int64_t> (4096, total - done);
+            clock.setTimeline (anchor, done, bpm, true);
+            std::fill (triggers.begin(), triggers.end(), 0.0f);
+            clock.render (triggers.data(), n, 0);
+            sequencer.setTimeline (anchor, done, bpm);
+            for (int i = 0; i < n; ++i)
+            {
+                if (triggers[(size_t) i] <= 0.0f)
+                    continue;
+                sequencer.process (triggers.data() + i, out.data() + i, 1, i);
+                // A boundary at a whole number of samples from the anchor: the
+                // sample before it starts the step (the grid is read one ahead).
+                const std::int64_t host = start + done + i + 1;
+                if (done + i > 0)
+                {
+                    ++fired;
+                    offGrid += host % 6000 != 0 || host <= 0;
+                    wrongStep += sequencer.getCurrentStep() != (int) ((host / 6000) % Sequencer::maxSteps);
+                }
+            }
+        }
+        EXPECT_EQ (offGrid, 0);
+        EXPECT_EQ (wrongStep, 0);
+        int expected = 0;
+        for (std::int64_t k = 1; k <= boundaries; ++k)
+            expected += 6000 * k - start - 1 >= 1 && 6000 * k - start - 1 < total;
+        EXPECT_EQ (fired, expected);
     }
 }
 
