@@ -307,6 +307,12 @@ void PresetBrowser::showLoadFailure (const juce::String& presetName)
     confirmDialog.showLoadFailure (presetName);
 }
 
+void PresetBrowser::showNotice (const juce::String& message)
+{
+    closeDialogs();
+    confirmDialog.showNotice (message);
+}
+
 void PresetBrowser::showFilter (PresetDirectory* directory, const juce::String& text)
 {
     {

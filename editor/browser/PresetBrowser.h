@@ -76,6 +76,8 @@ public:
     // After a failed load: the selection goes back to the current preset and, while the browser
     // is showing, a notice names the preset that could not be loaded.
     void showLoadFailure (const juce::String& presetName);
+    // Shows a notice over the browser (favourite marks that could not be saved).
+    void showNotice (const juce::String& message);
     // Shows the filter the library keeps (the folder's row and the search text) without
     // reporting either: an editor opened again shows the filter its list is built with.
     void showFilter (PresetDirectory* directory, const juce::String& searchText);
