@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SafeFileReader.h"
 #include "presets/PresetManagerDelegate.h"
 #include "presets/PresetObject.h"
 #include "presets/PresetParser.h"
@@ -146,6 +147,9 @@ public:
     std::vector<std::future<void>> categoryTasks;           // the category scan started by initialise
     // How long a change to the marks that cannot be written is tried again before it is given up.
     int favouritesRetryMilliseconds = 5000;
+    // How old a temporary file of the safe writer in the user preset folder must be before a
+    // scan takes it for one a killed save left behind, and deletes it.
+    static constexpr juce::int64 leftoverTemporaryAgeMilliseconds = 30000;
 
 protected:
     // Sources of the preset list.
@@ -171,6 +175,9 @@ private:
     PresetDirectory* folderDirectory (const juce::String& folderName);
     void setPackImage (PresetDirectory& directory, const juce::MemoryBlock& bytes);
     std::vector<FoundUserPreset> findUserPresets() const;
+    // Deletes the listed files that are temporary files of the safe writer which no save is
+    // writing any more (older than leftoverTemporaryAgeMilliseconds).
+    void removeLeftoverTemporaries (const std::vector<SafeFileReader::ListedFile>& listed) const;
     void addUserPreset (const FoundUserPreset& found);
     using FavouriteEntry = std::pair<juce::String, juce::String>;
     // A change to one mark that is not written yet.
