@@ -74,22 +74,34 @@ juce::File shotFolder (const juce::String& screen)
     return juce::File (COBALT_SNAPSHOT_DIR).getChildFile ("host-editor").getChildFile (screen);
 }
 
-// The share of pixels that differ by more than a little between two screenshots of one size.
-double differingShare (const juce::File& a, const juce::File& b)
+// The share of pixels that differ by more than a little between two screenshots of one size,
+// within an area given in fractions of their size (the whole picture by default).
+double differingShare (const juce::File& a, const juce::File& b, juce::Rectangle<float> area = { 0.0f, 0.0f, 1.0f, 1.0f })
 {
     const auto ia = juce::ImageFileFormat::loadFrom (a), ib = juce::ImageFileFormat::loadFrom (b);
     if (! ia.isValid() || ia.getBounds() != ib.getBounds())
         return 1.0;
+    const auto pixels = area.transformedBy (juce::AffineTransform::scale ((float) ia.getWidth(), (float) ia.getHeight()))
+                            .toNearestInt().getIntersection (ia.getBounds());
+    if (pixels.isEmpty())
+        return 1.0;
     long differing = 0;
-    for (int y = 0; y < ia.getHeight(); ++y)
-        for (int x = 0; x < ia.getWidth(); ++x)
+    for (int y = pixels.getY(); y < pixels.getBottom(); ++y)
+        for (int x = pixels.getX(); x < pixels.getRight(); ++x)
         {
             const auto ca = ia.getPixelAt (x, y), cb = ib.getPixelAt (x, y);
             const auto d = std::abs (ca.getRed() - cb.getRed()) + std::abs (ca.getGreen() - cb.getGreen())
                          + std::abs (ca.getBlue() - cb.getBlue());
             differing += d > 24 ? 1 : 0;
         }
-    return (double) differing / (double) (ia.getWidth() * ia.getHeight());
+    return (double) differing / (double) (pixels.getWidth() * pixels.getHeight());
+}
+
+// Two pixel colours match within a small tolerance per channel.
+bool colourNear (juce::Colour a, juce::Colour b, int tolerance = 24)
+{
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+           && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
 }
 
 constexpr int designWidth = 720, designHeight = 330;
@@ -264,6 +276,82 @@ TEST (EditorInHost, ADeleteQuestionFollowedByAHeaderStepAndAConfirmLeavesBothFil
     EXPECT_TRUE (b.existsAsFile()) << "the preset stepped to was deleted";
     EXPECT_GT (differingShare (juce::File (shot ("question")), juce::File (shot ("loaded"))), 0.02) << "no question opened";
     EXPECT_GT (differingShare (juce::File (shot ("stepped")), juce::File (shot ("question"))), 0.02) << "the step changed nothing";
+    folder.deleteRecursively();
+}
+
+// After a delete nothing in the list is highlighted, the header says NO PRESET, and a click on
+// any row loads that preset: the list, rebuilt with new preset objects, never takes one of them
+// for the deleted preset. With three user presets, each deleted in turn from a fresh start.
+TEST (EditorInHost, AfterADeleteNoRowIsHighlightedAndAClickLoadsTheRow)
+{
+    const auto probe = runEditor ({});
+    if (probe.exitCode == 3 || probe.exitCode == 4)
+        GTEST_SKIP() << "no display or no editor";
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                            .getChildFile ("TORVIN").getChildFile ("TORVIN Cobalt Drift").getChildFile ("Presets");
+    const juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                             "<key>Categories</key><array><string>for leads</string></array></dict></plist>\n");
+    const char* const names[] = { "Delete Me", "Old", "Star Me" };
+    // The middle of the preset rows (DELETE ME, OLD, STAR ME in the USER folder), at a spot no
+    // text covers, and the middle of the header's preset name.
+    const float rowX = 0.8f, rowY[] = { 0.233f, 0.309f, 0.385f };
+    const auto shots = shotFolder (probe.values ("screen")[0]).getChildFile ("delete-then-click");
+
+    const auto makePresets = [&]
+    {
+        folder.deleteRecursively();
+        folder.createDirectory();
+        for (const auto* name : names)
+            folder.getChildFile (juce::String (name) + ".cdprs").replaceWithText (text);
+    };
+
+    for (int deleted = 0; deleted < 3; ++deleted)
+    {
+        SCOPED_TRACE (names[deleted]);
+        makePresets();
+
+        const auto stem = juce::String (names[deleted]).toLowerCase().replace (" ", "-");
+        const auto loaded = shots.getChildFile (stem + "-loaded.png"), gone = shots.getChildFile (stem + "-deleted.png");
+        const auto at = [] (float x, float y) { return juce::String (x) + "," + juce::String (y); };
+        RUN_EDITOR_OR_SKIP (run, { "--browser",
+                                   "--click", "0.15,0.32",                 // the USER folder
+                                   "--click", at (0.5f, rowY[deleted]),     // the preset
+                                   "--shot", loaded.getFullPathName(),
+                                   "--click", "0.63,0.94",                  // DELETE along the bottom row
+                                   "--click", "0.4,0.6",                    // the question's DELETE
+                                   "--wait", "200",
+                                   "--shot", gone.getFullPathName() });
+        ASSERT_FALSE (folder.getChildFile (juce::String (names[deleted]) + ".cdprs").exists()) << "nothing was deleted";
+
+        const auto before = juce::ImageFileFormat::loadFrom (loaded), after = juce::ImageFileFormat::loadFrom (gone);
+        ASSERT_TRUE (before.isValid() && after.isValid());
+        const auto pixel = [] (const juce::Image& image, float x, float y)
+        { return image.getPixelAt ((int) (x * (float) image.getWidth()), (int) (y * (float) image.getHeight())); };
+        const juce::Colour accent (0xff00b8f8);
+        ASSERT_TRUE (colourNear (pixel (before, rowX, rowY[deleted]), accent)) << "the loaded preset's row was not highlighted";
+
+        // Two rows are left: neither is highlighted. From the same start again, the one that
+        // would be (a row that took the deleted preset's place) is clicked, else the first; it
+        // loads, so the header changes.
+        int highlighted = -1;
+        for (int row = 0; row < 2; ++row)
+            if (colourNear (pixel (after, rowX, rowY[row]), accent))
+                highlighted = row;
+        EXPECT_EQ (highlighted, -1) << "a row is highlighted after the delete";
+
+        const auto clickedRow = juce::jmax (0, highlighted);
+        makePresets();
+        const auto clicked = shots.getChildFile (stem + "-clicked.png");
+        RUN_EDITOR_OR_SKIP (again, { "--browser", "--click", "0.15,0.32",
+                                     "--click", at (0.5f, rowY[deleted]), "--click", "0.63,0.94", "--click", "0.4,0.6", "--wait", "200",
+                                     "--click", at (0.5f, rowY[clickedRow]), "--wait", "200",
+                                     "--shot", clicked.getFullPathName() });
+        const auto afterClick = juce::ImageFileFormat::loadFrom (clicked);
+        EXPECT_TRUE (colourNear (pixel (afterClick, rowX, rowY[clickedRow]), accent)) << "the clicked row is not highlighted";
+        EXPECT_GT (differingShare (gone, clicked, { 0.38f, 0.0f, 0.24f, 0.12f }), 0.02) << "the click loaded nothing: the header did not change";
+    }
+
     folder.deleteRecursively();
 }
 
