@@ -279,9 +279,9 @@ TEST (EditorInHost, ADeleteQuestionFollowedByAHeaderStepAndAConfirmLeavesBothFil
     folder.deleteRecursively();
 }
 
-// After a delete nothing in the list is highlighted, the header says NO PRESET, and a click on
-// any row loads that preset: the list, rebuilt with new preset objects, never takes one of them
-// for the deleted preset. With three user presets, each deleted in turn from a fresh start.
+// After a delete nothing in the list is highlighted, the header says NO PRESET, and a click on a
+// row loads that preset: the list, rebuilt with new preset objects, never takes one of them for
+// the deleted preset. With three user presets, each deleted in turn from a fresh start.
 TEST (EditorInHost, AfterADeleteNoRowIsHighlightedAndAClickLoadsTheRow)
 {
     const auto probe = runEditor ({});
@@ -293,27 +293,25 @@ TEST (EditorInHost, AfterADeleteNoRowIsHighlightedAndAClickLoadsTheRow)
     const juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                              "<key>Categories</key><array><string>for leads</string></array></dict></plist>\n");
     const char* const names[] = { "Delete Me", "Old", "Star Me" };
-    // The middle of the preset rows (DELETE ME, OLD, STAR ME in the USER folder), at a spot no
-    // text covers, and the middle of the header's preset name.
+    // The preset rows (DELETE ME, OLD, STAR ME in the USER folder), probed at a spot no text covers.
     const float rowX = 0.8f, rowY[] = { 0.233f, 0.309f, 0.385f };
     const auto shots = shotFolder (probe.values ("screen")[0]).getChildFile ("delete-then-click");
-
-    const auto makePresets = [&]
-    {
-        folder.deleteRecursively();
-        folder.createDirectory();
-        for (const auto* name : names)
-            folder.getChildFile (juce::String (name) + ".cdprs").replaceWithText (text);
-    };
+    const auto at = [] (float x, float y) { return juce::String (x) + "," + juce::String (y); };
+    const auto pixel = [] (const juce::Image& image, float x, float y)
+    { return image.getPixelAt ((int) (x * (float) image.getWidth()), (int) (y * (float) image.getHeight())); };
+    const juce::Colour accent (0xff00b8f8);
 
     for (int deleted = 0; deleted < 3; ++deleted)
     {
         SCOPED_TRACE (names[deleted]);
-        makePresets();
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
+        for (const auto* name : names)
+            ASSERT_TRUE (folder.getChildFile (juce::String (name) + ".cdprs").replaceWithText (text));
 
         const auto stem = juce::String (names[deleted]).toLowerCase().replace (" ", "-");
-        const auto loaded = shots.getChildFile (stem + "-loaded.png"), gone = shots.getChildFile (stem + "-deleted.png");
-        const auto at = [] (float x, float y) { return juce::String (x) + "," + juce::String (y); };
+        const auto loaded = shots.getChildFile (stem + "-loaded.png"), gone = shots.getChildFile (stem + "-deleted.png"),
+                   clicked = shots.getChildFile (stem + "-clicked.png");
         RUN_EDITOR_OR_SKIP (run, { "--browser",
                                    "--click", "0.15,0.32",                 // the USER folder
                                    "--click", at (0.5f, rowY[deleted]),     // the preset
@@ -321,34 +319,22 @@ TEST (EditorInHost, AfterADeleteNoRowIsHighlightedAndAClickLoadsTheRow)
                                    "--click", "0.63,0.94",                  // DELETE along the bottom row
                                    "--click", "0.4,0.6",                    // the question's DELETE
                                    "--wait", "200",
-                                   "--shot", gone.getFullPathName() });
+                                   "--shot", gone.getFullPathName(),
+                                   "--click", at (0.5f, rowY[0]),           // the first row left
+                                   "--wait", "200",
+                                   "--shot", clicked.getFullPathName() });
         ASSERT_FALSE (folder.getChildFile (juce::String (names[deleted]) + ".cdprs").exists()) << "nothing was deleted";
 
-        const auto before = juce::ImageFileFormat::loadFrom (loaded), after = juce::ImageFileFormat::loadFrom (gone);
-        ASSERT_TRUE (before.isValid() && after.isValid());
-        const auto pixel = [] (const juce::Image& image, float x, float y)
-        { return image.getPixelAt ((int) (x * (float) image.getWidth()), (int) (y * (float) image.getHeight())); };
-        const juce::Colour accent (0xff00b8f8);
+        const auto before = juce::ImageFileFormat::loadFrom (loaded), after = juce::ImageFileFormat::loadFrom (gone),
+                   afterClick = juce::ImageFileFormat::loadFrom (clicked);
+        ASSERT_TRUE (before.isValid() && after.isValid() && afterClick.isValid());
         ASSERT_TRUE (colourNear (pixel (before, rowX, rowY[deleted]), accent)) << "the loaded preset's row was not highlighted";
 
-        // Two rows are left: neither is highlighted. From the same start again, the one that
-        // would be (a row that took the deleted preset's place) is clicked, else the first; it
-        // loads, so the header changes.
-        int highlighted = -1;
         for (int row = 0; row < 2; ++row)
-            if (colourNear (pixel (after, rowX, rowY[row]), accent))
-                highlighted = row;
-        EXPECT_EQ (highlighted, -1) << "a row is highlighted after the delete";
+            EXPECT_FALSE (colourNear (pixel (after, rowX, rowY[row]), accent)) << "row " << row << " is highlighted after the delete";
 
-        const auto clickedRow = juce::jmax (0, highlighted);
-        makePresets();
-        const auto clicked = shots.getChildFile (stem + "-clicked.png");
-        RUN_EDITOR_OR_SKIP (again, { "--browser", "--click", "0.15,0.32",
-                                     "--click", at (0.5f, rowY[deleted]), "--click", "0.63,0.94", "--click", "0.4,0.6", "--wait", "200",
-                                     "--click", at (0.5f, rowY[clickedRow]), "--wait", "200",
-                                     "--shot", clicked.getFullPathName() });
-        const auto afterClick = juce::ImageFileFormat::loadFrom (clicked);
-        EXPECT_TRUE (colourNear (pixel (afterClick, rowX, rowY[clickedRow]), accent)) << "the clicked row is not highlighted";
+        // The click loads the row: it is highlighted, and the header names it instead of NO PRESET.
+        EXPECT_TRUE (colourNear (pixel (afterClick, rowX, rowY[0]), accent)) << "the clicked row is not highlighted";
         EXPECT_GT (differingShare (gone, clicked, { 0.38f, 0.0f, 0.24f, 0.12f }), 0.02) << "the click loaded nothing: the header did not change";
     }
 
