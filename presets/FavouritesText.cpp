@@ -260,10 +260,14 @@ juce::String build (const std::vector<Entry>& entries)
 
 std::vector<Entry> mergeEntries (const juce::String& stored, const std::vector<Entry>& added, const std::vector<Entry>& removed)
 {
+    return mergeEntries (parse (stored), added, removed);
+}
+
+std::vector<Entry> mergeEntries (std::vector<Entry> entries, const std::vector<Entry>& added, const std::vector<Entry>& removed)
+{
     EntrySet changed (added.begin(), added.end());
     changed.insert (removed.begin(), removed.end());
 
-    auto entries = parse (stored);
     std::vector<bool> keep (entries.size());
 
     for (size_t i = 0; i < entries.size(); ++i)

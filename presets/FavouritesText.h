@@ -35,6 +35,9 @@ juce::String build (const std::vector<Entry>& entries);
 // writes it in today's form. Linear in the stored text.
 std::vector<Entry> mergeEntries (const juce::String& stored, const std::vector<Entry>& added, const std::vector<Entry>& removed);
 
+// The same over pairs already parsed from the stored text.
+std::vector<Entry> mergeEntries (std::vector<Entry> stored, const std::vector<Entry>& added, const std::vector<Entry>& removed);
+
 // The text of mergeEntries.
 juce::String merge (const juce::String& stored, const std::vector<Entry>& added, const std::vector<Entry>& removed);
 

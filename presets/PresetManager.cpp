@@ -551,7 +551,14 @@ bool PresetManager::writePendingFavourites (bool waitForLock)
             // since this one last read them stay as that instance left them.
             update = delegate->updateFavourites ([&] (const juce::String& stored)
                                                  {
-                                                     merged = FavouritesText::mergeEntries (stored, added, removed);
+                                                     // Unless another instance wrote since, the text kept is
+                                                     // the one written here last, parsed already.
+                                                     auto storedEntries = stored.getCharPointer() == lastWrittenFavourites.getCharPointer()
+                                                                              ? std::move (lastWrittenEntries)
+                                                                              : FavouritesText::parse (stored);
+                                                     lastWrittenFavourites = {};
+                                                     lastWrittenEntries.clear();
+                                                     merged = FavouritesText::mergeEntries (std::move (storedEntries), added, removed);
                                                      written = FavouritesText::build (merged);
                                                      return written;
                                                  },
@@ -589,9 +596,15 @@ bool PresetManager::writePendingFavourites (bool waitForLock)
 
     // The text kept is the one just built (unless the store had to change it): no need to read it again.
     if (update.kept->getCharPointer() == written.getCharPointer() || *update.kept == written)
+    {
         applyFavourites (merged);
+        lastWrittenFavourites = *update.kept;
+        lastWrittenEntries = std::move (merged);
+    }
     else
+    {
         loadFavourites (*update.kept);
+    }
 
     return true;
 }

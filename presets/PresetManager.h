@@ -206,6 +206,8 @@ private:
     std::vector<FavouriteEntry> syncedMarks; // the marks as this instance last loaded or stored them, sorted
     std::map<FavouriteEntry, PendingMark> pendingMarks; // changes made here and not written yet
     juce::String lastFavouritesFailure;  // why the last write of the pending changes failed
+    juce::String lastWrittenFavourites;  // the favourites text this instance wrote last (message thread)
+    std::vector<FavouriteEntry> lastWrittenEntries; // its pairs
     juce::String favouritesProblem;      // the notice of the changes last given up
     bool isInitialised = false;
     juce::WaitableEvent stopScan;        // wakes the scan's pause when the destructor stops it
