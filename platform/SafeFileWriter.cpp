@@ -1,5 +1,7 @@
 #include "platform/SafeFileWriter.h"
 
+#include <cstring>
+
 #if defined(_WIN32)
  #ifndef NOMINMAX
   #define NOMINMAX
@@ -13,6 +15,9 @@
 
 namespace
 {
+const char* const temporaryMarker = "_temp";
+constexpr int temporaryDigits = 8;
+
 // Renames in one step, replacing the target when replace is set; never deletes it first.
 bool renameFile (const juce::File& from, const juce::File& to, bool replace)
 {
@@ -48,7 +53,12 @@ bool replaceWithBytes (const juce::File& target, const void* data, size_t size) 
         if (target == juce::File())
             return false;
 
-        juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+        const auto temporaryFile = temporaryFileFor (target);
+
+        if (temporaryFile == juce::File())
+            return false;
+
+        juce::TemporaryFile temporary (target, temporaryFile);
 
         {
             juce::FileOutputStream out (temporary.getFile());
@@ -68,6 +78,45 @@ bool replaceWithBytes (const juce::File& target, const void* data, size_t size) 
     {
         return false;
     }
+}
+
+juce::File temporaryFileFor (const juce::File& target)
+{
+    static juce::CriticalSection randomLock;
+    static juce::Random random;
+    const auto prefix = "." + target.getFileNameWithoutExtension() + temporaryMarker;
+    const auto extension = target.getFileExtension();
+
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        juce::uint32 bits = 0;
+
+        {
+            const juce::ScopedLock sl (randomLock);
+            bits = (juce::uint32) random.nextInt();
+        }
+
+        const auto candidate = target.getSiblingFile (prefix + juce::String::toHexString ((juce::int64) bits).paddedLeft ('0', temporaryDigits)
+                                                      + extension);
+
+        if (! candidate.exists() && ! candidate.isSymbolicLink())
+            return candidate;
+    }
+
+    return {};
+}
+
+bool isTemporaryFileName (const juce::String& fileName, const juce::String& extension)
+{
+    if (! fileName.startsWithChar ('.') || ! fileName.endsWithIgnoreCase (extension))
+        return false;
+
+    const auto stem = fileName.dropLastCharacters (extension.length());
+    const auto digits = stem.getLastCharacters (temporaryDigits);
+
+    return stem.length() >= 1 + (int) std::strlen (temporaryMarker) + temporaryDigits
+           && stem.dropLastCharacters (temporaryDigits).endsWith (temporaryMarker)
+           && digits.containsOnly ("0123456789abcdef");
 }
 
 juce::File moveAside (const juce::File& source, const juce::String& suffix) noexcept

@@ -14,6 +14,16 @@ namespace SafeFileWriter
 // followed) with a regular file holding the bytes. False when any step fails.
 bool replaceWithBytes (const juce::File& target, const void* data, size_t size) noexcept;
 
+// The temporary file replaceWithBytes writes before it takes target's place: a hidden sibling
+// named "." + target's name without its extension + "_temp" + eight lower-case hexadecimal
+// digits + target's extension (".Bass_temp0a1b2c3d.cdprs"), not there yet. A writer killed
+// part way leaves it behind.
+juce::File temporaryFileFor (const juce::File& target);
+
+// Whether a file name has the form temporaryFileFor gives, for a target with that extension
+// (".cdprs", compared ignoring case).
+bool isTemporaryFileName (const juce::String& fileName, const juce::String& extension);
+
 // Moves what stands at source (whatever it is) to a new sibling named after it with the
 // suffix, numbered when that name is taken; never replaces anything. The place it went to, or
 // an empty File when it could not be moved.

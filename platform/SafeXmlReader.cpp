@@ -1,5 +1,7 @@
 #include "platform/SafeXmlReader.h"
 
+#include <cstring>
+
 #include <expat.h>
 
 #include <cctype>
@@ -205,6 +207,19 @@ bool SafeXmlReader::isValidUtf8 (const void* data, size_t sizeInBytes) noexcept
 
     while (i < sizeInBytes)
     {
+        // Mostly ASCII: eight bytes at a time while none has its top bit set.
+        if (sizeInBytes - i >= 8)
+        {
+            juce::uint64 eight;
+            std::memcpy (&eight, bytes + i, 8);
+
+            if ((eight & 0x8080808080808080ull) == 0)
+            {
+                i += 8;
+                continue;
+            }
+        }
+
         const auto lead = bytes[i];
 
         if (lead < 0x80)
@@ -260,11 +275,11 @@ bool SafeXmlReader::isValidUtf8 (const void* data, size_t sizeInBytes) noexcept
     return true;
 }
 
-std::unique_ptr<juce::XmlElement> SafeXmlReader::parse (const void* data, size_t sizeInBytes) noexcept
+std::unique_ptr<juce::XmlElement> SafeXmlReader::parse (const void* data, size_t sizeInBytes, size_t largestSize) noexcept
 {
     try
     {
-        return parseDocument (data, sizeInBytes);
+        return parseDocument (data, sizeInBytes, largestSize);
     }
     catch (...)
     {
@@ -272,9 +287,9 @@ std::unique_ptr<juce::XmlElement> SafeXmlReader::parse (const void* data, size_t
     }
 }
 
-std::unique_ptr<juce::XmlElement> SafeXmlReader::parseDocument (const void* data, size_t sizeInBytes)
+std::unique_ptr<juce::XmlElement> SafeXmlReader::parseDocument (const void* data, size_t sizeInBytes, size_t largestSize)
 {
-    if (data == nullptr || sizeInBytes == 0 || sizeInBytes > maximumBytes || ! isValidUtf8 (data, sizeInBytes))
+    if (data == nullptr || sizeInBytes == 0 || sizeInBytes > largestSize || ! isValidUtf8 (data, sizeInBytes))
         return nullptr;
 
     // The encoding given here overrides whatever the document declares.

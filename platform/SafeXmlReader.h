@@ -9,7 +9,8 @@
 // The one way XML from outside the plug-in (host state, preset files, archive entries, the
 // per-user settings file) becomes an XmlElement. It parses with expat, which is made for
 // untrusted input, and refuses the whole document unless it is:
-//   - valid UTF-8 (a byte-order mark may lead), at most maximumBytes long;
+//   - valid UTF-8 (a byte-order mark may lead), at most maximumBytes long (or the size the
+//     caller gives);
 //   - free of document type and entity declarations and of processing instructions (the XML
 //     declaration aside): only the five predefined entities and character references to valid
 //     code points are read;
@@ -25,8 +26,9 @@ public:
     static constexpr int maximumDepth = 32;
     static constexpr int maximumAttributes = 256;
 
-    // The document element of the text, or null when it is refused.
-    static std::unique_ptr<juce::XmlElement> parse (const void* data, size_t sizeInBytes) noexcept;
+    // The document element of the text, or null when it is refused. largestSize: the longest
+    // document taken, in bytes.
+    static std::unique_ptr<juce::XmlElement> parse (const void* data, size_t sizeInBytes, size_t largestSize = maximumBytes) noexcept;
     static std::unique_ptr<juce::XmlElement> parse (const juce::MemoryBlock& bytes) noexcept;
 
     // Whether the bytes are UTF-8 without overlong forms, surrogates or code points past U+10FFFF.
@@ -38,7 +40,7 @@ public:
     static std::optional<double> parseNumber (const juce::String& text);
 
 private:
-    static std::unique_ptr<juce::XmlElement> parseDocument (const void* data, size_t sizeInBytes);
+    static std::unique_ptr<juce::XmlElement> parseDocument (const void* data, size_t sizeInBytes, size_t largestSize);
 
     SafeXmlReader() = delete;
 };

@@ -1,5 +1,7 @@
 #include "platform/UserFileLock.h"
 
+#include "platform/SafeFileWriter.h"
+
 #if defined(_WIN32)
  #ifndef NOMINMAX
   #define NOMINMAX
@@ -16,7 +18,18 @@
 namespace
 {
 constexpr int retryMilliseconds = 5;
+
+// Whether something other than a regular file stands at the path (a link is not followed).
+bool holdsSomethingElse (const juce::File& file)
+{
+   #if defined(_WIN32)
+    return file.isDirectory();
+   #else
+    struct stat info;
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && ! S_ISREG (info.st_mode);
+   #endif
 }
+} // namespace
 
 UserFileLock::UserFileLock (const juce::File& lockFile, int timeoutMilliseconds) noexcept
 {
@@ -26,6 +39,10 @@ UserFileLock::UserFileLock (const juce::File& lockFile, int timeoutMilliseconds)
             return;
 
         const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMilliseconds);
+
+        // Another instance may move it first; then the lock file is made below all the same.
+        if (holdsSomethingElse (lockFile))
+            SafeFileWriter::moveAside (lockFile, ".damaged");
 
        #if defined(_WIN32)
         // Opened without sharing: a second opener gets a sharing violation until this one closes.

@@ -5,8 +5,10 @@
 // An exclusive lock between processes, and between instances in one process, held on a lock
 // file that lives beside what it guards, in the user's own folder: instances of other users,
 // or of another HOME, never wait for each other. Taken with a timeout, so one stuck holder
-// cannot stop the others for good. Only a regular file (not a link, FIFO or device) serves as
-// the lock file; it is created when missing and never deleted. Never throws; any thread.
+// cannot stop the others for good. Only a regular file serves as the lock file; it is created
+// when missing and never deleted. Anything else at its path (a link, a FIFO, a folder, a device)
+// would make every lock fail for good: it is moved aside, to a sibling named with the suffix
+// ".damaged" (never deleted), and replaced. Never throws; any thread.
 class UserFileLock
 {
 public:

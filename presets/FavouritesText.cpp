@@ -3,6 +3,8 @@
 #include "presets/PresetNameCase.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 namespace FavouritesText
 {
@@ -17,13 +19,11 @@ bool isControl (juce::juce_wchar c) noexcept
 
 bool needsEscaping (const juce::String& name)
 {
-    for (auto p = name.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-
-        if (c == '/' || c == '"' || isControl (c))
+    // On the UTF-8 bytes: "/", '"' and the ASCII controls are single bytes, and the controls
+    // U+0080 to U+009F are 0xc2 followed by 0x80 to 0x9f.
+    for (auto* p = reinterpret_cast<const unsigned char*> (name.toRawUTF8()); *p != 0; ++p)
+        if (*p < 0x20 || *p == 0x7f || *p == '/' || *p == '"' || (*p == 0xc2 && p[1] >= 0x80 && p[1] < 0xa0))
             return true;
-    }
 
     return false;
 }
@@ -53,6 +53,9 @@ int hexValue (juce::juce_wchar c) noexcept
 
 juce::String unescape (const juce::String& text)
 {
+    if (! text.containsChar ('%'))
+        return text;
+
     juce::String out;
     auto p = text.getCharPointer();
 
@@ -79,35 +82,149 @@ juce::String unescape (const juce::String& text)
 
     return out;
 }
+
+juce::String fromBytes (const char* begin, const char* end)
+{
+    return juce::String (juce::CharPointer_UTF8 (begin), juce::CharPointer_UTF8 (end));
+}
+
+// Calls use with each list name a stored name can stand for (storedNameMatches): the name
+// itself and, when it holds no ASCII lower-case letter but letters beyond ASCII, its upper-cased
+// form; stops at the first that use answers true.
+template <typename Use>
+bool anyListNameFor (const juce::String& stored, Use&& use)
+{
+    if (use (stored))
+        return true;
+
+    bool beyondAscii = false;
+
+    // UTF-8 bytes: an ASCII letter never stands inside the bytes of another character.
+    for (auto* p = stored.toRawUTF8(); *p != 0; ++p)
+    {
+        const auto byte = (unsigned char) *p;
+
+        if (byte >= 'a' && byte <= 'z')
+            return false;
+
+        beyondAscii = beyondAscii || byte >= 0x80;
+    }
+
+    if (! beyondAscii)
+        return false;
+
+    const auto upper = upperCaseName (stored);
+    return upper != stored && use (upper);
+}
+
+// Whether the stored pair names one of the listed pairs.
+bool namesOneOf (const Entry& stored, const EntrySet& listed)
+{
+    // A change names a few pairs: comparing with each costs less than hashing every stored pair.
+    if (listed.size() <= 16)
+        return std::any_of (listed.begin(), listed.end(), [&] (const Entry& entry)
+                            { return storedNameMatches (stored.second, entry.second) && storedNameMatches (stored.first, entry.first); });
+
+    return anyListNameFor (stored.first, [&] (const juce::String& directory)
+    {
+        return anyListNameFor (stored.second, [&] (const juce::String& name) { return listed.count ({ directory, name }) > 0; });
+    });
+}
+
+// A hash of UTF-8 bytes (FNV-1a), without decoding characters; seed chains hashes.
+juce::uint64 hashOfBytes (const char* p, juce::uint64 seed = 14695981039346656037ull) noexcept
+{
+    for (; *p != 0; ++p)
+        seed = (seed ^ (unsigned char) *p) * 1099511628211ull;
+
+    return seed;
+}
+
+juce::uint64 hashOfBytes (const Entry& entry) noexcept
+{
+    return hashOfBytes (entry.second.toRawUTF8(), hashOfBytes ("/", hashOfBytes (entry.first.toRawUTF8())));
+}
+
+// Which entries repeat one before them.
+std::vector<bool> findRepeats (const std::vector<Entry>& entries, const std::vector<bool>& considered)
+{
+    // Sorted by hash, equal pairs stand together; one allocation instead of one per pair.
+    std::vector<std::pair<juce::uint64, size_t>> order;
+    order.reserve (entries.size());
+
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (considered[i])
+            order.emplace_back (hashOfBytes (entries[i]), i);
+
+    std::sort (order.begin(), order.end());
+    std::vector<bool> repeats (entries.size());
+
+    for (size_t run = 0; run < order.size();)
+    {
+        auto runEnd = run + 1;
+
+        while (runEnd < order.size() && order[runEnd].first == order[run].first)
+            ++runEnd;
+
+        // Within a run the indices ascend: each pair is compared with the earlier ones.
+        for (auto i = run + 1; i < runEnd; ++i)
+            for (auto j = run; j < i && ! repeats[order[i].second]; ++j)
+                repeats[order[i].second] = ! repeats[order[j].second] && entries[order[j].second] == entries[order[i].second];
+
+        run = runEnd;
+    }
+
+    return repeats;
+}
 } // namespace
+
+size_t EntryHash::operator() (const Entry& entry) const noexcept
+{
+    const std::hash<juce::String> hash;
+    return hash (entry.first) * 31u + hash (entry.second);
+}
 
 std::vector<Entry> parse (const juce::String& text)
 {
-    juce::StringArray lines;
-    lines.addTokens (text, "\n", {});
-
-    const bool escaped = ! lines.isEmpty() && lines[0] == escapedMarker;
     std::vector<Entry> entries;
+    const auto* p = text.toRawUTF8();
+    const auto* const end = p + std::strlen (p);
+    bool firstLine = true, escaped = false;
+    // Most pairs name one of a few directories: each directory's text is made once.
+    juce::String directory;
 
-    for (int i = escaped ? 1 : 0; i < lines.size(); ++i)
+    for (const char* lineEnd = p; p < end; p = lineEnd + 1)
     {
-        const auto& line = lines[i];
-        const auto slash = line.indexOfChar ('/');
+        lineEnd = static_cast<const char*> (std::memchr (p, '\n', (size_t) (end - p)));
 
-        // Exactly one "/": names never hold one unescaped.
-        if (slash < 0 || line.indexOfChar (slash + 1, '/') >= 0)
-            continue;
+        if (lineEnd == nullptr)
+            lineEnd = end;
 
-        auto directory = line.substring (0, slash);
-        auto name = line.substring (slash + 1);
+        const auto length = (size_t) (lineEnd - p);
 
-        if (escaped)
+        if (std::exchange (firstLine, false) && length == std::strlen (escapedMarker) && std::memcmp (p, escapedMarker, length) == 0)
         {
-            directory = unescape (directory);
-            name = unescape (name);
+            escaped = true;
+            continue;
         }
 
-        entries.emplace_back (std::move (directory), std::move (name));
+        // Exactly one "/": names never hold one unescaped.
+        const auto* slash = static_cast<const char*> (std::memchr (p, '/', length));
+
+        if (slash == nullptr || std::memchr (slash + 1, '/', (size_t) (lineEnd - slash - 1)) != nullptr)
+            continue;
+
+        const auto directoryBytes = (size_t) (slash - p);
+
+        if (directoryBytes != directory.getNumBytesAsUTF8() || std::memcmp (p, directory.toRawUTF8(), directoryBytes) != 0)
+            directory = fromBytes (p, slash);
+
+        auto name = fromBytes (slash + 1, lineEnd);
+
+        if (escaped)
+            entries.emplace_back (unescape (directory), unescape (name));
+        else
+            entries.emplace_back (directory, std::move (name));
     }
 
     return entries;
@@ -117,38 +234,108 @@ juce::String build (const std::vector<Entry>& entries)
 {
     const bool escaped = std::any_of (entries.begin(), entries.end(), [] (const Entry& e)
                                       { return needsEscaping (e.first) || needsEscaping (e.second); });
-    juce::String text;
+
+    // Bytes first, then the text once: appending to a String measures all of it at every line.
+    std::string text;
+
+    const auto append = [&text] (const juce::String& part)
+    {
+        const auto* bytes = part.toRawUTF8();
+        text.append (bytes, std::strlen (bytes));
+    };
 
     if (escaped)
-        text << escapedMarker << "\n";
+        text.append (escapedMarker).append ("\n");
 
     for (const auto& [directory, name] : entries)
-        text << (escaped ? escape (directory) : directory) << "/" << (escaped ? escape (name) : name) << "\n";
+    {
+        append (escaped ? escape (directory) : directory);
+        text += '/';
+        append (escaped ? escape (name) : name);
+        text += '\n';
+    }
 
-    return text;
+    return fromBytes (text.data(), text.data() + text.size());
+}
+
+std::vector<Entry> mergeEntries (const juce::String& stored, const std::vector<Entry>& added, const std::vector<Entry>& removed)
+{
+    return mergeEntries (parse (stored), added, removed);
+}
+
+std::vector<Entry> mergeEntries (std::vector<Entry> entries, const std::vector<Entry>& added, const std::vector<Entry>& removed)
+{
+    EntrySet changed (added.begin(), added.end());
+    changed.insert (removed.begin(), removed.end());
+
+    std::vector<bool> keep (entries.size());
+
+    for (size_t i = 0; i < entries.size(); ++i)
+        keep[i] = ! namesOneOf (entries[i], changed);
+
+    const auto repeats = findRepeats (entries, keep);
+
+    for (size_t i = 0; i < entries.size(); ++i)
+        keep[i] = keep[i] && ! repeats[i];
+
+    std::vector<Entry> merged;
+    merged.reserve (entries.size() + added.size());
+
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (keep[i])
+            merged.push_back (std::move (entries[i]));
+
+    // A stored pair equal to an added one was taken out above: it comes back once, at the end.
+    const auto firstAdded = merged.size();
+
+    for (const auto& entry : added)
+        if (std::find (merged.begin() + (std::ptrdiff_t) firstAdded, merged.end(), entry) == merged.end())
+            merged.push_back (entry);
+
+    return merged;
 }
 
 juce::String merge (const juce::String& stored, const std::vector<Entry>& added, const std::vector<Entry>& removed)
 {
-    // A stored key names a listed preset when it matches the list's names, even in the case
-    // mapping of an earlier version; a change rewrites such a key in today's form.
-    const auto names = [] (const Entry& storedEntry, const Entry& listed)
-    { return storedNameMatches (storedEntry.first, listed.first) && storedNameMatches (storedEntry.second, listed.second); };
-    const auto namedBy = [&names] (const std::vector<Entry>& list, const Entry& storedEntry)
-    { return std::any_of (list.begin(), list.end(), [&] (const Entry& listed) { return names (storedEntry, listed); }); };
-    const auto contains = [] (const std::vector<Entry>& list, const Entry& entry)
-    { return std::find (list.begin(), list.end(), entry) != list.end(); };
+    return build (mergeEntries (stored, added, removed));
+}
 
-    std::vector<Entry> entries;
+std::vector<bool> namedByStored (const std::vector<Entry>& stored, const std::vector<Entry>& listed)
+{
+    // The listed pairs sorted by the hash of their preset name's bytes: a stored pair finds the
+    // few that may match without a copy of any name.
+    std::vector<std::pair<juce::uint64, size_t>> byName;
+    byName.reserve (listed.size());
 
-    for (auto& entry : parse (stored))
-        if (! namedBy (removed, entry) && ! namedBy (added, entry) && ! contains (entries, entry))
-            entries.push_back (std::move (entry));
+    for (size_t i = 0; i < listed.size(); ++i)
+        byName.emplace_back (hashOfBytes (listed[i].second.toRawUTF8()), i);
 
-    for (const auto& entry : added)
-        if (! contains (entries, entry))
-            entries.push_back (entry);
+    std::sort (byName.begin(), byName.end());
+    std::vector<bool> named (listed.size());
 
-    return build (entries);
+    for (const auto& entry : stored)
+    {
+        anyListNameFor (entry.second, [&] (const juce::String& name)
+        {
+            const auto hash = hashOfBytes (name.toRawUTF8());
+
+            for (auto it = std::lower_bound (byName.begin(), byName.end(), std::make_pair (hash, (size_t) 0));
+                 it != byName.end() && it->first == hash; ++it)
+                if (const auto& candidate = listed[it->second]; candidate.second == name && storedNameMatches (entry.first, candidate.first))
+                    named[it->second] = true;
+
+            return false;
+        });
+    }
+
+    return named;
+}
+
+bool precedesByBytes (const Entry& a, const Entry& b) noexcept
+{
+    if (const auto order = std::strcmp (a.first.toRawUTF8(), b.first.toRawUTF8()); order != 0)
+        return order < 0;
+
+    return std::strcmp (a.second.toRawUTF8(), b.second.toRawUTF8()) < 0;
 }
 } // namespace FavouritesText

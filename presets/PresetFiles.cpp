@@ -33,7 +33,8 @@ int fileNameBytes (const juce::String& name, const juce::String& extension)
 
 bool isSafePresetName (const juce::String& name, const juce::String& extension)
 {
-    return isSafePresetName (name) && fileNameBytes (name, extension) <= maxFileNameBytes;
+    // A hidden file would not be listed: the preset would be saved and never shown.
+    return isSafePresetName (name) && ! name.startsWithChar ('.') && fileNameBytes (name, extension) <= maxFileNameBytes;
 }
 
 juce::String presetNameProblem (const juce::String& name, const juce::String& extension)
@@ -43,6 +44,9 @@ juce::String presetNameProblem (const juce::String& name, const juce::String& ex
 
     if (name.length() > maxPresetNameLength || fileNameBytes (name, extension) > maxFileNameBytes)
         return "The name is too long.";
+
+    if (name.startsWithChar ('.') && isSafePresetName (name))
+        return "A name cannot start with a dot.";
 
     for (auto p = name.getCharPointer(); ! p.isEmpty();)
         if (juce::String ("/\\<>:\"|?*").containsChar (p.getAndAdvance()))
@@ -110,10 +114,17 @@ static juce::File userDocumentsFolder()
             if (! line.trimStart().startsWith ("XDG_DOCUMENTS_DIR"))
                 continue;
 
-            const juce::File folder (line.trimStart().replace ("$HOME", juce::File ("~").getFullPathName())
-                                         .fromFirstOccurrenceOf ("=", false, false).trim().unquoted());
+            // The list names a folder by an absolute path or one below $HOME; anything else
+            // (".", a relative name) would resolve against the host's working folder.
+            auto path = line.fromFirstOccurrenceOf ("=", false, false).trim().unquoted();
 
-            if (folder.isDirectory())
+            if (path == "$HOME" || path.startsWith ("$HOME/"))
+                path = juce::File ("~").getFullPathName() + path.substring (5);
+
+            if (! juce::File::isAbsolutePath (path))
+                continue;
+
+            if (const juce::File folder (path); folder.isDirectory())
                 return folder;
         }
     }

@@ -15,8 +15,9 @@ bool isSafePresetName (const juce::String& name);
 // Longest file name the file systems take, in UTF-8 bytes (name, dot and extension together).
 constexpr int maxFileNameBytes = 255;
 
-// isSafePresetName, and the file name "<name>.<extension>" (just the name when the extension is
-// empty) fits in maxFileNameBytes.
+// isSafePresetName, the name does not start with a dot (the file would be hidden, and the list
+// skips hidden files), and the file name "<name>.<extension>" (just the name when the extension
+// is empty) fits in maxFileNameBytes.
 bool isSafePresetName (const juce::String& name, const juce::String& extension);
 
 // Why a name cannot become "<name>.<extension>" in the user preset folder, as a sentence to
@@ -34,7 +35,9 @@ juce::String presetNameFromFileName (const juce::String& fileName);
 bool ensureFolderExists (const juce::File& folder);
 
 // The user's documents folder, "TORVIN", "TORVIN Cobalt Drift" and, when not empty, sub;
-// every level is created when missing. An empty File when a level cannot be made.
+// every level is created when missing. An empty File when a level cannot be made. On Linux the
+// documents folder is the desktop's (XDG_DOCUMENTS_DIR in ~/.config/user-dirs.dirs) when that
+// names an existing folder by an absolute path or by "$HOME/...", else ~/Documents.
 juce::File getUserDataFolder (const juce::String& sub);
 
 // The same below the machine-wide application data folder.

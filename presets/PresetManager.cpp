@@ -7,6 +7,8 @@
 #include "presets/PresetNameCase.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace
 {
@@ -436,7 +438,6 @@ bool PresetManager::savePreset (const juce::String& name, const std::vector<juce
 bool PresetManager::deletePreset (Preset* preset)
 {
     juce::File file;
-    bool wasFavourite = false;
     juce::String deletedName;
 
     {
@@ -446,7 +447,6 @@ bool PresetManager::deletePreset (Preset* preset)
             return false;
 
         file = juce::File (preset->path);
-        wasFavourite = preset->favourite;
         deletedName = preset->name;
     }
 
@@ -471,10 +471,10 @@ bool PresetManager::deletePreset (Preset* preset)
         nameChanged = true;
     }
 
-    // The rescan already dropped the deleted preset's mark; the kept text must follow.
-    if (wasFavourite)
-        writeFavouriteChanges ({}, { { userDirectory->name, deletedName } });
-
+    // The key goes whatever this instance showed: another instance may have starred the preset
+    // since this one read the marks, and a new preset saved under the name must not inherit it.
+    queueFavouriteChange ({ userDirectory->name, deletedName }, false);
+    writePendingFavourites (true);
     return true;
 }
 
@@ -488,73 +488,213 @@ std::vector<PresetManager::FavouriteEntry> PresetManager::currentMarks() const
         if (preset->favourite)
             marks.emplace_back (preset->directory->name, preset->name);
 
+    std::sort (marks.begin(), marks.end(), FavouritesText::precedesByBytes);
     return marks;
 }
 
+void PresetManager::queueFavouriteChange (const FavouriteEntry& entry, bool marked)
+{
+    const juce::ScopedLock sl (lock);
+    auto& pending = pendingMarks[entry];
+    pending.marked = marked;
+    pending.since = juce::Time::getMillisecondCounter();
+}
+
 void PresetManager::saveFavourites()
+{
+    {
+        const juce::ScopedLock sl (lock);
+        auto marks = currentMarks();
+        std::vector<FavouriteEntry> added, removed;
+        std::set_difference (marks.begin(), marks.end(), syncedMarks.begin(), syncedMarks.end(), std::back_inserter (added),
+                             FavouritesText::precedesByBytes);
+        std::set_difference (syncedMarks.begin(), syncedMarks.end(), marks.begin(), marks.end(), std::back_inserter (removed),
+                             FavouritesText::precedesByBytes);
+
+        for (const auto& entry : added)
+            queueFavouriteChange (entry, true);
+
+        for (const auto& entry : removed)
+            queueFavouriteChange (entry, false);
+
+        syncedMarks = std::move (marks);
+    }
+
+    // Short-lived instances and failed restores changed nothing, so they write nothing.
+    writePendingFavourites (true);
+}
+
+bool PresetManager::writePendingFavourites (bool waitForLock)
 {
     std::vector<FavouriteEntry> added, removed;
 
     {
         const juce::ScopedLock sl (lock);
-        const auto marks = currentMarks();
 
-        const auto contains = [] (const std::vector<FavouriteEntry>& list, const FavouriteEntry& entry)
-        { return std::find (list.begin(), list.end(), entry) != list.end(); };
-
-        for (const auto& mark : marks)
-            if (! contains (syncedMarks, mark))
-                added.push_back (mark);
-
-        for (const auto& mark : syncedMarks)
-            if (! contains (marks, mark))
-                removed.push_back (mark);
+        for (const auto& [entry, pending] : pendingMarks)
+            (pending.marked ? added : removed).push_back (entry);
     }
 
-    // Short-lived instances and failed restores changed nothing, so they write nothing.
-    if (! added.empty() || ! removed.empty())
-        writeFavouriteChanges (added, removed);
-}
+    if (added.empty() && removed.empty())
+        return true;
 
-void PresetManager::writeFavouriteChanges (const std::vector<FavouriteEntry>& added, const std::vector<FavouriteEntry>& removed)
-{
-    if (delegate == nullptr)
-        return;
-
-    std::optional<juce::String> kept;
+    PresetManagerDelegate::FavouritesUpdate update;
+    std::vector<FavouriteEntry> merged;
+    juce::String written;
 
     try
     {
-        // Only this instance's own changes go in: the marks another instance set or cleared
-        // since this one last read them stay as that instance left them.
-        kept = delegate->updateFavourites ([&] (const juce::String& stored)
-                                           { return FavouritesText::merge (stored, added, removed); });
+        if (delegate == nullptr)
+            update.problem = "nothing keeps favourites here";
+        else
+            // Only this instance's own changes go in: the marks another instance set or cleared
+            // since this one last read them stay as that instance left them.
+            update = delegate->updateFavourites ([&] (const juce::String& stored)
+                                                 {
+                                                     // Unless another instance wrote since, the text kept is
+                                                     // the one written here last, parsed already.
+                                                     auto storedEntries = stored.getCharPointer() == lastWrittenFavourites.getCharPointer()
+                                                                              ? std::move (lastWrittenEntries)
+                                                                              : FavouritesText::parse (stored);
+                                                     lastWrittenFavourites = {};
+                                                     lastWrittenEntries.clear();
+                                                     merged = FavouritesText::mergeEntries (std::move (storedEntries), added, removed);
+                                                     written = FavouritesText::build (merged);
+                                                     return written;
+                                                 },
+                                                 waitForLock);
     }
     catch (...)
     {
-        return;
+        update = { std::nullopt, "there was not enough memory" };
     }
 
-    // Not kept: syncedMarks stays, so the next save tries again.
-    if (kept.has_value())
-        loadFavourites (*kept);
+    if (! update.kept.has_value())
+    {
+        // Still pending: the marks stay as the user left them, and the next tick tries again.
+        const juce::ScopedLock sl (lock);
+        lastFavouritesFailure = update.problem;
+        return false;
+    }
+
+    {
+        // Written: what was changed again meanwhile stays pending.
+        const juce::ScopedLock sl (lock);
+
+        const auto drop = [this] (const FavouriteEntry& entry, bool marked)
+        {
+            if (const auto found = pendingMarks.find (entry); found != pendingMarks.end() && found->second.marked == marked)
+                pendingMarks.erase (found);
+        };
+
+        for (const auto& entry : added)
+            drop (entry, true);
+
+        for (const auto& entry : removed)
+            drop (entry, false);
+    }
+
+    // The text kept is the one just built (unless the store had to change it): no need to read it again.
+    if (update.kept->getCharPointer() == written.getCharPointer() || *update.kept == written)
+    {
+        applyFavourites (merged);
+        lastWrittenFavourites = *update.kept;
+        lastWrittenEntries = std::move (merged);
+    }
+    else
+    {
+        loadFavourites (*update.kept);
+    }
+
+    return true;
+}
+
+void PresetManager::retryFavourites()
+{
+    if (! hasPendingFavourites())
+        return;
+
+    if (! writePendingFavourites (false))
+        giveUpExpiredFavourites();
+}
+
+bool PresetManager::hasPendingFavourites() const
+{
+    const juce::ScopedLock sl (lock);
+    return ! pendingMarks.empty();
+}
+
+void PresetManager::giveUpExpiredFavourites()
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    const juce::ScopedLock sl (lock);
+    juce::StringArray names;
+    bool anyMarked = false;
+
+    for (auto it = pendingMarks.begin(); it != pendingMarks.end();)
+    {
+        // Differences of the wrapping counter are right across its wrap.
+        if ((int) (now - it->second.since) < favouritesRetryMilliseconds)
+        {
+            ++it;
+            continue;
+        }
+
+        for (auto* preset : presets)
+            if (preset->name == it->first.second && preset->directory->name == it->first.first
+                && preset->favourite == it->second.marked)
+                preset->setFavourite (! it->second.marked);
+
+        names.addIfNotAlreadyThere (it->first.second);
+        anyMarked = anyMarked || it->second.marked;
+        it = pendingMarks.erase (it);
+    }
+
+    if (names.isEmpty())
+        return;
+
+    syncedMarks = currentMarks();
+    const auto reason = lastFavouritesFailure.isNotEmpty() ? lastFavouritesFailure : juce::String ("the settings file cannot be written");
+    const auto what = names.size() == 1 ? "The star of " + names[0] + " could not be " + (anyMarked ? "saved" : "removed")
+                                        : juce::String (names.size()) + " stars could not be saved";
+    favouritesProblem = what + ": " + reason + ".";
+    listChanged = true;
+}
+
+juce::String PresetManager::takeFavouritesProblem()
+{
+    const juce::ScopedLock sl (lock);
+    return std::exchange (favouritesProblem, {});
 }
 
 void PresetManager::loadFavourites (const juce::String& text)
 {
-    const auto entries = FavouritesText::parse (text);
+    applyFavourites (FavouritesText::parse (text));
+}
+
+void PresetManager::applyFavourites (const std::vector<FavouriteEntry>& stored)
+{
     const juce::ScopedLock sl (lock);
+    std::vector<FavouriteEntry> listed;
+    listed.reserve (presets.size());
 
-    for (auto* preset : presets)
+    for (const auto* preset : presets)
+        listed.emplace_back (preset->directory->name, preset->name);
+
+    // Keys written under another case mapping (an earlier version, another locale) still match.
+    const auto named = FavouritesText::namedByStored (stored, listed);
+
+    for (size_t i = 0; i < presets.size(); ++i)
     {
-        // Keys written under another case mapping (an earlier version, another locale) still match.
-        const bool marked = std::any_of (entries.begin(), entries.end(), [preset] (const FavouriteEntry& entry)
-        {
-            return storedNameMatches (entry.second, preset->name) && storedNameMatches (entry.first, preset->directory->name);
-        });
+        auto marked = named[i];
 
-        if (marked != preset->favourite)
-            preset->setFavourite (marked);
+        // A change not written yet shows as the user left it.
+        if (! pendingMarks.empty())
+            if (const auto pending = pendingMarks.find (listed[i]); pending != pendingMarks.end())
+                marked = pending->second.marked;
+
+        if (marked != presets[i]->favourite)
+            presets[i]->setFavourite (marked);
     }
 
     syncedMarks = currentMarks();

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/SafeFileReader.h"
 #include "presets/PresetManagerDelegate.h"
 #include "presets/PresetObject.h"
 #include "presets/PresetParser.h"
 
 #include <atomic>
 #include <future>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,10 +80,21 @@ public:
 
     // Writes the marks this instance changed since it last loaded or stored them into the kept
     // favourites text, as it is now (other instances' marks stay), then takes the merged text's
-    // marks. Writes nothing when nothing changed here.
+    // marks. Writes nothing when nothing changed here. A change that cannot be written now
+    // stays pending: it keeps its mark on screen, and retryFavourites writes it later.
     void saveFavourites();
-    // Marks exactly the presets named by the favourites text (see FavouritesText). Any thread.
+    // Marks exactly the presets named by the favourites text (see FavouritesText), with the
+    // pending changes over it. Any thread.
     void loadFavourites (const juce::String& text);
+    // Tries the pending changes again, without waiting for another instance's write. A change
+    // still unwritten favouritesRetryMilliseconds after it was made is given up: its mark goes
+    // back and favouritesProblem says why. Message thread (the processor's timer, every tick).
+    void retryFavourites();
+    // Whether changes to the marks wait to be written.
+    bool hasPendingFavourites() const;
+    // The notice of the last changes given up, for the user; empty when there is none. Taking
+    // it clears it. Message thread.
+    juce::String takeFavouritesProblem();
 
     // Filter settings; null directory means ALL. Message thread.
     void setSelectedDirectory (PresetDirectory* directory);
@@ -132,6 +145,11 @@ public:
     std::unique_ptr<juce::MemoryInputStream> archiveStream; // stream over archiveData (no copy)
     std::unique_ptr<juce::ZipFile> archive;                 // the opened archive
     std::vector<std::future<void>> categoryTasks;           // the category scan started by initialise
+    // How long a change to the marks that cannot be written is tried again before it is given up.
+    int favouritesRetryMilliseconds = 5000;
+    // How old a temporary file of the safe writer in the user preset folder must be before a
+    // scan takes it for one a killed save left behind, and deletes it.
+    static constexpr juce::int64 leftoverTemporaryAgeMilliseconds = 30000;
 
 protected:
     // Sources of the preset list.
@@ -157,17 +175,40 @@ private:
     PresetDirectory* folderDirectory (const juce::String& folderName);
     void setPackImage (PresetDirectory& directory, const juce::MemoryBlock& bytes);
     std::vector<FoundUserPreset> findUserPresets() const;
+    // Deletes the listed files that are temporary files of the safe writer which no save is
+    // writing any more (older than leftoverTemporaryAgeMilliseconds).
+    void removeLeftoverTemporaries (const std::vector<SafeFileReader::ListedFile>& listed) const;
     void addUserPreset (const FoundUserPreset& found);
     using FavouriteEntry = std::pair<juce::String, juce::String>;
+    // A change to one mark that is not written yet.
+    struct PendingMark
+    {
+        bool marked = false;     // the mark as the user left it
+        juce::uint32 since = 0;  // when it was made (juce::Time::getMillisecondCounter)
+    };
+
+    // The marks of the listed presets (directory name, preset name), sorted.
     std::vector<FavouriteEntry> currentMarks() const;
-    // Writes the changes into the kept text through the delegate and takes the merged marks.
-    void writeFavouriteChanges (const std::vector<FavouriteEntry>& added, const std::vector<FavouriteEntry>& removed);
+    // Adds changes to the pending ones (a later change to a mark replaces an earlier one).
+    void queueFavouriteChange (const FavouriteEntry& entry, bool marked);
+    // Writes the pending changes into the kept text through the delegate and takes the merged
+    // marks; true when they were written (or none were pending).
+    bool writePendingFavourites (bool waitForLock);
+    // Puts back the marks of the pending changes older than the retry time and says why.
+    void giveUpExpiredFavourites();
+    // Marks exactly the presets the stored pairs name, with the pending changes over them.
+    void applyFavourites (const std::vector<FavouriteEntry>& stored);
     void startCategoryScan (bool first);
     bool hasUnreadCategories() const;
 
     juce::CriticalSection lock;
     int userGeneration = 0;              // counts user rescans; the scan drops results of older ones
-    std::vector<FavouriteEntry> syncedMarks; // the marks as this instance last loaded or stored them
+    std::vector<FavouriteEntry> syncedMarks; // the marks as this instance last loaded or stored them, sorted
+    std::map<FavouriteEntry, PendingMark> pendingMarks; // changes made here and not written yet
+    juce::String lastFavouritesFailure;  // why the last write of the pending changes failed
+    juce::String lastWrittenFavourites;  // the favourites text this instance wrote last (message thread)
+    std::vector<FavouriteEntry> lastWrittenEntries; // its pairs
+    juce::String favouritesProblem;      // the notice of the changes last given up
     bool isInitialised = false;
     juce::WaitableEvent stopScan;        // wakes the scan's pause when the destructor stops it
     juce::WaitableEvent scanEnded { true };

@@ -25,13 +25,21 @@ public:
     // Reads the kept text and, when it is not empty, hands it to PresetManager::loadFavourites.
     virtual void restoreFavourites() = 0;
 
-    // Changes the kept text as one step that no other instance's change comes between: the text
-    // as kept now goes through change, and what change returns is kept. The text kept, or
-    // nothing when it could not be read or kept (then nothing changed).
-    virtual std::optional<juce::String> updateFavourites (const std::function<juce::String (const juce::String&)>& change)
+    // What became of a change to the kept favourites text.
+    struct FavouritesUpdate
     {
-        juce::ignoreUnused (change);
-        return std::nullopt;
+        std::optional<juce::String> kept; // the text kept now; nothing when the change was not kept
+        juce::String problem;             // why it was not kept, as words a user reads; else empty
+    };
+
+    // Changes the kept text as one step that no other instance's change comes between: the text
+    // as kept now goes through change, and what change returns is kept. When the text could not
+    // be read or kept, nothing changed. waitForLock false: gives up at once, rather than wait a
+    // little, when another instance is changing the text.
+    virtual FavouritesUpdate updateFavourites (const std::function<juce::String (const juce::String&)>& change, bool waitForLock)
+    {
+        juce::ignoreUnused (change, waitForLock);
+        return { std::nullopt, "nothing keeps favourites here" };
     }
 
     // The kernel's parameter list, which reading and writing choice values needs.

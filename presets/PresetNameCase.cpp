@@ -136,12 +136,23 @@ bool namesEqualIgnoringCase (const juce::String& a, const juce::String& b)
 
 bool storedNameMatches (const juce::String& stored, const juce::String& listName)
 {
-    if (stored == listName)
-        return true;
+    // One pass, without building the upper-cased text: keys are matched by the thousand.
+    auto s = stored.getCharPointer();
+    auto l = listName.getCharPointer();
+    bool equal = true, upperCased = true;
 
-    for (auto p = stored.getCharPointer(); ! p.isEmpty();)
-        if (within (p.getAndAdvance(), 'a', 'z'))
+    for (;;)
+    {
+        const auto a = s.getAndAdvance();
+        const auto b = l.getAndAdvance();
+
+        if (a == 0 || b == 0)
+            return a == b && (equal || upperCased);
+
+        equal = equal && a == b;
+        upperCased = upperCased && ! within (a, 'a', 'z') && upperCaseOf (a) == b;
+
+        if (! equal && ! upperCased)
             return false;
-
-    return upperCaseName (stored) == listName;
+    }
 }

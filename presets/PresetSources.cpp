@@ -5,6 +5,7 @@
 #include "presets/PresetFiles.h"
 #include "presets/PresetManager.h"
 #include "platform/SafeFileReader.h"
+#include "platform/SafeFileWriter.h"
 #include "presets/PresetNameCase.h"
 
 #include <algorithm>
@@ -149,10 +150,19 @@ void PresetManager::addFilePreset (const juce::String& filePath, PresetDirectory
 std::vector<PresetManager::FoundUserPreset> PresetManager::findUserPresets() const
 {
     // Names only: no preset is opened here (the category scan reads them later), and only
-    // regular files are listed (a FIFO or a device named like a preset is not).
+    // regular files are listed (a FIFO or a device named like a preset is not). Hidden files
+    // are not presets: the safe writer's temporary files among them, which a save writes
+    // before they take the preset's place, and which a save that was killed leaves behind.
     const auto suffix = "." + juce::String (extension);
-    const auto inPresetFolder = SafeFileReader::listRegularFiles (getUserDataFolder ("Presets"), suffix);
-    const auto inProductFolder = SafeFileReader::listRegularFiles (getUserDataFolder ({}), suffix);
+    const auto presetFolder = getUserDataFolder ("Presets");
+    auto inPresetFolder = SafeFileReader::listRegularFiles (presetFolder, suffix);
+    auto inProductFolder = SafeFileReader::listRegularFiles (getUserDataFolder ({}), suffix);
+
+    removeLeftoverTemporaries (inPresetFolder);
+
+    const auto hidden = [] (const SafeFileReader::ListedFile& listed) { return listed.name.startsWithChar ('.'); };
+    inPresetFolder.erase (std::remove_if (inPresetFolder.begin(), inPresetFolder.end(), hidden), inPresetFolder.end());
+    inProductFolder.erase (std::remove_if (inProductFolder.begin(), inProductFolder.end(), hidden), inProductFolder.end());
 
     std::vector<FoundUserPreset> found;
     found.reserve (inPresetFolder.size() + inProductFolder.size());
@@ -174,6 +184,23 @@ std::vector<PresetManager::FoundUserPreset> PresetManager::findUserPresets() con
     }
 
     return found;
+}
+
+void PresetManager::removeLeftoverTemporaries (const std::vector<SafeFileReader::ListedFile>& listed) const
+{
+    const auto suffix = "." + juce::String (extension);
+    const auto now = juce::Time::getCurrentTime();
+
+    for (const auto& file : listed)
+    {
+        // Only the writer's own names, and only files no save can still be writing: a save
+        // writes its few kilobytes in far less time than that.
+        if (! SafeFileWriter::isTemporaryFileName (file.name, suffix) || file.file.isSymbolicLink())
+            continue;
+
+        if ((now - file.file.getLastModificationTime()).inMilliseconds() >= leftoverTemporaryAgeMilliseconds)
+            file.file.deleteFile();
+    }
 }
 
 void PresetManager::addUserPreset (const FoundUserPreset& found)

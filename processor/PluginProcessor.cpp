@@ -351,6 +351,15 @@ void PluginProcessor::timerCallback()
         presetManager->sortPending = false;
     }
 
+    // A favourite mark that could not be written is tried again until it is, or given up.
+    try
+    {
+        presetManager->retryFavourites();
+    }
+    catch (...)
+    {
+    }
+
     closeUndoTransaction();
 }
 
@@ -463,12 +472,28 @@ void PluginProcessor::restoreFavourites()
         presetManager->loadFavourites (text);
 }
 
-std::optional<juce::String> PluginProcessor::updateFavourites (const std::function<juce::String (const juce::String&)>& change)
+PresetManagerDelegate::FavouritesUpdate PluginProcessor::updateFavourites (const std::function<juce::String (const juce::String&)>& change,
+                                                                           bool waitForLock)
 {
     if (settingsFile == nullptr)
-        return std::nullopt;
+        return { std::nullopt, "the settings file has no place" };
 
-    return settingsFile->update (favouritesKey, change);
+    auto kept = settingsFile->update (favouritesKey, change, waitForLock ? SettingsFile::lockTimeoutMilliseconds : 0);
+
+    if (kept.has_value())
+        return { std::move (kept), {} };
+
+    switch (settingsFile->getLastProblem())
+    {
+        case SettingsFile::Problem::noFolder:   return { std::nullopt, "the settings folder cannot be made" };
+        case SettingsFile::Problem::locked:     return { std::nullopt, "the settings file was busy" };
+        case SettingsFile::Problem::unreadable: return { std::nullopt, "the settings file cannot be read" };
+        case SettingsFile::Problem::tooLarge:   return { std::nullopt, "there are too many favourites" };
+        case SettingsFile::Problem::none:
+        case SettingsFile::Problem::notWritten: break;
+    }
+
+    return { std::nullopt, "the settings file cannot be written" };
 }
 
 ParameterList* PluginProcessor::getParameterList()

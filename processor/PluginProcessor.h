@@ -87,7 +87,8 @@ public:
     // kernel and marks the loaded preset as modified.
     void parameterChanged (const juce::String& parameterId, float newValue) override;
     // Message thread, every 16 ms: the preset list's one-time sort and
-    // favourites restore, and closes the undo transaction (see closeUndoTransaction).
+    // favourites restore, the retry of favourite marks not written yet, and
+    // closes the undo transaction (see closeUndoTransaction).
     void timerCallback() override;
 
     //==============================================================================
@@ -97,7 +98,7 @@ public:
     void applyPresetState (juce::ValueTree state) override;
     void storeFavourites (juce::String text) override;
     void restoreFavourites() override;
-    std::optional<juce::String> updateFavourites (const std::function<juce::String (const juce::String&)>& change) override;
+    FavouritesUpdate updateFavourites (const std::function<juce::String (const juce::String&)>& change, bool waitForLock) override;
     ParameterList* getParameterList() override;
     juce::ValueTree copyState() override;
 

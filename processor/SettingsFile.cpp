@@ -7,6 +7,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <cstring>
+
 namespace
 {
 const char* const fileTag = "PROPERTIES";
@@ -21,26 +23,117 @@ bool isXmlCharacter (juce::juce_wchar c) noexcept
            || (c >= 0x10000 && c <= 0x10ffff);
 }
 
-// Characters XML 1.0 cannot carry, not even as references: the file must stay readable.
-juce::String withXmlCharactersOnly (const juce::String& text)
+// Writes text as an attribute value: the markup characters and the white space that a reader
+// would change escaped, characters XML 1.0 cannot carry (not even as references) left out, so
+// the file stays readable; everything else as its UTF-8 bytes, in runs.
+void writeAttributeValue (juce::MemoryOutputStream& out, const juce::String& text)
 {
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    const auto* p = text.toRawUTF8();
+    const auto* run = p;
+
+    const auto flush = [&] (const char* upTo)
     {
-        if (! isXmlCharacter (p.getAndAdvance()))
+        if (upTo > run)
+            out.write (run, (size_t) (upTo - run));
+    };
+
+    while (*p != 0)
+    {
+        const auto byte = (unsigned char) *p;
+        const char* escaped = nullptr;
+
+        if (byte >= 0x80)
         {
-            juce::String kept;
+            auto next = juce::CharPointer_UTF8 (p);
+            const auto c = next.getAndAdvance();
+            const auto* after = next.getAddress();
 
-            for (auto q = text.getCharPointer(); ! q.isEmpty();)
-                if (const auto c = q.getAndAdvance(); isXmlCharacter (c))
-                    kept << juce::String::charToString (c);
+            // Written as the character's own UTF-8 form: bytes that are not UTF-8 (a file name
+            // can hold any) would make the reader refuse the whole file.
+            char encoded[8] = {};
+            size_t length = 0;
 
-            return kept;
+            if (isXmlCharacter (c))
+            {
+                juce::CharPointer_UTF8 end (encoded);
+                end.write (c);
+                length = (size_t) (end.getAddress() - encoded);
+            }
+
+            if (length != (size_t) (after - p) || std::memcmp (encoded, p, length) != 0)
+            {
+                flush (p);
+
+                if (length > 0)
+                    out.write (encoded, length);
+
+                run = after;
+            }
+
+            p = after;
+            continue;
         }
+
+        switch (byte)
+        {
+            case '&':  escaped = "&amp;"; break;
+            case '<':  escaped = "&lt;"; break;
+            case '>':  escaped = "&gt;"; break;
+            case '"':  escaped = "&quot;"; break;
+            case '\n': escaped = "&#10;"; break;
+            case '\r': escaped = "&#13;"; break;
+            case '\t': escaped = "&#9;"; break;
+            default:   break;
+        }
+
+        if (escaped != nullptr || byte < 0x20)
+        {
+            flush (p);
+
+            if (escaped != nullptr)
+                out << escaped;
+
+            run = p + 1;
+        }
+
+        ++p;
     }
 
-    return text;
+    flush (p);
 }
+
 } // namespace
+
+juce::MemoryBlock SettingsFile::serialise (const std::map<juce::String, juce::String>& values)
+{
+    size_t size = 96;
+
+    for (const auto& [name, value] : values)
+        size += name.getNumBytesAsUTF8() + value.getNumBytesAsUTF8() + 32;
+
+    juce::MemoryBlock bytes;
+
+    {
+        // Written straight into the block, which is trimmed to what was written at the end.
+        juce::MemoryOutputStream out (bytes, false);
+        // Room for a line break written as a reference in every 32 bytes.
+        out.preallocate (size + size / 8);
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<" << fileTag << ">\n";
+
+        for (const auto& [name, value] : values)
+        {
+            out << "  <" << valueTag << " " << nameAttribute.toString() << "=\"";
+            writeAttributeValue (out, name);
+            out << "\" " << valueAttribute.toString() << "=\"";
+            writeAttributeValue (out, value);
+            out << "\"/>\n";
+        }
+
+        out << "</" << fileTag << ">\n";
+    }
+
+    return bytes;
+}
 
 SettingsFile::SettingsFile (juce::File location) noexcept : file (std::move (location))
 {
@@ -71,7 +164,7 @@ std::optional<SettingsFile::Contents> SettingsFile::parse (const void* data, siz
     if (size > maximumBytes)
         return std::nullopt;
 
-    const auto document = SafeXmlReader::parse (data, size);
+    const auto document = SafeXmlReader::parse (data, size, maximumBytes);
 
     if (document == nullptr || ! document->hasTagName (fileTag))
         return std::nullopt;
@@ -99,10 +192,20 @@ std::optional<SettingsFile::Contents> SettingsFile::parse (const void* data, siz
     return contents;
 }
 
-SettingsFile::Disk SettingsFile::readDisk() const
+SettingsFile::Disk SettingsFile::readDisk()
 {
     Disk disk;
     const auto read = SafeFileReader::read (file, maximumBytes);
+
+    // A large file (many favourites) costs milliseconds to parse: the bytes this instance read
+    // or wrote last are not parsed again.
+    if (read.status == SafeFileReader::Status::read && ! read.bytes.empty())
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (knownBytes.matches (read.bytes.data(), read.bytes.size()))
+            return knownDisk;
+    }
 
     switch (read.status)
     {
@@ -119,6 +222,12 @@ SettingsFile::Disk SettingsFile::readDisk() const
             else
             {
                 disk.state = DiskState::damaged;
+            }
+
+            {
+                const juce::ScopedLock sl (lock);
+                knownBytes.replaceAll (read.bytes.data(), read.bytes.size());
+                knownDisk = disk;
             }
             break;
 
@@ -204,11 +313,45 @@ bool SettingsFile::isDamaged() const
     return damaged;
 }
 
-bool SettingsFile::writeLocked (const Disk& disk)
+void SettingsFile::setProblem (Problem newProblem)
+{
+    const juce::ScopedLock sl (lock);
+    problem = newProblem;
+}
+
+SettingsFile::Problem SettingsFile::getLastProblem() const
+{
+    const juce::ScopedLock sl (lock);
+    return problem;
+}
+
+std::unique_ptr<UserFileLock> SettingsFile::lockForWriting (int lockTimeout)
+{
+    if (! file.getParentDirectory().createDirectory())
+    {
+        setProblem (Problem::noFolder);
+        return nullptr;
+    }
+
+    auto fileLock = std::make_unique<UserFileLock> (getLockFile(), lockTimeout);
+
+    if (! fileLock->isLocked())
+    {
+        setProblem (Problem::locked);
+        return nullptr;
+    }
+
+    return fileLock;
+}
+
+bool SettingsFile::writeLocked (const Disk& disk, const std::map<juce::String, juce::String>& extra)
 {
     // What cannot be read is not replaced: its keys would be lost.
     if (disk.state == DiskState::unreadable)
+    {
+        setProblem (Problem::unreadable);
         return false;
+    }
 
     std::map<juce::String, juce::String> merged, written;
 
@@ -224,31 +367,39 @@ bool SettingsFile::writeLocked (const Disk& disk)
 
         for (const auto& key : changedKeys)
             written[key] = merged[key] = values[key];
+
+        for (const auto& [key, value] : extra)
+            written[key] = merged[key] = value;
+    }
+
+    const auto text = serialise (merged);
+
+    // The next reader would call such a file damaged and read none of it.
+    if (text.getSize() > maximumBytes)
+    {
+        setProblem (Problem::tooLarge);
+        return false;
     }
 
     if (disk.state == DiskState::damaged && SafeFileWriter::moveAside (file, damagedSuffix) == juce::File())
-        return false;
-
-    juce::XmlElement document (fileTag);
-
-    for (const auto& [name, value] : merged)
     {
-        auto* element = document.createNewChildElement (valueTag);
-        element->setAttribute (nameAttribute, withXmlCharactersOnly (name));
-        element->setAttribute (valueAttribute, withXmlCharactersOnly (value));
+        setProblem (Problem::notWritten);
+        return false;
     }
 
-    juce::MemoryOutputStream text;
-    document.writeTo (text);
-
-    if (! SafeFileWriter::replaceWithBytes (file, text.getData(), text.getDataSize()))
+    if (! SafeFileWriter::replaceWithBytes (file, text.getData(), text.getSize()))
+    {
+        setProblem (Problem::notWritten);
         return false;
+    }
 
     const juce::ScopedLock sl (lock);
+    knownBytes = text;
+    knownDisk = Disk { DiskState::read, Contents { merged, true } };
 
     // A key set again while the file was being written still waits for the next write.
     for (const auto& [key, value] : written)
-        if (values[key] == value)
+        if (extra.count (key) > 0 || values[key] == value)
             changedKeys.erase (key);
 
     for (const auto& [key, value] : merged)
@@ -256,6 +407,7 @@ bool SettingsFile::writeLocked (const Disk& disk)
             values[key] = value;
 
     damaged = false;
+    problem = Problem::none;
     return true;
 }
 
@@ -267,32 +419,31 @@ bool SettingsFile::saveIfNeeded() noexcept
             const juce::ScopedLock sl (lock);
 
             if (changedKeys.empty())
+            {
+                problem = Problem::none;
                 return true;
+            }
         }
 
-        if (! file.getParentDirectory().createDirectory())
-            return false;
-
-        const UserFileLock fileLock (getLockFile(), lockTimeoutMilliseconds);
-        return fileLock.isLocked() && writeLocked (readDisk());
+        const auto fileLock = lockForWriting (lockTimeoutMilliseconds);
+        return fileLock != nullptr && writeLocked (readDisk());
     }
     catch (...)
     {
+        setProblem (Problem::notWritten);
         return false;
     }
 }
 
 std::optional<juce::String> SettingsFile::update (const juce::String& key,
-                                                  const std::function<juce::String (const juce::String&)>& change) noexcept
+                                                  const std::function<juce::String (const juce::String&)>& change,
+                                                  int lockTimeout) noexcept
 {
     try
     {
-        if (! file.getParentDirectory().createDirectory())
-            return std::nullopt;
+        const auto fileLock = lockForWriting (lockTimeout);
 
-        const UserFileLock fileLock (getLockFile(), lockTimeoutMilliseconds);
-
-        if (! fileLock.isLocked())
+        if (fileLock == nullptr)
             return std::nullopt;
 
         // Read under the lock, but only ever a regular file of bounded size: nothing here waits
@@ -300,7 +451,10 @@ std::optional<juce::String> SettingsFile::update (const juce::String& key,
         const auto disk = readDisk();
 
         if (disk.state == DiskState::unreadable)
+        {
+            setProblem (Problem::unreadable);
             return std::nullopt;
+        }
 
         juce::String current;
 
@@ -313,16 +467,17 @@ std::optional<juce::String> SettingsFile::update (const juce::String& key,
                 current = values[key];
         }
 
+        // Kept here only once it is written: the caller decides whether to try again.
         const auto changed = change (current);
-        setValue (key, changed);
 
-        if (! writeLocked (disk))
+        if (! writeLocked (disk, { { key, changed } }))
             return std::nullopt;
 
         return changed;
     }
     catch (...)
     {
+        setProblem (Problem::notWritten);
         return std::nullopt;
     }
 }

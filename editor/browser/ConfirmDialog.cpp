@@ -58,14 +58,27 @@ void ConfirmDialog::setMode (int newMode)
 void ConfirmDialog::showLoadFailure (const juce::String& presetName)
 {
     noticeName = presetName;
+    noticeMessage = {};
     setMode (loadFailed);
     setVisible (true);
     // Shown again when the dialog already stood open with another name.
     messageLabel.setText (noticeText(), juce::dontSendNotification);
 }
 
+void ConfirmDialog::showNotice (const juce::String& message)
+{
+    noticeName = {};
+    noticeMessage = message;
+    setMode (loadFailed);
+    setVisible (true);
+    messageLabel.setText (noticeText(), juce::dontSendNotification);
+}
+
 juce::String ConfirmDialog::noticeText() const
 {
+    if (noticeMessage.isNotEmpty())
+        return noticeMessage;
+
     return noticeName.isEmpty() ? questionFor (loadFailed) : noticeName + " could not be loaded.";
 }
 

@@ -13,9 +13,9 @@ public:
     virtual bool confirmed (int mode) = 0;
 };
 
-// Asks whether to delete the selected preset or to overwrite a preset, or tells that a preset
-// could not be loaded (a notice with one button that closes it). Escape works as CANCEL.
-// Message thread.
+// Asks whether to delete the selected preset or to overwrite a preset, or tells of a failure
+// (a notice with one button that closes it): a preset that could not be loaded, favourite marks
+// that could not be saved. Escape works as CANCEL. Message thread.
 class ConfirmDialog : public Dialog
 {
 public:
@@ -33,6 +33,8 @@ public:
     void setMode (int newMode);
     // Shows the load-failure notice for the preset of that name.
     void showLoadFailure (const juce::String& presetName);
+    // Shows a notice with that text.
+    void showNotice (const juce::String& message);
 
     // The confirm button's action: asks the delegate, then hides on success or shows the
     // failure. Does nothing without a delegate or for the notice.
@@ -51,6 +53,7 @@ public:
     juce::TextButton cancelButton;
     int mode = deletePreset;
     juce::String noticeName;   // the preset the load-failure notice names
+    juce::String noticeMessage; // the text of another notice; empty for the load failure
 
 private:
     juce::String noticeText() const;

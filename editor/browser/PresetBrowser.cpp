@@ -163,6 +163,7 @@ void PresetBrowser::syncDirectorySelection()
 void PresetBrowser::setPresets (std::vector<PresetObject*> presets)
 {
     presetListModel.setItems (std::move (presets));
+    findCurrentPresetAgain();
 
     {
         // The list box trims or keeps the old row numbers, which may now hold other presets;
@@ -174,6 +175,38 @@ void PresetBrowser::setPresets (std::vector<PresetObject*> presets)
 
     syncPresetSelection();
     presetListBox.repaint();
+}
+
+PresetBrowser::PresetIdentity PresetBrowser::identityOf (const Preset& preset)
+{
+    return { preset.kind, preset.entryIndex, preset.path, preset.name, preset.directory };
+}
+
+void PresetBrowser::findCurrentPresetAgain()
+{
+    if (currentPreset == nullptr)
+        return;
+
+    // The pointer itself is not looked at: it may name a preset the rescan freed.
+    currentPreset = nullptr;
+    const auto isCurrent = [this] (PresetObject* item)
+    { return item != nullptr && item->isDirectory == 0 && identityOf (*static_cast<Preset*> (item)) == currentIdentity; };
+
+    if (presetManager == nullptr)
+    {
+        if (const auto found = std::find_if (presetListModel.items.begin(), presetListModel.items.end(), isCurrent);
+            found != presetListModel.items.end())
+            currentPreset = static_cast<Preset*> (*found);
+
+        return;
+    }
+
+    // The library's whole list: the current preset may be filtered out of the rows.
+    const juce::ScopedLock sl (presetManager->getLock());
+
+    if (const auto found = std::find_if (presetManager->presets.begin(), presetManager->presets.end(), isCurrent);
+        found != presetManager->presets.end())
+        currentPreset = *found;
 }
 
 void PresetBrowser::syncPresetSelection()
@@ -233,6 +266,10 @@ void PresetBrowser::selectPreset (Preset* preset)
     }
 
     currentPreset = preset;
+
+    if (preset != nullptr)
+        currentIdentity = identityOf (*preset);
+
     updateActionButtons();
 
     if (preset == nullptr)
@@ -305,6 +342,12 @@ void PresetBrowser::showLoadFailure (const juce::String& presetName)
 
     closeDialogs();
     confirmDialog.showLoadFailure (presetName);
+}
+
+void PresetBrowser::showNotice (const juce::String& message)
+{
+    closeDialogs();
+    confirmDialog.showNotice (message);
 }
 
 void PresetBrowser::showFilter (PresetDirectory* directory, const juce::String& text)

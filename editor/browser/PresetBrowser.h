@@ -76,6 +76,8 @@ public:
     // After a failed load: the selection goes back to the current preset and, while the browser
     // is showing, a notice names the preset that could not be loaded.
     void showLoadFailure (const juce::String& presetName);
+    // Shows a notice over the browser (favourite marks that could not be saved).
+    void showNotice (const juce::String& message);
     // Shows the filter the library keeps (the folder's row and the search text) without
     // reporting either: an editor opened again shows the filter its list is built with.
     void showFilter (PresetDirectory* directory, const juce::String& searchText);
@@ -98,7 +100,8 @@ public:
     bool showsPresetPacks;
     std::vector<juce::String> categories;
     PresetManager* presetManager = nullptr;    // not owned; may be null
-    Preset* currentPreset = nullptr;           // the preset last marked by selectPreset; cleared by a delete
+    Preset* currentPreset = nullptr;           // the preset last marked by selectPreset, looked up again whenever
+                                               // the list is rebuilt; null once it is gone (a delete)
 
     PresetPackInfoView packInfoView;
     BrowserListBoxModel directoryListModel;    // declared before the list boxes, which point at them
@@ -121,6 +124,28 @@ private:
         std::vector<juce::String> categories;
     };
 
+    // Who a preset is, by value: a rescan of the user folders replaces every user preset object,
+    // so a pointer kept across one could name a freed preset, or a new one at its address.
+    struct PresetIdentity
+    {
+        int kind = 0;
+        int entryIndex = -1;
+        juce::String path;
+        juce::String name;
+        const PresetDirectory* directory = nullptr;
+
+        bool operator== (const PresetIdentity& other) const
+        {
+            return kind == other.kind && entryIndex == other.entryIndex && path == other.path && name == other.name
+                   && directory == other.directory;
+        }
+    };
+
+    static PresetIdentity identityOf (const Preset& preset);
+    // Points currentPreset at the listed preset that is the one it was (null when none is): run
+    // first whenever the list is rebuilt, before anything looks at the pointer.
+    void findCurrentPresetAgain();
+
     void updateActionButtons();
     bool isLoaded (const Preset* preset) const;
     // Who the loaded preset is (kind, path, entry and name), empty when none is loaded; kept by
@@ -142,6 +167,7 @@ private:
     void componentVisibilityChanged (juce::Component& component) override;
 
     std::optional<PendingSaveAs> pendingSaveAs; // a save-as waiting for the overwrite answer
+    PresetIdentity currentIdentity;             // who currentPreset was when selectPreset marked it
     juce::String dialogTarget;                  // loadedIdentity() when the open dialogs were opened
     bool reportRows = true;                     // false while the browser moves the selection itself
 

@@ -69,6 +69,12 @@ void Editor::timerCallback()
     if (presetManager->listChanged.exchange (false))
         refreshPresetList();
 
+    // Favourite marks given up (the star went back) are told where the stars are, once no
+    // question is open there.
+    if (auto* browser = header->presetBrowser; browser->isVisible() && ! browser->hasOpenDialog())
+        if (const auto problem = presetManager->takeFavouritesProblem(); problem.isNotEmpty())
+            browser->showNotice (problem);
+
     header->refresh();
     header->undoButton.setEnabled (pluginProcessor.undoManager.canUndo());
     header->redoButton.setEnabled (pluginProcessor.undoManager.canRedo());

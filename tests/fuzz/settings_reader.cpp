@@ -1,5 +1,6 @@
 // Fuzzing harness of the settings reader: any bytes as the per-user settings file, read as
-// creating an instance reads it, then its favourites text as the preset library reads it.
+// creating an instance reads it, written back and read again, then its favourites text as the
+// preset library reads it.
 
 #include "presets/FavouritesText.h"
 #include "processor/SettingsFile.h"
@@ -13,6 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     if (! contents.has_value())
         return 0;
+
+    // What the reader gives, the writer writes so that the reader gives it back unchanged.
+    const auto written = SettingsFile::serialise (contents->values);
+    const auto reread = SettingsFile::parse (written.getData(), written.getSize());
+
+    if (! reread.has_value() || ! reread->complete || reread->values != contents->values)
+        __builtin_trap();
 
     for (const auto& [name, value] : contents->values)
     {

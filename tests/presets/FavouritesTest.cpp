@@ -163,3 +163,24 @@ TEST_F (FavouritesFixture, TwoInstancesKeepEachOthersStars)
     b.destroyManager();
     EXPECT_EQ (store.text, "FACTORY/SELF DESTRUCTION\n");
 }
+
+// A deletes a preset B had starred after A last read the marks: the key goes with the preset,
+// whatever A showed, so a new preset saved under the name carries no star nobody set.
+TEST_F (FavouritesFixture, ADeleteTakesTheKeyWhateverThisInstanceShowed)
+{
+    writeUserFile (userPresetFolder(), "P 000.cdprs", presetText ({}, {}));
+    FakeProcessor a (store), b (store);
+    auto& starring = a.createManager();
+    auto& deleting = b.createManager();
+
+    findPreset (starring, "P 000")->setFavourite (true);
+    starring.saveFavourites();
+    EXPECT_EQ (store.text, "USER/P 000\n");
+    ASSERT_FALSE (findPreset (deleting, "P 000")->favourite) << "B read the marks before the star";
+
+    ASSERT_TRUE (deleting.deletePreset (findPreset (deleting, "P 000")));
+    EXPECT_EQ (store.text, "");
+
+    ASSERT_TRUE (deleting.savePreset ("P 000", {}));
+    EXPECT_TRUE (favouriteNames (deleting).empty());
+}

@@ -80,6 +80,66 @@ TEST (PresetFilesTest, UserFolderLiesInTheDocumentsFolder)
     documents.getChildFile ("TORVIN").deleteRecursively();
 }
 
+// The desktop's folder list names the documents folder by an absolute path or by "$HOME/...";
+// anything else falls back to ~/Documents, never to a folder below the host's working folder.
+TEST (PresetFilesTest, OnlyAbsoluteOrHomeDocumentsEntriesCount)
+{
+    const auto home = juce::File ("~");
+    const auto list = home.getChildFile (".config/user-dirs.dirs");
+    const auto working = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("cobalt-working", {});
+    const auto absolute = working.getChildFile ("absolute docs");
+    ASSERT_TRUE (working.getChildFile ("reldocs").createDirectory());
+    ASSERT_TRUE (home.getChildFile ("My Docs").createDirectory());
+    ASSERT_TRUE (absolute.createDirectory());
+    const auto previousWorking = juce::File::getCurrentWorkingDirectory();
+    ASSERT_TRUE (working.setAsCurrentWorkingDirectory());
+
+    struct Row
+    {
+        const char* entry;
+        juce::File documents;
+    };
+    const Row rows[] = {
+        { "XDG_DOCUMENTS_DIR=\".\"", home.getChildFile ("Documents") },
+        { "XDG_DOCUMENTS_DIR=\"reldocs\"", home.getChildFile ("Documents") },
+        { "XDG_DOCUMENTS_DIR=reldocs", home.getChildFile ("Documents") },
+        { "XDG_DOCUMENTS_DIR=\"$HOME/My Docs\"", home.getChildFile ("My Docs") },
+        { "XDG_DOCUMENTS_DIR=\"ABSOLUTE\"", absolute },
+    };
+
+    for (const auto& row : rows)
+    {
+        const auto entry = juce::String (row.entry).replace ("ABSOLUTE", absolute.getFullPathName());
+        SCOPED_TRACE (entry);
+        ASSERT_TRUE (list.getParentDirectory().createDirectory());
+        ASSERT_TRUE (list.replaceWithText ("XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n" + entry + "\n"));
+
+        EXPECT_EQ (getUserDataFolder ("Presets"), row.documents.getChildFile ("TORVIN/TORVIN Cobalt Drift/Presets"));
+        EXPECT_FALSE (working.getChildFile ("TORVIN").exists()) << "a folder was made below the working folder";
+        EXPECT_FALSE (working.getChildFile ("reldocs/TORVIN").exists()) << "a folder was made below the working folder";
+        row.documents.getChildFile ("TORVIN").deleteRecursively();
+    }
+
+    previousWorking.setAsCurrentWorkingDirectory();
+    list.deleteFile();
+    home.getChildFile ("My Docs").deleteRecursively();
+    working.deleteRecursively();
+}
+
+// A name that starts with a dot would be saved as a hidden file, which the list never shows.
+TEST (PresetFilesTest, NamesOfHiddenFilesAreRefusedForSaving)
+{
+    for (const auto* name : { ".hidden", ".", "..x" })
+    {
+        SCOPED_TRACE (name);
+        EXPECT_FALSE (isSafePresetName (name, "cdprs"));
+        EXPECT_FALSE (presetNameProblem (name, "cdprs").isEmpty());
+    }
+
+    EXPECT_EQ (presetNameProblem (".hidden", "cdprs"), "A name cannot start with a dot.");
+    EXPECT_TRUE (isSafePresetName ("Not.hidden", "cdprs"));
+}
+
 // File names are limited to 255 bytes of UTF-8, the dot and the extension included.
 TEST (PresetFilesTest, FileNamesAreMeasuredInUtf8Bytes)
 {

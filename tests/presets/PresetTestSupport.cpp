@@ -91,14 +91,14 @@ void FakeProcessor::restoreFavourites()
         manager->loadFavourites (favourites.text);
 }
 
-std::optional<juce::String> FakeProcessor::updateFavourites (const std::function<juce::String (const juce::String&)>& change)
+PresetManagerDelegate::FavouritesUpdate FakeProcessor::updateFavourites (const std::function<juce::String (const juce::String&)>& change, bool)
 {
     if (! favourites.readable)
-        return std::nullopt;
+        return { std::nullopt, "the store cannot be read" };
 
     favourites.text = change (favourites.text);
     ++favourites.writes;
-    return favourites.text;
+    return { favourites.text, {} };
 }
 
 void FakeProcessor::setValue (const juce::String& id, float value)

@@ -50,7 +50,7 @@ public:
     void applyPresetState (juce::ValueTree tree) override;
     void storeFavourites (juce::String text) override;
     void restoreFavourites() override;
-    std::optional<juce::String> updateFavourites (const std::function<juce::String (const juce::String&)>& change) override;
+    FavouritesUpdate updateFavourites (const std::function<juce::String (const juce::String&)>& change, bool waitForLock) override;
     ParameterList* getParameterList() override { return &parameters; }
     juce::ValueTree copyState() override { return state.createCopy(); }
 

@@ -1,4 +1,5 @@
 #include "PresetTestSupport.h"
+#include "platform/SafeFileWriter.h"
 #include "presets/FactoryPresets.h"
 
 using namespace presettest;
@@ -216,19 +217,22 @@ TEST_F (UserPresetsFixture, HostileFilesAreRefusedOrSanitised)
 }
 
 // The older location one level above "Presets" is still listed, unless "Presets" holds a namesake.
+// Hidden files, in either folder, are not presets (".cdprs", the extension alone, is one).
 TEST_F (UserPresetsFixture, OlderLocationIsListedBehindThePresetFolder)
 {
     writeUserFile (userPresetFolder(), "My Preset.cdprs", presetText ({}, {}));
     writeUserFile (productUserFolder(), "my preset.cdprs", presetText ({}, {}));
     const auto old = writeUserFile (productUserFolder(), "Old One.cdprs", presetText ({ "sequence" }, {}));
     writeUserFile (userPresetFolder(), ".cdprs", presetText ({}, {}));
+    writeUserFile (productUserFolder(), ".Hidden Old.cdprs", presetText ({}, {}));
     writeUserFile (userPresetFolder(), "Foo.Bar.cdprs", presetText ({}, {}));
     auto& manager = processor.createManager();
 
-    EXPECT_EQ (userPresetCount(), 4);
+    EXPECT_EQ (userPresetCount(), 3);
     ASSERT_NE (find ("MY PRESET", PresetKind::user), nullptr);
     EXPECT_EQ (find ("MY PRESET", PresetKind::user)->path, userPresetFolder().getChildFile ("My Preset.cdprs").getFullPathName());
-    EXPECT_NE (find (".CDPRS", PresetKind::user), nullptr);
+    EXPECT_EQ (find (".CDPRS", PresetKind::user), nullptr);
+    EXPECT_EQ (find (".HIDDEN OLD", PresetKind::user), nullptr);
     EXPECT_NE (find ("FOO.BAR", PresetKind::user), nullptr);
 
     // Creation lists names only; the category scan reads the files.
@@ -238,7 +242,53 @@ TEST_F (UserPresetsFixture, OlderLocationIsListedBehindThePresetFolder)
     EXPECT_EQ (oldOne->categories, (std::vector<juce::String> { "sequence" }));
     EXPECT_TRUE (manager.deletePreset (oldOne));
     EXPECT_FALSE (old.exists());
-    EXPECT_EQ (userPresetCount(), 3);
+    EXPECT_EQ (userPresetCount(), 2);
+}
+
+// A save writes a hidden temporary file beside its target before the file takes the preset's
+// place. One that a killed save left behind is never listed, and a later scan deletes it once no
+// save can still be writing it; a young one (a save under way in another instance) stays, and
+// so does every other hidden file.
+TEST_F (UserPresetsFixture, TemporariesOfTheWriterAreNeverListedAndLeftoversGo)
+{
+    const auto real = writeUserFile (userPresetFolder(), "Real.cdprs", presetText ({}, {}));
+    const auto longAgo = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1);
+    const auto make = [&] (const juce::File& file, juce::Time modified)
+    {
+        EXPECT_TRUE (file.replaceWithText (presetText ({}, {})));
+        EXPECT_TRUE (file.setLastModificationTime (modified));
+        return file;
+    };
+
+    const juce::File leftovers[] = {
+        make (SafeFileWriter::temporaryFileFor (real), longAgo),
+        make (SafeFileWriter::temporaryFileFor (userPresetFolder().getChildFile ("Never Saved.cdprs")), longAgo),
+        // As an earlier version's writer named them.
+        make (userPresetFolder().getChildFile (".Real_temp5f3a9c01.cdprs"), longAgo),
+    };
+    const juce::File kept[] = {
+        make (SafeFileWriter::temporaryFileFor (userPresetFolder().getChildFile ("Busy.cdprs")), juce::Time::getCurrentTime()),
+        make (userPresetFolder().getChildFile (".Real_tempnotes.cdprs"), longAgo),
+        make (userPresetFolder().getChildFile (".hidden.cdprs"), longAgo),
+        make (productUserFolder().getChildFile (".Old_temp5f3a9c01.cdprs"), longAgo),
+    };
+
+    processor.createManager();
+
+    EXPECT_EQ (userPresetCount(), 1);
+    EXPECT_NE (find ("REAL", PresetKind::user), nullptr);
+
+    for (const auto& file : leftovers)
+        EXPECT_FALSE (file.exists()) << file.getFileName() << " was left behind";
+
+    for (const auto& file : kept)
+        EXPECT_TRUE (file.existsAsFile()) << file.getFileName() << " was deleted";
+
+    // A save's rescan removes the young one once it is old enough.
+    ASSERT_TRUE (kept[0].setLastModificationTime (longAgo));
+    ASSERT_TRUE (processor.manager->savePreset ("Second", {}));
+    EXPECT_FALSE (kept[0].exists());
+    EXPECT_EQ (userPresetCount(), 2);
 }
 
 TEST_F (UserPresetsFixture, SelectionByName)

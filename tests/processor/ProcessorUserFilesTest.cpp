@@ -225,6 +225,160 @@ TEST (ProcessorUserFiles, AStuckInstanceHoldsUpNoOther)
     }
 }
 
+namespace
+{
+// The favourites the settings file keeps now, as a new instance would read them.
+juce::String keptFavourites (const ScopedHome& home)
+{
+    return SettingsFile (home.settings()).getValue ("favourites");
+}
+
+// Lets the processor's timer tick until the settings file keeps the text, or five seconds went by.
+void tickUntilKept (CobaltDriftProcessor& processor, const ScopedHome& home, const juce::String& text)
+{
+    for (int waited = 0; waited < 5000 && ! keptFavourites (home).contains (text); waited += 20)
+    {
+        processor.timerCallback();
+        juce::Thread::sleep (20);
+    }
+}
+} // namespace
+
+// A user with one favourite (WOBBY) sets a star while the favourites cannot be written (the
+// settings lock held by another process for a while; a FIFO, a folder or a link at the lock
+// file's path). The star stays on screen, survives the rescan of a save (which reads the kept
+// favourites again), and is written as soon as it can be, merged like any other change: the star
+// set after it does not take it away, and the next instance shows all three. Whatever stood at
+// the lock file's path is moved aside, not deleted.
+TEST (ProcessorUserFiles, AStarNotWrittenAtOnceIsWrittenOnceItCanBe)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void (const juce::File& lock, juce::ChildProcess& holder)> make;
+        bool heldForAWhile; // the first write waits for the lock and gives up
+    };
+
+    const Row rows[] = {
+        { "another process holds the lock for two seconds",
+          [] (const juce::File& lock, juce::ChildProcess& holder) {
+              ASSERT_TRUE (holder.start (juce::StringArray { "flock", lock.getFullPathName(), "sleep", "2" }));
+              for (int waited = 0; UserFileLock (lock, 0).isLocked() && waited < 5000; waited += 10)
+                  juce::Thread::sleep (10);
+              ASSERT_FALSE (UserFileLock (lock, 0).isLocked());
+          },
+          true },
+        { "the lock file is a FIFO",
+          [] (const juce::File& lock, juce::ChildProcess&) { ASSERT_EQ (mkfifo (lock.getFullPathName().toRawUTF8(), 0600), 0); }, false },
+        { "the lock file is a folder", [] (const juce::File& lock, juce::ChildProcess&) { ASSERT_TRUE (lock.createDirectory()); }, false },
+        { "the lock file is a link to /dev/null",
+          [] (const juce::File& lock, juce::ChildProcess&) { ASSERT_TRUE (juce::File ("/dev/null").createSymbolicLink (lock, true)); }, false },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const ScopedHome home;
+        ASSERT_TRUE (home.settings().getParentDirectory().createDirectory());
+        ASSERT_TRUE (home.settings().replaceWithText ("<PROPERTIES><VALUE name=\"favourites\" val=\"FACTORY/WOBBY&#10;\"/></PROPERTIES>"));
+        const auto lock = SettingsFile (home.settings()).getLockFile();
+        juce::ChildProcess holder;
+        row.make (lock, holder);
+
+        auto processor = std::make_unique<CobaltDriftProcessor>();
+        processor->timerCallback();
+        auto& manager = *processor->presetManager;
+        const std::vector<juce::String> both { "ALIEN ABDUCTION", "WOBBY" };
+
+        star (manager, "ALIEN ABDUCTION");
+        EXPECT_EQ (presettest::favouriteNames (manager), both);
+
+        if (row.heldForAWhile)
+        {
+            EXPECT_FALSE (keptFavourites (home).contains ("ALIEN ABDUCTION")) << "the lock was not held";
+        }
+
+        // A save rescans the user folder and restores the marks from the settings file.
+        ASSERT_TRUE (manager.savePreset ("Rescanned", {}));
+        EXPECT_EQ (presettest::favouriteNames (manager), both);
+
+        tickUntilKept (*processor, home, "FACTORY/ALIEN ABDUCTION");
+        star (manager, "SHAKY");
+        processor.reset();
+        holder.waitForProcessToFinish (10000);
+
+        EXPECT_EQ (keptFavourites (home), "FACTORY/WOBBY\nFACTORY/ALIEN ABDUCTION\nFACTORY/SHAKY\n");
+        EXPECT_TRUE (lock.existsAsFile() && ! lock.isSymbolicLink());
+
+        if (! row.heldForAWhile)
+        {
+            const auto aside = lock.getSiblingFile (lock.getFileName() + ".damaged");
+            EXPECT_TRUE (aside.exists() || aside.isSymbolicLink()) << "what stood at the lock's path was not kept";
+        }
+
+        CobaltDriftProcessor restarted;
+        restarted.timerCallback();
+        EXPECT_EQ (presettest::favouriteNames (*restarted.presetManager), (std::vector<juce::String> { "ALIEN ABDUCTION", "SHAKY", "WOBBY" }));
+    }
+}
+
+// A star that still cannot be written once its retry time is over goes back, and the user is
+// told why; no instance then shows a star the settings file does not keep.
+TEST (ProcessorUserFiles, AStarThatCannotBeWrittenGoesBackWithTheReason)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<std::unique_ptr<UserFileLock> (const ScopedHome&)> make;
+        const char* reason;
+    };
+
+    const Row rows[] = {
+        { "another instance keeps the lock",
+          [] (const ScopedHome& home) {
+              EXPECT_TRUE (home.settings().getParentDirectory().createDirectory());
+              return std::make_unique<UserFileLock> (SettingsFile (home.settings()).getLockFile(), 0);
+          },
+          "busy" },
+        { "a file stands where the settings folder goes",
+          [] (const ScopedHome& home) {
+              EXPECT_TRUE (home.folder.getChildFile (".config").createDirectory());
+              EXPECT_TRUE (home.settings().getParentDirectory().replaceWithText ("x"));
+              return std::unique_ptr<UserFileLock>();
+          },
+          "folder" },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const ScopedHome home;
+        auto holder = row.make (home);
+
+        {
+            CobaltDriftProcessor processor;
+            processor.timerCallback();
+            auto& manager = *processor.presetManager;
+            manager.favouritesRetryMilliseconds = 0;
+
+            star (manager, "SHAKY");
+            EXPECT_EQ (presettest::favouriteNames (manager), std::vector<juce::String> { "SHAKY" }) << "the star is shown while it waits";
+
+            processor.timerCallback();
+            EXPECT_TRUE (presettest::favouriteNames (manager).empty()) << "the star stayed though it was not saved";
+            EXPECT_TRUE (manager.listChanged.load());
+            const auto problem = manager.takeFavouritesProblem();
+            EXPECT_TRUE (problem.contains ("SHAKY") && problem.contains (row.reason)) << problem;
+            EXPECT_TRUE (manager.takeFavouritesProblem().isEmpty()) << "told twice";
+        }
+
+        holder.reset();
+        CobaltDriftProcessor restarted;
+        restarted.timerCallback();
+        EXPECT_TRUE (presettest::favouriteNames (*restarted.presetManager).empty());
+    }
+}
+
 // Favourites of user presets whose names hold a quote, a control character or a line feed all
 // come back in a new instance, and none takes another with it.
 TEST (ProcessorUserFiles, FavouritesOfAnyNameSurviveARestart)

@@ -1,4 +1,5 @@
 #include "platform/UserFileLock.h"
+#include "presets/FavouritesText.h"
 #include "processor/SettingsFile.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +168,69 @@ TEST_F (SettingsFileTest, UpdatesMergeWithWhatIsOnDisk)
     EXPECT_EQ (reread.getValue ("mine"), "a");
     EXPECT_EQ (reread.getValue ("yours"), "b");
     EXPECT_EQ (reread.getValue ("list"), "12");
+}
+
+// The limit holds a realistic worst case: 10,000 favourites named with 100 characters beyond
+// ASCII each, as earlier versions wrote them (every such character a reference of 9 bytes). The
+// writer refuses what the reader would refuse, and says so; the file on disk stays as it was,
+// readable, and nothing of the refused change stays behind to be written later.
+TEST_F (SettingsFileTest, NothingIsWrittenThatTheReaderWouldRefuse)
+{
+    std::vector<FavouritesText::Entry> entries;
+
+    for (int i = 0; i < 10000; ++i)
+    {
+        juce::String name;
+
+        for (int k = 0; k < 100; ++k)
+            name << juce::String::charToString ((juce::juce_wchar) (0x1f300 + (k < 4 ? (i >> (4 * k)) & 0xf : 0xb5)));
+
+        entries.emplace_back ("USER", name);
+    }
+
+    // As earlier versions wrote it, through the framework's writer: 9.1 MB.
+    juce::XmlElement earlier ("PROPERTIES");
+    auto* favourites = earlier.createNewChildElement ("VALUE");
+    favourites->setAttribute ("name", "favourites");
+    favourites->setAttribute ("val", FavouritesText::build (entries));
+    auto* other = earlier.createNewChildElement ("VALUE");
+    other->setAttribute ("name", "other");
+    other->setAttribute ("val", "kept");
+    ASSERT_TRUE (earlier.writeTo (file));
+    EXPECT_GT (file.getSize(), 9000000);
+
+    SettingsFile settings (file);
+    EXPECT_FALSE (settings.isDamaged());
+    EXPECT_EQ (FavouritesText::parse (settings.getValue ("favourites")).size(), entries.size());
+
+    // Written again, and read back whole.
+    const auto many = settings.update ("favourites", [] (const juce::String& s) { return s + "USER/ONE MORE\n"; });
+    ASSERT_TRUE (many.has_value());
+    SettingsFile reread (file);
+    EXPECT_FALSE (reread.isDamaged());
+    EXPECT_EQ (reread.getValue ("favourites"), *many);
+    EXPECT_EQ (FavouritesText::parse (*many).size(), entries.size() + 1);
+
+    // Bytes that are not UTF-8 (a file name, and so a preset name, can hold any) are not
+    // written as they stand: the reader would refuse the whole file.
+    settings.setValue ("odd", juce::String (juce::CharPointer_UTF8 ("A\xff\xc3 B")));
+    ASSERT_TRUE (settings.saveIfNeeded());
+    EXPECT_FALSE (SettingsFile (file).isDamaged());
+
+    const auto tooMuch = juce::String::repeatedString ("x", (int) SettingsFile::maximumBytes);
+    EXPECT_FALSE (settings.update ("favourites", [&] (const juce::String& s) { return s + tooMuch; }).has_value());
+    EXPECT_EQ (settings.getLastProblem(), SettingsFile::Problem::tooLarge);
+    EXPECT_EQ (settings.getValue ("favourites"), *many) << "the refused value was kept to be written later";
+
+    settings.setValue ("big", tooMuch);
+    EXPECT_FALSE (settings.saveIfNeeded());
+    EXPECT_EQ (settings.getLastProblem(), SettingsFile::Problem::tooLarge);
+
+    SettingsFile after (file);
+    EXPECT_FALSE (after.isDamaged());
+    EXPECT_EQ (after.getValue ("favourites"), *many);
+    EXPECT_EQ (after.getValue ("other"), "kept");
+    EXPECT_EQ (after.getValue ("big"), "");
 }
 
 // A write that cannot succeed says so, for root too: a plain file stands where the folder goes.

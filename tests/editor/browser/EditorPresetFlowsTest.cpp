@@ -4,6 +4,7 @@
 #include "tests/ui/GuiTestBench.h"
 #include "editor/browser/BrowserListBoxItem.h"
 #include "editor/shell/Editor.h"
+#include "platform/UserFileLock.h"
 #include "presets/PresetTestSupport.h"
 #include "processor/HostParameters.h"
 #include "processor/SettingsFile.h"
@@ -181,6 +182,41 @@ TEST_F (EditorPresetFlows, AStarWritesTheFavouritesFile)
     preset->favourite = false;
     editor->presetBrowserClosed();
     EXPECT_TRUE (preset->favourite);
+}
+
+// A star that cannot be saved (another instance keeps the settings busy past the retry time)
+// goes back in the list, and the browser says why, as it does for a failed save.
+TEST_F (EditorPresetFlows, AStarThatCannotBeSavedGoesBackAndTheBrowserSaysWhy)
+{
+    saveAs ("Starred");
+    browser->setVisible (true);
+    auto* preset = loaded();
+    const auto row = browser->presetListModel.indexOf (preset);
+    ASSERT_GE (row, 0);
+
+    ASSERT_TRUE (SettingsFile::defaultLocation().getParentDirectory().createDirectory());
+    const UserFileLock busy (SettingsFile (SettingsFile::defaultLocation()).getLockFile(), 0);
+    ASSERT_TRUE (busy.isLocked());
+    processor().presetManager->favouritesRetryMilliseconds = 0;
+
+    std::unique_ptr<juce::Component> component (browser->presetListModel.refreshComponentForRow (row, false, nullptr));
+    auto* item = dynamic_cast<BrowserListBoxItem*> (component.get());
+    ASSERT_NE (item, nullptr);
+    item->setSize (300, 24);
+    editortest::click (item->button);
+    EXPECT_TRUE (preset->favourite) << "the star shows while it waits to be written";
+    EXPECT_FALSE (browser->confirmDialog.isVisible());
+
+    processor().timerCallback();
+    editor->timerCallback();
+
+    EXPECT_FALSE (preset->favourite);
+    ASSERT_TRUE (browser->confirmDialog.isVisible());
+    const auto message = browser->confirmDialog.messageLabel.getText();
+    EXPECT_TRUE (message.contains ("STARRED") && message.contains ("could not be saved")) << message;
+    browser->presetListModel.refreshComponentForRow (row, false, item);
+    EXPECT_FALSE (item->button.getToggleState());
+    editortest::snapshot (*browser, "browser-star-not-saved");
 }
 
 TEST_F (EditorPresetFlows, RandomiseIsOneUndoStep)

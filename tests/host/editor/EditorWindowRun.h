@@ -56,22 +56,35 @@ inline juce::File shotFolder (const juce::String& screen)
     return juce::File (COBALT_SNAPSHOT_DIR).getChildFile ("host-editor").getChildFile (screen);
 }
 
-// The share of pixels that differ by more than a little between two screenshots of one size.
-inline double differingShare (const juce::File& a, const juce::File& b)
+// The share of pixels that differ by more than a little between two screenshots of one size,
+// within an area given in fractions of their size (the whole picture by default).
+inline double differingShare (const juce::File& a, const juce::File& b,
+                              juce::Rectangle<float> area = { 0.0f, 0.0f, 1.0f, 1.0f })
 {
     const auto ia = juce::ImageFileFormat::loadFrom (a), ib = juce::ImageFileFormat::loadFrom (b);
     if (! ia.isValid() || ia.getBounds() != ib.getBounds())
         return 1.0;
+    const auto pixels = area.transformedBy (juce::AffineTransform::scale ((float) ia.getWidth(), (float) ia.getHeight()))
+                            .toNearestInt().getIntersection (ia.getBounds());
+    if (pixels.isEmpty())
+        return 1.0;
     long differing = 0;
-    for (int y = 0; y < ia.getHeight(); ++y)
-        for (int x = 0; x < ia.getWidth(); ++x)
+    for (int y = pixels.getY(); y < pixels.getBottom(); ++y)
+        for (int x = pixels.getX(); x < pixels.getRight(); ++x)
         {
             const auto ca = ia.getPixelAt (x, y), cb = ib.getPixelAt (x, y);
             const auto d = std::abs (ca.getRed() - cb.getRed()) + std::abs (ca.getGreen() - cb.getGreen())
                          + std::abs (ca.getBlue() - cb.getBlue());
             differing += d > 24 ? 1 : 0;
         }
-    return (double) differing / (double) (ia.getWidth() * ia.getHeight());
+    return (double) differing / (double) (pixels.getWidth() * pixels.getHeight());
+}
+
+// Two pixel colours match within a small tolerance per channel.
+inline bool colourNear (juce::Colour a, juce::Colour b, int tolerance = 24)
+{
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+           && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
 }
 } // namespace editorwindow
 

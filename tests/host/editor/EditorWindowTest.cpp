@@ -195,6 +195,68 @@ TEST (EditorInHost, ADeleteQuestionFollowedByAHeaderStepAndAConfirmLeavesBothFil
     folder.deleteRecursively();
 }
 
+// After a delete nothing in the list is highlighted, the header says NO PRESET, and a click on a
+// row loads that preset: the list, rebuilt with new preset objects, never takes one of them for
+// the deleted preset. With three user presets, each deleted in turn from a fresh start.
+TEST (EditorInHost, AfterADeleteNoRowIsHighlightedAndAClickLoadsTheRow)
+{
+    const auto probe = runEditor ({});
+    if (probe.exitCode == 3 || probe.exitCode == 4)
+        GTEST_SKIP() << "no display or no editor";
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                            .getChildFile ("TORVIN").getChildFile ("TORVIN Cobalt Drift").getChildFile ("Presets");
+    const juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                             "<key>Categories</key><array><string>for leads</string></array></dict></plist>\n");
+    const char* const names[] = { "Delete Me", "Old", "Star Me" };
+    // The preset rows (DELETE ME, OLD, STAR ME in the USER folder), probed at a spot no text covers.
+    const float rowX = 0.8f, rowY[] = { 0.233f, 0.309f, 0.385f };
+    const auto shots = shotFolder (probe.values ("screen")[0]).getChildFile ("delete-then-click");
+    const auto at = [] (float x, float y) { return juce::String (x) + "," + juce::String (y); };
+    const auto pixel = [] (const juce::Image& image, float x, float y)
+    { return image.getPixelAt ((int) (x * (float) image.getWidth()), (int) (y * (float) image.getHeight())); };
+    const juce::Colour accent (0xff00b8f8);
+
+    for (int deleted = 0; deleted < 3; ++deleted)
+    {
+        SCOPED_TRACE (names[deleted]);
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
+        for (const auto* name : names)
+            ASSERT_TRUE (folder.getChildFile (juce::String (name) + ".cdprs").replaceWithText (text));
+
+        const auto stem = juce::String (names[deleted]).toLowerCase().replace (" ", "-");
+        const auto loaded = shots.getChildFile (stem + "-loaded.png"), gone = shots.getChildFile (stem + "-deleted.png"),
+                   clicked = shots.getChildFile (stem + "-clicked.png");
+        RUN_EDITOR_OR_SKIP (run, { "--browser",
+                                   "--click", "0.15,0.32",                 // the USER folder
+                                   "--click", at (0.5f, rowY[deleted]),     // the preset
+                                   "--shot", loaded.getFullPathName(),
+                                   "--click", "0.63,0.94",                  // DELETE along the bottom row
+                                   "--click", "0.4,0.6",                    // the question's DELETE
+                                   "--wait", "200",
+                                   "--shot", gone.getFullPathName(),
+                                   "--click", at (0.5f, rowY[0]),           // the first row left
+                                   "--wait", "200",
+                                   "--shot", clicked.getFullPathName() });
+        ASSERT_FALSE (folder.getChildFile (juce::String (names[deleted]) + ".cdprs").exists()) << "nothing was deleted";
+
+        const auto before = juce::ImageFileFormat::loadFrom (loaded), after = juce::ImageFileFormat::loadFrom (gone),
+                   afterClick = juce::ImageFileFormat::loadFrom (clicked);
+        ASSERT_TRUE (before.isValid() && after.isValid() && afterClick.isValid());
+        ASSERT_TRUE (colourNear (pixel (before, rowX, rowY[deleted]), accent)) << "the loaded preset's row was not highlighted";
+
+        for (int row = 0; row < 2; ++row)
+            EXPECT_FALSE (colourNear (pixel (after, rowX, rowY[row]), accent)) << "row " << row << " is highlighted after the delete";
+
+        // The click loads the row: it is highlighted, and the header names it instead of NO PRESET.
+        EXPECT_TRUE (colourNear (pixel (afterClick, rowX, rowY[0]), accent)) << "the clicked row is not highlighted";
+        EXPECT_GT (differingShare (gone, clicked, { 0.38f, 0.0f, 0.24f, 0.12f }), 0.02) << "the click loaded nothing: the header did not change";
+    }
+
+    folder.deleteRecursively();
+}
+
 // Keys as a musician presses them: in the save-as dialog, after a click on a category (FOR BASSES,
 // which the loaded factory preset has, goes off), Return saves and leaves the category as
 // clicked; Escape then closes the browser.
