@@ -122,26 +122,33 @@ double integratedLoudness (const juce::AudioBuffer<float>& audio, double sampleR
     if (samples < block)
         return -200.0;
 
-    // Squares of the weighted signal, summed over the channels.
-    std::vector<double> squares ((size_t) samples, 0.0);
+    // The running sum of the squares of the weighted signal (over the
+    // channels) where each block starts and where it ends: a block's mean
+    // square is the difference over its length.
+    const int blockCount = (samples - block) / step + 1;
+    std::vector<double> atStart ((size_t) blockCount, 0.0), atEnd ((size_t) blockCount, 0.0);
     for (int c = 0; c < audio.getNumChannels(); ++c)
     {
         auto filters = kWeighting (sampleRate);
         const float* x = audio.getReadPointer (c);
-        for (int i = 0; i < samples; ++i)
+        double sum = 0.0; // of samples [0, i)
+        for (int i = 0; i <= samples; ++i)
         {
-            const double y = filters[1].process (filters[0].process ((double) x[i]));
-            squares[(size_t) i] += y * y;
+            if (i % step == 0 && i / step < blockCount)
+                atStart[(size_t) (i / step)] += sum;
+            if (i >= block && (i - block) % step == 0)
+                atEnd[(size_t) ((i - block) / step)] += sum;
+            if (i < samples)
+            {
+                const double y = filters[1].process (filters[0].process ((double) x[i]));
+                sum += y * y;
+            }
         }
     }
 
-    std::vector<double> prefix ((size_t) samples + 1, 0.0);
-    for (int i = 0; i < samples; ++i)
-        prefix[(size_t) i + 1] = prefix[(size_t) i] + squares[(size_t) i];
-
-    std::vector<double> blocks;
-    for (int start = 0; start + block <= samples; start += step)
-        blocks.push_back ((prefix[(size_t) (start + block)] - prefix[(size_t) start]) / block);
+    std::vector<double> blocks ((size_t) blockCount);
+    for (int k = 0; k < blockCount; ++k)
+        blocks[(size_t) k] = (atEnd[(size_t) k] - atStart[(size_t) k]) / block;
 
     const auto loudness = [] (double meanSquare) { return -0.691 + decibels (meanSquare); };
     const auto gatedMean = [&] (double gate) {
@@ -166,23 +173,32 @@ double integratedLoudness (const juce::AudioBuffer<float>& audio, double sampleR
 double truePeakDb (const juce::AudioBuffer<float>& audio)
 {
     const auto& h = interpolatorTaps();
+    const int samples = audio.getNumSamples();
+    // Stretches of the interpolated signal, each phase summed a tap at a time
+    // over the stretch from the samples before it (zeros beyond either end).
+    constexpr int stretch = 4096;
+    std::vector<double> x ((size_t) (stretch + tapsPerPhase)), y ((size_t) stretch);
     double peak = 0.0;
     for (int c = 0; c < audio.getNumChannels(); ++c)
     {
-        const float* x = audio.getReadPointer (c);
-        const int samples = audio.getNumSamples();
-        for (int m = 0; m < samples + tapsPerPhase; ++m)
+        const float* channel = audio.getReadPointer (c);
+        for (int start = 0; start < samples + tapsPerPhase; start += stretch)
+        {
+            const int length = std::min (stretch, samples + tapsPerPhase - start);
+            for (int j = 0; j < length + tapsPerPhase; ++j)
+            {
+                const int i = start - tapsPerPhase + j;
+                x[(size_t) j] = i >= 0 && i < samples ? channel[i] : 0.0;
+            }
             for (int p = 0; p < oversampling; ++p)
             {
-                double y = 0.0;
+                std::fill (y.begin(), y.begin() + length, 0.0);
                 for (int k = 0; k < tapsPerPhase; ++k)
-                {
-                    const int i = m - k;
-                    if (i >= 0 && i < samples)
-                        y += (double) x[i] * h[(size_t) (oversampling * k + p)];
-                }
-                peak = std::max (peak, std::abs (y));
+                    juce::FloatVectorOperations::addWithMultiply (y.data(), x.data() + tapsPerPhase - k, h[(size_t) (oversampling * k + p)], length);
+                const auto range = juce::FloatVectorOperations::findMinAndMax (y.data(), length);
+                peak = std::max ({ peak, -range.getStart(), range.getEnd() });
             }
+        }
     }
     return decibels (peak * peak);
 }

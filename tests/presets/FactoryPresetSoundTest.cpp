@@ -1,5 +1,7 @@
 // Every factory preset rendered on short synthetic inputs: it keeps the dry
-// input's loudness, leaves headroom, and does measurably what its name says.
+// input's loudness, leaves headroom, and does measurably what its name says;
+// with every input at -15 dBFS, it still keeps the loudness, unless its sound
+// rightly depends on the level.
 //
 // COBALT_PRESET_REPORT=1 prints every figure; COBALT_PRESET_FOLDER=path reads
 // the presets from the .cdprs files there instead of the built-in archive, so
@@ -17,19 +19,22 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <limits>
-#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace audiomeasure;
 using referencesignal::Reference;
 
 namespace
 {
-constexpr double loudnessTolerance = 2.0; // LU either side of the dry input
-constexpr double truePeakLimit = -1.0;    // dBTP
+constexpr double loudnessTolerance = 1.5; // LU either side of the dry input
+constexpr double truePeakLimit = -1.5;    // dBTP
 constexpr double none = std::numeric_limits<double>::infinity();
 
 // The transport of a host playing 4/4 at the reference tempo from the start.
@@ -102,42 +107,65 @@ juce::AudioBuffer<float> render (const juce::String& presetName, const Reference
     return output;
 }
 
-// Writes the inputs as WAV files into the folder COBALT_PRESET_INPUTS names, if any.
-void writeInputs (const std::map<std::string, Reference>& inputs)
+// Writes an input as a WAV file into the folder COBALT_PRESET_INPUTS names, if any.
+void writeInput (const Reference& reference)
 {
     const auto folder = juce::SystemStats::getEnvironmentVariable ("COBALT_PRESET_INPUTS", {});
     if (folder.isEmpty())
         return;
     juce::File (folder).createDirectory();
-    for (const auto& [name, reference] : inputs)
-    {
-        const auto file = juce::File (folder).getChildFile (juce::String (name).replaceCharacter (' ', '-') + ".wav");
-        file.deleteFile();
-        juce::WavAudioFormat wav;
-        if (auto stream = file.createOutputStream())
-            if (std::unique_ptr<juce::AudioFormatWriter> writer { wav.createWriterFor (stream.get(), referencesignal::sampleRate, 2, 24, {}, 0) })
-            {
-                stream.release();
-                writer->writeFromAudioSampleBuffer (reference.audio, 0, reference.audio.getNumSamples());
-            }
-    }
+    const auto file = juce::File (folder).getChildFile (juce::String (reference.name).replaceCharacter (' ', '-') + ".wav");
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    if (auto stream = file.createOutputStream())
+        if (std::unique_ptr<juce::AudioFormatWriter> writer { wav.createWriterFor (stream.get(), referencesignal::sampleRate, 2, 24, {}, 0) })
+        {
+            stream.release();
+            writer->writeFromAudioSampleBuffer (reference.audio, 0, reference.audio.getNumSamples());
+        }
 }
 
-// The inputs, made once: the four the presets' characters are measured on,
-// and speech, a drum loop and a sustained bass, normalised to -3 dBFS, which
-// differ from them where a preset's level depends on the material. Every
-// preset keeps the band and the true-peak limit on all seven.
-const std::map<std::string, Reference>& references()
+// The inputs: the four the presets' characters are measured on, and speech,
+// a drum loop, a sustained bass and the test host's demo phrase, normalised
+// to -3 dBFS, which differ from them where a preset's level depends on the
+// material. Every preset keeps the band and the true-peak limit on all eight.
+// Each is a test of its own, so that they run in parallel and each makes
+// only its own input.
+const std::vector<std::pair<std::string, Reference (*)()>>& inputs()
 {
-    static const std::map<std::string, Reference> all = [] {
-        std::map<std::string, Reference> made;
-        for (auto reference : { referencesignal::voice(), referencesignal::bass(), referencesignal::drums(), referencesignal::saw(),
-                                referencesignal::speech(), referencesignal::drumLoop(), referencesignal::sustainedBass() })
-            made.emplace (reference.name, std::move (reference));
-        writeInputs (made);
-        return made;
-    }();
+    static const std::vector<std::pair<std::string, Reference (*)()>> all {
+        { "voice", referencesignal::voice },
+        { "bass", referencesignal::bass },
+        { "drums", referencesignal::drums },
+        { "saw", referencesignal::saw },
+        { "speech", referencesignal::speech },
+        { "drum loop", referencesignal::drumLoop },
+        { "sustained bass", referencesignal::sustainedBass },
+        { "demo phrase", referencesignal::demoPhrase },
+    };
     return all;
+}
+
+std::vector<std::string> inputNames()
+{
+    std::vector<std::string> names;
+    for (const auto& input : inputs())
+        names.push_back (input.first);
+    return names;
+}
+
+bool isInput (const std::string& name)
+{
+    const auto names = inputNames();
+    return std::find (names.begin(), names.end(), name) != names.end();
+}
+
+Reference makeInput (const std::string& name)
+{
+    const auto input = std::find_if (inputs().begin(), inputs().end(), [&name] (const auto& entry) { return entry.first == name; });
+    auto made = input->second();
+    writeInput (made);
+    return made;
 }
 
 // --- What a preset's name promises, measured on one input -------------------
@@ -149,9 +177,10 @@ int sampleAt (double seconds)
     return (int) std::lround (seconds * referencesignal::sampleRate);
 }
 
+// The sound of an input's length, without its silent tail.
 std::vector<float> wholeMono (const juce::AudioBuffer<float>& audio)
 {
-    return monoSegment (audio, 0, sampleAt (referencesignal::soundSeconds));
+    return monoSegment (audio, 0, audio.getNumSamples() - sampleAt (referencesignal::tailSeconds));
 }
 
 // Share of the power above 3 kHz, dB.
@@ -274,80 +303,244 @@ struct Character
 constexpr double sixteenth = 15.0 / referencesignal::tempo, eighth = 30.0 / referencesignal::tempo;
 constexpr double quarterRate = referencesignal::tempo / 60.0, eighthRate = 2.0 * quarterRate;
 
+// What each preset's name promises, measured on the input it is made for.
+// Where the name says what it does to the material (brighter, wider, an
+// octave up or down, crushed, destroyed), the same is measured on the other
+// inputs it speaks of: a drum preset on the drum loop too, a voice or lead
+// preset on the demo phrase (and on speech where no tracked pitch is needed),
+// a brightener, a widener and a destroyer on material of every kind. Names of
+// a sound or a movement (a sequence, a pulse, a jump) are measured on the
+// steady saw only, where nothing else moves.
 const std::vector<Character>& characters()
 {
+    const auto brighter = "share above 3 kHz, dB vs dry";
+    const auto correlated = "correlation with the input";
+    const auto tonal = "tonal peak 0.5-8 kHz, dB vs dry";
+    const auto wide = "side over mid, dB";
+    const auto octaveBelow = "share an octave below, dB";
     static const std::vector<Character> table {
-        { "Snare Crusher", "drums", "correlation with the input", likeInput, false, -1.0, 0.8 },
+        { "Snare Crusher", "drums", correlated, likeInput, false, -1.0, 0.8 },
+        { "Snare Crusher", "drum loop", correlated, likeInput, false, -1.0, 0.8 },
         { "Star Sequence", "saw", "centroid steps of 1/16, semitones", stepsOf (Feature::centroid, sixteenth), false, 1.0, none },
         { "Saccade", "saw", "centroid steps of 1/8, semitones", stepsOf (Feature::centroid, eighth), false, 1.0, none },
         { "Alien Abduction", "voice", "share off the harmonics, dB", offHarmonicShare, false, -15.0, none },
         { "Metallic Sequence", "saw", "centroid steps of 1/16, semitones", stepsOf (Feature::centroid, sixteenth), false, 1.0, none },
-        { "Grimy Lead", "bass", "correlation with the input", likeInput, false, -1.0, 0.9 },
-        { "Kick Whistler", "drums", "tonal peak 0.5-8 kHz, dB vs dry", tonalPeak, true, 6.0, none },
+        { "Grimy Lead", "bass", correlated, likeInput, false, -1.0, 0.9 },
+        { "Grimy Lead", "demo phrase", correlated, likeInput, false, -1.0, 0.9 },
+        { "Kick Whistler", "drums", tonal, tonalPeak, true, 6.0, none },
+        { "Kick Whistler", "drum loop", tonal, tonalPeak, true, 6.0, none },
         { "Tek House", "saw", "level movement at 1/4 notes, dB", movementAt (Feature::level, quarterRate), false, 1.0, none },
-        { "Punchy and Crunchy", "drums", "correlation with the input", likeInput, false, -1.0, 0.9 },
+        { "Punchy and Crunchy", "drums", correlated, likeInput, false, -1.0, 0.9 },
+        { "Punchy and Crunchy", "drum loop", correlated, likeInput, false, -1.0, 0.9 },
         { "Higher Voice", "voice", "share at the octave above, dB vs dry", shareAt (2.0), true, 4.0, none },
+        { "Higher Voice", "demo phrase", "share at the octave above, dB vs dry", shareAt (2.0), true, 4.0, none },
         { "Ratio Jumper", "saw", "centroid movement at 1/4 notes, semitones", movementAt (Feature::centroid, quarterRate), false, 1.0, none },
         { "Chaotic Rise", "saw", "centroid slope, semitones/s", centroidRise, false, 0.8, none },
-        { "Light Stereoizer", "drums", "side over mid, dB", width, false, -24.0, -6.0 },
+        { "Light Stereoizer", "drums", wide, width, false, -24.0, -6.0 },
+        { "Light Stereoizer", "drum loop", wide, width, false, -24.0, -6.0 },
+        { "Light Stereoizer", "voice", wide, width, false, -24.0, -6.0 },
+        { "Light Stereoizer", "speech", wide, width, false, -24.0, -6.0 },
+        { "Light Stereoizer", "demo phrase", wide, width, false, -24.0, -6.0 },
         { "Wobby", "saw", "level movement at 1/8 notes, dB", movementAt (Feature::level, eighthRate), false, 2.0, none },
-        { "Pure Lower Sine", "voice", "share an octave below, dB", shareAt (0.5), false, -10.0, none },
+        { "Pure Lower Sine", "voice", octaveBelow, shareAt (0.5), false, -10.0, none },
+        { "Pure Lower Sine", "demo phrase", octaveBelow, shareAt (0.5), false, -10.0, none },
         { "Detuned Pulse", "saw", "level spread, dB", levelSpread, false, 1.0, none },
-        { "Pew Pew", "drums", "tonal peak 0.5-8 kHz, dB vs dry", tonalPeak, true, 6.0, none },
-        { "Snap Shimmer", "drums", "tonal peak 0.5-8 kHz, dB vs dry", tonalPeak, true, 3.0, none },
-        { "Subtle Lower Voice", "voice", "share an octave below, dB", shareAt (0.5), false, -20.0, -6.0 },
+        { "Pew Pew", "drums", tonal, tonalPeak, true, 6.0, none },
+        { "Pew Pew", "drum loop", tonal, tonalPeak, true, 6.0, none },
+        { "Snap Shimmer", "drums", tonal, tonalPeak, true, 3.0, none },
+        { "Snap Shimmer", "drum loop", tonal, tonalPeak, true, 3.0, none },
+        { "Subtle Lower Voice", "voice", octaveBelow, shareAt (0.5), false, -20.0, -6.0 },
+        { "Subtle Lower Voice", "demo phrase", octaveBelow, shareAt (0.5), false, -20.0, -6.0 },
         { "Shaky", "saw", "centroid movement at 6 Hz, semitones", movementAt (Feature::centroid, 6.0), false, 0.5, none },
-        { "A Bit Brighter", "drums", "share above 3 kHz, dB vs dry", highShare, true, 1.0, 6.0 },
-        { "Screaming Robot", "voice", "share above 3 kHz, dB vs dry", highShare, true, 6.0, none },
-        { "Self Destruction", "voice", "correlation with the input", likeInput, false, -1.0, 0.5 },
-        { "Dirty Tails", "drums", "correlation with the input", likeInput, false, -1.0, 0.9 },
+        { "A Bit Brighter", "drums", brighter, highShare, true, 1.0, 6.0 },
+        // On a drum loop the tracked pitch is the kick's, so the tone it adds lies
+        // below 1 kHz and only its modulation reaches the top: no duller, at least.
+        { "A Bit Brighter", "drum loop", brighter, highShare, true, 0.0, 6.0 },
+        { "A Bit Brighter", "voice", brighter, highShare, true, 1.0, none },
+        { "A Bit Brighter", "speech", brighter, highShare, true, 1.0, none },
+        { "A Bit Brighter", "demo phrase", brighter, highShare, true, 1.0, none },
+        { "Screaming Robot", "voice", brighter, highShare, true, 6.0, none },
+        { "Screaming Robot", "speech", brighter, highShare, true, 6.0, none },
+        { "Self Destruction", "voice", correlated, likeInput, false, -1.0, 0.5 },
+        { "Self Destruction", "speech", correlated, likeInput, false, -1.0, 0.5 },
+        { "Self Destruction", "sustained bass", correlated, likeInput, false, -1.0, 0.5 },
+        { "Self Destruction", "demo phrase", correlated, likeInput, false, -1.0, 0.5 },
+        { "Dirty Tails", "drums", correlated, likeInput, false, -1.0, 0.9 },
+        { "Dirty Tails", "drum loop", correlated, likeInput, false, -1.0, 0.9 },
     };
     return table;
+}
+
+// The factory presets, in the order of the table above.
+std::vector<std::string> presetNames()
+{
+    std::vector<std::string> names;
+    for (const auto& character : characters())
+        if (std::find (names.begin(), names.end(), character.preset) == names.end())
+            names.push_back (character.preset);
+    return names;
+}
+
+// Where a preset's character rules the tighter loudness band out on one input:
+// the band it keeps there, and why.
+struct Allowance
+{
+    const char* preset;
+    const char* input;
+    double loudnessTolerance;
+    const char* why;
+};
+
+const std::vector<Allowance>& allowances()
+{
+    static const std::vector<Allowance> table {
+        { "Wobby", "drum loop", 2.0,
+          "its wobble is a low-pass swept around 1.5 kHz: it takes the hi-hats of a drum loop, the top that loudness weights "
+          "most, which the basses it is made for do not have; its gain cannot make that up without the sustained bass peaking" },
+        { "Snare Crusher", "demo phrase", 2.0,
+          "its read, moved by the input's own level, turns a loud plain sawtooth lead into dense bright partials, which "
+          "loudness weights more than the drums it is made for" },
+        { "Self Destruction", "drum loop", 2.0,
+          "its read, moved by the input's own level, blurs the short hi-hats of a drum loop, the top that loudness weights "
+          "most, while it brightens voices and leads: the two ends lie 3 LU apart" },
+    };
+    return table;
+}
+
+const Allowance* allowanceFor (const std::string& preset, const std::string& input)
+{
+    for (const auto& allowance : allowances())
+        if (preset == allowance.preset && input == allowance.input)
+            return &allowance;
+    return nullptr;
+}
+
+// The same inputs lower, every one peaking at -15 dBFS (7 to 12 dB below its
+// own level). A preset whose sound rightly depends on the level, as a
+// saturator's does, need not keep the band there: those are listed with the
+// reason, and only reported.
+constexpr double quietPeakDbfs = -15.0;
+constexpr double quietLoudnessTolerance = 2.0;
+
+struct LevelDependence
+{
+    const char* preset;
+    const char* why;
+};
+
+const std::vector<LevelDependence>& levelDependent()
+{
+    // The four crushers read the input at positions its own level moves: at a
+    // quarter of the level they move the read a quarter as far and crush far
+    // less, so their loudness follows the input's as a saturator's does (up to
+    // 11 LU less on the saw).
+    constexpr auto crusher = "its read is moved by the input's own level, so it crushes far less when the input is quieter";
+    static const std::vector<LevelDependence> table {
+        { "Snare Crusher", crusher },
+        { "Punchy and Crunchy", crusher },
+        { "Self Destruction", crusher },
+        { "Dirty Tails", crusher },
+    };
+    return table;
+}
+
+const LevelDependence* levelDependenceOf (const std::string& preset)
+{
+    for (const auto& entry : levelDependent())
+        if (preset == entry.preset)
+            return &entry;
+    return nullptr;
+}
+
+Reference quieter (const Reference& reference)
+{
+    Reference quiet = reference;
+    quiet.audio.applyGain (juce::Decibels::decibelsToGain ((float) quietPeakDbfs) / quiet.audio.getMagnitude (0, quiet.audio.getNumSamples()));
+    return quiet;
 }
 
 bool reporting()
 {
     return juce::SystemStats::getEnvironmentVariable ("COBALT_PRESET_REPORT", {}).isNotEmpty();
 }
+
+class FactoryPresetSound : public ::testing::TestWithParam<std::string>
+{
+};
+
+std::string testName (const ::testing::TestParamInfo<std::string>& test)
+{
+    return juce::String (test.param).removeCharacters (" ").toStdString();
+}
 } // namespace
 
-TEST (FactoryPresetSound, EveryPresetKeepsLoudnessAndHeadroomAndDoesWhatItsNameSays)
+TEST (FactoryPresetSoundTables, EveryPresetHasACharacterAndTheTablesNameOnlyPresetsAndInputs)
 {
-    const auto& inputs = references();
-    std::map<std::string, double> dryLoudness;
-    for (const auto& [name, reference] : inputs)
-        dryLoudness[name] = integratedLoudness (reference.audio, referencesignal::sampleRate);
-
-    ASSERT_EQ (characters().size(), 24u);
+    const auto names = presetNames();
+    EXPECT_EQ (names.size(), 24u);
+    const auto known = [&names] (const std::string& preset) { return std::find (names.begin(), names.end(), preset) != names.end(); };
     for (const auto& character : characters())
+        EXPECT_TRUE (isInput (character.input)) << character.preset << " on " << character.input;
+    for (const auto& allowance : allowances())
     {
-        SCOPED_TRACE (character.preset);
-        std::string report = std::string (character.preset) + ":";
+        EXPECT_TRUE (known (allowance.preset)) << allowance.preset;
+        EXPECT_TRUE (isInput (allowance.input)) << allowance.input;
+        EXPECT_GT (allowance.loudnessTolerance, loudnessTolerance);
+    }
+    for (const auto& entry : levelDependent())
+        EXPECT_TRUE (known (entry.preset)) << entry.preset;
+}
 
-        for (const auto& [name, reference] : inputs)
+// Every factory preset on one input, at its own level and at -15 dBFS.
+TEST_P (FactoryPresetSound, EveryPresetKeepsLoudnessAndHeadroomAndDoesWhatItsNameSays)
+{
+    const auto& name = GetParam();
+    const auto input = makeInput (name);
+    ASSERT_EQ (input.name, name);
+    const auto quiet = quieter (input);
+    const double dryLoudness = integratedLoudness (input.audio, referencesignal::sampleRate);
+    const double quietDryLoudness = integratedLoudness (quiet.audio, referencesignal::sampleRate);
+
+    for (const auto& preset : presetNames())
+    {
+        SCOPED_TRACE (preset);
+        const auto output = render (preset, input);
+        const double loudness = integratedLoudness (output, referencesignal::sampleRate) - dryLoudness;
+        const double peak = truePeakDb (output);
+        const auto* allowance = allowanceFor (preset, name);
+        EXPECT_NEAR (loudness, 0.0, allowance != nullptr ? allowance->loudnessTolerance : loudnessTolerance)
+            << (allowance != nullptr ? allowance->why : "");
+        EXPECT_LE (peak, truePeakLimit);
+
+        // At the lower level only the loudness is held: the peaks lie far
+        // below the limit, and are measured only for the report.
+        const auto quietOutput = render (preset, quiet);
+        const double quietLoudness = integratedLoudness (quietOutput, referencesignal::sampleRate) - quietDryLoudness;
+        if (levelDependenceOf (preset) == nullptr)
         {
-            SCOPED_TRACE (name);
-            const auto output = render (character.preset, reference);
-            const double loudness = integratedLoudness (output, referencesignal::sampleRate) - dryLoudness[name];
-            const double peak = truePeakDb (output);
-            EXPECT_NEAR (loudness, 0.0, loudnessTolerance);
-            EXPECT_LE (peak, truePeakLimit);
-            report += juce::String::formatted (" %s %+5.1f LU %5.1f dBTP |", name.c_str(), loudness, peak).toStdString();
-            if (reporting())
-                std::printf ("level | %s | %s | %+.2f | %.2f\n", character.preset, name.c_str(), loudness, peak);
-
-            if (name != character.input)
-                continue;
-
-            const double wet = character.measure (reference, output);
-            const double dry = character.measure (reference, reference.audio);
-            const double figure = character.againstDry ? wet - dry : wet;
-            EXPECT_GE (figure, character.low) << character.what;
-            EXPECT_LE (figure, character.high) << character.what;
-            report += juce::String::formatted (" [%s: %.2f (dry %.2f)]", character.what, figure, dry).toStdString();
+            EXPECT_NEAR (quietLoudness, 0.0, quietLoudnessTolerance) << "at " << quietPeakDbfs << " dBFS";
         }
 
         if (reporting())
-            std::printf ("%s\n", report.c_str());
+        {
+            const auto* dependence = levelDependenceOf (preset);
+            std::printf ("level | %s | %s | %+.2f | %.2f | %+.2f | %.2f | %s\n", preset.c_str(), name.c_str(), loudness, peak, quietLoudness,
+                         truePeakDb (quietOutput), dependence != nullptr ? dependence->why : "");
+        }
+
+        for (const auto& character : characters())
+        {
+            if (preset != character.preset || name != character.input)
+                continue;
+            const double wet = character.measure (input, output);
+            const double dry = character.measure (input, input.audio);
+            const double figure = character.againstDry ? wet - dry : wet;
+            EXPECT_GE (figure, character.low) << character.what;
+            EXPECT_LE (figure, character.high) << character.what;
+            if (reporting())
+                std::printf ("character | %s | %s | %s | %.2f | %.2f\n", preset.c_str(), name.c_str(), character.what, figure, dry);
+        }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (Inputs, FactoryPresetSound, ::testing::ValuesIn (inputNames()), testName);

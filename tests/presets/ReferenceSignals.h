@@ -8,10 +8,11 @@
 // Short synthetic inputs the factory presets are heard on: stereo buffers of
 // identical channels, of sound followed by a quarter second of silence. The
 // first four last two seconds (one bar at 120 BPM) and peak at -8 dBFS, the
-// level the presets' characters are measured at; the speech, the drum loop
-// and the sustained bass last four seconds, peak at -3 dBFS as normalised
-// material does, and differ from the first four where a preset's level
-// depends on the material: pauses, sharp transients, long steady low notes.
+// level the presets' characters are measured at; the speech, the drum loop,
+// the sustained bass and the test host's demo phrase last four seconds, peak
+// at -3 dBFS as normalised material does, and differ from the first four
+// where a preset's level depends on the material: pauses, sharp transients,
+// long steady low notes, a bright aliasing tone.
 // All are made here, the same on every platform.
 namespace referencesignal
 {
@@ -55,4 +56,9 @@ Reference speech();
 Reference drumLoop();
 // Long legato bass notes (E1, G1, A1, C2), one second each, held at a steady level.
 Reference sustainedBass();
+// The test host's demo phrase as `cdhost tone --rate 44100` writes it (four
+// seconds), raised to a true peak of -3 dBFS: a plain, aliasing sawtooth with
+// a little noise singing A3 C4 E4 D4 A3 G3 in half-second notes with a
+// vibrato and no release, each note a new attack.
+Reference demoPhrase();
 } // namespace referencesignal
