@@ -93,7 +93,7 @@ void PresetManager::initialise (PresetManagerDelegate* presetDelegate, DSPKernel
 
     attempt ([this]
     {
-        if (factorySource == 3)
+        if (factorySource == PresetKind::archive)
         {
             if (archiveData != nullptr && archiveSize > 0)
             {
@@ -103,7 +103,7 @@ void PresetManager::initialise (PresetManagerDelegate* presetDelegate, DSPKernel
                 scanFactoryZip();
             }
         }
-        else if (factorySource == 4)
+        else if (factorySource == PresetKind::file)
         {
             scanFactoryFolder();
         }
