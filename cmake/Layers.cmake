@@ -10,7 +10,10 @@
 # the source folders of itself and the layers below it, and to the framework's
 # modules it uses (with the modules they depend on, and those of the layers
 # below it). An include of a higher layer or of another module does not
-# compile. The layers, bottom up:
+# compile. The links are to folders, and a ".." after one leads back into the
+# source tree, as does a ".." next to the including file: before it compiles a
+# layer, the build refuses every include of the layer's files whose name has a
+# ".." part or is absolute (cmake/CheckLayerIncludes.cmake). The layers, bottom up:
 #
 #   dsp, platform  (nothing of ours)
 #   presets        dsp, platform
@@ -129,8 +132,16 @@ endfunction ()
 # into CobaltDrift, that sees the folders and framework modules named.
 function (cobalt_add_layer name folder)
     cmake_parse_arguments (PARSE_ARGV 2 arg "CHECKED" "" "SEES;MODULES;HEADERS")
-    file (GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
-    add_library (${name} OBJECT ${sources})
+    file (GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+    # The layer's includes are checked first, and again when one of its files changes.
+    set (checked "${CMAKE_BINARY_DIR}/layers/${folder}.checked")
+    add_custom_command (OUTPUT "${checked}"
+        COMMAND "${CMAKE_COMMAND}" "-DROOT=${CMAKE_SOURCE_DIR}" "-DFOLDER=${folder}" "-DSTAMP=${checked}"
+                -P "${CMAKE_SOURCE_DIR}/cmake/CheckLayerIncludes.cmake"
+        DEPENDS ${sources} "${CMAKE_SOURCE_DIR}/cmake/CheckLayerIncludes.cmake"
+        COMMENT "Checking the includes of ${folder}/"
+        VERBATIM)
+    add_library (${name} OBJECT ${sources} "${checked}")
     cobalt_layer_root (${name} ${folder} SEES ${arg_SEES} MODULES ${arg_MODULES})
     target_compile_definitions (${name} PRIVATE $<TARGET_PROPERTY:CobaltDrift,COMPILE_DEFINITIONS>)
     target_link_libraries (${name} PRIVATE juce::juce_recommended_config_flags juce::juce_recommended_warning_flags)

@@ -5,6 +5,7 @@
 #include "dsp/maths/NoteScale.h"
 #include "dsp/maths/Sse2.h"
 #include "dsp/maths/VectorRoutines.h"
+#include "dsp/parameters/ParameterText.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -61,11 +62,11 @@ inline float clampValue (float x, float lo, float hi) noexcept
     return x < lo ? lo : (x > hi ? hi : x);
 }
 
-// The pitch multiplier of a Ratio value: 7 is 1:1; r above it multiplies by
-// 1 + r, below it divides by 1 - r.
+// The pitch multiplier of a Ratio value: ratioOneToOne (7) is 1:1; r steps
+// above it multiply by 1 + r, r below it (r negative) divide by 1 - r.
 float ratioMultiplier (float ratio) noexcept
 {
-    const float r = ratio + -7.0f;
+    const float r = ratio - (float) ratioOneToOne;
     return (clampValue (r, 0.0f, 7.0f) + 1.0f) / (1.0f - clampValue (r, -7.0f, 0.0f));
 }
 

@@ -38,7 +38,7 @@ SyncRateSpec lfoSyncRates()
     rates.spec = ParameterSpec (0, (float) rates.ratios.size() - 1, integer, { storedAsText });
     for (const auto& ratio : rates.ratios)
         rates.spec.values.push_back ((float) ratio.numerator / (float) ratio.denominator);
-    rates.ratioMode = 1;
+    rates.ratioMode = SyncRateParameter::ratioFromList;
     return rates;
 }
 
@@ -96,7 +96,7 @@ CobaltDriftParameterList::CobaltDriftParameterList()
     addChoice (I::SourceChannel, "SourceChannel", 0, 2, 0);
     addChoice (I::Algorithm, "Algorithm", 0, 2, 0);
     add (I::Amount, "Amount", ParameterSpec (0, 100, percentage, {}, percentScale), 0, 1);
-    add (I::Ratio, "Ratio", ratio, 7, 1);
+    add (I::Ratio, "Ratio", ratio, ratioOneToOne, 1);
     add (I::Fine, "Fine", ParameterSpec (-50, 50, percentage, {}, percentScale), 0, 1);
     add (I::Attack, "Attack", ParameterSpec (1, 1000, milliseconds, {}), 5, 1);
     add (I::Release, "Release", ParameterSpec (10, 1000, milliseconds, {}), 50, 1);

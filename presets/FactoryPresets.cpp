@@ -1,16 +1,16 @@
 #include "presets/FactoryPresets.h"
 
-#include <CobaltDriftPresetData.h>
+#include <CobaltDriftFactoryPresets.h>
 
 namespace FactoryPresets
 {
 const void* getArchiveData() noexcept
 {
-    return CobaltDriftPresetData::FactoryPresets_zip;
+    return CobaltDriftFactoryPresets::FactoryPresets_zip;
 }
 
 std::size_t getArchiveSize() noexcept
 {
-    return (std::size_t) CobaltDriftPresetData::FactoryPresets_zipSize;
+    return (std::size_t) CobaltDriftFactoryPresets::FactoryPresets_zipSize;
 }
 } // namespace FactoryPresets

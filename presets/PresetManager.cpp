@@ -95,7 +95,7 @@ void PresetManager::initialise (PresetManagerDelegate* presetDelegate, DSPKernel
 
     attempt ([this]
     {
-        if (factorySource == 3)
+        if (factorySource == PresetKind::archive)
         {
             if (archiveData != nullptr && archiveSize > 0)
             {
@@ -105,7 +105,7 @@ void PresetManager::initialise (PresetManagerDelegate* presetDelegate, DSPKernel
                 scanFactoryZip();
             }
         }
-        else if (factorySource == 4)
+        else if (factorySource == PresetKind::file)
         {
             scanFactoryFolder();
         }

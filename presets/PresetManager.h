@@ -135,7 +135,7 @@ public:
     PresetDirectory* selectedDirectory = nullptr; // directory filter; null stands for ALL
     std::unique_ptr<PresetParser> parser;        // reader and writer of preset documents
     std::atomic<bool> running { true };          // cleared by the destructor to stop the scan
-    int factorySource = 3;                       // 3 the embedded archive, 4 the shared folders
+    int factorySource = PresetKind::archive;     // the factory presets' kind: archive, or file (the shared folders)
     PresetManagerDelegate* delegate = nullptr;   // the processor, not owned
     juce::ValueTree defaultState;                // every parameter at its default
     std::string extension;                       // preset file extension, without the dot

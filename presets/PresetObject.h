@@ -1,22 +1,11 @@
 #pragma once
 
+#include "presets/DirectoryKind.h"
 #include "presets/PresetParser.h"
 
 #include <juce_graphics/juce_graphics.h>
 
 #include <vector>
-
-// What a directory of the browser stands for; also carried as the kind of its PackInfo.
-namespace DirectoryKind
-{
-enum : int
-{
-    all = 0,
-    user = 1,
-    favourites = 2,
-    folder = 3
-};
-}
 
 // Where a preset's values come from.
 namespace PresetKind

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presets/DirectoryKind.h"
+
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -21,7 +23,7 @@ struct PresetData
 // Description of a pack folder ("packInfo.plist"), kept by its directory.
 struct PackInfo
 {
-    int kind = 3;             // the directory's DirectoryKind
+    int kind = DirectoryKind::folder; // the directory's DirectoryKind
     juce::String name;        // pack name
     juce::String description; // pack description
     juce::URL webUrl;         // web page of the pack; only ever an http or https address

@@ -1,7 +1,8 @@
-// The include graph of our own code: no include runs from a layer to a higher
-// one, and no folder's files include each other in a circle, at any depth.
-// The build refuses the first (each layer sees only the folders below it, see
-// cmake/Layers.cmake); this test also sees folders inside one layer.
+// The include graph of our own code, quoted and angle-bracket includes alike:
+// no include runs from a layer to a higher one, and no folder's files include
+// each other in a circle, at any depth. The build refuses the first (each layer
+// sees only the folders below it, see cmake/Layers.cmake); this test also sees
+// folders inside one layer.
 
 #include <gtest/gtest.h>
 
@@ -39,8 +40,14 @@ using Include = std::pair<std::string, std::string>;
 
 std::string topFolder (const std::string& path) { return path.substr (0, path.find ('/')); }
 
-// The quoted name of an #include line, or empty.
-std::string includedName (const std::string& line)
+// The name an #include line gives, in quotes or in angle brackets.
+struct IncludedName
+{
+    std::string name; // empty: no include
+    bool quoted = false;
+};
+
+IncludedName includedName (const std::string& line)
 {
     const auto hash = line.find_first_not_of (" \t");
     if (hash == std::string::npos || line[hash] != '#')
@@ -49,14 +56,17 @@ std::string includedName (const std::string& line)
     if (word == std::string::npos || line.compare (word, 7, "include") != 0)
         return {};
     const auto open = line.find_first_not_of (" \t", word + 7);
-    if (open == std::string::npos || line[open] != '"')
+    if (open == std::string::npos || (line[open] != '"' && line[open] != '<'))
         return {};
-    const auto close = line.find ('"', open + 1);
-    return close == std::string::npos ? std::string {} : line.substr (open + 1, close - open - 1);
+    const auto close = line.find (line[open] == '"' ? '"' : '>', open + 1);
+    if (close == std::string::npos)
+        return {};
+    return { line.substr (open + 1, close - open - 1), line[open] == '"' };
 }
 
-// Every include from a file of a layer folder to another file of one, found
-// next to the including file or from the root as the compiler finds it.
+// Every include from a file of a layer folder to another file of one, found as
+// the compiler finds it: a quoted name next to the including file first, then
+// from the root; a name in angle brackets from the root only.
 std::vector<Include> readIncludes (const fs::path& root)
 {
     std::vector<Include> includes;
@@ -72,10 +82,13 @@ std::vector<Include> readIncludes (const fs::path& root)
             std::ifstream file (entry.path());
             for (std::string line; std::getline (file, line);)
             {
-                const auto name = includedName (line);
+                const auto [name, quoted] = includedName (line);
                 if (name.empty())
                     continue;
-                for (const auto& candidate : { entry.path().parent_path() / name, root / name })
+                std::vector<fs::path> candidates { root / name };
+                if (quoted)
+                    candidates.insert (candidates.begin(), entry.path().parent_path() / name);
+                for (const auto& candidate : candidates)
                 {
                     const auto target = candidate.lexically_normal().lexically_relative (root).generic_string();
                     if (fs::is_regular_file (candidate) && layerSees().count (topFolder (target)) != 0)
@@ -223,6 +236,18 @@ TEST (LayeringTest, FindsPlantedFaults)
     const std::vector<Row> rows {
         { "include downwards", { { "ui/V.h", "#include \"dsp/maths/M.h\"" }, { "dsp/maths/M.h", "" } }, {}, "" },
         { "include upwards", { { "dsp/maths/M.h", "  #  include \"ui/V.h\"" }, { "ui/V.h", "" } }, {}, "upward: dsp/maths/M.h includes ui/V.h" },
+        { "include upwards in angle brackets",
+          { { "dsp/blocks/G.cpp", "#include <processor/S.h>" }, { "processor/S.h", "" } },
+          {},
+          "upward: dsp/blocks/G.cpp includes processor/S.h" },
+        { "include upwards by a relative name",
+          { { "dsp/blocks/G.cpp", "#include \"../../editor/shell/C.h\"" }, { "editor/shell/C.h", "" } },
+          {},
+          "upward: dsp/blocks/G.cpp includes editor/shell/C.h" },
+        { "a name in angle brackets is not looked for next to the file",
+          { { "dsp/K.h", "#include <ui/V.h>\n#include \"ui/W.h\"" }, { "dsp/ui/V.h", "" }, { "dsp/ui/W.h", "" }, { "ui/V.h", "" }, { "ui/W.h", "" } },
+          {},
+          "upward: dsp/K.h includes ui/V.h" },
         { "sibling folders in a circle",
           { { "dsp/blocks/B.h", "#include \"dsp/modulators/L.h\"" }, { "dsp/modulators/L.h", "#include \"../blocks/C.h\"" }, { "dsp/blocks/C.h", "" } },
           {},

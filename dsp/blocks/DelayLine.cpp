@@ -78,7 +78,7 @@ void DelayReader::readChunk (const float* delaySecondsIn, float* out, const Dela
         float d = delaySecondsIn[i] * sampleRate;
         d = d >= (float) minimumDelay ? std::min (d, longest) : (float) minimumDelay; // NaN becomes the minimum
 
-        if (mode == 2)
+        if (mode == interpolationCubic)
         {
             const int k = (int) d;
             const float f = d - (float) k;
@@ -106,7 +106,7 @@ void DelayReader::readChunk (const float* delaySecondsIn, float* out, const Dela
         }
     }
 
-    if (mode != 2)
+    if (mode != interpolationCubic)
         readInterpolated (positions.data(), ring, capacity + 4, out, n);
 
     readIndex = (readIndex + n) % capacity;
@@ -119,7 +119,7 @@ void DelayLine::prepare (int newNumChannels, double newSampleRate)
 
     jassert (std::isfinite (maxDelayMs) && maxDelayMs >= 0.0f && maxDelayMs <= 10000.0f);
     const float ms = std::isfinite (maxDelayMs) ? std::clamp (maxDelayMs, 0.0f, 10000.0f) : 120.0f;
-    const int mode = readers.empty() ? 2 : readers.front()->mode;
+    const int mode = readers.empty() ? interpolationCubic : readers.front()->mode;
 
     writers.clear();
     readers.clear();

@@ -20,6 +20,13 @@ struct DelayLineParameters
     bool recirculate = false;
 };
 
+// How a DelayReader interpolates between ring slots; any mode but cubic reads linearly.
+enum DelayInterpolation
+{
+    interpolationLinear = 1,
+    interpolationCubic = 2
+};
+
 // One channel's ring of past samples. Slots 4 .. capacity + 3 hold the ring;
 // slots 0 .. 3 repeat its last four slots so interpolation reads across the wrap.
 class DelayWriter
@@ -59,9 +66,9 @@ public:
     // The delay is limited to what the ring holds, so reads never leave it.
     void read (const float* delaySeconds, float* out, const DelayWriter& writer, int n) noexcept;
 
-    // 2 = four-point cubic interpolation (output delayed by 65 + d samples),
-    // any other value = linear (64 + d samples).
-    int mode = 2;
+    // A DelayInterpolation: four-point cubic (output delayed by 65 + d samples),
+    // or linear for any other value (64 + d samples).
+    int mode = interpolationCubic;
 
 private:
     void readChunk (const float* delaySeconds, float* out, const DelayWriter& writer, int n) noexcept;
@@ -81,7 +88,7 @@ public:
     // Delays one channel of buffer in place.
     void process (float* buffer, int numSamples, int channel, const DelayLineParameters& parameters) noexcept override;
 
-    // Sets the interpolation of every reader (2 cubic, else linear).
+    // Sets the interpolation of every reader (interpolationCubic, else linear).
     void setInterpolationMode (int mode) noexcept;
 
     // The longest delay the rings are sized for, in ms; takes effect at the next prepare.

@@ -31,6 +31,20 @@ float frequencyToNote (float frequency) noexcept
     return noFrequencyNote;
 }
 
+float frequencyToProportion (float frequency, float start, float end) noexcept
+{
+    const auto nStart = frequencyToNote (start);
+    const auto nEnd = frequencyToNote (end);
+    return nEnd == nStart ? 0.0f : (frequencyToNote (frequency) - nStart) / (nEnd - nStart);
+}
+
+float frequencyAtProportion (float proportion, float start, float end) noexcept
+{
+    const auto nStart = frequencyToNote (start);
+    const auto nEnd = frequencyToNote (end);
+    return noteToFrequency (nStart + (nEnd - nStart) * proportion);
+}
+
 void noteToFrequencyBuffer (float* buffer, int n) noexcept
 {
     vec::multiplyScalar (buffer, lnTwoOverTwelve, buffer, n);

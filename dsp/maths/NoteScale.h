@@ -15,6 +15,12 @@ float frequencyToNote (float frequency) noexcept;
 void noteToFrequencyBuffer (float* buffer, int n) noexcept;
 void frequencyToNoteBuffer (float* buffer, int n) noexcept;
 
+// The place of a frequency between start and end in note space:
+// (n(frequency) - n(start)) / (n(end) - n(start)), 0 when start and end are the same note.
+float frequencyToProportion (float frequency, float start, float end) noexcept;
+// The frequency at a proportion of the way from start to end in note space.
+float frequencyAtProportion (float proportion, float start, float end) noexcept;
+
 // dst[i] = a[i] * b[i] + c[i]; dst may be c.
 void multiplyAdd (const float* a, const float* b, const float* c, float* dst, int n) noexcept;
 // dst[i] = a[i] * x + c[i]; dst may be c.

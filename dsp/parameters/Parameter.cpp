@@ -186,7 +186,7 @@ ParameterSpec syncRateBaseSpec (const SyncRateSpec& spec)
 {
     ParameterSpec base = spec.spec;
     base.kind = ParameterKind::integer;
-    if (spec.ratioMode == 0)
+    if (spec.ratioMode == SyncRateParameter::ratioAsFraction)
     {
         base.flags |= ParameterFlag::jump;
         base.values.clear();
@@ -206,7 +206,7 @@ SyncRateParameter::SyncRateParameter (std::int32_t indexToUse, std::string idToU
     : Parameter (indexToUse, std::move (idToUse), syncRateBaseSpec (spec), defaultPosition (spec.ratios, defaultRatio), slotCount),
       ratios (spec.ratios)
 {
-    holder.roundToInt = spec.ratioMode == 0;
+    holder.roundToInt = spec.ratioMode == ratioAsFraction;
 }
 
 SyncRateParameter::Ratio SyncRateParameter::ratioAt (float v) const noexcept

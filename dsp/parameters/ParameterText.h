@@ -21,7 +21,9 @@ void logFrequencyNoteFromNormalised (float min, float max, float* buffer, std::u
 // The inverse: Hz to its 0..1 proportion of the range in note units.
 void logFrequencyToNormalised (float min, float max, float* buffer, std::uint64_t n) noexcept;
 
-// "1:8" ... "1:1" (position 7) ... "8:1" for the 15 pitch-ratio positions; "" outside 0..14.
+// The position of "1:1" among the 15 pitch-ratio positions 0..14.
+constexpr std::int32_t ratioOneToOne = 7;
+// "1:8" ... "1:1" (ratioOneToOne) ... "8:1" for the 15 pitch-ratio positions; "" outside 0..14.
 std::string ratioText (std::int32_t position);
 // "4 bars", "2 bars", "1 bar", "1/2", "1/4", "1/8", "1/8T", "1/16", "1/16T",
 // "1/32", "1/64" for the 11 step-length positions; "" outside 0..10.

@@ -12,13 +12,18 @@ public:
         bool operator== (const Ratio& other) const noexcept { return numerator == other.numerator && denominator == other.denominator; }
     };
 
+    // How a rate's position reaches the kernel (Spec::ratioMode): as a jump parameter whose
+    // position is passed on as numerator / denominator, or as a ramped list parameter over
+    // spec.values.
+    static constexpr std::int32_t ratioAsFraction = 0;
+    static constexpr std::int32_t ratioFromList = 1;
+
     struct Spec
     {
         ParameterSpec spec;
         std::vector<Ratio> ratios;
-        // 0: a jump parameter whose position is passed on as numerator / denominator;
-        // 1: a ramped list parameter over spec.values.
-        std::int32_t ratioMode = 1;
+        // ratioAsFraction or ratioFromList.
+        std::int32_t ratioMode = ratioFromList;
     };
 
     // defaultRatio must be one of the ratios; its first position is the default value.

@@ -1,6 +1,6 @@
 #include "editor/header/ControlEditorParameter.h"
 
-#include "ui/containers/ParameterNames.h"
+#include "dsp/parameters/ParameterNames.h"
 #include "ui/lookandfeel/LayoutMetrics.h"
 
 #include "dsp/parameters/Parameter.h"

@@ -6,7 +6,7 @@
 #include "editor/common/WebLinks.h"
 #include "presets/PresetManager.h"
 
-#include <CobaltDriftEditorData.h>
+#include <CobaltDriftEditorImages.h>
 
 #include <algorithm>
 
@@ -43,8 +43,8 @@ PluginHeader::PluginHeader (const juce::XmlElement* logoSvg, juce::Image logoIma
     overlaysManager = std::make_unique<OverlaysManager> (this, logoSvg, aboutImage, showsPresetPacks, std::move (categories));
     presetBrowser = overlaysManager->presetBrowser.get();
 
-    if (auto svg = juce::parseXML (juce::String::fromUTF8 (CobaltDriftEditorData::MakerMark_svg,
-                                                           CobaltDriftEditorData::MakerMark_svgSize)))
+    if (auto svg = juce::parseXML (juce::String::fromUTF8 (CobaltDriftEditorImages::MakerMark_svg,
+                                                           CobaltDriftEditorImages::MakerMark_svgSize)))
         makerDrawable = juce::Drawable::createFromSVG (*svg);
 
     if (makerDrawable != nullptr)

@@ -3,7 +3,7 @@
 #include "dsp/CobaltDriftParameterList.h"
 #include "editor/product/CobaltDriftControls.h"
 
-#include <CobaltDriftEditorData.h>
+#include <CobaltDriftEditorImages.h>
 
 namespace
 {
@@ -60,8 +60,8 @@ std::unique_ptr<Section> lfoSection (const char* title, std::uint32_t colour, st
 
 CobaltDriftDesign::CobaltDriftDesign() : PluginDesign (720, 330, 0.8f, 1.5f)
 {
-    logo = juce::parseXML (juce::String::fromUTF8 (CobaltDriftEditorData::CobaltDriftLogo_svg,
-                                                   CobaltDriftEditorData::CobaltDriftLogo_svgSize));
+    logo = juce::parseXML (juce::String::fromUTF8 (CobaltDriftEditorImages::CobaltDriftLogo_svg,
+                                                   CobaltDriftEditorImages::CobaltDriftLogo_svgSize));
 
     titleSection = std::make_unique<Section> (
         std::vector<SectionColumn> {

@@ -1,6 +1,6 @@
 #include "CurveSequencerContainer.h"
 
-#include "ui/containers/ParameterNames.h"
+#include "dsp/parameters/ParameterNames.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "DoubleSliderContainer.h"
 
+#include "dsp/maths/NoteScale.h"
 #include "processor/HostParameters.h"
-#include "ui/views/FilterResponse.h"
 
 namespace
 {
@@ -57,17 +57,10 @@ void DoubleSliderContainer::attach (juce::AudioProcessorValueTreeState& state)
 
 void DoubleSliderContainer::parameterChanged (const juce::String& parameterId, float newValue)
 {
-    float proportion = 0.0f;
     if (view->lowerSpan != nullptr && parameterId == lowerId)
-    {
-        frequencyToProportion (newValue, &proportion, view->lowerSpan.get());
-        view->lowerProportion.store (proportion);
-    }
+        view->lowerProportion.store (frequencyToProportion (newValue, view->lowerSpan->start, view->lowerSpan->end));
     else if (view->upperSpan != nullptr && parameterId == upperId)
-    {
-        frequencyToProportion (newValue, &proportion, view->upperSpan.get());
-        view->upperProportion.store (proportion);
-    }
+        view->upperProportion.store (frequencyToProportion (newValue, view->upperSpan->start, view->upperSpan->end));
     view->needsRepaint.store (true);
 }
 

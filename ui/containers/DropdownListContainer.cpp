@@ -1,7 +1,7 @@
 #include "DropdownListContainer.h"
 
+#include "dsp/parameters/ParameterNames.h"
 #include "processor/HostParameters.h"
-#include "ui/containers/ParameterNames.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,8 @@
 #include "ui/lookandfeel/LayoutMetrics.h"
 
-#include "CobaltDriftPresetData.h"
 #include "ui/lookandfeel/FallbackTypeface.h"
+
+#include <CobaltDriftFonts.h>
 
 #include <algorithm>
 
@@ -37,13 +38,13 @@ float atLeastOne (float value)
 
 juce::Font getLightFont()
 {
-    static const juce::Font font = makeFont (CobaltDriftPresetData::Oswald_300Light_ttf, CobaltDriftPresetData::Oswald_300Light_ttfSize);
+    static const juce::Font font = makeFont (CobaltDriftFonts::Oswald_300Light_ttf, CobaltDriftFonts::Oswald_300Light_ttfSize);
     return font;
 }
 
 juce::Font getBoldFont()
 {
-    static const juce::Font font = makeFont (CobaltDriftPresetData::Oswald_700Bold_ttf, CobaltDriftPresetData::Oswald_700Bold_ttfSize);
+    static const juce::Font font = makeFont (CobaltDriftFonts::Oswald_700Bold_ttf, CobaltDriftFonts::Oswald_700Bold_ttfSize);
     return font;
 }
 

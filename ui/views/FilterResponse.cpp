@@ -99,26 +99,10 @@ juce::Path buildResponsePath (const FilterSection* sections, int count, const Re
     return path;
 }
 
-void frequencyToProportion (float frequency, float* proportion, const ParameterSpan* span)
-{
-    if (proportion == nullptr || span == nullptr)
-        return;
-    const auto nStart = frequencyToNote (span->start);
-    const auto nEnd = frequencyToNote (span->end);
-    *proportion = nEnd == nStart ? 0.0f : (frequencyToNote (frequency) - nStart) / (nEnd - nStart);
-}
-
-float frequencyAtProportion (float proportion, const ParameterSpan& span) noexcept
-{
-    const auto nStart = frequencyToNote (span.start);
-    const auto nEnd = frequencyToNote (span.end);
-    return noteToFrequency (nStart + (nEnd - nStart) * proportion);
-}
-
 void setFrequencyFromProportion (float proportion, juce::RangedAudioParameter* parameter, const ParameterSpan* span)
 {
     if (parameter != nullptr && span != nullptr)
-        HostParameters::setPlainValueNotifyingHost (*parameter, frequencyAtProportion (proportion, *span));
+        HostParameters::setPlainValueNotifyingHost (*parameter, frequencyAtProportion (proportion, span->start, span->end));
 }
 
 void paintResponse (juce::Graphics& g, const juce::Path& response, const juce::Path* live, juce::Colour accent, bool faint, float height,

@@ -9,9 +9,9 @@
 struct ParameterSpan;
 
 // The frequency and level axes of the filter drawings, the magnitude
-// responses drawn on them, and the note-space mapping between a frequency
-// parameter and a proportion of its span (also used by the double slider).
-// Pure functions; message thread.
+// responses drawn on them, and the writing of a frequency parameter from a
+// proportion of its span (also used by the double slider). Pure functions;
+// message thread.
 namespace FilterAxis
 {
 // Lowest frequency of the axis, Hz.
@@ -79,11 +79,7 @@ juce::Path buildResponsePath (const FilterSection* sections, int count, const Re
 void paintResponse (juce::Graphics& g, const juce::Path& response, const juce::Path* live, juce::Colour accent, bool faint, float height,
                     float lineThickness);
 
-// proportion = (n(frequency) - n(start)) / (n(end) - n(start)) over the span
-// in note space; 0 for a span whose ends are equal.
-void frequencyToProportion (float frequency, float* proportion, const ParameterSpan* span);
-// The frequency at a proportion of the span in note space.
-float frequencyAtProportion (float proportion, const ParameterSpan& span) noexcept;
-// Writes frequencyAtProportion to the parameter (snapped to its range; the
-// host is told only of a change). Nothing without a parameter or span.
+// Writes the frequency at a proportion of the span in note space
+// (frequencyAtProportion) to the parameter (snapped to its range; the host is
+// told only of a change). Nothing without a parameter or span.
 void setFrequencyFromProportion (float proportion, juce::RangedAudioParameter* parameter, const ParameterSpan* span);

@@ -344,6 +344,16 @@ TEST (NoteScale, ConvertsBetweenNotesAndFrequencies)
         EXPECT_NEAR (buffer[i], notes[i], 1e-3f);
 }
 
+TEST (NoteScale, NoteSpaceProportionOfTheGeometricMeanIsAHalfAndRoundTrips)
+{
+    const auto mean = std::sqrt (20.0f * 20000.0f);
+    EXPECT_NEAR (mean, 632.5f, 0.1f);
+    EXPECT_NEAR (frequencyToProportion (mean, 20.0f, 20000.0f), 0.5f, 1.0e-4f);
+    EXPECT_NEAR (frequencyAtProportion (0.5f, 20.0f, 20000.0f), mean, 0.1f);
+
+    EXPECT_EQ (frequencyToProportion (1000.0f, 440.0f, 440.0f), 0.0f);
+}
+
 TEST (NoteScale, ArrayHelpers)
 {
     const float table[] = { 0.0f, 10.0f, 20.0f };

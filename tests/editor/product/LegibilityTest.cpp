@@ -13,7 +13,7 @@
 #include "ui/containers/CurveSequencerContainer.h"
 #include "ui/containers/DropdownListContainer.h"
 #include "ui/containers/KnobContainer.h"
-#include "ui/containers/ParameterNames.h"
+#include "dsp/parameters/ParameterNames.h"
 #include "ui/containers/RadioContainer.h"
 #include "ui/containers/SimpleButtonContainer.h"
 #include "ui/containers/SliderContainer.h"

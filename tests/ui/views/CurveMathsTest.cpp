@@ -1,6 +1,5 @@
 #include "dsp/blocks/BiquadFilter.h"
 #include "ui/views/FilterResponse.h"
-#include "ui/views/ParameterSpan.h"
 #include "ui/views/TransferCurves.h"
 #include "ui/views/ZoomAndPanView.h"
 
@@ -8,21 +7,6 @@
 
 #include <cmath>
 #include <vector>
-
-TEST (FilterAxisTest, NoteSpaceProportionOfTheGeometricMeanIsAHalfAndRoundTrips)
-{
-    const ParameterSpan span (20.0f, 20000.0f, "Frequency");
-    const auto mean = std::sqrt (20.0f * 20000.0f);
-    EXPECT_NEAR (mean, 632.5f, 0.1f);
-    float p = -1.0f;
-    frequencyToProportion (mean, &p, &span);
-    EXPECT_NEAR (p, 0.5f, 1.0e-4f);
-    EXPECT_NEAR (frequencyAtProportion (0.5f, span), mean, 0.1f);
-
-    const ParameterSpan empty (440.0f, 440.0f, "Empty");
-    frequencyToProportion (1000.0f, &p, &empty);
-    EXPECT_EQ (p, 0.0f);
-}
 
 TEST (FilterAxisTest, FrequenciesAreClampedBeforeTheLogarithm)
 {

@@ -1,5 +1,6 @@
 #include "tests/ui/GuiTestBench.h"
 #include "tests/ui/views/ViewTestSupport.h"
+#include "dsp/maths/NoteScale.h"
 #include "ui/views/DoubleSliderView.h"
 #include "ui/views/FilterResponse.h"
 #include "ui/views/FreezeXYControlView.h"
@@ -185,7 +186,7 @@ TEST_F (DoubleSliderViewTest, BandDragNarrowsAgainstTheEdgeAndRightClicksDoNothi
     EXPECT_FLOAT_EQ (view.lowerProportion, 0.0f);
     EXPECT_NEAR (view.upperProportion, 0.4f, 1.0e-6f);
     EXPECT_NEAR (processor.value ("FreqA"), 20.0f, 0.01f);
-    EXPECT_NEAR (processor.value ("FreqB"), frequencyAtProportion (0.4f, *view.upperSpan), 0.05f);
+    EXPECT_NEAR (processor.value ("FreqB"), frequencyAtProportion (0.4f, view.upperSpan->start, view.upperSpan->end), 0.05f);
     view.mouseDrag (mouseEventAt (view, -100.0f, 10.0f));
     EXPECT_FLOAT_EQ (view.upperProportion, 0.0f);
     view.mouseUp (mouseEventAt (view, -100.0f, 10.0f));

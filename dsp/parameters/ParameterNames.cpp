@@ -1,4 +1,4 @@
-#include "ui/containers/ParameterNames.h"
+#include "dsp/parameters/ParameterNames.h"
 
 #include "dsp/parameters/SyncRateParameter.h"
 
