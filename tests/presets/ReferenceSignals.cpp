@@ -1,6 +1,7 @@
 #include "ReferenceSignals.h"
 
 #include "AudioMeasures.h"
+#include "tools/host/DemoPhrase.h"
 
 #include <cmath>
 #include <algorithm>
@@ -404,21 +405,9 @@ Reference demoPhrase()
     const int total = totalSamples (longSoundSeconds), sound = (int) (longSoundSeconds * sampleRate);
     juce::AudioBuffer<float> audio (2, total);
     audio.clear();
+    cdhost::renderDemoPhrase (audio.getWritePointer (0), sound, sampleRate);
+    audio.copyFrom (1, 0, audio, 0, 0, sound);
     const int notes[] = { 57, 60, 64, 62, 57, 55 };
-    juce::Random noise (1234);
-    double phase = 0.0;
-    for (int i = 0; i < sound; ++i)
-    {
-        const double t = i / sampleRate;
-        const double note = notes[(int) (t / 0.5) % 6];
-        const double vibrato = 0.15 * std::sin (2.0 * pi * 5.5 * t);
-        phase += 440.0 * std::pow (2.0, (note + vibrato - 69.0) / 12.0) / sampleRate;
-        phase -= std::floor (phase);
-        const double envelope = std::min (1.0, std::fmod (t, 0.5) * 40.0) * 0.35;
-        const auto x = (float) (envelope * (2.0 * phase - 1.0) + 0.01 * (noise.nextFloat() * 2.0f - 1.0f));
-        audio.setSample (0, i, x);
-        audio.setSample (1, i, x);
-    }
     for (int k = 0; k < 8; ++k)
         reference.notes.push_back ({ 0.5 * k + 0.1, 0.5 * k + 0.45, 440.0 * std::exp2 ((notes[k % 6] - 69) / 12.0) });
     // Its plain edges overshoot between the samples by 2 dB: it is brought to

@@ -29,6 +29,7 @@
 // steps in the order given (see usage); it exits with code 3 when the plug-in
 // has no editor and 4 without a display.
 
+#include "DemoPhrase.h"
 #if COBALT_HOST_EDITOR
 #include "EditorSession.h"
 #endif
@@ -320,23 +321,8 @@ int runTone (const juce::StringArray& args)
 
     const int total = (int) (seconds * rate);
     juce::AudioBuffer<float> audio (2, total);
-    const double notes[] = { 57, 60, 64, 62, 57, 55 };
-    juce::Random noise (1234);
-    double phase = 0.0;
-    for (int i = 0; i < total; ++i)
-    {
-        const double t = i / rate;
-        const double note = notes[(int) (t / 0.5) % 6];
-        const double vibrato = 0.15 * std::sin (2.0 * juce::MathConstants<double>::pi * 5.5 * t);
-        const double freq = 440.0 * std::pow (2.0, (note + vibrato - 69.0) / 12.0);
-        phase += freq / rate;
-        phase -= std::floor (phase);
-        const double saw = 2.0 * phase - 1.0;
-        const double env = juce::jmin (1.0, std::fmod (t, 0.5) * 40.0) * 0.35;
-        const float sample = (float) (env * saw + 0.01 * (noise.nextFloat() * 2.0f - 1.0f));
-        audio.setSample (0, i, sample);
-        audio.setSample (1, i, sample);
-    }
+    cdhost::renderDemoPhrase (audio.getWritePointer (0), total, rate);
+    audio.copyFrom (1, 0, audio, 0, 0, total);
 
     juce::String error;
     if (! cdhost::writeAudioFile (juce::File::getCurrentWorkingDirectory().getChildFile (parsed.positional[0]), audio, rate, error))
