@@ -50,7 +50,7 @@ TEST (PresetFilesTest, ListNamesComeFromFileNames)
 
 TEST (PresetFilesTest, FoldersAreMadeOnlyWhereNothingElseStands)
 {
-    const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("cobalt-folders-test");
+    const auto root = juce::File ("~").getChildFile ("cobalt-folders-test");
     root.deleteRecursively();
 
     EXPECT_TRUE (ensureFolderExists (root.getChildFile ("a/b")));
@@ -86,7 +86,7 @@ TEST (PresetFilesTest, OnlyAbsoluteOrHomeDocumentsEntriesCount)
 {
     const auto home = juce::File ("~");
     const auto list = home.getChildFile (".config/user-dirs.dirs");
-    const auto working = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("cobalt-working", {});
+    const auto working = home.getChildFile ("cobalt-working");
     const auto absolute = working.getChildFile ("absolute docs");
     ASSERT_TRUE (working.getChildFile ("reldocs").createDirectory());
     ASSERT_TRUE (home.getChildFile ("My Docs").createDirectory());

@@ -16,7 +16,9 @@ struct SettingsFileTest : ::testing::Test
     void SetUp() override { folder.createDirectory(); }
     void TearDown() override { folder.deleteRecursively(); }
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("settings", {});
+    // Below this run's own HOME: test processes run side by side, and a name picked as free in a
+    // shared temporary folder can be picked by another process before either makes it.
+    juce::File folder = juce::File ("~").getNonexistentChildFile ("settings", {});
     juce::File file = folder.getChildFile ("TORVIN Cobalt Drift.settings");
 };
 } // namespace
