@@ -233,6 +233,12 @@ juce::String keptFavourites (const ScopedHome& home)
     return SettingsFile (home.settings()).getValue ("favourites");
 }
 
+// The file whose appearance makes the process holding the lock let it go.
+juce::File letGo (const juce::File& lock)
+{
+    return lock.getSiblingFile ("let go");
+}
+
 // Lets the processor's timer tick until the settings file keeps the text, or five seconds went by.
 void tickUntilKept (CobaltDriftProcessor& processor, const ScopedHome& home, const juce::String& text)
 {
@@ -260,9 +266,11 @@ TEST (ProcessorUserFiles, AStarNotWrittenAtOnceIsWrittenOnceItCanBe)
     };
 
     const Row rows[] = {
-        { "another process holds the lock for two seconds",
+        { "another process holds the lock until it is let go",
           [] (const juce::File& lock, juce::ChildProcess& holder) {
-              ASSERT_TRUE (holder.start (juce::StringArray { "flock", lock.getFullPathName(), "sleep", "2" }));
+              ASSERT_TRUE (holder.start (juce::StringArray { "flock", lock.getFullPathName(), "sh", "-c",
+                                                             "while [ ! -e \"$0\" ]; do sleep 0.02; done",
+                                                             letGo (lock).getFullPathName() }));
               for (int waited = 0; UserFileLock (lock, 0).isLocked() && waited < 5000; waited += 10)
                   juce::Thread::sleep (10);
               ASSERT_FALSE (UserFileLock (lock, 0).isLocked());
@@ -301,6 +309,11 @@ TEST (ProcessorUserFiles, AStarNotWrittenAtOnceIsWrittenOnceItCanBe)
         // A save rescans the user folder and restores the marks from the settings file.
         ASSERT_TRUE (manager.savePreset ("Rescanned", {}));
         EXPECT_EQ (presettest::favouriteNames (manager), both);
+
+        if (row.heldForAWhile)
+        {
+            ASSERT_TRUE (letGo (lock).create());
+        }
 
         tickUntilKept (*processor, home, "FACTORY/ALIEN ABDUCTION");
         star (manager, "SHAKY");
