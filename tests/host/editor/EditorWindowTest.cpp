@@ -32,6 +32,17 @@ void expectWithinLimits (juce::Point<int> size)
     // Within a pixel of the ratio, either way round.
     EXPECT_LE (std::abs (size.x * designHeight - size.y * designWidth), designWidth) << size.x << "x" << size.y;
 }
+
+// The plug-in's user preset folder in this run's own HOME (the test main made it).
+juce::File userPresetFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+        .getChildFile ("TORVIN").getChildFile ("TORVIN Cobalt Drift").getChildFile ("Presets");
+}
+
+// A user preset file with one category and every value at its default.
+const char* const leadPresetText = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                                   "<key>Categories</key><array><string>for leads</string></array></dict></plist>\n";
 } // namespace
 
 // The editor opens at the design size, or at 0.8 of the screen's width when that is less.
@@ -165,15 +176,11 @@ TEST (EditorInHost, ADeleteQuestionFollowedByAHeaderStepAndAConfirmLeavesBothFil
     if (probe.exitCode == 3 || probe.exitCode == 4)
         GTEST_SKIP() << "no display or no editor";
 
-    // This run's own HOME (the test main made it) is the plug-in's too.
-    const auto folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-                            .getChildFile ("TORVIN").getChildFile ("TORVIN Cobalt Drift").getChildFile ("Presets");
+    const auto folder = userPresetFolder();
     ASSERT_TRUE (folder.createDirectory());
-    const juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                             "<key>Categories</key><array><string>for leads</string></array></dict></plist>\n");
     const auto a = folder.getChildFile ("Probe A.cdprs"), b = folder.getChildFile ("Probe B.cdprs");
-    ASSERT_TRUE (a.replaceWithText (text));
-    ASSERT_TRUE (b.replaceWithText (text));
+    ASSERT_TRUE (a.replaceWithText (leadPresetText));
+    ASSERT_TRUE (b.replaceWithText (leadPresetText));
 
     const auto shots = shotFolder (probe.values ("screen")[0]).getChildFile ("question-then-step");
     auto shot = [&] (const char* name) { return shots.getChildFile (juce::String (name) + ".png").getFullPathName(); };
@@ -204,10 +211,7 @@ TEST (EditorInHost, AfterADeleteNoRowIsHighlightedAndAClickLoadsTheRow)
     if (probe.exitCode == 3 || probe.exitCode == 4)
         GTEST_SKIP() << "no display or no editor";
 
-    const auto folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-                            .getChildFile ("TORVIN").getChildFile ("TORVIN Cobalt Drift").getChildFile ("Presets");
-    const juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                             "<key>Categories</key><array><string>for leads</string></array></dict></plist>\n");
+    const auto folder = userPresetFolder();
     const char* const names[] = { "Delete Me", "Old", "Star Me" };
     // The preset rows (DELETE ME, OLD, STAR ME in the USER folder), probed at a spot no text covers.
     const float rowX = 0.8f, rowY[] = { 0.233f, 0.309f, 0.385f };
@@ -223,7 +227,7 @@ TEST (EditorInHost, AfterADeleteNoRowIsHighlightedAndAClickLoadsTheRow)
         folder.deleteRecursively();
         ASSERT_TRUE (folder.createDirectory());
         for (const auto* name : names)
-            ASSERT_TRUE (folder.getChildFile (juce::String (name) + ".cdprs").replaceWithText (text));
+            ASSERT_TRUE (folder.getChildFile (juce::String (name) + ".cdprs").replaceWithText (leadPresetText));
 
         const auto stem = juce::String (names[deleted]).toLowerCase().replace (" ", "-");
         const auto loaded = shots.getChildFile (stem + "-loaded.png"), gone = shots.getChildFile (stem + "-deleted.png"),
@@ -266,8 +270,7 @@ TEST (EditorInHost, ReturnInSaveAsSavesAndEscapeClosesTheBrowser)
     if (probe.exitCode == 3 || probe.exitCode == 4)
         GTEST_SKIP() << "no display or no editor";
 
-    const auto folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-                            .getChildFile ("TORVIN").getChildFile ("TORVIN Cobalt Drift").getChildFile ("Presets");
+    const auto folder = userPresetFolder();
     folder.deleteRecursively();
     const auto shots = shotFolder (probe.values ("screen")[0]).getChildFile ("keys");
     auto shot = [&] (const char* name) { return shots.getChildFile (juce::String (name) + ".png").getFullPathName(); };
