@@ -1,8 +1,10 @@
 #include "HostParameters.h"
 
 #include "dsp/parameters/ParameterList.h"
+#include "dsp/parameters/ParameterText.h"
 
 #include <cmath>
+#include <limits>
 
 namespace HostParameters
 {
@@ -15,6 +17,10 @@ juce::String textOf (const std::string& text)
     return juce::String::fromUTF8 (text.c_str(), (int) text.size());
 }
 
+// Text that names no value: the VST3 wrapper reports it to the host as refused, so the
+// parameter keeps its value.
+constexpr float refusedText = std::numeric_limits<float>::quiet_NaN();
+
 // A choice as the host sees it: the same integer parameter, reported as
 // discrete so hosts step through its values (one step per value from the
 // minimum to the maximum, as the integer parameter counts them). On/off
@@ -22,9 +28,53 @@ juce::String textOf (const std::string& text)
 class ChoiceParameter : public juce::AudioParameterInt
 {
 public:
-    using juce::AudioParameterInt::AudioParameterInt;
+    ChoiceParameter (const Parameter& p, const juce::ParameterID& parameterId, const juce::String& parameterName, int minimum, int maximum,
+                     int defaultChoice, const juce::AudioParameterIntAttributes& attributes)
+        : juce::AudioParameterInt (parameterId, parameterName, minimum, maximum, defaultChoice, attributes), parameter (p)
+    {
+    }
 
     bool isDiscrete() const override { return true; }
+
+    float getValueForText (const juce::String& text) const override
+    {
+        const auto typed = parameter.valueFromText (text.toStdString());
+        return typed ? convertTo0to1 ((float) std::round (*typed)) : refusedText;
+    }
+
+private:
+    const Parameter& parameter;
+};
+
+class ContinuousParameter : public juce::AudioParameterFloat
+{
+public:
+    ContinuousParameter (const Parameter& p, const juce::ParameterID& parameterId, const juce::String& parameterName,
+                         juce::NormalisableRange<float> plainRange, float defaultPlain, const juce::AudioParameterFloatAttributes& attributes)
+        : juce::AudioParameterFloat (parameterId, parameterName, plainRange, defaultPlain, attributes), parameter (p)
+    {
+    }
+
+    float getValueForText (const juce::String& text) const override
+    {
+        const auto typed = parameter.valueFromText (text.toStdString());
+        return typed ? convertTo0to1 (*typed) : refusedText;
+    }
+
+private:
+    const Parameter& parameter;
+};
+
+class OnOffParameter : public juce::AudioParameterBool
+{
+public:
+    using juce::AudioParameterBool::AudioParameterBool;
+
+    float getValueForText (const juce::String& text) const override
+    {
+        const auto on = onOffFromText (text.toStdString());
+        return on ? (*on ? 1.0f : 0.0f) : refusedText;
+    }
 };
 
 // Integer and on/off values truncate toward zero, as the kernel's table gives them in float.
@@ -45,24 +95,14 @@ std::unique_ptr<juce::RangedAudioParameter> createIntegerParameter (const Parame
         return textOf (parameter.getText ((float) value));
     };
 
-    // Hosts type value texts back in ("1:1", "1/8T"): find the position that shows it.
-    auto fromText = [toText, minimum, maximum] (const juce::String& text) {
-        const auto trimmed = text.trim();
-        for (int value = minimum; value <= maximum; ++value)
-            if (toText (value, 0) == trimmed)
-                return value;
-        return trimmed.getIntValue();
-    };
-
     const auto id = textOf (parameter.id);
-    return std::make_unique<ChoiceParameter> (juce::ParameterID { id, parameterVersionHint },
+    return std::make_unique<ChoiceParameter> (parameter,
+                                              juce::ParameterID { id, parameterVersionHint },
                                               id,
                                               minimum,
                                               maximum,
                                               juce::jlimit (minimum, maximum, truncated (parameter.defaultValue)),
-                                              juce::AudioParameterIntAttributes()
-                                                  .withStringFromValueFunction (toText)
-                                                  .withValueFromStringFunction (fromText));
+                                              juce::AudioParameterIntAttributes().withStringFromValueFunction (toText));
 }
 
 juce::NormalisableRange<float> continuousRange (const Parameter& parameter)
@@ -100,11 +140,12 @@ std::unique_ptr<juce::RangedAudioParameter> createHostParameter (const Parameter
         return createIntegerParameter (parameter);
 
     if (parameter.kind == ParameterKind::onOff)
-        return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, parameterVersionHint },
-                                                           id,
-                                                           parameter.defaultValue != 0.0f);
+        return std::make_unique<OnOffParameter> (juce::ParameterID { id, parameterVersionHint },
+                                                 id,
+                                                 parameter.defaultValue != 0.0f);
 
-    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, parameterVersionHint },
+    return std::make_unique<ContinuousParameter> (parameter,
+                                                        juce::ParameterID { id, parameterVersionHint },
                                                         id,
                                                         continuousRange (parameter),
                                                         parameter.defaultValue,
@@ -123,7 +164,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (const
 
 std::unique_ptr<juce::AudioParameterBool> createBypassParameter()
 {
-    return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { bypassId, parameterVersionHint }, bypassId, false);
+    return std::make_unique<OnOffParameter> (juce::ParameterID { bypassId, parameterVersionHint }, bypassId, false);
 }
 
 float getPlainValue (const juce::RangedAudioParameter& parameter)

@@ -18,6 +18,9 @@ float roundToGrid (float normalised) noexcept;
 // The host parameter for one kernel parameter: integer for kind 1, on/off
 // for kind 2, continuous otherwise; id (version hint 1) and name are the
 // parameter id. The kernel parameter must outlive the host parameter.
+// getValueForText reads text by the kernel parameter's own rule
+// (Parameter::valueFromText) and gives NaN for text that names no value,
+// which the VST3 wrapper reports to the host as refused.
 std::unique_ptr<juce::RangedAudioParameter> createHostParameter (const Parameter& parameter);
 
 // One host parameter per kernel parameter, in the list's insertion order.

@@ -68,9 +68,8 @@ PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse,
 
     for (auto* parameter : kernel->parameters->inOrder)
     {
-        const auto id = juce::String (parameter->id);
-        kernelIndexOf[id] = parameter->index;
-        parameterState.addParameterListener (id, this);
+        kernelLinks.push_back (std::make_unique<KernelParameterLink> (*this, juce::String (parameter->id), parameter->index));
+        parameterState.addParameterListener (kernelLinks.back()->id, kernelLinks.back().get());
         kernel->setParameter (parameter->index, parameter->defaultValue, kernel->rampSamples.load());
     }
 
@@ -96,8 +95,8 @@ PluginProcessor::~PluginProcessor()
     stopTimer();
     for (auto* parameter : getParameters())
         parameter->removeListener (&gestures);
-    for (const auto& entry : kernelIndexOf)
-        parameterState.removeParameterListener (entry.first, this);
+    for (const auto& link : kernelLinks)
+        parameterState.removeParameterListener (link->id, link.get());
 
     // The manager writes favourites only when this instance changed them, and
     // stops its category scan (which may call back into us) before we go.
@@ -314,11 +313,9 @@ void PluginProcessor::resetNotes()
 void PluginProcessor::collectOutputMidi (juce::MidiBuffer&) noexcept {}
 
 //==============================================================================
-void PluginProcessor::parameterChanged (const juce::String& parameterId, float newValue)
+void PluginProcessor::parameterChanged (std::int32_t kernelIndex, float newValue)
 {
-    const auto found = kernelIndexOf.find (parameterId);
-    if (found != kernelIndexOf.end())
-        kernel->setParameter (found->second, newValue, kernel->rampSamples.load (std::memory_order_relaxed));
+    kernel->setParameter (kernelIndex, newValue, kernel->rampSamples.load (std::memory_order_relaxed));
 
     presetManager->modified = true;
     presetManager->nameChanged = true;

@@ -10,7 +10,6 @@
 class SettingsFile;
 
 #include <atomic>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -26,7 +25,6 @@ class SettingsFile;
 // thread (prepareToPlay and the state calls on whichever thread the host uses).
 class PluginProcessor : public juce::AudioProcessor,
                         public PresetManagerDelegate,
-                        public juce::AudioProcessorValueTreeState::Listener,
                         public juce::Timer
 {
 public:
@@ -83,9 +81,10 @@ public:
     virtual void collectOutputMidi (juce::MidiBuffer& destination) noexcept;
 
     //==============================================================================
-    // Any thread: a host parameter changed (plain value); forwards it to the
-    // kernel and marks the loaded preset as modified.
-    void parameterChanged (const juce::String& parameterId, float newValue) override;
+    // Any thread: the host parameter of the kernel parameter at kernelIndex
+    // changed (plain value); forwards it to the kernel and marks the loaded
+    // preset as modified.
+    void parameterChanged (std::int32_t kernelIndex, float newValue);
     // Message thread, every 16 ms: the preset list's one-time sort and
     // favourites restore, the retry of favourite marks not written yet, and
     // closes the undo transaction (see closeUndoTransaction).
@@ -158,8 +157,22 @@ private:
     int reportLatency() noexcept;
 
     std::unique_ptr<SettingsFile> settingsFile;
-    // Host parameter id to kernel parameter index.
-    std::map<juce::String, std::int32_t> kernelIndexOf;
+    // Listens to one host parameter for the kernel parameter it was built
+    // from: the index is known here, so a change looks nothing up.
+    struct KernelParameterLink : juce::AudioProcessorValueTreeState::Listener
+    {
+        KernelParameterLink (PluginProcessor& o, juce::String parameterId, std::int32_t index)
+            : owner (o), id (std::move (parameterId)), kernelIndex (index)
+        {
+        }
+
+        void parameterChanged (const juce::String&, float newValue) override { owner.parameterChanged (kernelIndex, newValue); }
+
+        PluginProcessor& owner;
+        const juce::String id;
+        const std::int32_t kernelIndex;
+    };
+    std::vector<std::unique_ptr<KernelParameterLink>> kernelLinks;
     // The segments of the current block; capacity reserved once.
     std::vector<MidiSegment> segments;
     // Origin of the MIDI time stamps, in tenths of a millisecond.

@@ -1,5 +1,6 @@
 #include "Parameter.h"
 
+#include "dsp/parameters/ParameterText.h"
 #include "dsp/parameters/SyncRateParameter.h"
 
 #include <juce_core/juce_core.h>
@@ -155,6 +156,160 @@ std::string Parameter::getText (float v) const
     }
 }
 
+//==============================================================================
+namespace
+{
+struct UnitFactor
+{
+    const char* unit;
+    double factor;
+};
+
+// The number in the unit the parameter keeps, when the unit is one of those given.
+std::optional<double> inUnits (const NumberWithUnit& typed, std::initializer_list<UnitFactor> units)
+{
+    for (const auto& u : units)
+        if (typed.unit == u.unit)
+            return typed.number * u.factor;
+    return std::nullopt;
+}
+
+const char* const degreeSign = "\xc2\xb0";
+} // namespace
+
+float Parameter::clampedToRange (double value) const noexcept
+{
+    return (float) std::clamp (value, (double) std::min (minValue, maxValue), (double) std::max (minValue, maxValue));
+}
+
+std::optional<float> Parameter::positionFromNumber (const std::string& text) const
+{
+    const auto typed = readNumberWithUnit (text);
+    if (! typed || ! typed->unit.empty())
+        return std::nullopt;
+    return clampedToRange (std::round (typed->number));
+}
+
+std::optional<float> Parameter::positionFromText (const std::string& text) const
+{
+    const auto typed = squeezedText (text);
+    if (typed.empty())
+        return std::nullopt;
+
+    const auto first = (int) std::ceil (std::min (minValue, maxValue));
+    const auto last = std::max (first, (int) std::floor (std::max (minValue, maxValue)));
+
+    for (auto i = first; i <= last; ++i)
+        if (squeezedText (getText ((float) i)) == typed)
+            return (float) i;
+
+    // "2:6" names the item "1:3", "1/4 dotted" written as "1/4." the item "3/8".
+    for (auto* read : { &readRatio, &readNoteLength })
+        if (const auto wanted = read (typed))
+            for (auto i = first; i <= last; ++i)
+                if (const auto item = read (getText ((float) i)); item && item->equals (*wanted))
+                    return (float) i;
+
+    return positionFromNumber (text);
+}
+
+std::optional<float> Parameter::rateFromText (const std::string& text) const
+{
+    const auto typed = readNumberWithUnit (text);
+    if (! typed)
+        return std::nullopt;
+
+    const bool bareIsHz = hasFlag (ParameterFlag::rateInHz);
+    if (const auto hz = inUnits (*typed, { { "hz", 1.0 }, { "khz", 1000.0 }, { "k", 1000.0 } }))
+        return clampedToRange (*hz);
+    if (bareIsHz && typed->unit.empty())
+        return clampedToRange (typed->number);
+
+    const auto period = inUnits (*typed, { { "", 1.0 }, { "ms", 1.0 }, { "s", 1000.0 } });
+    if (! period)
+        return std::nullopt;
+
+    // The period is clamped to the periods the range holds, so 0 ms is the fastest rate.
+    const double fastest = std::max (minValue, maxValue), slowest = std::min (minValue, maxValue);
+    if (fastest <= 0.0)
+        return clampedToRange (slowest);
+    const double shortest = 1000.0 / fastest;
+    const double longest = slowest > 0.0 ? 1000.0 / slowest : std::numeric_limits<double>::max();
+    return clampedToRange (1000.0 / std::clamp (*period, shortest, longest));
+}
+
+std::optional<float> Parameter::valueFromText (const std::string& text) const
+{
+    if (! labels.empty() || valueToText != nullptr || ! values.empty())
+        return positionFromText (text);
+
+    if (kind == ParameterKind::onOff)
+    {
+        const auto on = onOffFromText (text);
+        if (! on)
+            return std::nullopt;
+        return clampedToRange (*on ? 1.0 : 0.0);
+    }
+
+    if (kind == ParameterKind::rate)
+        return rateFromText (text);
+
+    const auto typed = readNumberWithUnit (text);
+    if (! typed)
+        return std::nullopt;
+
+    std::optional<double> value;
+    switch (kind)
+    {
+        case ParameterKind::percentage: value = inUnits (*typed, { { "", 1.0 }, { "%", 1.0 } }); break;
+        case ParameterKind::seconds: value = inUnits (*typed, { { "", 1.0 }, { "s", 1.0 }, { "ms", 0.001 } }); break;
+        case ParameterKind::milliseconds: value = inUnits (*typed, { { "", 1.0 }, { "ms", 1.0 }, { "s", 1000.0 } }); break;
+        case ParameterKind::angle:
+        case ParameterKind::degrees: value = inUnits (*typed, { { "", 1.0 }, { degreeSign, 1.0 }, { "deg", 1.0 } }); break;
+        case ParameterKind::logFrequency: value = inUnits (*typed, { { "", 1.0 }, { "hz", 1.0 }, { "k", 1000.0 }, { "khz", 1000.0 } }); break;
+        case ParameterKind::decibels: value = inUnits (*typed, { { "", 1.0 }, { "db", 1.0 } }); break;
+        case ParameterKind::semitones: value = inUnits (*typed, { { "", 1.0 }, { "st", 1.0 } }); break;
+        case ParameterKind::integer: value = inUnits (*typed, { { "", 1.0 } }).has_value() ? std::optional<double> (std::round (typed->number)) : std::nullopt; break;
+        default: value = inUnits (*typed, { { "", 1.0 } }); break;
+    }
+
+    if (! value)
+        return std::nullopt;
+    return clampedToRange (*value);
+}
+
+std::string Parameter::expectedText() const
+{
+    const auto example = getText (defaultValue);
+
+    if (! labels.empty())
+        return "an item of the list, e.g. " + example;
+    if (valueToText != nullptr || ! values.empty())
+    {
+        if (readRatio (example))
+            return "a ratio, e.g. " + example;
+        if (readNoteLength (example))
+            return "a note length, e.g. " + example;
+        return "an item of the list, e.g. " + example;
+    }
+
+    switch (kind)
+    {
+        case ParameterKind::onOff: return "On or Off";
+        case ParameterKind::percentage: return "a percentage, e.g. " + example;
+        case ParameterKind::seconds:
+        case ParameterKind::milliseconds: return "a time, e.g. " + example;
+        case ParameterKind::angle:
+        case ParameterKind::degrees: return "an angle, e.g. " + example;
+        case ParameterKind::rate: return (hasFlag (ParameterFlag::rateInHz) ? "a rate, e.g. " : "a time, e.g. ") + example;
+        case ParameterKind::logFrequency: return "a frequency, e.g. " + example;
+        case ParameterKind::decibels: return "a level, e.g. " + example;
+        case ParameterKind::semitones: return "semitones, e.g. " + example;
+        case ParameterKind::integer: return "a whole number, e.g. " + example;
+        default: return "a number, e.g. " + example;
+    }
+}
+
 float Parameter::nearestValueIndex (float value, float hint) const noexcept
 {
     if (values.empty())
@@ -224,6 +379,23 @@ std::string SyncRateParameter::getText (float v) const
     if (ratio.denominator == 1)
         return ratio.numerator == 1 ? "1bar" : std::to_string (ratio.numerator) + "bars";
     return std::to_string (ratio.numerator) + "/" + std::to_string (ratio.denominator);
+}
+
+std::optional<float> SyncRateParameter::valueFromText (const std::string& text) const
+{
+    if (const auto wanted = readNoteLength (text))
+    {
+        for (std::size_t i = 0; i < ratios.size(); ++i)
+            if (WholeFraction { ratios[i].numerator, ratios[i].denominator }.equals (*wanted))
+                return (float) i;
+        return std::nullopt;
+    }
+    return positionFromNumber (text);
+}
+
+std::string SyncRateParameter::expectedText() const
+{
+    return "a note length, e.g. " + getText (defaultValue);
 }
 
 //==============================================================================

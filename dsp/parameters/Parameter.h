@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,16 @@ public:
     // or values shows the nearest valid entry.
     virtual std::string getText (float value) const;
 
+    // The host value a typed text names, read the way getText writes it: every text getText
+    // gives reads back as its value. Units are optional ("20", "20ms", "1.0 s"; "2k" and "1.5kHz"
+    // for frequencies; a rate shown as a period takes a period or a frequency); a list takes an
+    // item's own text or, as a bare number, a position in the list. A number outside the range
+    // is clamped into it. Nothing for text that names no value ("abc", "", "1e999", "NaN").
+    virtual std::optional<float> valueFromText (const std::string& text) const;
+
+    // What valueFromText takes, in a few words with an example: "a time, e.g. 5ms".
+    virtual std::string expectedText() const;
+
     // Position of the listed value nearest to value, starting from hint (values
     // assumed sorted; equal distances keep the earlier one); 0 for no values.
     float nearestValueIndex (float value, float hint) const noexcept;
@@ -130,6 +141,17 @@ public:
     RampHolder holder;
     // Audio thread: the list position the last modulation lookup found, the next one's hint.
     float nearestIndexHint = 0.0f;
+
+protected:
+    // A bare number (no unit) as a whole position, clamped into the range.
+    std::optional<float> positionFromNumber (const std::string& text) const;
+
+private:
+    // A list item's own text, a ratio or note length of the same value, or a bare position.
+    std::optional<float> positionFromText (const std::string& text) const;
+    // A period (ms, s; a bare number is one unless the rate is shown in Hz) or a frequency (Hz, kHz).
+    std::optional<float> rateFromText (const std::string& text) const;
+    float clampedToRange (double value) const noexcept;
 };
 
 // An output-only value the kernel publishes to the user interface: one slot,

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <charconv>
 #include <climits>
+#include <cmath>
 
 namespace
 {
@@ -130,4 +133,148 @@ std::string stepsPerBeatText (std::int32_t position)
     static const std::array<const char*, 11> texts { "4 bars", "2 bars", "1 bar", "1/2", "1/4", "1/8",
                                                      "1/8T", "1/16", "1/16T", "1/32", "1/64" };
     return textAt (texts, position);
+}
+
+//==============================================================================
+std::string squeezedText (std::string_view text)
+{
+    std::string squeezed;
+    squeezed.reserve (text.size());
+    for (const auto c : text)
+        if (! std::isspace ((unsigned char) c))
+            squeezed += (char) std::tolower ((unsigned char) c);
+    return squeezed;
+}
+
+std::optional<NumberWithUnit> readNumberWithUnit (std::string_view text)
+{
+    // Blanks may stand around the number and before the unit, not inside the number.
+    std::string squeezed (text);
+    std::transform (squeezed.begin(), squeezed.end(), squeezed.begin(), [] (char c) { return (char) std::tolower ((unsigned char) c); });
+    const auto firstCharacter = squeezed.find_first_not_of (" \t\r\n\f\v");
+    squeezed.erase (0, std::min (firstCharacter, squeezed.size()));
+    std::size_t at = 0;
+    bool negative = false;
+
+    if (at < squeezed.size() && (squeezed[at] == '+' || squeezed[at] == '-'))
+        negative = squeezed[at++] == '-';
+
+    // Digits, a point and an exponent; from_chars reads them the same in every locale.
+    const auto start = at;
+    const auto digitAt = [&squeezed] (std::size_t i) { return i < squeezed.size() && std::isdigit ((unsigned char) squeezed[i]); };
+    bool anyDigit = false;
+    while (digitAt (at))
+        ++at, anyDigit = true;
+    if (at < squeezed.size() && squeezed[at] == '.')
+        for (++at; digitAt (at); ++at)
+            anyDigit = true;
+    if (! anyDigit)
+        return std::nullopt;
+
+    // An exponent only when digits follow, so "2e" stays a number with a unit it does not know.
+    if (at < squeezed.size() && squeezed[at] == 'e')
+    {
+        auto exponent = at + 1;
+        if (exponent < squeezed.size() && (squeezed[exponent] == '+' || squeezed[exponent] == '-'))
+            ++exponent;
+        if (digitAt (exponent))
+            for (at = exponent; digitAt (at); ++at) {}
+    }
+
+    double magnitude = 0.0;
+    const auto* first = squeezed.data() + start;
+    const auto* last = squeezed.data() + at;
+    // A lone point before the digits ("." then "5") is not read by every from_chars.
+    std::string digits (first, last);
+    if (! digits.empty() && digits[0] == '.')
+        digits.insert (digits.begin(), '0');
+    const auto [end, error] = std::from_chars (digits.data(), digits.data() + digits.size(), magnitude);
+    if (error != std::errc() || end != digits.data() + digits.size() || ! std::isfinite (magnitude))
+        return std::nullopt;
+
+    return NumberWithUnit { negative ? -magnitude : magnitude, squeezedText (std::string_view (squeezed).substr (at)) };
+}
+
+namespace
+{
+// A whole number of up to nine digits, the whole of text.
+std::optional<std::int64_t> readWhole (std::string_view text)
+{
+    if (text.empty() || text.size() > 9)
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (const auto c : text)
+    {
+        if (! std::isdigit ((unsigned char) c))
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+} // namespace
+
+std::optional<WholeFraction> readRatio (std::string_view text)
+{
+    const auto squeezed = squeezedText (text);
+    const auto colon = squeezed.find (':');
+    if (colon == std::string::npos)
+        return std::nullopt;
+
+    const auto a = readWhole (std::string_view (squeezed).substr (0, colon));
+    const auto b = readWhole (std::string_view (squeezed).substr (colon + 1));
+    if (! a || ! b || *a == 0 || *b == 0)
+        return std::nullopt;
+    return WholeFraction { *a, *b };
+}
+
+std::optional<WholeFraction> readNoteLength (std::string_view text)
+{
+    auto squeezed = squeezedText (text);
+    if (squeezed == "off")
+        return WholeFraction { 0, 1 };
+
+    for (const char* bars : { "bars", "bar" })
+    {
+        const std::string_view suffix (bars);
+        if (squeezed.size() > suffix.size() && squeezed.compare (squeezed.size() - suffix.size(), suffix.size(), suffix) == 0)
+        {
+            const auto count = readWhole (std::string_view (squeezed).substr (0, squeezed.size() - suffix.size()));
+            if (! count || *count == 0)
+                return std::nullopt;
+            return WholeFraction { *count, 1 };
+        }
+    }
+
+    std::int64_t times = 1, per = 1;
+    if (! squeezed.empty() && squeezed.back() == 't')
+        times = 2, per = 3;
+    else if (! squeezed.empty() && (squeezed.back() == '.' || squeezed.back() == 'd'))
+        times = 3, per = 2;
+    if (times != 1)
+        squeezed.pop_back();
+
+    const auto slash = squeezed.find ('/');
+    if (slash == std::string::npos)
+        return std::nullopt;
+    const auto n = readWhole (std::string_view (squeezed).substr (0, slash));
+    const auto d = readWhole (std::string_view (squeezed).substr (slash + 1));
+    if (! n || ! d || *n == 0 || *d == 0)
+        return std::nullopt;
+    return WholeFraction { *n * times, *d * per };
+}
+
+std::optional<bool> onOffFromText (std::string_view text)
+{
+    const auto squeezed = squeezedText (text);
+    for (const char* on : { "on", "true", "yes" })
+        if (squeezed == on)
+            return true;
+    for (const char* off : { "off", "false", "no" })
+        if (squeezed == off)
+            return false;
+
+    const auto typed = readNumberWithUnit (text);
+    if (! typed || ! typed->unit.empty())
+        return std::nullopt;
+    return typed->number >= 0.5;
 }

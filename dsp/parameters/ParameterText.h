@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 // The normalisation and text functions the parameter table hands to its
 // records. Each conversion works in place on n values over the host range
@@ -28,3 +30,38 @@ std::string ratioText (std::int32_t position);
 // "4 bars", "2 bars", "1 bar", "1/2", "1/4", "1/8", "1/8T", "1/16", "1/16T",
 // "1/32", "1/64" for the 11 step-length positions; "" outside 0..10.
 std::string stepsPerBeatText (std::int32_t position);
+
+// Reading typed values back: the pieces every parameter's text rule is made of. A musician
+// types in any case, with or without blanks around the unit; only plain decimal numbers count
+// (no "nan", "inf" or hexadecimal) and a number that overflows a double names no value.
+
+// The text in lower case without any blanks: "1/8 T" and "1/8t" read the same.
+std::string squeezedText (std::string_view text);
+
+// A typed number and what follows it: "-3 dB" gives -3 and "db", "1.5kHz" 1.5 and "khz",
+// ".50" 0.5 and "". The unit is squeezed (squeezedText). Nothing when the text does not start
+// with a finite number.
+struct NumberWithUnit
+{
+    double number = 0.0;
+    std::string unit;
+};
+std::optional<NumberWithUnit> readNumberWithUnit (std::string_view text);
+
+// A whole fraction, positive numerator and denominator.
+struct WholeFraction
+{
+    std::int64_t numerator = 0, denominator = 1;
+    bool equals (WholeFraction other) const noexcept { return numerator * other.denominator == other.numerator * denominator; }
+};
+
+// A ratio written "a:b" ("1:3", "3 : 1").
+std::optional<WholeFraction> readRatio (std::string_view text);
+
+// A note length as a fraction of a 4/4 bar: "1/4", "3/8", "1/8T" or "1/8 t" (a triplet, two
+// thirds of it), "1/4." or "1/4D" (dotted, one and a half of it), "1bar", "4 bars". "Off"
+// is no length at all (0/1).
+std::optional<WholeFraction> readNoteLength (std::string_view text);
+
+// "On", "Off", "true", "false", "yes", "no" in any case, or a number: at or above 0.5 is on.
+std::optional<bool> onOffFromText (std::string_view text);

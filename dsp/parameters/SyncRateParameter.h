@@ -31,6 +31,9 @@ public:
 
     // "Off", "1bar", "4bars" or "3/8" for the ratio at round (v), clamped into the list.
     std::string getText (float value) const override;
+    // A note length ("1/4", "1/8T", "1/4.", "2 bars", "Off") or a bare position in the list.
+    std::optional<float> valueFromText (const std::string& text) const override;
+    std::string expectedText() const override;
 
     // The ratio at round (v), clamped into the list ({0, 1} when there are none).
     Ratio ratioAt (float value) const noexcept;

@@ -1,5 +1,7 @@
 #include "editor/header/ControlEditorOverlay.h"
 
+#include "ui/lookandfeel/LayoutMetrics.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,6 +20,10 @@ ControlEditorOverlay::ControlEditorOverlay (int rowCount)
         addChildComponent (*row);
         rows.push_back (std::move (row));
     }
+
+    reasonLabel.setJustificationType (juce::Justification::centredTop);
+    reasonLabel.setInterceptsMouseClicks (false, false);
+    addChildComponent (reasonLabel);
 }
 
 ControlEditorOverlay::~ControlEditorOverlay() = default;
@@ -29,6 +35,8 @@ void ControlEditorOverlay::setEntries (std::vector<std::pair<juce::RangedAudioPa
         newEntries.erase (newEntries.begin() + (std::ptrdiff_t) rows.size(), newEntries.end());
 
     entries = std::move (newEntries);
+    rejectedRow = nullptr;
+    reasonLabel.setVisible (false);
 
     for (auto j = (int) entries.size() - 1; j >= 0; --j)
     {
@@ -45,6 +53,37 @@ void ControlEditorOverlay::setEntries (std::vector<std::pair<juce::RangedAudioPa
 void ControlEditorOverlay::editFinished()
 {
     setVisible (false);
+}
+
+void ControlEditorOverlay::rejectionChanged (ControlEditorParameter& row, const juce::String& reason)
+{
+    if (reason.isEmpty())
+    {
+        if (rejectedRow == &row)
+        {
+            rejectedRow = nullptr;
+            reasonLabel.setVisible (false);
+        }
+        return;
+    }
+
+    rejectedRow = &row;
+    reasonLabel.setText (reason, juce::dontSendNotification);
+    reasonLabel.setColour (juce::Label::textColourId, row.valueEditor.findColour (juce::TextEditor::outlineColourId));
+    placeReason();
+    reasonLabel.setVisible (true);
+}
+
+void ControlEditorOverlay::placeReason()
+{
+    if (rejectedRow == nullptr)
+        return;
+
+    // Two lines under the row, in the row's name size scaled down: long reasons wrap rather than shrink.
+    const auto row = rejectedRow->getBounds();
+    const auto lineHeight = std::max (1.0f, 0.09f * (float) row.getHeight());
+    reasonLabel.setFont (getLightFont().withHeight (lineHeight));
+    reasonLabel.setBounds (row.getX(), row.getBottom() + 4, row.getWidth(), (int) std::ceil (2.4f * lineHeight) + 4);
 }
 
 void ControlEditorOverlay::paint (juce::Graphics& g)
@@ -79,4 +118,6 @@ void ControlEditorOverlay::resized()
     for (int i = n - 1; i >= 0; --i)
         rows[(size_t) i]->setBounds (contentBounds.getX() + i * contentBounds.getWidth() / n, contentBounds.getY(),
                                      contentBounds.getWidth() / n, contentBounds.getHeight());
+
+    placeReason();
 }

@@ -21,6 +21,8 @@ public:
     void setEntries (std::vector<std::pair<juce::RangedAudioParameter*, ControlEditorEntry>> newEntries);
 
     void editFinished() override;
+    // Shows the reason under the row that refused a value, in the colour of its frame.
+    void rejectionChanged (ControlEditorParameter& row, const juce::String& reason) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
 
@@ -30,7 +32,13 @@ public:
     // out. Below 1 the content keeps the size it has at the design size (as far as the overlay
     // holds it): smaller, its texts would no longer be legible.
     float editorScale = 1.0f;
+    // Why the last value typed was refused, under its row; hidden while nothing is refused.
+    juce::Label reasonLabel;
 
 private:
+    void placeReason();
+
+    ControlEditorParameter* rejectedRow = nullptr;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControlEditorOverlay)
 };

@@ -4,6 +4,7 @@
 #include "ui/lookandfeel/LayoutMetrics.h"
 
 #include "dsp/parameters/Parameter.h"
+#include "dsp/parameters/ParameterText.h"
 #include "processor/HostParameters.h"
 
 #include <algorithm>
@@ -207,11 +208,15 @@ void ControlEditorParameter::showRejected (bool shouldShow)
     if (shouldShow == rejectedShown)
         return;
 
+
     rejectedShown = shouldShow;
     valueEditor.setColour (juce::TextEditor::outlineColourId, shouldShow ? rejected : juce::Colours::white);
     valueEditor.setColour (juce::TextEditor::focusedOutlineColourId, shouldShow ? rejected : accent);
     valueEditor.applyColourToAllText (shouldShow ? rejected : valueEditor.findColour (juce::TextEditor::textColourId));
     valueEditor.repaint();
+
+    if (delegate != nullptr)
+        delegate->rejectionChanged (*this, shouldShow ? rejectionReason() : juce::String());
 }
 
 bool ControlEditorParameter::reject()
@@ -236,18 +241,49 @@ bool ControlEditorParameter::write (float value)
     return true;
 }
 
+std::optional<float> ControlEditorParameter::customRangeNumber (const juce::String& text) const
+{
+    const auto typed = readNumberWithUnit (text.toStdString());
+    if (! typed || ! (typed->unit.empty() || typed->unit == squeezedText (unitText.toStdString())))
+        return std::nullopt;
+    return (float) typed->number;
+}
+
+juce::String ControlEditorParameter::rejectionReason() const
+{
+    const auto fromUtf8 = [] (const std::string& text) { return juce::String::fromUTF8 (text.c_str(), (int) text.size()); };
+
+    if (showsChoices() && ! choiceTexts.empty())
+        return "Expected an item of the list, e.g. " + choiceTexts.front();
+    if (customRange)
+        return "Expected a number, e.g. " + shortestText (defaultValue) + (unitText.isEmpty() ? "" : " " + unitText);
+    if (parameter != nullptr)
+        return "Expected " + fromUtf8 (parameter->expectedText());
+    return "Expected a number";
+}
+
 bool ControlEditorParameter::commitValue()
 {
     if (showsChoices())
     {
-        // The control's own words first, then the parameter's names ("Lfo1FreeRate").
+        // The control's own words first, then the parameter's names ("LFO 1 RATE"), then its own
+        // text rule ("1:3", "1/8 T", a position).
         auto choice = choiceTexts.empty() ? std::optional<int>() : choiceFromList (valueEditor.getText());
         if (! choice.has_value())
             choice = ParameterNames::choiceFromText (*parameter, valueEditor.getText());
+        if (! choice.has_value())
+            if (const auto value = parameter->valueFromText (valueEditor.getText().toStdString()))
+                choice = (int) std::lround (*value);
         return choice.has_value() ? write ((float) *choice) : reject();
     }
 
-    const auto typed = parseFinite (valueEditor.getText());
+    if (! customRange)
+    {
+        const auto value = parameter != nullptr ? parameter->valueFromText (valueEditor.getText().toStdString()) : parseFinite (valueEditor.getText());
+        return value.has_value() ? write (*value) : reject();
+    }
+
+    const auto typed = customRangeNumber (valueEditor.getText());
 
     if (! typed.has_value())
         return reject();
@@ -262,15 +298,12 @@ bool ControlEditorParameter::commitValue()
         v = 1000.0f / v;
     }
 
-    if (customRange)
-    {
-        if (toNormalised != nullptr)
-            toNormalised (minimum, maximum, &v, 1);
-        else if (maximum != minimum)
-            v = (v - minimum) / (maximum - minimum);
-        else
-            return reject();
-    }
+    if (toNormalised != nullptr)
+        toNormalised (minimum, maximum, &v, 1);
+    else if (maximum != minimum)
+        v = (v - minimum) / (maximum - minimum);
+    else
+        return reject();
 
     return std::isfinite (v) ? write (v) : reject();
 }

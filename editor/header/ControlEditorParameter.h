@@ -8,13 +8,18 @@
 #include <optional>
 #include <utility>
 
-// A row's way of closing the control editor.
+class ControlEditorParameter;
+
+// A row's way of closing the control editor and of showing why it refused a value.
 class ControlEditorParameterDelegate
 {
 public:
     virtual ~ControlEditorParameterDelegate() = default;
 
     virtual void editFinished() = 0;
+    // The row did not take what was typed and says what it expected ("a time, e.g. 5ms"); an
+    // empty reason: the row shows nothing rejected any more.
+    virtual void rejectionChanged (ControlEditorParameter& /*row*/, const juce::String& /*reason*/) {}
 };
 
 // One row of the control editor: the parameter's name, its value in display units as text,
@@ -27,9 +32,10 @@ public:
 
     // Binds the row to a host parameter and the container's request, and shows the value.
     void setEntry (std::pair<juce::RangedAudioParameter*, ControlEditorEntry> entry);
-    // Writes the typed value. A choice takes its text or its index; any other parameter a
-    // number. Text that is neither, or a value the conversions turn into no finite number,
-    // writes nothing, leaves the editor open and shows the field as rejected (returns false).
+    // Writes the typed value, read by the parameter's own text rule (Parameter::valueFromText:
+    // units optional, numbers out of range clamped); a choice also takes the control's words.
+    // Text that names no value writes nothing, leaves the editor open, shows the field as
+    // rejected and tells the delegate what was expected (returns false).
     bool commitValue();
     // Writes the default value, then closes the editor.
     void resetToDefault();
@@ -45,6 +51,8 @@ public:
     bool showsChoices() const;
     // The field shows the last text it was given as not accepted; cleared by the next edit.
     bool isShowingRejected() const noexcept { return rejectedShown; }
+    // What the row takes, in a few words: "Expected a time, e.g. 5ms".
+    juce::String rejectionReason() const;
 
     void resized() override;
 
@@ -74,6 +82,8 @@ private:
     bool reject();
     // The position in choiceTexts a typed word or whole number names.
     std::optional<int> choiceFromList (const juce::String& text) const;
+    // A number typed in the custom range's units (the unit may be left out).
+    std::optional<float> customRangeNumber (const juce::String& text) const;
     void showRejected (bool shouldShow);
     // Name, unit and value fonts for the row's size and texts.
     void fitFonts();

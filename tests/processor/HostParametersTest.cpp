@@ -230,11 +230,7 @@ TEST (ProcessorBridge, AnyParameterChangeMarksThePresetModified)
     RecordingProcessor processor;
     processor.presetManager->modified = false;
     processor.presetManager->nameChanged = false;
-    processor.parameterChanged ("NoSuchParameter", 1.0f);
-    EXPECT_TRUE (processor.presetManager->modified.load());
-    EXPECT_TRUE (processor.presetManager->nameChanged.load());
-
-    processor.presetManager->modified = false;
     processor.parameterState.getParameter ("Fine")->setValueNotifyingHost (0.75f);
     EXPECT_TRUE (processor.presetManager->modified.load());
+    EXPECT_TRUE (processor.presetManager->nameChanged.load());
 }

@@ -1,5 +1,6 @@
 #include "tests/editor/EditorTestSupport.h"
 
+#include "dsp/CobaltDriftParameterList.h"
 #include "dsp/parameters/Parameter.h"
 #include "editor/header/ControlEditorOverlay.h"
 #include "processor/HostParameters.h"
@@ -120,7 +121,7 @@ TEST (ControlEditor, TextThatIsNoFiniteNumberWritesNothing)
 
     const std::vector<Row> rows {
         { "letters", "abc", false }, { "empty", "", false }, { "overflow", "1e999", false }, { "nan", "nan", false },
-        { "infinity", "inf", false }, { "trailing junk", "12abc", false }, { "zero period", "0", false },
+        { "infinity", "inf", false }, { "trailing junk", "12abc", false },
         { "range without width", "3", true },
     };
 
@@ -141,6 +142,70 @@ TEST (ControlEditor, TextThatIsNoFiniteNumberWritesNothing)
         EXPECT_FLOAT_EQ (rate.value(), 2.0f);
         EXPECT_FLOAT_EQ (flat.value(), 0.5f);
     }
+}
+
+TEST (ControlEditor, ReadsTypedUnitsAndSaysWhatItExpectedWhenItRefuses)
+{
+    const CobaltDriftParameterList list;
+    std::map<std::string, std::unique_ptr<juce::RangedAudioParameter>> hosts;
+    for (auto* parameter : list.inOrder)
+        hosts[parameter->id] = HostParameters::createHostParameter (*parameter);
+
+    ControlEditorOverlay overlay;
+    overlay.setSize (720, 298);
+    auto& row = *overlay.rows[0];
+
+    const auto open = [&] (const std::string& id) {
+        Parameter* parameter = nullptr;
+        for (auto* p : list.inOrder)
+            if (p->id == id)
+                parameter = p;
+        overlay.setEntries ({ { hosts[id].get(), ControlEditorEntry (juce::String (id), parameter) } });
+        overlay.setVisible (true);
+    };
+
+    struct Row
+    {
+        const char* id;
+        const char* text;
+        float value;
+    };
+    // Every unit beside the field may be typed with the number; a number out of range is clamped.
+    for (const auto& typed : { Row { "Attack", "20ms", 20.0f }, Row { "Attack", "1.0 s", 1000.0f }, Row { "OutputGain", "-3dB", -3.0f },
+                               Row { "Cutoff", "1.5k", 1500.0f }, Row { "EffectDryWet", "25%", 25.0f },
+                               Row { "Cutoff", "1500Hz", 1500.0f }, Row { "Lfo1FreeRate", "250ms", 4.0f },
+                               Row { "Lfo1FreeRate", "0", 40.0f }, Row { "OutputGain", "12", 6.0f },
+                               Row { "Ratio", "1:3", 5.0f }, Row { "Ratio", "3", 3.0f }, Row { "Ratio", "99", 14.0f },
+                               Row { "Lfo1SyncRate", "1/8 T", 16.0f }, Row { "SequencerStepsPerBeat", "1/8t", 6.0f } })
+    {
+        SCOPED_TRACE (std::string (typed.id) + " \"" + typed.text + "\"");
+        open (typed.id);
+        row.valueEditor.setText (typed.text, true);
+        row.valueEditor.onReturnKey();
+        EXPECT_FALSE (overlay.isVisible());
+        // Within a step of the host's grid (a thousandth of the control's travel) where it has one.
+        EXPECT_NEAR (HostParameters::getPlainValue (*hosts[typed.id]), typed.value, std::abs (typed.value) * 0.01f);
+    }
+
+    // Garbage keeps the editor open with its red frame and says, under the row, what it expected.
+    HostParameters::setPlainValueNotifyingHost (*hosts["Attack"], 20.0f);
+    open ("Attack");
+    EXPECT_FALSE (overlay.reasonLabel.isVisible());
+    for (const char* garbage : { "abc", "", "1e999", "NaN", "-", "--5", "20 dB" })
+    {
+        SCOPED_TRACE (garbage);
+        editortest::setText (row.valueEditor, garbage);
+        row.valueEditor.onReturnKey();
+        EXPECT_TRUE (overlay.isVisible());
+        EXPECT_TRUE (row.isShowingRejected());
+        EXPECT_TRUE (overlay.reasonLabel.isVisible());
+        EXPECT_EQ (overlay.reasonLabel.getText(), "Expected a time, e.g. 5ms");
+        EXPECT_GE (overlay.reasonLabel.getY(), row.getBottom()) << "the reason stands under the row";
+        EXPECT_FLOAT_EQ (HostParameters::getPlainValue (*hosts["Attack"]), 20.0f);
+    }
+
+    editortest::type (row.valueEditor, "2");
+    EXPECT_FALSE (overlay.reasonLabel.isVisible()) << "the next edit clears the reason with the red frame";
 }
 
 TEST (ControlEditor, LayoutForNoneOneTwoAndMoreEntries)

@@ -253,7 +253,9 @@ TEST_F (Legibility, ControlEditorShowsAndTakesChoiceTexts)
     const Typed typed[] = { { I::Lfo1SyncMode, "free", 0.0f },  { I::Lfo1SyncMode, " Beat ", 1.0f },
                             { I::Lfo1SyncMode, "0", 0.0f },     { I::Lfo2Destination1, "amount", 1.0f },
                             { I::Lfo2Destination1, "lfo 1 rate", (float) lfo1Rate },
-                            { I::Lfo2Destination1, "Lfo1FreeRate", (float) lfo1Rate }, { I::Lfo2Destination1, "0", 0.0f } };
+                            { I::Lfo2Destination1, "Lfo1FreeRate", (float) lfo1Rate }, { I::Lfo2Destination1, "0", 0.0f },
+                            // A position out of the list is clamped into it, as the host's field does.
+                            { I::Lfo2Destination1, "-1", 0.0f }, { I::Lfo1SyncMode, "99", 1.0f } };
     for (const auto& row : typed)
     {
         SCOPED_TRACE (row.text);
@@ -265,7 +267,7 @@ TEST_F (Legibility, ControlEditorShowsAndTakesChoiceTexts)
         EXPECT_FLOAT_EQ (plain (row.index), row.stored);
     }
 
-    for (const auto* text : { "1.5", "99", "-1", "LFO 9 RATE" })
+    for (const auto* text : { "LFO 9 RATE", "1:3", "--1" })
     {
         SCOPED_TRACE (text);
         setPlain (I::Lfo2Destination1, 2.0f);
