@@ -5,6 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+// The reason stands on the content's own colour, as if the content went on under the row.
+const juce::Colour reasonBackground = juce::Colour (0xff00b8f8).darker (2.0f);
+} // namespace
+
 ControlEditorOverlay::ControlEditorOverlay (int rowCount)
 {
     backgroundOpacity = 0.95f;
@@ -21,7 +27,9 @@ ControlEditorOverlay::ControlEditorOverlay (int rowCount)
         rows.push_back (std::move (row));
     }
 
-    reasonLabel.setJustificationType (juce::Justification::centredTop);
+    reasonLabel.setJustificationType (juce::Justification::centred);
+    reasonLabel.setMinimumHorizontalScale (1.0f);
+    reasonLabel.setColour (juce::Label::backgroundColourId, reasonBackground);
     reasonLabel.setInterceptsMouseClicks (false, false);
     addChildComponent (reasonLabel);
 }
@@ -69,7 +77,9 @@ void ControlEditorOverlay::rejectionChanged (ControlEditorParameter& row, const 
 
     rejectedRow = &row;
     reasonLabel.setText (reason, juce::dontSendNotification);
-    reasonLabel.setColour (juce::Label::textColourId, row.valueEditor.findColour (juce::TextEditor::outlineColourId));
+    // The frame's red, lightened until small letters on the content's colour read at over 4.5 : 1.
+    reasonLabel.setColour (juce::Label::textColourId,
+                           row.valueEditor.findColour (juce::TextEditor::outlineColourId).interpolatedWith (juce::Colours::white, 0.4f));
     placeReason();
     reasonLabel.setVisible (true);
 }
@@ -79,11 +89,12 @@ void ControlEditorOverlay::placeReason()
     if (rejectedRow == nullptr)
         return;
 
-    // Two lines under the row, in the row's name size scaled down: long reasons wrap rather than shrink.
+    // Up to two lines under the row, on the content's colour so the page beneath does not show
+    // through the letters; a long reason wraps rather than shrinks.
     const auto row = rejectedRow->getBounds();
-    const auto lineHeight = std::max (1.0f, 0.09f * (float) row.getHeight());
+    const auto lineHeight = std::max (1.0f, 0.15f * (float) row.getHeight());
     reasonLabel.setFont (getLightFont().withHeight (lineHeight));
-    reasonLabel.setBounds (row.getX(), row.getBottom() + 4, row.getWidth(), (int) std::ceil (2.4f * lineHeight) + 4);
+    reasonLabel.setBounds (row.getX(), row.getBottom() + 2, row.getWidth(), (int) std::ceil (2.3f * lineHeight) + 6);
 }
 
 void ControlEditorOverlay::paint (juce::Graphics& g)

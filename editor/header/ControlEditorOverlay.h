@@ -21,7 +21,7 @@ public:
     void setEntries (std::vector<std::pair<juce::RangedAudioParameter*, ControlEditorEntry>> newEntries);
 
     void editFinished() override;
-    // Shows the reason under the row that refused a value, in the colour of its frame.
+    // Shows the reason under the row that refused a value, in a light tint of its frame's red.
     void rejectionChanged (ControlEditorParameter& row, const juce::String& reason) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
