@@ -269,7 +269,11 @@ std::optional<float> Parameter::valueFromText (const std::string& text) const
         case ParameterKind::logFrequency: value = inUnits (*typed, { { "", 1.0 }, { "hz", 1.0 }, { "k", 1000.0 }, { "khz", 1000.0 } }); break;
         case ParameterKind::decibels: value = inUnits (*typed, { { "", 1.0 }, { "db", 1.0 } }); break;
         case ParameterKind::semitones: value = inUnits (*typed, { { "", 1.0 }, { "st", 1.0 } }); break;
-        case ParameterKind::integer: value = inUnits (*typed, { { "", 1.0 } }).has_value() ? std::optional<double> (std::round (typed->number)) : std::nullopt; break;
+        case ParameterKind::integer:
+            value = inUnits (*typed, { { "", 1.0 } });
+            if (value)
+                value = std::round (*value);
+            break;
         default: value = inUnits (*typed, { { "", 1.0 } }); break;
     }
 

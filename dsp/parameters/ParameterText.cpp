@@ -4,10 +4,11 @@
 #include "dsp/maths/Sse2.h"
 #include "dsp/maths/VectorRoutines.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <climits>
 #include <cmath>
 
@@ -149,50 +150,47 @@ std::string squeezedText (std::string_view text)
 std::optional<NumberWithUnit> readNumberWithUnit (std::string_view text)
 {
     // Blanks may stand around the number and before the unit, not inside the number.
-    std::string squeezed (text);
-    std::transform (squeezed.begin(), squeezed.end(), squeezed.begin(), [] (char c) { return (char) std::tolower ((unsigned char) c); });
-    const auto firstCharacter = squeezed.find_first_not_of (" \t\r\n\f\v");
-    squeezed.erase (0, std::min (firstCharacter, squeezed.size()));
+    std::string lowered (text);
+    std::transform (lowered.begin(), lowered.end(), lowered.begin(), [] (char c) { return (char) std::tolower ((unsigned char) c); });
+    const auto firstCharacter = lowered.find_first_not_of (" \t\r\n\f\v");
+    lowered.erase (0, std::min (firstCharacter, lowered.size()));
     std::size_t at = 0;
     bool negative = false;
 
-    if (at < squeezed.size() && (squeezed[at] == '+' || squeezed[at] == '-'))
-        negative = squeezed[at++] == '-';
+    if (at < lowered.size() && (lowered[at] == '+' || lowered[at] == '-'))
+        negative = lowered[at++] == '-';
 
-    // Digits, a point and an exponent; from_chars reads them the same in every locale.
+    // Digits, a point and an exponent, and nothing else: no "nan", "inf" or hexadecimal.
     const auto start = at;
-    const auto digitAt = [&squeezed] (std::size_t i) { return i < squeezed.size() && std::isdigit ((unsigned char) squeezed[i]); };
+    const auto digitAt = [&lowered] (std::size_t i) { return i < lowered.size() && std::isdigit ((unsigned char) lowered[i]); };
     bool anyDigit = false;
     while (digitAt (at))
         ++at, anyDigit = true;
-    if (at < squeezed.size() && squeezed[at] == '.')
+    if (at < lowered.size() && lowered[at] == '.')
         for (++at; digitAt (at); ++at)
             anyDigit = true;
     if (! anyDigit)
         return std::nullopt;
 
     // An exponent only when digits follow, so "2e" stays a number with a unit it does not know.
-    if (at < squeezed.size() && squeezed[at] == 'e')
+    if (at < lowered.size() && lowered[at] == 'e')
     {
         auto exponent = at + 1;
-        if (exponent < squeezed.size() && (squeezed[exponent] == '+' || squeezed[exponent] == '-'))
+        if (exponent < lowered.size() && (lowered[exponent] == '+' || lowered[exponent] == '-'))
             ++exponent;
         if (digitAt (exponent))
             for (at = exponent; digitAt (at); ++at) {}
     }
 
-    double magnitude = 0.0;
-    const auto* first = squeezed.data() + start;
-    const auto* last = squeezed.data() + at;
-    // A lone point before the digits ("." then "5") is not read by every from_chars.
-    std::string digits (first, last);
-    if (! digits.empty() && digits[0] == '.')
-        digits.insert (digits.begin(), '0');
-    const auto [end, error] = std::from_chars (digits.data(), digits.data() + digits.size(), magnitude);
-    if (error != std::errc() || end != digits.data() + digits.size() || ! std::isfinite (magnitude))
+    // The framework's reader takes the same digits the same way in every locale (a host may set
+    // one whose decimal mark is a comma); a number that overflows comes back infinite.
+    const std::string digits (lowered.data() + start, lowered.data() + at);
+    auto reader = juce::CharPointer_ASCII (digits.c_str());
+    const auto magnitude = juce::CharacterFunctions::readDoubleValue (reader);
+    if (! std::isfinite (magnitude))
         return std::nullopt;
 
-    return NumberWithUnit { negative ? -magnitude : magnitude, squeezedText (std::string_view (squeezed).substr (at)) };
+    return NumberWithUnit { negative ? -magnitude : magnitude, squeezedText (std::string_view (lowered).substr (at)) };
 }
 
 namespace

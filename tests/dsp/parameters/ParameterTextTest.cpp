@@ -43,7 +43,7 @@ TEST (ParameterTextRule, EveryUnitSpellingReadsAsTheParametersOwnUnit)
         { "OutputGain", "-3 dB", -3.0f }, { "OutputGain", "-3dB", -3.0f }, { "OutputGain", "-6", -6.0f }, { "OutputGain", "-99", -12.0f },
         { "EffectDryWet", "25%", 25.0f }, { "EffectDryWet", "25 %", 25.0f }, { "EffectDryWet", "150", 100.0f },
         { "Stereo", "90\xc2\xb0", 90.0f }, { "Stereo", "-45 deg", -45.0f }, { "Stereo", "1e3", 180.0f },
-        { "Waveform", ".50", 0.5f },
+        { "Waveform", ".50", 0.5f }, { "Waveform", "1.", 1.0f }, { "Waveform", "5e-1", 0.5f },
         // Lists: an item's own text (any case, blanks), an equal ratio or note length, or a bare position.
         { "Ratio", "1:3", 5.0f }, { "Ratio", "2:6", 5.0f }, { "Ratio", "3", 3.0f }, { "Ratio", "99", 14.0f }, { "Ratio", "-2", 0.0f },
         { "Lfo1SyncRate", "1/4", 12.0f }, { "Lfo1SyncRate", "1/8 T", 16.0f }, { "Lfo1SyncRate", "1/4.", 9.0f },
