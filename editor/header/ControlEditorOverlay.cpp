@@ -92,7 +92,7 @@ void ControlEditorOverlay::placeReason()
     // Up to two lines under the row, on the content's colour so the page beneath does not show
     // through the letters; a long reason wraps rather than shrinks.
     const auto row = rejectedRow->getBounds();
-    const auto lineHeight = std::max (1.0f, 0.15f * (float) row.getHeight());
+    const auto lineHeight = std::max (1.0f, 0.18f * (float) row.getHeight());
     reasonLabel.setFont (getLightFont().withHeight (lineHeight));
     reasonLabel.setBounds (row.getX(), row.getBottom() + 2, row.getWidth(), (int) std::ceil (2.3f * lineHeight) + 6);
 }

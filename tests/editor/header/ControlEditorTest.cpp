@@ -206,6 +206,21 @@ TEST (ControlEditor, ReadsTypedUnitsAndSaysWhatItExpectedWhenItRefuses)
 
     editortest::type (row.valueEditor, "2");
     EXPECT_FALSE (overlay.reasonLabel.isVisible()) << "the next edit clears the reason with the red frame";
+
+    // With two rows the reason stands under the row that refused, a long one on two lines.
+    Parameter* attack = nullptr;
+    Parameter* cutoff = nullptr;
+    for (auto* p : list.inOrder)
+        (p->id == "Attack" ? attack : p->id == "Cutoff" ? cutoff : p) = p;
+    overlay.setEntries ({ { hosts["Attack"].get(), ControlEditorEntry ("ATTACK", attack) },
+                          { hosts["Cutoff"].get(), ControlEditorEntry ("CUTOFF", cutoff) } });
+    overlay.setVisible (true);
+    editortest::setText (overlay.rows[1]->valueEditor, "loud");
+    overlay.rows[1]->valueEditor.onReturnKey();
+    EXPECT_EQ (overlay.reasonLabel.getText(), "Expected a frequency, e.g. 6000Hz");
+    EXPECT_EQ (overlay.reasonLabel.getX(), overlay.rows[1]->getX());
+    EXPECT_GE (overlay.reasonLabel.getHeight(), 2 * (int) overlay.reasonLabel.getFont().getHeight());
+    gui::writeSnapshot (overlay, "control-editor-reason-two-rows");
 }
 
 TEST (ControlEditor, LayoutForNoneOneTwoAndMoreEntries)
