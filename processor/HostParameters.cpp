@@ -36,6 +36,7 @@ public:
 
     bool isDiscrete() const override { return true; }
 
+    // An item's own text ("1:3", "1/8T") or a position, by the kernel parameter's rule.
     float getValueForText (const juce::String& text) const override
     {
         const auto typed = parameter.valueFromText (text.toStdString());
@@ -46,6 +47,7 @@ private:
     const Parameter& parameter;
 };
 
+// A continuous parameter reads typed text by its kernel parameter's rule, units and all.
 class ContinuousParameter : public juce::AudioParameterFloat
 {
 public:
@@ -65,6 +67,7 @@ private:
     const Parameter& parameter;
 };
 
+// A switch reads "On", "Off", "yes", "no", "true", "false" or a number; anything else is refused.
 class OnOffParameter : public juce::AudioParameterBool
 {
 public:

@@ -208,7 +208,6 @@ void ControlEditorParameter::showRejected (bool shouldShow)
     if (shouldShow == rejectedShown)
         return;
 
-
     rejectedShown = shouldShow;
     valueEditor.setColour (juce::TextEditor::outlineColourId, shouldShow ? rejected : juce::Colours::white);
     valueEditor.setColour (juce::TextEditor::focusedOutlineColourId, shouldShow ? rejected : accent);
