@@ -31,7 +31,7 @@ std::string ratioText (std::int32_t position);
 // "1/32", "1/64" for the 11 step-length positions; "" outside 0..10.
 std::string stepsPerBeatText (std::int32_t position);
 
-// Reading typed values back: the pieces every parameter's text rule is made of. A musician
+// Reading typed values back: what every parameter's text rule is made of. A musician
 // types in any case, with or without blanks around the unit; only plain decimal numbers count
 // (no "nan", "inf" or hexadecimal) and a number that overflows a double names no value.
 
