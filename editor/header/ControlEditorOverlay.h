@@ -3,6 +3,7 @@
 #include "editor/header/ControlEditorParameter.h"
 #include "editor/common/Overlay.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,9 @@ public:
     void setEntries (std::vector<std::pair<juce::RangedAudioParameter*, ControlEditorEntry>> newEntries);
 
     void editFinished() override;
+    // A right-click beside the content goes to onRightClickBeside (when set); any other click
+    // beside it closes the overlay, as on every overlay.
+    void mouseDown (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
 
@@ -30,6 +34,8 @@ public:
     // out. Below 1 the content keeps the size it has at the design size (as far as the overlay
     // holds it): smaller, its texts would no longer be legible.
     float editorScale = 1.0f;
+    // Takes a right-click beside the content: the editor hands it to the control there.
+    std::function<void (const juce::MouseEvent&)> onRightClickBeside;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControlEditorOverlay)
