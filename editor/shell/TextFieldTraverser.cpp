@@ -9,10 +9,27 @@ std::vector<juce::Component*> TextFieldTraverser::getAllComponents (juce::Compon
     if (parentComponent == nullptr)
         return {};
 
+    // A field under an open dialog (the browser's search field under the save-as dialog) is
+    // visible to the framework but not to the musician: it is left out as well.
+    const auto uncoveredField = [this] (juce::Component* c)
+    {
+        if (dynamic_cast<juce::TextEditor*> (c) == nullptr)
+            return false;
+        if (c != &root && ! root.isParentOf (c))
+            return true;
+        // What a click at the field's centre would reach, among the root's children front to back.
+        const auto centre = root.getLocalPoint (c, c->getLocalBounds().getCentre());
+        juce::Component* top = nullptr;
+        for (int i = root.getNumChildComponents(); --i >= 0 && top == nullptr;)
+        {
+            auto* child = root.getChildComponent (i);
+            top = child->getComponentAt (child->getLocalPoint (&root, centre));
+        }
+        return top == c || c->isParentOf (top);
+    };
+
     auto all = keyboardFocusable.getAllComponents (parentComponent);
-    all.erase (std::remove_if (all.begin(), all.end(),
-                               [] (juce::Component* c) { return dynamic_cast<juce::TextEditor*> (c) == nullptr; }),
-               all.end());
+    all.erase (std::remove_if (all.begin(), all.end(), [&] (juce::Component* c) { return ! uncoveredField (c); }), all.end());
     return all;
 }
 

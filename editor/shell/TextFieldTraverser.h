@@ -5,9 +5,9 @@
 #include <vector>
 
 // Keyboard traversal inside the editor, offered only where it shows: Tab and Shift+Tab move
-// between the text fields, which draw their focus (frame and caret); buttons, lists and
-// menus, which draw none, are left out, so Tab never leaves the keys somewhere unseen for a
-// Return to press. Also picks a text field for a panel that is given the keys without wanting
+// between the text fields in sight, which draw their focus (frame and caret); buttons, lists
+// and menus, which draw none, and fields covered by a dialog are left out, so Tab never leaves
+// the keys somewhere unseen for a Return to press. Also picks a text field for a panel that is given the keys without wanting
 // them itself. Message thread.
 class TextFieldTraverser : public juce::ComponentTraverser
 {

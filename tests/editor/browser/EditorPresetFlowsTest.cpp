@@ -687,3 +687,24 @@ TEST_F (EditorPresetFlows, AHostStateRestoreClosesTheControlEditor)
     editor->timerCallback();
     EXPECT_FALSE (editor->controlEditorOverlay->isVisible());
 }
+
+// Tab visits only the text fields a musician can see (which draw their focus): the browser's
+// search field, then, with the save-as dialog over it, the dialog's name field alone; never a
+// header button.
+TEST_F (EditorPresetFlows, TabVisitsOnlyTheTextFieldsInSight)
+{
+    const auto fields = [this]
+    {
+        auto traverser = editor->createKeyboardFocusTraverser();
+        return traverser->getAllComponents (editor.get());
+    };
+    EXPECT_TRUE (fields().empty());
+
+    editor->header->togglePresetBrowser();
+    EXPECT_EQ (fields(), std::vector<juce::Component*> { &browser->searchEditor });
+
+    browser->showSaveAsDialog();
+    EXPECT_EQ (fields(), std::vector<juce::Component*> { &browser->saveAsDialog.nameEditor });
+    auto traverser = editor->createKeyboardFocusTraverser();
+    EXPECT_EQ (traverser->getNextComponent (&browser->saveAsDialog.nameEditor), nullptr);
+}
