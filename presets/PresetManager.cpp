@@ -7,6 +7,7 @@
 #include "presets/PresetNameCase.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <utility>
 
@@ -219,12 +220,39 @@ bool PresetManager::loadPreset (Preset* preset)
         return false;
 
     delegate->applyPresetState (data.state.createCopy());
+    loadedValues = delegate->copyState();
     modified = false;
     nameChanged = true;
     presetLoaded (preset, data);
 
     const juce::ScopedLock sl (lock);
     loadedPreset = selectedPreset = preset;
+    return true;
+}
+
+bool PresetManager::clearModifiedIfUnchanged()
+{
+    if (! modified.load() || ! loadedValues.isValid() || delegate == nullptr)
+        return false;
+
+    static const juce::Identifier idProperty ("id"), valueProperty ("value");
+    const auto current = delegate->copyState();
+
+    for (const auto& expected : loadedValues)
+    {
+        const auto now = current.getChildWithProperty (idProperty, expected.getProperty (idProperty));
+        if (! now.isValid())
+            return false;
+
+        // The values come back through the undo history as they were stored; a float's last
+        // digit may still differ after the trip through the host parameter.
+        const auto a = (double) expected.getProperty (valueProperty), b = (double) now.getProperty (valueProperty);
+        if (std::abs (a - b) > 1.0e-6 * std::max ({ 1.0, std::abs (a), std::abs (b) }))
+            return false;
+    }
+
+    modified = false;
+    nameChanged = true;
     return true;
 }
 
@@ -253,6 +281,7 @@ bool PresetManager::loadPresetByName (const juce::String& name, bool load)
             if (! load)
             {
                 loadedPreset = selectedPreset = nullptr;
+                loadedValues = {};
                 nameChanged = true;
             }
 
@@ -394,10 +423,12 @@ bool PresetManager::savePreset (const juce::String& name, const std::vector<juce
         return false;
 
     std::vector<juce::String> savedCategories;
+    juce::ValueTree written;
 
     try
     {
-        const auto document = parser->writePreset (delegate->copyState(), delegate->getParameterList(), categories);
+        written = delegate->copyState();
+        const auto document = parser->writePreset (written, delegate->getParameterList(), categories);
 
         if (document == nullptr)
             return false;
@@ -428,6 +459,7 @@ bool PresetManager::savePreset (const juce::String& name, const std::vector<juce
         saved->categories = std::move (savedCategories);
         saved->categoriesKnown = true;
         loadedPreset = selectedPreset = saved;
+        loadedValues = written;
         modified = false;
         nameChanged = true;
     }
@@ -468,6 +500,7 @@ bool PresetManager::deletePreset (Preset* preset)
     {
         const juce::ScopedLock sl (lock);
         loadedPreset = selectedPreset = nullptr;
+        loadedValues = {};
         nameChanged = true;
     }
 

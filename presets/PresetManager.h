@@ -101,6 +101,10 @@ public:
     void setSelectedCategories (std::vector<juce::String> categories);
     void setSearchText (const juce::String& text);
 
+    // Clears modified (and has the header show the name again) when every parameter the loaded
+    // preset sets is back at its value, as after undoing every change since the load; true when
+    // it did. Message thread.
+    bool clearModifiedIfUnchanged();
     // The loaded preset's name, or empty when none. Any thread.
     juce::String getLoadedPresetName() const;
     // A copy of a listed preset's categories; a file the scan has not read yet is read now.
@@ -131,6 +135,9 @@ public:
     std::vector<juce::String> selectedCategories; // category filter (lower-case names)
     juce::String searchText;                     // name filter
     Preset* loadedPreset = nullptr;              // the preset whose values were last applied
+    // The parameter state as the loaded preset sets it (kept at a load and a save, and by the
+    // processor for a restored state that was not modified); invalid when it is not known.
+    juce::ValueTree loadedValues;
     Preset* selectedPreset = nullptr;            // the preset last asked for
     PresetDirectory* selectedDirectory = nullptr; // directory filter; null stands for ALL
     std::unique_ptr<PresetParser> parser;        // reader and writer of preset documents

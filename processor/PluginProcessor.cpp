@@ -420,6 +420,9 @@ void PluginProcessor::readState (const void* data, int sizeInBytes)
     presetManager->restoredPresetName = element->getStringAttribute (StateTree::presetNameAttribute);
     presetManager->modified = element->getBoolAttribute (StateTree::modifiedAttribute);
     presetManager->loadPresetByName (presetManager->restoredPresetName, false);
+    // An unmodified state holds the named preset's values: an undo can come back to them.
+    presetManager->loadedValues = presetManager->modified.load() || presetManager->getLoadedPresetName().isEmpty() ? juce::ValueTree()
+                                                                                                                    : copyPresetState();
 }
 
 bool PluginProcessor::replaceParameterState (const juce::XmlElement& element)

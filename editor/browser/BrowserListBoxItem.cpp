@@ -72,7 +72,6 @@ void BrowserItemButton::paintButton (juce::Graphics& g, bool, bool)
 BrowserListBoxItem::BrowserListBoxItem (BrowserListBoxItemDelegate* itemDelegate, const juce::CriticalSection* lock)
     : delegate (itemDelegate), presetLock (lock)
 {
-    setInterceptsMouseClicks (false, true);
     addAndMakeVisible (button);
     button.setClickingTogglesState (true);
     // A click on the row leaves the keyboard focus to the list, so Return never flips a star.
@@ -117,6 +116,35 @@ void BrowserListBoxItem::setItem (PresetObject* newItem)
     }
 
     repaint();
+}
+
+void BrowserListBoxItem::passToRow (const juce::MouseEvent& event, void (juce::Component::*handler) (const juce::MouseEvent&))
+{
+    if (event.mods.isRightButtonDown())
+        return;
+
+    if (auto* row = getParentComponent())
+        (row->*handler) (event.getEventRelativeTo (row));
+}
+
+void BrowserListBoxItem::mouseDown (const juce::MouseEvent& event)
+{
+    passToRow (event, &juce::Component::mouseDown);
+}
+
+void BrowserListBoxItem::mouseDrag (const juce::MouseEvent& event)
+{
+    passToRow (event, &juce::Component::mouseDrag);
+}
+
+void BrowserListBoxItem::mouseUp (const juce::MouseEvent& event)
+{
+    passToRow (event, &juce::Component::mouseUp);
+}
+
+void BrowserListBoxItem::mouseDoubleClick (const juce::MouseEvent& event)
+{
+    passToRow (event, &juce::Component::mouseDoubleClick);
 }
 
 void BrowserListBoxItem::setRowColour (juce::Colour colour)

@@ -30,8 +30,9 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrowserItemButton)
 };
 
-// One row of a browser list: the icon button and the item's name. Clicks on the name pass
-// through to the list box (they select the row); clicks on a preset's star go to the button.
+// One row of a browser list: the icon button and the item's name. Left-button clicks on the
+// name go on to the list box (they select the row); the right button selects nothing, as it
+// presses no button. Clicks on a preset's star go to the button.
 class BrowserListBoxItem : public juce::Component
 {
 public:
@@ -48,6 +49,10 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    void mouseDoubleClick (const juce::MouseEvent& event) override;
 
     // The row shows a user preset (marked with the user picture at its end).
     bool isUserPreset() const;
@@ -62,6 +67,8 @@ public:
 
 private:
     void starClicked();
+    // Hands a click to the list's row around this one, unless it is the right button's.
+    void passToRow (const juce::MouseEvent& event, void (juce::Component::*handler) (const juce::MouseEvent&));
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrowserListBoxItem)
 };

@@ -9,6 +9,8 @@ namespace
 {
 // The reason stands on the content's own colour, as if the content went on under the row.
 const juce::Colour reasonBackground = juce::Colour (0xff00b8f8).darker (2.0f);
+// How much of the page beside the editor is covered by the editor's background colour.
+constexpr float pageDimming = 0.6f;
 } // namespace
 
 ControlEditorOverlay::ControlEditorOverlay (int rowCount)
@@ -97,8 +99,26 @@ void ControlEditorOverlay::placeReason()
     reasonLabel.setBounds (row.getX(), row.getBottom() + 2, row.getWidth(), (int) std::ceil (2.3f * lineHeight) + 6);
 }
 
+void ControlEditorOverlay::mouseDown (const juce::MouseEvent& event)
+{
+    if (event.mods.isRightButtonDown() && ! contentBounds.contains (event.getPosition()) && onRightClickBeside != nullptr)
+    {
+        onRightClickBeside (event);
+        return;
+    }
+
+    Overlay::mouseDown (event);
+}
+
 void ControlEditorOverlay::paint (juce::Graphics& g)
 {
+    // The page beside the content is dimmed: a click there only closes the editor.
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.excludeClipRegion (contentBounds);
+        g.fillAll (juce::Colour (0xff1d1d1d).withAlpha (pageDimming));
+    }
+
     g.setColour (juce::Colour (0xff00b8f8).darker (2.0f));
     g.fillRoundedRectangle (contentBounds.toFloat(), (float) contentBounds.getHeight() * 0.015f);
 }

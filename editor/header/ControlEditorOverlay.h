@@ -3,6 +3,7 @@
 #include "editor/header/ControlEditorParameter.h"
 #include "editor/common/Overlay.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,9 @@ public:
     void editFinished() override;
     // Shows the reason under the row that refused a value, in a light tint of its frame's red.
     void rejectionChanged (ControlEditorParameter& row, const juce::String& reason) override;
+    // A right-click beside the content goes to onRightClickBeside (when set); any other click
+    // beside it closes the overlay, as on every overlay.
+    void mouseDown (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
 
@@ -34,6 +38,8 @@ public:
     float editorScale = 1.0f;
     // Why the last value typed was refused, under its row; hidden while nothing is refused.
     juce::Label reasonLabel;
+    // Takes a right-click beside the content: the editor hands it to the control there.
+    std::function<void (const juce::MouseEvent&)> onRightClickBeside;
 
 private:
     void placeReason();

@@ -95,6 +95,15 @@ PluginHeader::PluginHeader (const juce::XmlElement* logoSvg, juce::Image logoIma
     presetNameButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff808080));
     presetNameButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff1d1d1d));
 
+    // A clicked button keeps no keys, so a Return afterwards does not press it again: they stay
+    // with the editor. None draws a focus ring, so none is offered to Tab either.
+    for (juce::Component* button : { static_cast<juce::Component*> (&logoImageButton), static_cast<juce::Component*> (&logoButton),
+                                     static_cast<juce::Component*> (&makerButton), static_cast<juce::Component*> (&versionButton),
+                                     static_cast<juce::Component*> (&randomButton), static_cast<juce::Component*> (&undoButton),
+                                     static_cast<juce::Component*> (&redoButton), static_cast<juce::Component*> (&presetNameButton),
+                                     static_cast<juce::Component*> (&previousButton), static_cast<juce::Component*> (&nextButton) })
+        button->setWantsKeyboardFocus (false);
+
     previousButton.onClick = [this] { selectPreviousPreset(); };
     nextButton.onClick = [this] { selectNextPreset(); };
     presetNameButton.onClick = [this] { togglePresetBrowser(); };

@@ -3,6 +3,7 @@
 #include "dsp/parameters/ModulationRouting.h"
 #include "editor/shell/Page.h"
 #include "editor/shell/Section.h"
+#include "editor/shell/TextFieldTraverser.h"
 #include "processor/PluginProcessor.h"
 #include "ui/containers/DropdownListContainer.h"
 #include "ui/lookandfeel/LayoutMetrics.h"
@@ -57,11 +58,14 @@ Editor::Editor (PluginProcessor& processorToUse, std::unique_ptr<PluginDesign> d
     // Owned by the component from here on.
     setCachedComponentImage (new OwnScalePainter (*this));
     addMouseListener (&rightButtonGuard, true);
+    addMouseListener (&clickWatcher, true);
     // The keys an overlay gives back when it closes come here, where Return and Space press
     // nothing; unused keys go on to the host.
     setWantsKeyboardFocus (true);
+    setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
 
     controlEditorOverlay = std::make_unique<ControlEditorOverlay> (2);
+    controlEditorOverlay->onRightClickBeside = [this] (const juce::MouseEvent& event) { rightClickBesideControlEditor (event); };
     pageSelector = std::make_unique<PageSelector> (this);
 
     pluginProcessor.kernel->editorOpen = true;
@@ -136,6 +140,8 @@ Editor::Editor (PluginProcessor& processorToUse, std::unique_ptr<PluginDesign> d
 
     applySize();
     addResizeGrip();
+    addChildComponent (clickShield);
+    pluginProcessor.parameterState.state.addListener (this);
 
     refreshPresetList();
     constructed = true;
@@ -143,6 +149,8 @@ Editor::Editor (PluginProcessor& processorToUse, std::unique_ptr<PluginDesign> d
 
 Editor::~Editor()
 {
+    pluginProcessor.parameterState.state.removeListener (this);
+    removeMouseListener (&clickWatcher);
     removeMouseListener (&rightButtonGuard);
     stopTimer();
     pluginProcessor.kernel->editorOpen = false;
@@ -465,6 +473,7 @@ void Editor::resized()
         header->overlaysManager->aboutOverlay->setBounds (overlayArea);
     }
 
+    clickShield.setBounds (getLocalBounds());
     keepCornerClear();
 
     if (constructed)
@@ -493,4 +502,14 @@ void Editor::showPage (int page)
 
     for (size_t i = 0; i < pages.size(); ++i)
         pages[i]->setVisible ((int) i == page);
+}
+
+std::unique_ptr<juce::ComponentTraverser> Editor::createKeyboardFocusTraverser()
+{
+    return std::make_unique<TextFieldTraverser> (*this);
+}
+
+void Editor::valueTreeRedirected (juce::ValueTree&)
+{
+    stateReplaced = true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/shell/ClickShield.h"
 #include "editor/shell/ContainerBuilder.h"
 #include "editor/header/ControlEditorOverlay.h"
 #include "editor/shell/DesignRecords.h"
@@ -12,6 +13,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -35,7 +37,8 @@ class Editor : public juce::AudioProcessorEditor,
                public PluginHeaderDelegate,
                public UIContainerDelegate,
                public PageSelectorDelegate,
-               public juce::Timer
+               public juce::Timer,
+               private juce::ValueTree::Listener
 {
 public:
     // Takes the design and the builder; the builder is gone when the constructor returns.
@@ -51,6 +54,8 @@ public:
     void parameterChanged (const juce::String& parameterId, float newValue) override;
     // Message thread, at the design's refresh rate.
     void timerCallback() override;
+    // Tab moves between the text fields only (see TextFieldTraverser).
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
     // PluginHeaderDelegate
     void selectDirectory (PresetDirectory* directory) override;
@@ -72,6 +77,12 @@ public:
     // PageSelectorDelegate: shows the page at that position; a position outside the pages
     // changes nothing.
     void pageSelected (int page) override;
+
+    // Hides the control editor: what it shows belongs to values that are being replaced.
+    void closeControlEditor();
+    // A right-click beside the open control editor, at a point of the editor: it goes to the
+    // control there, as it would have with the control editor closed.
+    void rightClickBesideControlEditor (const juce::MouseEvent& event);
 
     // The header's and the browser's lists from the library's filter, and the browser's
     // selection from the library's selected preset.
@@ -144,8 +155,16 @@ private:
     // By kernel parameter index.
     std::vector<RuleInputs> ruleInputs;
     std::vector<juce::String> listenedIds;
+    // Any thread: the parameter state was replaced whole (a preset, a host's saved state).
+    void valueTreeRedirected (juce::ValueTree&) override;
+
     // Hears the mouse events of every component inside the editor.
     RightButtonGuard rightButtonGuard;
+    // Over every other child; takes the rest of a click that closed what it landed on.
+    ClickShield clickShield;
+    ClickShield::Watcher clickWatcher { clickShield };
+    // Set by valueTreeRedirected, taken by the timer.
+    std::atomic<bool> stateReplaced { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };

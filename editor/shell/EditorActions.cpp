@@ -27,10 +27,18 @@ void Editor::selectDirectory (PresetDirectory* directory)
     refreshPresetList();
 }
 
+void Editor::closeControlEditor()
+{
+    controlEditorOverlay->setVisible (false);
+}
+
 void Editor::loadPreset (Preset* preset)
 {
     if (presetManager->loadPreset (preset))
     {
+        // A value typed for the preset that was loaded must not land on this one.
+        closeControlEditor();
+
         if (auto* selected = selectedPreset())
             header->presetBrowser->selectPreset (selected);
 
@@ -112,19 +120,28 @@ void Editor::favouriteToggled (Preset*)
 
 void Editor::randomise()
 {
+    closeControlEditor();
     pluginProcessor.randomizeParameters();
 }
 
 void Editor::undo()
 {
-    if (pluginProcessor.undoManager.canUndo())
-        pluginProcessor.undoManager.undo();
+    if (! pluginProcessor.undoManager.canUndo())
+        return;
+
+    closeControlEditor();
+    pluginProcessor.undoManager.undo();
+    presetManager->clearModifiedIfUnchanged();
 }
 
 void Editor::redo()
 {
-    if (pluginProcessor.undoManager.canRedo())
-        pluginProcessor.undoManager.redo();
+    if (! pluginProcessor.undoManager.canRedo())
+        return;
+
+    closeControlEditor();
+    pluginProcessor.undoManager.redo();
+    presetManager->clearModifiedIfUnchanged();
 }
 
 void Editor::presetBrowserClosed()
@@ -156,6 +173,22 @@ void Editor::showControlEditor (std::vector<ControlEditorEntry> entries)
     controlEditorOverlay->resized();
     controlEditorOverlay->setVisible (true);
     controlEditorOverlay->toFront (true);
+}
+
+void Editor::rightClickBesideControlEditor (const juce::MouseEvent& event)
+{
+    closeControlEditor();
+
+    // The deepest component there, then the control that holds it: the control reads the click
+    // as it reads a right-click on any of its parts (its own or a part's position).
+    const auto position = event.getEventRelativeTo (this).getPosition();
+    auto* target = getComponentAt (position);
+    for (auto* c = target; c != nullptr && c != this; c = c->getParentComponent())
+        if (auto* container = dynamic_cast<UIContainer*> (c))
+        {
+            container->mouseDown (event.getEventRelativeTo (target));
+            return;
+        }
 }
 
 void Editor::pageSelected (int page)

@@ -42,6 +42,9 @@ void Editor::addResizeGrip()
     setResizable (isResizable(), false);
     resizeGrip = std::make_unique<ResizeGrip> (this, getConstrainer());
     resizeGrip->setAlwaysOnTop (true);
+    // A drag of the grip is a resize, as a host's is: the keys stay in the field being typed into
+    // rather than going to the editor the grip belongs to.
+    resizeGrip->setMouseClickGrabsKeyboardFocus (false);
     addAndMakeVisible (*resizeGrip);
     keepCornerClear();
 }

@@ -69,6 +69,10 @@ void Editor::timerCallback()
     if (presetManager->listChanged.exchange (false))
         refreshPresetList();
 
+    // A state the host restored (or any other whole replacement) makes the control editor's value stale.
+    if (stateReplaced.exchange (false))
+        closeControlEditor();
+
     // Favourite marks given up (the star went back) are told where the stars are, once no
     // question is open there.
     if (auto* browser = header->presetBrowser; browser->isVisible() && ! browser->hasOpenDialog())

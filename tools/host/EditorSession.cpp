@@ -99,6 +99,29 @@ bool EditorSession::click (float fx, float fy, bool right)
     return ok;
 }
 
+bool EditorSession::doubleClick (float fx, float fy)
+{
+    const auto area = editorBounds();
+    if (area.isEmpty())
+        return false;
+    const auto ok = display.doubleClick (area.getX() + juce::roundToInt (fx * (float) area.getWidth()),
+                                         area.getY() + juce::roundToInt (fy * (float) area.getHeight()));
+    pump (300);
+    return ok;
+}
+
+bool EditorSession::dragGrip (int dx, int dy)
+{
+    const auto area = editorBounds();
+    if (area.isEmpty())
+        return false;
+    // A few pixels inside the corner: on the grip at every size the editor takes.
+    const auto x = area.getRight() - 4, y = area.getBottom() - 4;
+    const auto ok = display.drag (x, y, x + dx, y + dy);
+    pump (300);
+    return ok;
+}
+
 bool EditorSession::drag (float fx0, float fy0, float fx1, float fy1)
 {
     const auto area = editorBounds();

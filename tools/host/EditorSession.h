@@ -35,8 +35,12 @@ public:
     // A click at (fx, fy) in fractions of the editor's width and height;
     // right = the secondary button. False when the pointer cannot be moved.
     bool click (float fx, float fy, bool right);
+    // A double-click with the left button at (fx, fy), fractions of the editor.
+    bool doubleClick (float fx, float fy);
     // Drags with the left button from one point to another (fractions of the editor).
     bool drag (float fx0, float fy0, float fx1, float fy1);
+    // Drags the editor's own resize grip (its bottom-right corner) by dx, dy pixels.
+    bool dragGrip (int dx, int dy);
     // Presses a key (an X key name) as the keyboard does.
     bool key (const juce::String& name);
     // Writes what the screen shows over the editor (clipped to the screen)

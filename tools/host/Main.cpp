@@ -58,7 +58,10 @@ constexpr const char* usage =
     "         --about              clicks the name and version (shows or hides the about panel)\n"
     "         --click X,Y          left click at fractions of the editor's width and height\n"
     "         --right-click X,Y    right click there\n"
+    "         --double-click X,Y   left double-click there\n"
     "         --drag X0,Y0,X1,Y1   left-button drag (fractions of the editor; may leave it)\n"
+    "         --drag-grip DX,DY    drags the editor's resize grip (its bottom-right corner)\n"
+    "                              by DX, DY pixels; prints the new size\n"
     "         --key NAME           presses a key by its X name (Return, Escape, x)\n"
     "         --wait MS            lets the window run for MS milliseconds\n"
     "         --wait-for FILE      lets the window run until FILE exists (at most a minute)\n"
@@ -411,7 +414,7 @@ int runEditor (const juce::StringArray& args)
 
     // Steps keep their order, so they are read here rather than by parseArguments.
     const juce::StringArray flags { "--browser", "--about", "--reopen" };
-    const juce::StringArray valued { "--set", "--get", "--size", "--page", "--click", "--right-click", "--drag", "--key", "--wait", "--wait-for", "--shot", "--cycles" };
+    const juce::StringArray valued { "--set", "--get", "--size", "--page", "--click", "--right-click", "--double-click", "--drag", "--drag-grip", "--key", "--wait", "--wait-for", "--shot", "--cycles" };
     std::vector<std::pair<juce::String, juce::String>> steps;
     for (int i = 3; i < args.size(); ++i)
     {
@@ -501,6 +504,17 @@ int runEditor (const juce::StringArray& args)
         {
             const auto at = parseFractions (value, 2, 0.0, 1.0, step);
             clicked = session.click (at[0], at[1], step == "--right-click");
+        }
+        else if (step == "--double-click")
+        {
+            const auto at = parseFractions (value, 2, 0.0, 1.0, step);
+            clicked = session.doubleClick (at[0], at[1]);
+        }
+        else if (step == "--drag-grip")
+        {
+            const auto by = parseFractions (value, 2, -10000.0, 10000.0, step);
+            clicked = session.dragGrip (juce::roundToInt (by[0]), juce::roundToInt (by[1]));
+            std::cout << "size: " << sizeText (session.editorBounds()) << "\n";
         }
         else if (step == "--drag")
         {

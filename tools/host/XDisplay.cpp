@@ -85,6 +85,26 @@ bool XDisplay::click (int x, int y, int button)
     return true;
 }
 
+bool XDisplay::doubleClick (int x, int y)
+{
+    if (connection == nullptr || ! connection->hasXTest)
+        return false;
+    auto* d = connection->display;
+    XTestFakeMotionEvent (d, -1, x, y, CurrentTime);
+    XSync (d, False);
+    settle();
+    for (int i = 0; i < 2; ++i)
+    {
+        XTestFakeButtonEvent (d, 1, True, CurrentTime);
+        XSync (d, False);
+        settle();
+        XTestFakeButtonEvent (d, 1, False, CurrentTime);
+        XSync (d, False);
+        settle();
+    }
+    return true;
+}
+
 bool XDisplay::key (const std::string& name)
 {
     if (connection == nullptr || ! connection->hasXTest)

@@ -30,6 +30,8 @@ public:
     // Moves the pointer to (x, y) on the screen, then presses and releases
     // a button there (1 left, 3 right). False without the XTest extension.
     bool click (int x, int y, int button);
+    // Two left clicks at (x, y) in quick succession, well inside the double-click time.
+    bool doubleClick (int x, int y);
     // Presses the left button at (x0, y0), moves to (x1, y1) in a few steps,
     // releases it there.
     bool drag (int x0, int y0, int x1, int y1);

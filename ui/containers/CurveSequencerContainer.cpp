@@ -132,7 +132,15 @@ void CurveSequencerContainer::mouseDown (const juce::MouseEvent& event)
     const auto label = ParameterNames::readableName (chosen->id);
     std::vector<ControlEditorEntry> entries;
     entries.emplace_back (juce::String::fromUTF8 (label.c_str(), (int) label.size()), chosen);
+    // A curve kind is shown and typed by the name of its shape, not its number.
+    if (inFooter)
+        entries.back().choiceTexts = curveKindNames();
     delegate->showControlEditor (std::move (entries));
+}
+
+std::vector<juce::String> CurveSequencerContainer::curveKindNames()
+{
+    return { "FLAT", "LINE", "RISE", "FALL", "EASE" };
 }
 
 int CurveSequencerContainer::beatGroupSize (float perBeat) noexcept

@@ -45,6 +45,8 @@ public:
     // Colours the steps in groups of floor (stepsPerBeat) (or 4x, 16x that), alternating
     // between the accent colour and the accent colour x (1 / 1.3).
     void updateStepColours();
+    // The names of the curve kinds 0 to 4, as the control editor shows them.
+    static std::vector<juce::String> curveKindNames();
     // The group size updateStepColours uses for stepsPerBeat. Pure.
     static int beatGroupSize (float stepsPerBeat) noexcept;
     // The highlight's next level and state of one step for one tick.

@@ -3,6 +3,7 @@
 
 #include "tests/ui/GuiTestBench.h"
 #include "editor/browser/BrowserListBoxItem.h"
+#include "dsp/CobaltDriftParameterList.h"
 #include "editor/shell/Editor.h"
 #include "platform/UserFileLock.h"
 #include "presets/PresetTestSupport.h"
@@ -626,4 +627,84 @@ TEST_F (EditorPresetFlows, TheHeaderShowsOneStateWhenNoPresetIsLoaded)
             EXPECT_FLOAT_EQ (get ("Amount"), 61.0f) << "the values stay";
         }
     }
+}
+
+// Undoing every change since a preset was loaded (or saved) brings back its name without the
+// "*"; a redo, or an undo past a save to values the saved preset does not hold, shows it again.
+TEST_F (EditorPresetFlows, UndoBackToThePresetsValuesClearsTheModifiedMark)
+{
+    const auto change = [this] (const char* id, float value)
+    {
+        undoManager().beginNewTransaction();
+        set (id, value);
+        parameterState().copyState();
+        undoManager().beginNewTransaction();
+        editor->timerCallback();
+    };
+
+    saveAs ("Marked");
+    editor->timerCallback();
+    ASSERT_EQ (headerText(), "MARKED");
+
+    change ("Attack", 30.0f);
+    change ("Amount", 61.0f);
+    EXPECT_EQ (headerText(), "*MARKED");
+
+    editortest::click (editor->header->undoButton);
+    editor->timerCallback();
+    EXPECT_EQ (headerText(), "*MARKED") << "one change is still there";
+    editortest::click (editor->header->undoButton);
+    editor->timerCallback();
+    EXPECT_EQ (headerText(), "MARKED") << "every change is undone";
+
+    editortest::click (editor->header->redoButton);
+    editor->timerCallback();
+    EXPECT_EQ (headerText(), "*MARKED");
+
+    // Saved under another name with ATTACK at 30 ms: undoing that change leaves values the new
+    // preset does not hold.
+    saveAs ("Marked Again");
+    editor->timerCallback();
+    ASSERT_EQ (headerText(), "MARKED AGAIN");
+    editortest::click (editor->header->undoButton);
+    editor->timerCallback();
+    EXPECT_EQ (headerText(), "*MARKED AGAIN");
+}
+
+// A state the host restores replaces the values the control editor was opened on: it closes at
+// the next tick, so its value cannot land on the restored state.
+TEST_F (EditorPresetFlows, AHostStateRestoreClosesTheControlEditor)
+{
+    juce::MemoryBlock state;
+    processor().getStateInformation (state);
+
+    auto* attack = dynamic_cast<Parameter*> (processor().kernel->parameters->get (CobaltDriftIndex::Attack));
+    ASSERT_NE (attack, nullptr);
+    editor->showControlEditor ({ ControlEditorEntry ("ATTACK", attack) });
+    ASSERT_TRUE (editor->controlEditorOverlay->isVisible());
+
+    processor().setStateInformation (state.getData(), (int) state.getSize());
+    editor->timerCallback();
+    EXPECT_FALSE (editor->controlEditorOverlay->isVisible());
+}
+
+// Tab visits only the text fields a musician can see (which draw their focus): the browser's
+// search field, then, with the save-as dialog over it, the dialog's name field alone; never a
+// header button.
+TEST_F (EditorPresetFlows, TabVisitsOnlyTheTextFieldsInSight)
+{
+    const auto fields = [this]
+    {
+        auto traverser = editor->createKeyboardFocusTraverser();
+        return traverser->getAllComponents (editor.get());
+    };
+    EXPECT_TRUE (fields().empty());
+
+    editor->header->togglePresetBrowser();
+    EXPECT_EQ (fields(), std::vector<juce::Component*> { &browser->searchEditor });
+
+    browser->showSaveAsDialog();
+    EXPECT_EQ (fields(), std::vector<juce::Component*> { &browser->saveAsDialog.nameEditor });
+    auto traverser = editor->createKeyboardFocusTraverser();
+    EXPECT_EQ (traverser->getNextComponent (&browser->saveAsDialog.nameEditor), nullptr);
 }

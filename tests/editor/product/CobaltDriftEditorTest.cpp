@@ -490,4 +490,35 @@ TEST_F (CobaltDriftEditorTest, PagesAtTheDefaultAndLargestSize)
         }
     }
 }
+
+// A right-click on a step's footer opens the control editor on the step's curve, shown and
+// typed by the name of its shape.
+TEST_F (CobaltDriftEditorTest, TheStepCurvesControlEditorShowsTheCurvesName)
+{
+    setPlain (I::stepCurve (0), 1.0f);
+    tick();
+    auto* sequencer = dynamic_cast<CurveSequencerContainer*> (container (I::Step01Value));
+    ASSERT_NE (sequencer, nullptr);
+    for (size_t page = 0; page < editor->design->pages.size(); ++page)
+        if (editor->design->pages[page]->isParentOf (sequencer))
+            editor->pageSelected ((int) page);
+    gui::PointerWindow window (*editor);
+
+    // The first step's footer, in the band below the curves.
+    const auto grid = editor->getLocalArea (sequencer->grid.get(), sequencer->grid->getLocalBounds()).toFloat();
+    window.click ({ grid.getX() + grid.getWidth() / 32.0f, grid.getBottom() - 0.04f * grid.getHeight() }, gui::Button::right);
+
+    auto& overlay = *editor->controlEditorOverlay;
+    ASSERT_TRUE (overlay.isVisible());
+    auto& row = *overlay.rows[0];
+    EXPECT_EQ (row.valueEditor.getText(), "LINE");
+    EXPECT_EQ (row.unitLabel.getText(), "");
+
+    row.valueEditor.setText ("rise", true);
+    row.valueEditor.onReturnKey();
+    flushState();
+    EXPECT_FLOAT_EQ (plain (I::stepCurve (0)), 2.0f);
+    EXPECT_FALSE (overlay.isVisible());
+}
+
 } // namespace containers

@@ -29,8 +29,9 @@ struct HostRun
 };
 
 // Runs the host's editor command with the steps, the plug-in printing every failing assertion
-// of its own code; exit code 4 when there is no display.
-inline HostRun runEditor (const juce::StringArray& steps)
+// of its own code, and the environment's NAME=value settings added; exit code 4 when there is
+// no display.
+inline HostRun runEditor (const juce::StringArray& steps, const juce::StringArray& environment = {})
 {
     HostRun run;
     if (std::getenv ("DISPLAY") == nullptr)
@@ -38,8 +39,9 @@ inline HostRun runEditor (const juce::StringArray& steps)
         run.exitCode = 4;
         return run;
     }
-    juce::StringArray command { "env", "COBALT_PRINT_ASSERTIONS=1", hosttest::hostTool().getFullPathName(), "editor",
-                                hosttest::bundle().getFullPathName() };
+    juce::StringArray command { "env", "COBALT_PRINT_ASSERTIONS=1" };
+    command.addArray (environment);
+    command.addArray ({ hosttest::hostTool().getFullPathName(), "editor", hosttest::bundle().getFullPathName() });
     command.addArray (steps);
     juce::ChildProcess process;
     if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))

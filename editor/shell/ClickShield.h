@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Ends a click where it closed something. When a click hides the component it landed on (an
+// overlay's button, the overlay itself), the rest of that gesture (a second click of a
+// double-click, its release, its double-click message) would reach whatever lay beneath:
+// a row's star, a knob's reset. The shield is laid over the whole editor and, for as long as a
+// further click there would still count as part of the same multiple click, takes every click
+// near the spot and does nothing with it. Clicks anywhere else pass through at once.
+// Message thread.
+class ClickShield : public juce::Component,
+                    private juce::Timer
+{
+public:
+    ClickShield();
+    ~ClickShield() override;
+
+    // Starts shielding the spot (screen coordinates) of a click that has just closed something.
+    void shieldClickAt (juce::Point<float> screenPosition);
+    bool isShielding() const noexcept { return shielding; }
+
+    // Only the shielded spot, and only while a click there would continue the gesture.
+    bool hitTest (int x, int y) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+
+    // Hears every click inside the component it is registered with (nested children included)
+    // after the clicked component has handled it, and shields the spot when that click hid the
+    // clicked component.
+    class Watcher : public juce::MouseListener
+    {
+    public:
+        explicit Watcher (ClickShield& shield);
+
+        void mouseDown (const juce::MouseEvent& event) override;
+        void mouseUp (const juce::MouseEvent& event) override;
+
+    private:
+        void check (const juce::MouseEvent& event);
+        ClickShield& shield;
+    };
+
+private:
+    void timerCallback() override;
+    bool withinGesture() const;
+    void stopShielding();
+
+    bool shielding = false;
+    juce::Point<float> spot;        // screen coordinates of the click that closed something
+    juce::uint32 lastClickTime = 0; // when it (or a click the shield took since) went down
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClickShield)
+};
