@@ -2,6 +2,7 @@
 
 #include "dsp/parameters/ParameterNames.h"
 #include "ui/lookandfeel/LayoutMetrics.h"
+#include "ui/lookandfeel/TextFit.h"
 
 #include "dsp/parameters/Parameter.h"
 #include "processor/HostParameters.h"
@@ -177,7 +178,7 @@ void ControlEditorParameter::setEntry (std::pair<juce::RangedAudioParameter*, Co
 
     nameLabel.setText (request.label, juce::dontSendNotification);
     showRejected (false);
-    fitFonts();
+    resized();
     valueEditor.toFront (true);
     // Typing replaces the value shown, as in the save-as dialog.
     valueEditor.selectAll();
@@ -286,8 +287,11 @@ void ControlEditorParameter::resized()
     const auto H = getHeight();
 
     nameLabel.setBounds (0, 0, W, H / 3);
-    valueEditor.setBounds (4, H / 3 + 4, 3 * W / 6 - 4, H / 3 - 8);
+    // A choice has no unit: its name takes the unit's room as well.
+    const auto fieldWidth = showsChoices() ? 4 * W / 6 - 4 : 3 * W / 6 - 4;
+    valueEditor.setBounds (4, H / 3 + 4, fieldWidth, H / 3 - 8);
     unitLabel.setBounds (3 * W / 6 + 4, H / 3 + 4, W / 6 - 4, H / 3 - 8);
+    unitLabel.setVisible (! showsChoices());
     okButton.setBounds (4 * W / 6 + 4, H / 3 + 4, 2 * W / 6 - 8, H / 3 - 8);
     defaultButton.setBounds (4, 2 * H / 3 + 4, W - 8, H / 3 - 8);
 
@@ -307,7 +311,12 @@ void ControlEditorParameter::fitFonts()
         unitFont.setHeight (std::max (1.0f, unitFont.getHeight() * room / unitWidth));
     unitLabel.setFont (unitFont);
 
-    // The line of text fits inside the field's frame with a pixel to spare above and below.
+    // The line of text fits inside the field's frame with a pixel to spare above and below, and a
+    // long choice name fits its width whole (down to the legible floor): wider than the field,
+    // the field would scroll its start out of sight.
     const auto field = (float) valueEditor.getHeight();
-    valueEditor.applyFontToAllText (getLightFont().withHeight (std::max (1.0f, std::min (0.2f * H, field - 4.0f))));
+    const auto tallest = std::max (1.0f, std::min (0.2f * H, field - 4.0f));
+    const auto textRoom = (float) (valueEditor.getWidth() - valueEditor.getLeftIndent() - 2 * valueEditor.getBorder().getLeftAndRight()) - 4.0f;
+    const auto height = TextFit::heightForOneLine (getLightFont(), valueEditor.getText(), textRoom, tallest);
+    valueEditor.applyFontToAllText (getLightFont().withHeight (height));
 }

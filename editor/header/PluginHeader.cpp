@@ -90,6 +90,8 @@ PluginHeader::PluginHeader (const juce::XmlElement* logoSvg, juce::Image logoIma
     versionButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0x00000000));
     versionButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff1d1d1d));
 
+    // A long name keeps one line in the bar; the browser lists it whole.
+    lookAndFeel.oneLineText = true;
     presetNameButton.setLookAndFeel (&lookAndFeel);
     presetNameButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff1d1d1d));
     presetNameButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff808080));
