@@ -1,5 +1,6 @@
 #include "editor/browser/PresetBrowser.h"
 
+#include "ui/lookandfeel/Contrast.h"
 #include "ui/lookandfeel/LayoutMetrics.h"
 
 #include "presets/PresetManager.h"
@@ -31,7 +32,8 @@ PresetBrowser::PresetBrowser (std::vector<juce::String> categoryNames, bool show
     searchEditor.setColour (juce::TextEditor::backgroundColourId, darkBrightened);
     searchEditor.setColour (juce::TextEditor::outlineColourId, dark);
     searchEditor.setColour (juce::TextEditor::focusedOutlineColourId, accent);
-    searchEditor.setTextToShowWhenEmpty ("SEARCH...", juce::Colour (0xff808080));
+    // Fainter than typed text, but as legible as any other text.
+    searchEditor.setTextToShowWhenEmpty ("SEARCH...", Contrast::atLeast (juce::Colour (0xff808080), darkBrightened, 4.8f));
     searchEditor.onTextChange = [this]
     {
         if (delegate != nullptr)
@@ -456,7 +458,12 @@ void PresetBrowser::resized()
     categoriesSelector.setBounds ((int) (R.getX() + h), (int) (R.getY() + (c + 0.11f) * l + h), (int) (R.getWidth() - p - m),
                                   (int) ((1.0f - c - 0.11f) * l - h));
 
-    const auto rowHeight = juce::jmax (1, (int) (0.1f * l));
+    // The preset list shows whole rows only, whatever it is scrolled to: a row height that divides
+    // its height (the nearest to a tenth of the lists' height), the list cut to that many rows.
+    const auto listHeight = presetListBox.getHeight();
+    const auto rowsShown = juce::jmax (1, juce::roundToInt ((float) listHeight / juce::jmax (1.0f, 0.1f * l)));
+    const auto rowHeight = juce::jmax (1, listHeight / rowsShown);
+    presetListBox.setSize (presetListBox.getWidth(), rowHeight * rowsShown);
     directoryListBox.setRowHeight (rowHeight);
     presetListBox.setRowHeight (rowHeight);
     // A new row height moves the rows under the list's scroll position.
