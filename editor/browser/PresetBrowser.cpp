@@ -7,13 +7,6 @@
 
 #include <algorithm>
 
-namespace
-{
-const juce::Colour accent (0xff00b8f8);
-const juce::Colour dark (0xff1d1d1d);
-const juce::Colour darkBrightened = dark.brighter (0.04f);
-} // namespace
-
 PresetBrowser::PresetBrowser (std::vector<juce::String> categoryNames, bool showsPacks)
     : showsPresetPacks (showsPacks), categories (std::move (categoryNames))
 {
@@ -29,11 +22,11 @@ PresetBrowser::PresetBrowser (std::vector<juce::String> categoryNames, bool show
     }
 
     addAndMakeVisible (searchEditor);
-    searchEditor.setColour (juce::TextEditor::backgroundColourId, darkBrightened);
-    searchEditor.setColour (juce::TextEditor::outlineColourId, dark);
-    searchEditor.setColour (juce::TextEditor::focusedOutlineColourId, accent);
+    searchEditor.setColour (juce::TextEditor::backgroundColourId, Palette::raised);
+    searchEditor.setColour (juce::TextEditor::outlineColourId, Palette::dark);
+    searchEditor.setColour (juce::TextEditor::focusedOutlineColourId, Palette::accent);
     // Fainter than typed text, but as legible as any other text.
-    searchEditor.setTextToShowWhenEmpty ("SEARCH...", Contrast::atLeast (juce::Colour (0xff808080), darkBrightened, 4.8f));
+    searchEditor.setTextToShowWhenEmpty ("SEARCH...", Contrast::atLeast (Palette::grey, Palette::raised, 4.8f));
     searchEditor.onTextChange = [this]
     {
         if (delegate != nullptr)
@@ -45,8 +38,8 @@ PresetBrowser::PresetBrowser (std::vector<juce::String> categoryNames, bool show
     for (auto* list : { &directoryListBox, &presetListBox })
     {
         addAndMakeVisible (*list);
-        list->setColour (juce::ListBox::backgroundColourId, dark.withAlpha ((juce::uint8) 0xb2));
-        list->getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, accent);
+        list->setColour (juce::ListBox::backgroundColourId, Palette::dark.withAlpha ((juce::uint8) 0xb2));
+        list->getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, Palette::accent);
     }
 
     directoryListModel.delegate = this;
@@ -58,13 +51,13 @@ PresetBrowser::PresetBrowser (std::vector<juce::String> categoryNames, bool show
     {
         addAndMakeVisible (*button);
         button->setLookAndFeel (&buttonLookAndFeel);
-        button->setColour (juce::TextButton::buttonColourId, darkBrightened);
-        button->setColour (juce::TextButton::textColourOnId, accent);
-        button->setColour (juce::TextButton::buttonOnColourId, dark);
+        button->setColour (juce::TextButton::buttonColourId, Palette::raised);
+        button->setColour (juce::TextButton::textColourOnId, Palette::accent);
+        button->setColour (juce::TextButton::buttonOnColourId, Palette::dark);
     }
 
-    deleteButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xffff6759));
-    doneButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff808080));
+    deleteButton.setColour (juce::TextButton::textColourOnId, Palette::coral);
+    doneButton.setColour (juce::TextButton::textColourOnId, Palette::grey);
     saveButton.setButtonText ("SAVE");
     saveAsButton.setButtonText ("SAVE AS...");
     deleteButton.setButtonText ("DELETE");
@@ -283,7 +276,7 @@ void PresetBrowser::selectPreset (Preset* preset)
     {
         const auto key = toggle->getButtonText().toLowerCase();
         const bool has = std::find (presetCategories.begin(), presetCategories.end(), key) != presetCategories.end();
-        toggle->setColour (juce::TextButton::textColourOffId, juce::Colour (has ? 0xffffffff : 0x00000000));
+        toggle->setColour (juce::TextButton::textColourOffId, has ? Palette::white : juce::Colours::transparentBlack);
     }
 
     if (preset->directory != nullptr)
@@ -426,7 +419,7 @@ void PresetBrowser::paint (juce::Graphics& g)
 {
     // The panel as it looks over the editor's background, but opaque: the page's knobs no
     // longer show through the lists' empty areas.
-    g.setColour (dark.overlaidWith (accent.darker (2.0f).withAlpha ((juce::uint8) 0xe6)));
+    g.setColour (Palette::dark.overlaidWith (Palette::accent.darker (2.0f).withAlpha ((juce::uint8) 0xe6)));
     g.fillRoundedRectangle (contentBounds.toFloat(), (float) contentBounds.getHeight() * 0.015f);
 }
 

@@ -1,5 +1,7 @@
 #include "editor/header/ControlEditorOverlay.h"
 
+#include "ui/lookandfeel/LayoutMetrics.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -49,7 +51,7 @@ void ControlEditorOverlay::editFinished()
 
 void ControlEditorOverlay::paint (juce::Graphics& g)
 {
-    g.setColour (juce::Colour (0xff00b8f8).darker (2.0f));
+    g.setColour (Palette::accent.darker (2.0f));
     g.fillRoundedRectangle (contentBounds.toFloat(), (float) contentBounds.getHeight() * 0.015f);
 }
 

@@ -13,10 +13,8 @@
 
 namespace
 {
-const juce::Colour accent (0xff00b8f8);
-const juce::Colour dark (0xff1d1d1d);
 // Text the row did not accept: its frame and its characters.
-const juce::Colour rejected (0xffff6759);
+const juce::Colour& rejected = Palette::coral;
 } // namespace
 
 ControlEditorParameter::ControlEditorParameter()
@@ -30,9 +28,9 @@ ControlEditorParameter::ControlEditorParameter()
     unitLabel.setJustificationType (juce::Justification::left);
 
     valueEditor.setLookAndFeel (&buttonLookAndFeel);
-    valueEditor.setColour (juce::TextEditor::backgroundColourId, dark.brighter (0.04f));
+    valueEditor.setColour (juce::TextEditor::backgroundColourId, Palette::raised);
     valueEditor.setColour (juce::TextEditor::outlineColourId, juce::Colours::white);
-    valueEditor.setColour (juce::TextEditor::focusedOutlineColourId, accent);
+    valueEditor.setColour (juce::TextEditor::focusedOutlineColourId, Palette::accent);
     // The digits sit in the middle of the field, clear of its frame, at every size.
     valueEditor.setIndents (4, 0);
     valueEditor.setSelectAllWhenFocused (true);
@@ -45,12 +43,12 @@ ControlEditorParameter::ControlEditorParameter()
     for (auto* button : { &okButton, &defaultButton })
     {
         button->setLookAndFeel (&buttonLookAndFeel);
-        button->setColour (juce::TextButton::buttonColourId, dark.brighter (0.04f));
-        button->setColour (juce::TextButton::buttonOnColourId, dark);
+        button->setColour (juce::TextButton::buttonColourId, Palette::raised);
+        button->setColour (juce::TextButton::buttonOnColourId, Palette::dark);
     }
 
-    okButton.setColour (juce::TextButton::textColourOnId, accent);
-    defaultButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff808080));
+    okButton.setColour (juce::TextButton::textColourOnId, Palette::accent);
+    defaultButton.setColour (juce::TextButton::textColourOnId, Palette::grey);
 
     okButton.onClick = [this] { commitValue(); };
     valueEditor.onReturnKey = [this] { commitValue(); };
@@ -210,7 +208,7 @@ void ControlEditorParameter::showRejected (bool shouldShow)
 
     rejectedShown = shouldShow;
     valueEditor.setColour (juce::TextEditor::outlineColourId, shouldShow ? rejected : juce::Colours::white);
-    valueEditor.setColour (juce::TextEditor::focusedOutlineColourId, shouldShow ? rejected : accent);
+    valueEditor.setColour (juce::TextEditor::focusedOutlineColourId, shouldShow ? rejected : Palette::accent);
     valueEditor.applyColourToAllText (shouldShow ? rejected : valueEditor.findColour (juce::TextEditor::textColourId));
     valueEditor.repaint();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/lookandfeel/LayoutMetrics.h"
 #include "ui/lookandfeel/CommonLookAndFeel.h"
 
 // The drop-down list's look: the combo box itself is invisible (its container
