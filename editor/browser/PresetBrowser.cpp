@@ -7,6 +7,13 @@
 
 #include <algorithm>
 
+juce::Colour PresetBrowser::searchHintColour()
+{
+    // Fainter than typed text, but as legible as any other text: the margin over 4.5 : 1 is for
+    // the thin strokes' edges, which never reach the full colour.
+    return Contrast::atLeast (Palette::grey, Palette::raised, 5.5f);
+}
+
 PresetBrowser::PresetBrowser (std::vector<juce::String> categoryNames, bool showsPacks)
     : showsPresetPacks (showsPacks), categories (std::move (categoryNames))
 {
@@ -25,8 +32,7 @@ PresetBrowser::PresetBrowser (std::vector<juce::String> categoryNames, bool show
     searchEditor.setColour (juce::TextEditor::backgroundColourId, Palette::raised);
     searchEditor.setColour (juce::TextEditor::outlineColourId, Palette::dark);
     searchEditor.setColour (juce::TextEditor::focusedOutlineColourId, Palette::accent);
-    // Fainter than typed text, but as legible as any other text.
-    searchEditor.setTextToShowWhenEmpty ("SEARCH...", Contrast::atLeast (Palette::grey, Palette::raised, 4.8f));
+    searchEditor.setTextToShowWhenEmpty ("SEARCH...", searchHintColour());
     searchEditor.onTextChange = [this]
     {
         if (delegate != nullptr)

@@ -173,13 +173,13 @@ TEST_F (Legibility, SearchHintAndWholeListRows)
         showSize (size);
         browser.setVisible (true);
         browser.searchEditor.setText ({}, false);
-        const auto withHint = renderEditor();
+        const auto field = boundsIn (*editor, browser.searchEditor);
+        const auto withHint = renderEditor().getClippedImage (field);
         gui::writeSnapshot (withHint, snapshotName ("browser-search", size));
         const auto hint = browser.searchEditor.getTextToShowWhenEmpty();
-        const auto hintColour = browser.searchEditor.findColour (juce::TextEditor::textColourId);
-        browser.searchEditor.setTextToShowWhenEmpty ({}, hintColour);
-        const auto withoutHint = renderEditor();
-        browser.searchEditor.setTextToShowWhenEmpty (hint, hintColour);
+        browser.searchEditor.setTextToShowWhenEmpty ({}, PresetBrowser::searchHintColour());
+        const auto withoutHint = renderEditor().getClippedImage (field);
+        browser.searchEditor.setTextToShowWhenEmpty (hint, PresetBrowser::searchHintColour());
         EXPECT_GE (textContrast (withHint, withoutHint), 4.5f) << "SEARCH...";
 
         // Scrolled to its last and to a middle row, as opening on a preset does.
