@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/lookandfeel/LayoutMetrics.h"
 #include "presets/PresetObject.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -24,7 +25,7 @@ public:
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
 
     PresetObject* item = nullptr;  // not owned
-    juce::Colour ink { 0xffffffff }; // the picture's colour: the row's text colour
+    juce::Colour ink { Palette::white }; // the picture's colour: the row's text colour
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrowserItemButton)
@@ -62,7 +63,7 @@ public:
     BrowserListBoxItemDelegate* delegate; // the list model; not owned
     const juce::CriticalSection* presetLock; // held while the favourite mark is read or written; may be null
     PresetObject* item = nullptr;         // not owned
-    juce::Colour rowColour { 0xff252525 };
+    juce::Colour rowColour { Palette::raised };
     BrowserItemButton button;
 
 private:

@@ -1,5 +1,7 @@
 #include "editor/browser/BrowserListBoxModel.h"
 
+#include "ui/lookandfeel/LayoutMetrics.h"
+
 #include <algorithm>
 
 BrowserListBoxModel::BrowserListBoxModel() = default;
@@ -24,9 +26,9 @@ PresetObject* BrowserListBoxModel::getItem (int row) const
 juce::Colour BrowserListBoxModel::rowColour (int row, bool selected)
 {
     if (selected)
-        return juce::Colour (0xff00b8f8);
+        return Palette::accent;
 
-    return juce::Colour (0xff1d1d1d).brighter (row % 2 == 0 ? 0.04f : 0.08f);
+    return Palette::dark.brighter (row % 2 == 0 ? 0.04f : 0.08f);
 }
 
 int BrowserListBoxModel::getNumRows()

@@ -1,11 +1,13 @@
 #include "editor/browser/CategoriesSelector.h"
 
+#include "ui/lookandfeel/LayoutMetrics.h"
+
 #include <algorithm>
 
 namespace
 {
-const juce::Colour toggleOffColour = juce::Colour (0xff1d1d1d).brighter (0.04f);
-const juce::Colour toggleOnColour (0xff00b8f8);
+const juce::Colour toggleOffColour = Palette::dark.brighter (0.04f);
+const juce::Colour toggleOnColour = Palette::accent;
 
 float toggleWeight (const juce::ToggleButton& toggle)
 {
@@ -42,7 +44,7 @@ void CategoriesSelector::addCategoryToggles (std::vector<juce::String> names)
         toggle->setClickingTogglesState (true);
         toggle->setColour (juce::TextButton::buttonColourId, toggleOffColour);
         toggle->setColour (juce::TextButton::buttonOnColourId, toggleOnColour);
-        toggle->setColour (juce::TextButton::textColourOffId, juce::Colour (0x00000000));
+        toggle->setColour (juce::TextButton::textColourOffId, juce::Colours::transparentBlack);
         toggle->setLookAndFeel (&lookAndFeel);
         // A click leaves the keyboard focus where it was (the save-as name), so typing and
         // Return never reach a toggle.

@@ -50,7 +50,7 @@ void ConfirmDialog::setMode (int newMode)
     confirmButton.setButtonText (overwrite ? "SAVE" : "DELETE");
     confirmButton.setVisible (! notice);
     cancelButton.setButtonText (notice ? "OK" : "CANCEL");
-    messageLabel.setText (questionFor (mode), juce::dontSendNotification);
+    showMessage (questionFor (mode));
     confirmButton.setColour (juce::TextButton::textColourOnId, juce::Colour (overwrite ? accentColour : deleteColour));
     resized();
 }
@@ -62,7 +62,7 @@ void ConfirmDialog::showLoadFailure (const juce::String& presetName)
     setMode (loadFailed);
     setVisible (true);
     // Shown again when the dialog already stood open with another name.
-    messageLabel.setText (noticeText(), juce::dontSendNotification);
+    showMessage (noticeText());
 }
 
 void ConfirmDialog::showNotice (const juce::String& message)
@@ -71,7 +71,7 @@ void ConfirmDialog::showNotice (const juce::String& message)
     noticeMessage = message;
     setMode (loadFailed);
     setVisible (true);
-    messageLabel.setText (noticeText(), juce::dontSendNotification);
+    showMessage (noticeText());
 }
 
 juce::String ConfirmDialog::noticeText() const
@@ -82,6 +82,18 @@ juce::String ConfirmDialog::noticeText() const
     return noticeName.isEmpty() ? questionFor (loadFailed) : noticeName + " could not be loaded.";
 }
 
+void ConfirmDialog::showMessage (const juce::String& text)
+{
+    // A name is the one thing a notice can lose letters of; what went wrong, and why, stays whole.
+    juce::Range<int> part;
+    if (mode == loadFailed && noticeMessage.isEmpty() && noticeName.isNotEmpty() && text.startsWith (noticeName))
+        part = { 0, noticeName.length() };
+    else if (mode == loadFailed && text.contains (": "))
+        part = { 0, text.lastIndexOf (": ") };
+    messageLabel.setCutPart (part);
+    messageLabel.setText (text, juce::dontSendNotification);
+}
+
 void ConfirmDialog::confirm()
 {
     if (delegate == nullptr || mode == loadFailed)
@@ -90,7 +102,7 @@ void ConfirmDialog::confirm()
     if (delegate->confirmed (mode))
         setVisible (false);
     else
-        messageLabel.setText (failureFor (mode), juce::dontSendNotification);
+        showMessage (failureFor (mode));
 }
 
 void ConfirmDialog::visibilityChanged()
@@ -99,7 +111,7 @@ void ConfirmDialog::visibilityChanged()
         return;
 
     // A question left over from a failed attempt must not greet the next one.
-    messageLabel.setText (mode == loadFailed ? noticeText() : questionFor (mode), juce::dontSendNotification);
+    showMessage (mode == loadFailed ? noticeText() : questionFor (mode));
     toFront (true);
     (mode == loadFailed ? cancelButton : confirmButton).toFront (true);
 }
@@ -124,12 +136,18 @@ bool ConfirmDialog::keyPressed (const juce::KeyPress& key)
 
 void ConfirmDialog::resized()
 {
-    placeDialogBox (0.3f, 0.4f);
-    const auto half = dialogBox.getHeight() * 0.5f;
+    // A notice names a preset and says why: a box twice as tall and half as wide again as a
+    // question's, with buttons of the same size, has room for a long name on several lines.
+    const bool notice = mode == loadFailed;
+    placeDialogBox (notice ? 0.2f : 0.3f, notice ? 0.3f : 0.4f);
+    const auto half = (float) getHeight() * 0.1f;
     const auto gap = half * 0.1f;
     const auto by = dialogBox.getY();
+    const auto messageHeight = dialogBox.getHeight() - half - gap * 0.5f;
 
-    messageLabel.setBounds ((int) dialogBox.getX(), (int) by, (int) dialogBox.getWidth(), (int) (half - gap * 0.5f));
+    messageLabel.setBounds ((int) dialogBox.getX(), (int) by, (int) dialogBox.getWidth(), (int) messageHeight);
+    // At most the size a question's one line has.
+    messageLabel.setMaximumTextHeight (0.8f * (float) (int) (half - gap * 0.5f));
     // The notice's single button sits in the middle.
-    placeButtons (confirmButton, cancelButton, half + by + gap, half - gap, gap, mode == loadFailed);
+    placeButtons (confirmButton, cancelButton, dialogBox.getHeight() - half + by + gap, half - gap, gap, notice);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/browser/Dialog.h"
+#include "editor/browser/MessageLabel.h"
 
 // Receives the answer of a ConfirmDialog.
 class ConfirmDialogDelegate
@@ -48,7 +49,7 @@ public:
     static juce::String failureFor (int mode);
 
     ConfirmDialogDelegate* delegate;   // not owned
-    juce::Label messageLabel;
+    MessageLabel messageLabel;
     juce::TextButton confirmButton;
     juce::TextButton cancelButton;
     int mode = deletePreset;
@@ -57,6 +58,8 @@ public:
 
 private:
     juce::String noticeText() const;
+    // Shows a text; of a notice, the preset's name (or all before the reason) may be shortened.
+    void showMessage (const juce::String& text);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConfirmDialog)
 };

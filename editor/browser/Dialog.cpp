@@ -1,5 +1,7 @@
 #include "editor/browser/Dialog.h"
 
+#include "ui/lookandfeel/LayoutMetrics.h"
+
 Dialog::Dialog() = default;
 Dialog::~Dialog() = default;
 
@@ -14,7 +16,7 @@ void Dialog::paint (juce::Graphics& g)
 {
     const auto corner = (float) getHeight() * 0.015f;
 
-    g.setColour (juce::Colour (0x801d1d1d));
+    g.setColour (Palette::withAlphaByte (Palette::dark, 0x80));
     g.fillRoundedRectangle (getLocalBounds().toFloat(), corner);
 
     g.setColour (juce::Colour (accentColour).darker (2.0f));
@@ -24,8 +26,8 @@ void Dialog::paint (juce::Graphics& g)
 void Dialog::styleButton (juce::TextButton& button, juce::Colour frameColour)
 {
     button.setLookAndFeel (&lookAndFeel);
-    button.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff1d1d1d).brighter (0.04f));
-    button.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff1d1d1d));
+    button.setColour (juce::TextButton::buttonColourId, Palette::dark.brighter (0.04f));
+    button.setColour (juce::TextButton::buttonOnColourId, Palette::dark);
     button.setColour (juce::TextButton::textColourOnId, frameColour);
 }
 

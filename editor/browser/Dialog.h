@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/lookandfeel/LayoutMetrics.h"
 #include "ui/lookandfeel/PresetButtonLookAndFeel.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,9 +21,9 @@ public:
     PresetButtonLookAndFeel lookAndFeel;      // given to the subclass's label and buttons
     juce::Rectangle<float> dialogBox;     // set by the subclass's resized
 
-    static constexpr juce::uint32 deleteColour = 0xffff6759;
-    static constexpr juce::uint32 accentColour = 0xff00b8f8;
-    static constexpr juce::uint32 cancelColour = 0xff808080;
+    static constexpr juce::uint32 deleteColour = Palette::argb::coral;
+    static constexpr juce::uint32 accentColour = Palette::argb::accent;
+    static constexpr juce::uint32 cancelColour = Palette::argb::grey;
 
 protected:
     // Gives a button the dialog look: dark face, frame in frameColour.

@@ -1,17 +1,18 @@
 #include "editor/browser/PresetBrowser.h"
 
+#include "ui/lookandfeel/Contrast.h"
 #include "ui/lookandfeel/LayoutMetrics.h"
 
 #include "presets/PresetManager.h"
 
 #include <algorithm>
 
-namespace
+juce::Colour PresetBrowser::searchHintColour()
 {
-const juce::Colour accent (0xff00b8f8);
-const juce::Colour dark (0xff1d1d1d);
-const juce::Colour darkBrightened = dark.brighter (0.04f);
-} // namespace
+    // Fainter than typed text, but as legible as any other text: the margin over 4.5 : 1 is for
+    // the thin strokes' edges, which never reach the full colour.
+    return Contrast::atLeast (Palette::grey, Palette::raised, 5.5f);
+}
 
 PresetBrowser::PresetBrowser (std::vector<juce::String> categoryNames, bool showsPacks)
     : showsPresetPacks (showsPacks), categories (std::move (categoryNames))
@@ -28,10 +29,10 @@ PresetBrowser::PresetBrowser (std::vector<juce::String> categoryNames, bool show
     }
 
     addAndMakeVisible (searchEditor);
-    searchEditor.setColour (juce::TextEditor::backgroundColourId, darkBrightened);
-    searchEditor.setColour (juce::TextEditor::outlineColourId, dark);
-    searchEditor.setColour (juce::TextEditor::focusedOutlineColourId, accent);
-    searchEditor.setTextToShowWhenEmpty ("SEARCH...", juce::Colour (0xff808080));
+    searchEditor.setColour (juce::TextEditor::backgroundColourId, Palette::raised);
+    searchEditor.setColour (juce::TextEditor::outlineColourId, Palette::dark);
+    searchEditor.setColour (juce::TextEditor::focusedOutlineColourId, Palette::accent);
+    searchEditor.setTextToShowWhenEmpty ("SEARCH...", searchHintColour());
     searchEditor.onTextChange = [this]
     {
         if (delegate != nullptr)
@@ -43,8 +44,8 @@ PresetBrowser::PresetBrowser (std::vector<juce::String> categoryNames, bool show
     for (auto* list : { &directoryListBox, &presetListBox })
     {
         addAndMakeVisible (*list);
-        list->setColour (juce::ListBox::backgroundColourId, dark.withAlpha ((juce::uint8) 0xb2));
-        list->getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, accent);
+        list->setColour (juce::ListBox::backgroundColourId, Palette::dark.withAlpha ((juce::uint8) 0xb2));
+        list->getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, Palette::accent);
     }
 
     directoryListModel.delegate = this;
@@ -56,13 +57,13 @@ PresetBrowser::PresetBrowser (std::vector<juce::String> categoryNames, bool show
     {
         addAndMakeVisible (*button);
         button->setLookAndFeel (&buttonLookAndFeel);
-        button->setColour (juce::TextButton::buttonColourId, darkBrightened);
-        button->setColour (juce::TextButton::textColourOnId, accent);
-        button->setColour (juce::TextButton::buttonOnColourId, dark);
+        button->setColour (juce::TextButton::buttonColourId, Palette::raised);
+        button->setColour (juce::TextButton::textColourOnId, Palette::accent);
+        button->setColour (juce::TextButton::buttonOnColourId, Palette::dark);
     }
 
-    deleteButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xffff6759));
-    doneButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff808080));
+    deleteButton.setColour (juce::TextButton::textColourOnId, Palette::coral);
+    doneButton.setColour (juce::TextButton::textColourOnId, Palette::grey);
     saveButton.setButtonText ("SAVE");
     saveAsButton.setButtonText ("SAVE AS...");
     deleteButton.setButtonText ("DELETE");
@@ -281,7 +282,7 @@ void PresetBrowser::selectPreset (Preset* preset)
     {
         const auto key = toggle->getButtonText().toLowerCase();
         const bool has = std::find (presetCategories.begin(), presetCategories.end(), key) != presetCategories.end();
-        toggle->setColour (juce::TextButton::textColourOffId, juce::Colour (has ? 0xffffffff : 0x00000000));
+        toggle->setColour (juce::TextButton::textColourOffId, has ? Palette::white : juce::Colours::transparentBlack);
     }
 
     if (preset->directory != nullptr)
@@ -424,7 +425,7 @@ void PresetBrowser::paint (juce::Graphics& g)
 {
     // The panel as it looks over the editor's background, but opaque: the page's knobs no
     // longer show through the lists' empty areas.
-    g.setColour (dark.overlaidWith (accent.darker (2.0f).withAlpha ((juce::uint8) 0xe6)));
+    g.setColour (Palette::dark.overlaidWith (Palette::accent.darker (2.0f).withAlpha ((juce::uint8) 0xe6)));
     g.fillRoundedRectangle (contentBounds.toFloat(), (float) contentBounds.getHeight() * 0.015f);
 }
 
@@ -456,7 +457,12 @@ void PresetBrowser::resized()
     categoriesSelector.setBounds ((int) (R.getX() + h), (int) (R.getY() + (c + 0.11f) * l + h), (int) (R.getWidth() - p - m),
                                   (int) ((1.0f - c - 0.11f) * l - h));
 
-    const auto rowHeight = juce::jmax (1, (int) (0.1f * l));
+    // The preset list shows whole rows only, whatever it is scrolled to: a row height that divides
+    // its height (the nearest to a tenth of the lists' height), the list cut to that many rows.
+    const auto listHeight = presetListBox.getHeight();
+    const auto rowsShown = juce::jmax (1, juce::roundToInt ((float) listHeight / juce::jmax (1.0f, 0.1f * l)));
+    const auto rowHeight = juce::jmax (1, listHeight / rowsShown);
+    presetListBox.setSize (presetListBox.getWidth(), rowHeight * rowsShown);
     directoryListBox.setRowHeight (rowHeight);
     presetListBox.setRowHeight (rowHeight);
     // A new row height moves the rows under the list's scroll position.

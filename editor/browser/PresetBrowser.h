@@ -48,6 +48,9 @@ public:
     PresetBrowser (std::vector<juce::String> categories, bool showsPresetPacks);
     ~PresetBrowser() override;
 
+    // The colour of the search field's "SEARCH..." hint.
+    static juce::Colour searchHintColour();
+
     // The library whose lock guards the listed objects; null leaves the objects unguarded
     // (only for libraries nothing else touches). Not owned.
     void setPresetManager (PresetManager* manager);

@@ -12,9 +12,9 @@ juce::Image createWebLinkImage()
 {
     juce::Image image (juce::Image::ARGB, 40, 40, true);
     juce::Graphics g (image);
-    g.setColour (juce::Colour (0xe61d1d1d));
+    g.setColour (Palette::withAlphaByte (Palette::dark, 0xe6));
     g.fillRoundedRectangle (0.0f, 0.0f, 40.0f, 40.0f, 8.0f);
-    g.setColour (juce::Colour (0xff00b8f8));
+    g.setColour (Palette::accent);
     g.strokePath (WebUrlPath().createPath (0.0f, 0.0f, 40.0f, 40.0f),
                   juce::PathStrokeType (40.0f / 14.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
     return image;
@@ -28,15 +28,15 @@ PresetPackInfoView::PresetPackInfoView()
     nameLabel.setMinimumHorizontalScale (0.1f);
     presetCountLabel.setJustificationType (juce::Justification::centred);
     presetCountLabel.setMinimumHorizontalScale (0.1f);
-    presetCountLabel.setColour (juce::Label::textColourId, juce::Colour (0xff00b8f8));
+    presetCountLabel.setColour (juce::Label::textColourId, Palette::accent);
     descriptionLabel.setJustificationType (juce::Justification::horizontallyJustified);
     descriptionLabel.setMinimumHorizontalScale (0.1f);
 
     const auto icon = createWebLinkImage();
     webLinkButton.setImages (true, true, true,
-                             icon, 1.0f, juce::Colour (0x00000000),
-                             icon, 0.7f, juce::Colour (0x00000000),
-                             icon, 0.4f, juce::Colour (0x00000000), 0.0f);
+                             icon, 1.0f, juce::Colours::transparentBlack,
+                             icon, 0.7f, juce::Colours::transparentBlack,
+                             icon, 0.4f, juce::Colours::transparentBlack, 0.0f);
     webLinkButton.setLookAndFeel (&lookAndFeel);
     webLinkButton.onClick = [this] { WebLinks::open (webUrl); };
 
@@ -112,7 +112,7 @@ void PresetPackInfoView::setDirectory (PresetDirectory& directory, const juce::C
 
 void PresetPackInfoView::paint (juce::Graphics& g)
 {
-    g.setColour (juce::Colour (0xff1d1d1d));
+    g.setColour (Palette::dark);
     g.fillRoundedRectangle (getLocalBounds().toFloat(), (float) getHeight() * 0.015f);
 }
 

@@ -27,8 +27,8 @@ SaveAsDialog::SaveAsDialog (SaveAsDialogDelegate* saveDelegate)
     styleButton (cancelButton, juce::Colour (cancelColour));
     styleButton (saveButton, juce::Colour (accentColour));
 
-    nameEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff1d1d1d).brighter (0.04f));
-    nameEditor.setColour (juce::TextEditor::outlineColourId, juce::Colour (0xffffffff));
+    nameEditor.setColour (juce::TextEditor::backgroundColourId, Palette::dark.brighter (0.04f));
+    nameEditor.setColour (juce::TextEditor::outlineColourId, Palette::white);
     nameEditor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (accentColour));
     nameEditor.setTextToShowWhenEmpty ("ENTER PRESET NAME...", juce::Colour (cancelColour));
     nameEditor.setSelectAllWhenFocused (true);

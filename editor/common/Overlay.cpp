@@ -1,5 +1,7 @@
 #include "editor/common/Overlay.h"
 
+#include "ui/lookandfeel/LayoutMetrics.h"
+
 Overlay::Overlay()
 {
     setWantsKeyboardFocus (true);
@@ -69,7 +71,7 @@ bool Overlay::keyPressed (const juce::KeyPress& key)
 
 void Overlay::paint (juce::Graphics& g)
 {
-    g.setColour (juce::Colour (0xff1d1d1d).withAlpha (alphaOf (backgroundOpacity)));
+    g.setColour (Palette::dark.withAlpha (alphaOf (backgroundOpacity)));
     g.fillRoundedRectangle (contentBounds.toFloat(), (float) contentBounds.getHeight() * 0.015f);
 }
 

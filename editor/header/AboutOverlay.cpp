@@ -40,14 +40,14 @@ AboutOverlay::AboutOverlay (const juce::XmlElement* logoSvg, juce::Image image)
     logoPanel.addAndMakeVisible (versionLabel);
     addAndMakeVisible (webLink);
 
-    versionLabel.setColour (juce::Label::textColourId, juce::Colour (0xff00b8f8));
+    versionLabel.setColour (juce::Label::textColourId, Palette::accent);
     versionLabel.setText (WebLinks::versionCaption() + version(), juce::dontSendNotification);
     versionLabel.setJustificationType (juce::Justification::centred);
 
-    webLink.setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xff00b8f8));
+    webLink.setColour (juce::HyperlinkButton::textColourId, Palette::accent);
     webLink.setJustificationType (juce::Justification::centred);
 
-    nameLabel.setColour (juce::Label::textColourId, juce::Colour (0xffffffff));
+    nameLabel.setColour (juce::Label::textColourId, Palette::white);
     nameLabel.setText (productName(), juce::dontSendNotification);
     nameLabel.setJustificationType (juce::Justification::centred);
 

@@ -8,7 +8,7 @@
 namespace
 {
 // The reason stands on the content's own colour, as if the content went on under the row.
-const juce::Colour reasonBackground = juce::Colour (0xff00b8f8).darker (2.0f);
+const juce::Colour reasonBackground = Palette::accent.darker (2.0f);
 // How much of the page beside the editor is covered by the editor's background colour.
 constexpr float pageDimming = 0.6f;
 } // namespace
@@ -116,10 +116,10 @@ void ControlEditorOverlay::paint (juce::Graphics& g)
     {
         const juce::Graphics::ScopedSaveState saved (g);
         g.excludeClipRegion (contentBounds);
-        g.fillAll (juce::Colour (0xff1d1d1d).withAlpha (pageDimming));
+        g.fillAll (Palette::dark.withAlpha (pageDimming));
     }
 
-    g.setColour (juce::Colour (0xff00b8f8).darker (2.0f));
+    g.setColour (Palette::accent.darker (2.0f));
     g.fillRoundedRectangle (contentBounds.toFloat(), (float) contentBounds.getHeight() * 0.015f);
 }
 

@@ -2,6 +2,7 @@
 
 #include "dsp/parameters/ParameterNames.h"
 #include "ui/lookandfeel/LayoutMetrics.h"
+#include "ui/lookandfeel/TextFit.h"
 
 #include "dsp/parameters/Parameter.h"
 #include "dsp/parameters/ParameterText.h"
@@ -13,10 +14,8 @@
 
 namespace
 {
-const juce::Colour accent (0xff00b8f8);
-const juce::Colour dark (0xff1d1d1d);
 // Text the row did not accept: its frame and its characters.
-const juce::Colour rejected (0xffff6759);
+const juce::Colour& rejected = Palette::coral;
 } // namespace
 
 ControlEditorParameter::ControlEditorParameter()
@@ -30,9 +29,9 @@ ControlEditorParameter::ControlEditorParameter()
     unitLabel.setJustificationType (juce::Justification::left);
 
     valueEditor.setLookAndFeel (&buttonLookAndFeel);
-    valueEditor.setColour (juce::TextEditor::backgroundColourId, dark.brighter (0.04f));
+    valueEditor.setColour (juce::TextEditor::backgroundColourId, Palette::raised);
     valueEditor.setColour (juce::TextEditor::outlineColourId, juce::Colours::white);
-    valueEditor.setColour (juce::TextEditor::focusedOutlineColourId, accent);
+    valueEditor.setColour (juce::TextEditor::focusedOutlineColourId, Palette::accent);
     // The digits sit in the middle of the field, clear of its frame, at every size.
     valueEditor.setIndents (4, 0);
     valueEditor.setSelectAllWhenFocused (true);
@@ -45,12 +44,12 @@ ControlEditorParameter::ControlEditorParameter()
     for (auto* button : { &okButton, &defaultButton })
     {
         button->setLookAndFeel (&buttonLookAndFeel);
-        button->setColour (juce::TextButton::buttonColourId, dark.brighter (0.04f));
-        button->setColour (juce::TextButton::buttonOnColourId, dark);
+        button->setColour (juce::TextButton::buttonColourId, Palette::raised);
+        button->setColour (juce::TextButton::buttonOnColourId, Palette::dark);
     }
 
-    okButton.setColour (juce::TextButton::textColourOnId, accent);
-    defaultButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff808080));
+    okButton.setColour (juce::TextButton::textColourOnId, Palette::accent);
+    defaultButton.setColour (juce::TextButton::textColourOnId, Palette::grey);
 
     okButton.onClick = [this] { commitValue(); };
     valueEditor.onReturnKey = [this] { commitValue(); };
@@ -178,7 +177,7 @@ void ControlEditorParameter::setEntry (std::pair<juce::RangedAudioParameter*, Co
 
     nameLabel.setText (request.label, juce::dontSendNotification);
     showRejected (false);
-    fitFonts();
+    resized();
     valueEditor.toFront (true);
     // Typing replaces the value shown, as in the save-as dialog.
     valueEditor.selectAll();
@@ -210,7 +209,7 @@ void ControlEditorParameter::showRejected (bool shouldShow)
 
     rejectedShown = shouldShow;
     valueEditor.setColour (juce::TextEditor::outlineColourId, shouldShow ? rejected : juce::Colours::white);
-    valueEditor.setColour (juce::TextEditor::focusedOutlineColourId, shouldShow ? rejected : accent);
+    valueEditor.setColour (juce::TextEditor::focusedOutlineColourId, shouldShow ? rejected : Palette::accent);
     valueEditor.applyColourToAllText (shouldShow ? rejected : valueEditor.findColour (juce::TextEditor::textColourId));
     valueEditor.repaint();
 
@@ -318,8 +317,11 @@ void ControlEditorParameter::resized()
     const auto H = getHeight();
 
     nameLabel.setBounds (0, 0, W, H / 3);
-    valueEditor.setBounds (4, H / 3 + 4, 3 * W / 6 - 4, H / 3 - 8);
+    // A choice has no unit: its name takes the unit's room as well.
+    const auto fieldWidth = showsChoices() ? 4 * W / 6 - 4 : 3 * W / 6 - 4;
+    valueEditor.setBounds (4, H / 3 + 4, fieldWidth, H / 3 - 8);
     unitLabel.setBounds (3 * W / 6 + 4, H / 3 + 4, W / 6 - 4, H / 3 - 8);
+    unitLabel.setVisible (! showsChoices());
     okButton.setBounds (4 * W / 6 + 4, H / 3 + 4, 2 * W / 6 - 8, H / 3 - 8);
     defaultButton.setBounds (4, 2 * H / 3 + 4, W - 8, H / 3 - 8);
 
@@ -339,7 +341,12 @@ void ControlEditorParameter::fitFonts()
         unitFont.setHeight (std::max (1.0f, unitFont.getHeight() * room / unitWidth));
     unitLabel.setFont (unitFont);
 
-    // The line of text fits inside the field's frame with a pixel to spare above and below.
+    // The line of text fits inside the field's frame with a pixel to spare above and below, and a
+    // long choice name fits its width whole (down to the legible floor): wider than the field,
+    // the field would scroll its start out of sight.
     const auto field = (float) valueEditor.getHeight();
-    valueEditor.applyFontToAllText (getLightFont().withHeight (std::max (1.0f, std::min (0.2f * H, field - 4.0f))));
+    const auto tallest = std::max (1.0f, std::min (0.2f * H, field - 4.0f));
+    const auto textRoom = (float) (valueEditor.getWidth() - valueEditor.getLeftIndent() - 2 * valueEditor.getBorder().getLeftAndRight()) - 4.0f;
+    const auto height = TextFit::heightForOneLine (getLightFont(), valueEditor.getText(), textRoom, tallest);
+    valueEditor.applyFontToAllText (getLightFont().withHeight (height));
 }

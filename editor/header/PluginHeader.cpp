@@ -23,7 +23,7 @@ juce::Image iconImage (const juce::Path& path, float factor)
 {
     juce::Image image (juce::Image::ARGB, 100, 100, true);
     juce::Graphics g (image);
-    g.setColour (juce::Colour (0xffffffff));
+    g.setColour (Palette::white);
     g.strokePath (path, juce::PathStrokeType (100.0f / 30.0f * factor, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     return image;
 }
@@ -31,9 +31,9 @@ juce::Image iconImage (const juce::Path& path, float factor)
 void setIcon (juce::ImageButton& button, const juce::Image& image)
 {
     button.setImages (false, true, true,
-                      image, 1.0f, juce::Colour (0x00000000),
-                      image, 0.9f, juce::Colour (0x00000000),
-                      image, 0.6f, juce::Colour (0x00000000));
+                      image, 1.0f, juce::Colours::transparentBlack,
+                      image, 0.9f, juce::Colours::transparentBlack,
+                      image, 0.6f, juce::Colours::transparentBlack);
 }
 } // namespace
 
@@ -61,9 +61,9 @@ PluginHeader::PluginHeader (const juce::XmlElement* logoSvg, juce::Image logoIma
     else
     {
         logoImageButton.setImages (false, true, true,
-                                   logoImage, 1.0f, juce::Colour (0x00000000),
-                                   logoImage, 0.9f, juce::Colour (0x00000000),
-                                   logoImage, 0.6f, juce::Colour (0x00000000));
+                                   logoImage, 1.0f, juce::Colours::transparentBlack,
+                                   logoImage, 0.9f, juce::Colours::transparentBlack,
+                                   logoImage, 0.6f, juce::Colours::transparentBlack);
         addAndMakeVisible (logoImageButton);
     }
 
@@ -86,14 +86,16 @@ PluginHeader::PluginHeader (const juce::XmlElement* logoSvg, juce::Image logoIma
 
     versionButton.setLookAndFeel (&lookAndFeel);
     versionButton.setButtonText (versionText());
-    versionButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0x00000000));
-    versionButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0x00000000));
-    versionButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff1d1d1d));
+    versionButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    versionButton.setColour (juce::TextButton::textColourOnId, juce::Colours::transparentBlack);
+    versionButton.setColour (juce::TextButton::buttonOnColourId, Palette::dark);
 
+    // A long name keeps one line in the bar; the browser lists it whole.
+    lookAndFeel.oneLineText = true;
     presetNameButton.setLookAndFeel (&lookAndFeel);
-    presetNameButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff1d1d1d));
-    presetNameButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff808080));
-    presetNameButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff1d1d1d));
+    presetNameButton.setColour (juce::TextButton::buttonColourId, Palette::dark);
+    presetNameButton.setColour (juce::TextButton::textColourOnId, Palette::grey);
+    presetNameButton.setColour (juce::TextButton::buttonOnColourId, Palette::dark);
 
     // A clicked button keeps no keys, so a Return afterwards does not press it again: they stay
     // with the editor. None draws a focus ring, so none is offered to Tab either.

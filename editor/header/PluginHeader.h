@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/lookandfeel/LayoutMetrics.h"
 #include "ui/lookandfeel/PresetButtonLookAndFeel.h"
 #include "editor/header/AboutOverlay.h"
 #include "editor/browser/PresetBrowser.h"
@@ -106,8 +107,8 @@ public:
     juce::ImageButton redoButton;
     juce::Component presetNavigation;
     juce::TextButton presetNameButton;
-    juce::ArrowButton previousButton { "previous", 0.5f, juce::Colour (0xffffffff) };
-    juce::ArrowButton nextButton { "next", 0.0f, juce::Colour (0xffffffff) };
+    juce::ArrowButton previousButton { "previous", 0.5f, Palette::white };
+    juce::ArrowButton nextButton { "next", 0.0f, Palette::white };
     std::vector<PresetObject*> presetList;     // not owning
     juce::String lastSaveAsName;
 

@@ -1,5 +1,7 @@
 #include "editor/product/AlgorithmIcons.h"
 
+#include "ui/lookandfeel/LayoutMetrics.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -89,7 +91,7 @@ juce::Image createImage (int kind)
 {
     juce::Image image (juce::Image::ARGB, imageSize, imageSize, true, juce::NativeImageType());
     juce::Graphics g (image);
-    g.setColour (juce::Colour (0xffffffff));
+    g.setColour (Palette::white);
     for (const auto& shape : shapes (kind))
     {
         if (shape.strokeWidth > 0.0f)

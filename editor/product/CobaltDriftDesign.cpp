@@ -1,5 +1,7 @@
 #include "editor/product/CobaltDriftDesign.h"
 
+#include "ui/lookandfeel/LayoutMetrics.h"
+
 #include "dsp/CobaltDriftParameterList.h"
 #include "editor/product/CobaltDriftControls.h"
 
@@ -9,11 +11,13 @@ namespace
 {
 namespace I = CobaltDriftIndex;
 
-constexpr std::uint32_t accent = 0xff00b8f8;
-constexpr std::uint32_t light = 0xffeee2df;
-constexpr std::uint32_t green = 0xff54bd61;
-constexpr std::uint32_t orange = 0xffffa600;
-constexpr std::uint32_t coral = 0xffff6759;
+// The sections' colours.
+constexpr std::uint32_t effectColour = Palette::argb::accent;
+constexpr std::uint32_t outputColour = Palette::argb::light;
+constexpr std::uint32_t lfo1Colour = Palette::argb::secondAccent;
+constexpr std::uint32_t lfo2Colour = Palette::argb::orange;
+constexpr std::uint32_t envelopeColour = Palette::argb::coral;
+constexpr std::uint32_t sequencerColour = Palette::argb::accent;
 
 SectionCell cell (std::int32_t index, float heightWeight, std::vector<std::int32_t> extra = {})
 {
@@ -71,18 +75,18 @@ CobaltDriftDesign::CobaltDriftDesign() : PluginDesign (720, 330, 0.8f, 1.5f)
             column (1.0f, { cell (I::Waveform, 1.5f), cell (I::Stereo, 1.5f) }),
             column (1.4f, { cell (I::Intensity, 1.0f), cell (I::Amount, 2.0f) }),
         },
-        "COBALT DRIFT", accent);
+        "COBALT DRIFT", effectColour);
     outputSection = std::make_unique<Section> (
         std::vector<SectionColumn> {
             column (1.0f, { cell (I::Cutoff, 1.5f), cell (I::OutputGain, 1.5f) }),
             column (0.5f, { cell (I::EffectDryWet, 3.0f) }),
         },
-        "OUTPUT", light);
+        "OUTPUT", outputColour);
     effectPage = std::make_unique<Page> (std::vector<PageEntry> { entry (titleSection.get(), 5.5f), entry (outputSection.get(), 1.7f) },
                                          "EFFECT");
 
-    lfo1Section = lfoSection ("LFO 1", green, I::Lfo1SyncMode);
-    lfo2Section = lfoSection ("LFO 2", orange, I::Lfo2SyncMode);
+    lfo1Section = lfoSection ("LFO 1", lfo1Colour, I::Lfo1SyncMode);
+    lfo2Section = lfoSection ("LFO 2", lfo2Colour, I::Lfo2SyncMode);
     envelopeSection = std::make_unique<Section> (
         std::vector<SectionColumn> {
             column (0.2f, { cell (I::EnvelopeMeter, 3.0f) }),
@@ -90,7 +94,7 @@ CobaltDriftDesign::CobaltDriftDesign() : PluginDesign (720, 330, 0.8f, 1.5f)
             column (1.0f, { cell (I::EnvelopeAttack, 1.0f), cell (I::EnvelopeDestination1, 1.0f), cell (I::EnvelopeDestination2, 1.0f) }),
             column (1.0f, { cell (I::EnvelopeRelease, 1.0f), cell (I::EnvelopeAmount1, 1.0f), cell (I::EnvelopeAmount2, 1.0f) }),
         },
-        "ENVELOPE", coral);
+        "ENVELOPE", envelopeColour);
     modulationPage = std::make_unique<Page> (
         std::vector<PageEntry> { entry (lfo1Section.get(), 3.0f), entry (lfo2Section.get(), 3.0f), entry (envelopeSection.get(), 2.6f) },
         "LFO / ENV");
@@ -105,7 +109,7 @@ CobaltDriftDesign::CobaltDriftDesign() : PluginDesign (720, 330, 0.8f, 1.5f)
                             cell (I::SequencerDestination2, 1.0f) }),
             column (1.0f, { cell (I::SequencerSmooth, 1.0f), cell (I::SequencerAmount1, 1.0f), cell (I::SequencerAmount2, 1.0f) }),
         },
-        "SEQUENCER", accent);
+        "SEQUENCER", sequencerColour);
     sequencerPage = std::make_unique<Page> (std::vector<PageEntry> { entry (sequencerSection.get(), 1.0f) }, "SEQUENCER");
 
     using Condition = std::vector<EnableCondition>;

@@ -1,5 +1,7 @@
 #include "editor/product/CobaltDriftEditor.h"
 
+#include "ui/lookandfeel/LayoutMetrics.h"
+
 #include "dsp/CobaltDriftParameterList.h"
 #include "editor/product/AlgorithmIcons.h"
 #include "editor/product/CobaltDriftDesign.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/lookandfeel/LayoutMetrics.h"
 #include "editor/shell/Editor.h"
 #include "editor/product/SequencerFeed.h"
 #include "ui/containers/SimpleButtonContainer.h"
@@ -26,7 +27,7 @@ class CobaltDriftEditor : public Editor,
 {
 public:
     // Accent of the Amount knob and of each Intensity button, by Intensity choice (0..2).
-    static constexpr std::array<juce::uint32, 3> intensityColours { 0xff54bd61, 0xffffa600, 0xffff6759 };
+    static constexpr std::array<juce::uint32, 3> intensityColours { Palette::argb::secondAccent, Palette::argb::orange, Palette::argb::coral };
 
     explicit CobaltDriftEditor (CobaltDriftProcessor& owner);
     ~CobaltDriftEditor() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/lookandfeel/LayoutMetrics.h"
 #include "editor/shell/ContainerType.h"
 #include "ui/containers/ControlEditorEntry.h"
 
@@ -75,7 +76,7 @@ struct ControlDescriptor
     // Numbers for the kinds that take them (a colour is its ARGB word bit-cast into the float).
     std::vector<float> values;
     // ARGB; the editor writes the colour of the section that places the control.
-    std::uint32_t colour = 0xff000000;
+    std::uint32_t colour = Palette::argb::black;
     // A container the design built itself; not owned here (the editor takes it).
     UIContainer* prebuiltContainer = nullptr;
 };

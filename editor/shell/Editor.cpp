@@ -437,7 +437,7 @@ void Editor::paint (juce::Graphics& g)
 {
     // An editor on the desktop by itself is painted without its cached-image hook.
     LayoutMetrics::currentHeight = (float) getHeight();
-    g.fillAll (juce::Colour (0xff1d1d1d));
+    g.fillAll (Palette::dark);
 }
 
 void Editor::resized()

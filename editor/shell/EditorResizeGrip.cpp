@@ -1,5 +1,7 @@
 #include "editor/shell/Editor.h"
 
+#include "ui/lookandfeel/LayoutMetrics.h"
+
 #include "editor/header/AboutOverlay.h"
 #include "editor/shell/Page.h"
 #include "editor/browser/PresetBrowser.h"
@@ -22,7 +24,7 @@ public:
     {
         const auto side = (float) std::min (getWidth(), getHeight());
         const auto thickness = std::max (1.0f, side / 10.0f);
-        g.setColour (juce::Colour (isMouseOverOrDragging() ? 0xffb0b0b0 : 0xff808080));
+        g.setColour (isMouseOverOrDragging() ? Palette::lightGrey : Palette::grey);
         for (const auto fraction : { 0.25f, 0.5f, 0.75f })
             g.drawLine (side * fraction, side - thickness, side - thickness, side * fraction, thickness);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/lookandfeel/LayoutMetrics.h"
 #include "editor/shell/DesignRecords.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -65,8 +66,8 @@ public:
     float minScale;
     float maxScale;
 
-    static constexpr std::uint32_t noneColour = 0xff1d1d1d;
-    static constexpr std::uint32_t lightColour = 0xffeee2df;
+    static constexpr std::uint32_t noneColour = Palette::argb::dark;
+    static constexpr std::uint32_t lightColour = Palette::argb::light;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginDesign)

@@ -3,6 +3,7 @@
 #include "ui/containers/LEDContainer.h"
 #include "ui/containers/OnOffContainer.h"
 #include "ui/containers/UIContainer.h"
+#include "ui/lookandfeel/Contrast.h"
 #include "ui/lookandfeel/LayoutMetrics.h"
 
 #include <algorithm>
@@ -15,11 +16,18 @@ Section::Section (std::vector<SectionColumn> sectionColumns, std::string titleTe
 {
     titleLabel->setText (juce::String::fromUTF8 (title.c_str(), (int) title.size()), juce::dontSendNotification);
     titleLabel->setJustificationType (juce::Justification::centred);
-    titleLabel->setColour (juce::Label::textColourId, juce::Colour (colour));
+    titleLabel->setColour (juce::Label::textColourId, titleColour (juce::Colour (colour)));
     addAndMakeVisible (*titleLabel);
 }
 
 Section::~Section() = default;
+
+juce::Colour Section::titleColour (juce::Colour sectionColour)
+{
+    // Drawn where the section's tint is strongest (see paint), with a margin for the letters' edges.
+    const auto underTitle = Palette::dark.overlaidWith (sectionColour.withAlpha ((juce::uint8) 0x36));
+    return Contrast::atLeast (sectionColour, underTitle, 4.8f);
+}
 
 std::vector<std::int32_t> Section::getControlIndices() const
 {

@@ -38,6 +38,10 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    // The title's colour: the section colour, lightened where it would not stand out from the
+    // section's tinted top enough to read.
+    static juce::Colour titleColour (juce::Colour sectionColour);
+
     std::uint32_t colour;
     // Optional enable rule of the whole section; owned.
     std::unique_ptr<EnableConditionGroup> conditionGroup;

@@ -1,5 +1,7 @@
 #include "DisplayViewContainers.h"
 
+#include "ui/lookandfeel/LayoutMetrics.h"
+
 #include <algorithm>
 
 CompressorViewContainer::CompressorViewContainer (ParameterUI* display, std::string titleText, Parameter* firstLinked,
@@ -124,7 +126,7 @@ GranulizerViewContainer::GranulizerViewContainer (ParameterUI* display, std::str
       background (std::make_unique<GranulizerViewBackground>()),
       grains (std::make_unique<GrainsComponent>())
 {
-    grains->palette = { juce::Colour (0xffff6759), juce::Colour (0xff54bd61), juce::Colour (0xffffcc00), juce::Colour (0xff00b8f8) };
+    grains->palette = { Palette::coral, Palette::secondAccent, Palette::yellow, Palette::accent };
     grains->setOpaque (false);
     grains->setFramesPerSecond (30);
     addAndMakeVisible (*background);

@@ -2,6 +2,7 @@
 
 #include "dsp/parameters/ParameterNames.h"
 #include "processor/HostParameters.h"
+#include "ui/lookandfeel/TextFit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,9 +23,7 @@ juce::String spacedOut (const std::string& text)
     return juce::String::fromUTF8 (spaced.c_str(), (int) spaced.size());
 }
 
-// The shown item on one line at the label's font. A long name takes a smaller font, down to a
-// legible height, and then loses its end to an ellipsis: it is never squeezed sideways or
-// broken onto a second line.
+// The shown item's text, laid out by layoutItemText.
 class ItemLabel : public juce::Label
 {
 public:
@@ -33,21 +32,43 @@ public:
         if (isBeingEdited())
             return;
 
-        const auto text = getText();
-        const auto area = getLocalBounds();
-        auto shownFont = getFont();
-        const auto width = shownFont.getStringWidthFloat (text);
-        const auto smallest = std::min (shownFont.getHeight(), DropdownListContainer::minimumItemTextHeight);
-
-        if (width > (float) area.getWidth() && width > 0.0f)
-            shownFont.setHeight (std::max (smallest, shownFont.getHeight() * (float) area.getWidth() / width));
+        const auto margin = DropdownListContainer::itemTextMargin();
+        const auto area = getLocalBounds().reduced (margin, 0);
+        const auto shown = DropdownListContainer::layoutItemText (getFont(), getText(), area.getWidth(), area.getHeight());
+        const auto lineHeight = juce::roundToInt (shown.font.getHeight());
+        auto y = area.getY() + (area.getHeight() - lineHeight * shown.lines.size()) / 2;
 
         g.setColour (findColour (juce::Label::textColourId));
-        g.setFont (shownFont);
-        g.drawText (text, area, getJustificationType(), true);
+        g.setFont (shown.font);
+        for (const auto& line : shown.lines)
+        {
+            g.drawText (line, area.getX(), y, area.getWidth(), lineHeight, getJustificationType(), false);
+            y += lineHeight;
+        }
     }
 };
 } // namespace
+
+DropdownListContainer::ItemText DropdownListContainer::layoutItemText (juce::Font font, const juce::String& text, int width, int height)
+{
+    const auto room = (float) width;
+    const auto floor = std::min (font.getHeight(), minimumItemTextHeight);
+    font.setHeight (TextFit::heightForOneLine (font, text, room, font.getHeight(), floor));
+
+    if (font.getStringWidthFloat (text) <= room)
+        return { font, { text } };
+
+    if (auto lines = TextFit::wrapped (font, text, room); lines.size() == 2 && 2.0f * font.getHeight() <= (float) height)
+        return { font, lines };
+
+    return { font, { TextFit::shortened (font, text, room) } };
+}
+
+int DropdownListContainer::itemTextMargin()
+{
+    // With the label's own inset, the text ends a clear gap before the next control's drawing.
+    return juce::roundToInt (2.0f * getLineThickness());
+}
 
 juce::Colour DropdownListContainer::colourFromFloat (float word) noexcept
 {

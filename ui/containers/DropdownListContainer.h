@@ -51,8 +51,20 @@ public:
     // The float carrying an ARGB word.
     static float floatFromColour (juce::Colour colour) noexcept;
 
-    // The shown item's text is never drawn smaller than this (pixels) to fit; it is cut instead.
+    // The shown item's text is never drawn smaller than this (pixels) to fit: capitals 7 pixels high.
     static constexpr float minimumItemTextHeight = 12.0f;
+
+    // How the shown item's text is drawn in a label of that size at its font: on one line at the
+    // font or smaller down to the minimum, else on two lines at the minimum, else shortened with
+    // an ellipsis; never squeezed sideways. A margin at each side keeps it clear of the next control.
+    struct ItemText
+    {
+        juce::Font font;
+        juce::StringArray lines;
+    };
+    static ItemText layoutItemText (juce::Font font, const juce::String& text, int width, int height);
+    // The margin (pixels) at each side of the shown item's text.
+    static int itemTextMargin();
 
     // Source of the item texts; not owned; null when the parameter is not a Parameter.
     Parameter* choiceParameter = nullptr;

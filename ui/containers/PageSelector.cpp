@@ -1,15 +1,17 @@
 #include "PageSelector.h"
 
+#include "ui/lookandfeel/LayoutMetrics.h"
+
 #include <algorithm>
 
 PageSelector::PageSelector (PageSelectorDelegate* receiver)
     : delegate (receiver)
 {
     lookAndFeel.useCustomColours = true;
-    lookAndFeel.onTextColour = juce::Colour (0xff1d1d1du);
-    lookAndFeel.offTextColour = juce::Colour (0xffffffffu);
-    lookAndFeel.onFillColour = juce::Colour (0xffeee2dfu);
-    lookAndFeel.offFillColour = juce::Colour (0xff00b8f8u);
+    lookAndFeel.onTextColour = Palette::dark;
+    lookAndFeel.offTextColour = Palette::white;
+    lookAndFeel.onFillColour = Palette::light;
+    lookAndFeel.offFillColour = Palette::accent;
     lookAndFeel.outlineWhenOff = false;
     lookAndFeel.gradientWhenOff = true;
     lookAndFeel.fontFollowsHeight = true;

@@ -99,12 +99,12 @@ void PhaserViewContainer::paintGrid (juce::Graphics& g, int w, int h) const
 void PhaserViewContainer::paintNotches (juce::Graphics& g, int w, int h) const
 {
     const auto alpha = notchOpacity <= 0.0f ? (juce::uint8) 0 : notchOpacity >= 1.0f ? (juce::uint8) 255 : (juce::uint8) std::lround (notchOpacity * 255.0f);
-    const auto c = [alpha] (juce::uint32 argb) { return juce::Colour (argb).withAlpha (alpha); };
-    juce::ColourGradient gradient (c (0xff977be4), 0.0f, 0.0f, c (0xffff6759), (float) w, 0.0f, false);
-    gradient.addColour (0.2, c (0xff00b8f8));
-    gradient.addColour (0.4, c (0xff54bd61));
-    gradient.addColour (0.6, c (0xffffcc00));
-    gradient.addColour (0.8, c (0xffffa600));
+    const auto c = [alpha] (juce::Colour colour) { return colour.withAlpha (alpha); };
+    juce::ColourGradient gradient (c (Palette::violet), 0.0f, 0.0f, c (Palette::coral), (float) w, 0.0f, false);
+    gradient.addColour (0.2, c (Palette::accent));
+    gradient.addColour (0.4, c (Palette::secondAccent));
+    gradient.addColour (0.6, c (Palette::yellow));
+    gradient.addColour (0.8, c (Palette::orange));
 
     const auto half = h / 2;
     const auto d = notchWidth * 0.5f * (float) w * 0.0022f;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/lookandfeel/LayoutMetrics.h"
 #include "ui/containers/UIContainer.h"
 
 #include <atomic>
@@ -39,7 +40,7 @@ public:
 
     juce::AudioProcessorValueTreeState* parameterState = nullptr;
     juce::RangedAudioParameter* hostParameter = nullptr;
-    juce::Colour stepColour { 0xff00b8f8 };
+    juce::Colour stepColour { Palette::accent };
     // The current press has moved far enough to count as a drag.
     bool dragged = false;
     // At the press, the value was above the range start.

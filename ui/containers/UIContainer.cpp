@@ -76,7 +76,7 @@ void UIContainer::setColour (juce::Colour colour)
 void UIContainer::setDimmed (bool shouldBeDimmed)
 {
     dimmed = shouldBeDimmed;
-    titleLabel->setColour (juce::Label::textColourId, juce::Colour (shouldBeDimmed ? 0x66ffffffu : 0xffffffffu));
+    titleLabel->setColour (juce::Label::textColourId, shouldBeDimmed ? Palette::withAlphaByte (Palette::white, Palette::dimmedAlpha) : Palette::white);
     repaint();
 }
 

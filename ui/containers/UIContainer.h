@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/lookandfeel/LayoutMetrics.h"
 #include "dsp/parameters/Parameter.h"
 #include "ui/containers/ControlEditorEntry.h"
 #include "ui/containers/UIContainerDelegate.h"
@@ -104,7 +105,7 @@ public:
     bool dimmed = false;
     // Kinds poll the kernel's live values only while set.
     bool liveDisplay = true;
-    juce::Colour accentColour { 0xff00b8f8 };
+    juce::Colour accentColour { Palette::accent };
     // Free for subclasses.
     float reservedSize = 24.0f;
     // Set by resized while hasTitle; kinds lay out below it.

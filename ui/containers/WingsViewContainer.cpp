@@ -12,9 +12,9 @@ WingsViewContainer::WingsViewContainer (ParameterUI* liveParameter, std::string 
       labelFont (getLightFont())
 {
     polled = true;
-    leftLabel->setColour (juce::Label::textColourId, juce::Colour (0xff54bd61));
+    leftLabel->setColour (juce::Label::textColourId, Palette::secondAccent);
     leftLabel->setJustificationType (juce::Justification::left);
-    rightLabel->setColour (juce::Label::textColourId, juce::Colour (0xff00b8f8));
+    rightLabel->setColour (juce::Label::textColourId, Palette::accent);
     rightLabel->setJustificationType (juce::Justification::right);
     for (auto* label : { leftLabel.get(), rightLabel.get() })
     {

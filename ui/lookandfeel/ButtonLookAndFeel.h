@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/lookandfeel/LayoutMetrics.h"
 #include "ui/lookandfeel/CommonLookAndFeel.h"
 
 #include <cstdint>

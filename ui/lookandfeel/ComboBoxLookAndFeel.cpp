@@ -1,5 +1,10 @@
 #include "ui/lookandfeel/ComboBoxLookAndFeel.h"
 
+#include "ui/lookandfeel/Contrast.h"
+#include "ui/lookandfeel/TextFit.h"
+
+#include <algorithm>
+
 namespace
 {
 juce::Font baseFont (float height)
@@ -39,8 +44,16 @@ void ComboBoxLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rect
     }
 
     g.setFont (getPopupMenuFont());
-    g.setColour (Palette::white);
+    g.setColour (itemTextColour (textColour != nullptr ? *textColour : menuColour, isHighlighted, isTicked));
     g.drawText (text, area.toFloat(), juce::Justification::centred, true);
+}
+
+juce::Colour ComboBoxLookAndFeel::itemTextColour (juce::Colour c, bool isHighlighted, bool isTicked)
+{
+    // White on the dark rows; dark on a bright row (the chosen or highlighted item of an orange,
+    // green or coral list), whichever reads better on the row as it shows over the panel.
+    const auto row = Palette::dark.overlaidWith (itemFill (c, isHighlighted, isTicked));
+    return Contrast::readableOn (row, Palette::white, Palette::black);
 }
 
 void ComboBoxLookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area, const juce::String& sectionName)
@@ -52,7 +65,19 @@ void ComboBoxLookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const j
 
 juce::Font ComboBoxLookAndFeel::getPopupMenuFont()
 {
-    return baseFont (imageItems ? 46.0f : 22.0f);
+    if (imageItems)
+        return baseFont (46.0f);
+
+    // Below the design size the list's text shrinks with the editor (not below the legible
+    // floor), so that a long list fits the smaller window in a few columns.
+    const auto scale = LayoutMetrics::currentHeight / LayoutMetrics::referenceHeight;
+    return baseFont (juce::jlimit (std::min (TextFit::minimumHeight, 22.0f), 22.0f, 22.0f * scale));
+}
+
+int ComboBoxLookAndFeel::columnsToFit (int numItems, int itemHeight, int availableHeight)
+{
+    const auto rows = std::max (1, availableHeight / std::max (1, itemHeight));
+    return std::max (columnsFor (numItems), (numItems + rows - 1) / rows);
 }
 
 void ComboBoxLookAndFeel::drawComboBox (juce::Graphics&, int, int, bool, int, int, int, int, juce::ComboBox&)
@@ -70,5 +95,17 @@ void ComboBoxLookAndFeel::positionComboBoxText (juce::ComboBox&, juce::Label&)
 
 juce::PopupMenu::Options ComboBoxLookAndFeel::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label)
 {
-    return CommonLookAndFeel::getOptionsForComboBoxPopupMenu (box, label).withMinimumNumColumns (columnsFor (box.getNumItems()));
+    // Inside the editor's window: a long list takes more columns rather than reaching past its
+    // bottom (the menu keeps 24 pixels and its border clear of the window's edges).
+    auto options = CommonLookAndFeel::getOptionsForComboBoxPopupMenu (box, label);
+    if (box.getParentComponent() == nullptr)
+        return options.withMinimumNumColumns (columnsFor (box.getNumItems()));
+
+    options = options.withParentComponent (box.getTopLevelComponent());
+    const auto itemHeight = juce::roundToInt (getPopupMenuFont().getHeight() * 1.3f);
+    const auto available = box.getTopLevelComponent()->getHeight() - 24 - 2 * getPopupMenuBorderSizeWithOptions (options);
+    const auto columns = columnsToFit (box.getNumItems(), itemHeight, available);
+    // With every item in sight the menu need not scroll to the chosen one (scrolling it into view
+    // moves the menu off the rows it has room for).
+    return options.withMinimumNumColumns (columns).withMaximumNumColumns (columns).withItemThatMustBeVisible (0);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "ui/lookandfeel/LayoutMetrics.h"
 #include "ui/lookandfeel/CommonLookAndFeel.h"
 
 // The drop-down list's look: the combo box itself is invisible (its container
 // shows the current item), its pop-up menu a dark panel tinted with menuColour
-// whose items are coloured bars with white centred text or centred images,
-// spread over one column per 20 items. Message thread only.
+// whose items are coloured bars with centred text or centred images, spread
+// over one column per 20 items, or more where the editor's window is too low
+// for them. Message thread only.
 class ComboBoxLookAndFeel : public CommonLookAndFeel
 {
 public:
@@ -31,4 +33,9 @@ public:
     static int columnsFor (int numItems) { return numItems / 20 + 1; }
     // The fill of an item row drawn in base colour c.
     static juce::Colour itemFill (juce::Colour c, bool isHighlighted, bool isTicked);
+    // The text colour of that row.
+    static juce::Colour itemTextColour (juce::Colour c, bool isHighlighted, bool isTicked);
+    // Columns for a list of that many items of itemHeight pixels in availableHeight pixels: as
+    // columnsFor, or more where its rows would not fit.
+    static int columnsToFit (int numItems, int itemHeight, int availableHeight);
 };

@@ -32,4 +32,18 @@ inline juce::Colour readableOn (juce::Colour background, juce::Colour light, juc
 {
     return ratio (light, background) >= ratio (dark, background) ? light : dark;
 }
+
+// The text colour moved toward white (toward black on a light background) just far enough to
+// stand out from the opaque background by target : 1; unchanged when it already does.
+inline juce::Colour atLeast (juce::Colour text, juce::Colour background, float target) noexcept
+{
+    const auto toward = luminance (background) < 0.18f ? juce::Colours::white : juce::Colours::black;
+    for (int step = 0; step <= 50; ++step)
+    {
+        const auto candidate = text.interpolatedWith (toward, (float) step / 50.0f);
+        if (ratio (candidate, background) >= target)
+            return candidate;
+    }
+    return toward;
+}
 } // namespace Contrast

@@ -53,21 +53,54 @@ float getLayoutUnit();
 juce::Font getLightFont();
 juce::Font getBoldFont();
 
-// The colours the look-and-feels and views share.
+// The colours the look-and-feels and views share, each named once here. The words are for
+// tables that store a colour as its ARGB word (design records, the intensity choices).
 namespace Palette
 {
-inline const juce::Colour accent { 0xff00b8f8 };
-inline const juce::Colour dark { 0xff1d1d1d };
-inline const juce::Colour light { 0xffeee2df };
-inline const juce::Colour secondAccent { 0xff54bd61 };
+namespace argb
+{
+constexpr juce::uint32 accent = 0xff00b8f8;
+constexpr juce::uint32 dark = 0xff1d1d1d;
+constexpr juce::uint32 light = 0xffeee2df;
+constexpr juce::uint32 secondAccent = 0xff54bd61;
+constexpr juce::uint32 mark = 0xffff0000;
+constexpr juce::uint32 white = 0xffffffff;
+constexpr juce::uint32 black = 0xff000000;
+constexpr juce::uint32 orange = 0xffffa600;
+constexpr juce::uint32 coral = 0xffff6759;
+constexpr juce::uint32 grey = 0xff808080;
+constexpr juce::uint32 raised = 0xff252525;
+constexpr juce::uint32 lightGrey = 0xffb0b0b0;
+constexpr juce::uint32 darkGrey = 0xff555555;
+constexpr juce::uint32 yellow = 0xffffcc00;
+constexpr juce::uint32 violet = 0xff977be4;
+constexpr juce::uint32 deepBlue = 0xff0083b1;
+constexpr juce::uint32 taupe = 0xffaaa19f;
+} // namespace argb
+
+inline const juce::Colour accent { argb::accent };
+inline const juce::Colour dark { argb::dark };
+inline const juce::Colour light { argb::light };
+inline const juce::Colour secondAccent { argb::secondAccent };
 // Dot and square of the record symbol.
-inline const juce::Colour mark { 0xffff0000 };
-inline const juce::Colour white { 0xffffffff };
-inline const juce::Colour black { 0xff000000 };
+inline const juce::Colour mark { argb::mark };
+inline const juce::Colour white { argb::white };
+inline const juce::Colour black { argb::black };
 // Second LFO; envelope and delete actions; cancel frames and hints.
-inline const juce::Colour orange { 0xffffa600 };
-inline const juce::Colour coral { 0xffff6759 };
-inline const juce::Colour grey { 0xff808080 };
+inline const juce::Colour orange { argb::orange };
+inline const juce::Colour coral { argb::coral };
+inline const juce::Colour grey { argb::grey };
+// dark brightened by 0.04: fields, buttons and list rows on the dark panels.
+inline const juce::Colour raised { argb::raised };
+// The resize grip under the pointer; the sample waveform's middle line.
+inline const juce::Colour lightGrey { argb::lightGrey };
+inline const juce::Colour darkGrey { argb::darkGrey };
+// The further colours of many-coloured views (sample cursors, grains, the phaser's spectrum).
+inline const juce::Colour yellow { argb::yellow };
+inline const juce::Colour violet { argb::violet };
+inline const juce::Colour deepBlue { argb::deepBlue };
+// A muted band's bar.
+inline const juce::Colour taupe { argb::taupe };
 
 // Alpha bytes: a dimmed control; pop-up menu item fills; the foot of a linear
 // slider's gradient (normal, dimmed); the pop-up menu tint (top, bottom); an

@@ -2,6 +2,7 @@
 
 #include "ui/lookandfeel/Contrast.h"
 #include "ui/lookandfeel/LayoutMetrics.h"
+#include "ui/lookandfeel/TextFit.h"
 
 #include <algorithm>
 
@@ -28,6 +29,28 @@ juce::Font PresetButtonLookAndFeel::getTextButtonFont (juce::TextButton&, int bu
 juce::Font PresetButtonLookAndFeel::getLabelFont (juce::Label& label)
 {
     return baseFont (0.8f * (float) label.getHeight());
+}
+
+void PresetButtonLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool shouldDrawButtonAsHighlighted,
+                                              bool shouldDrawButtonAsDown)
+{
+    if (! oneLineText)
+    {
+        juce::LookAndFeel_V4::drawButtonText (g, button, shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
+        return;
+    }
+
+    // The indents of the framework's own button text: clear of the rounded frame.
+    auto font = getTextButtonFont (button, button.getHeight());
+    const auto indent = std::min (juce::roundToInt (font.getHeight() * 0.6f), 2 + std::min (button.getWidth(), button.getHeight()) / 4);
+    const auto area = button.getLocalBounds().reduced (indent, 0);
+    const auto text = button.getButtonText();
+    font.setHeight (TextFit::heightForOneLine (font, text, (float) area.getWidth(), font.getHeight()));
+
+    g.setFont (font);
+    g.setColour (button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId)
+                     .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
+    g.drawText (TextFit::shortened (font, text, (float) area.getWidth()), area, juce::Justification::centred, false);
 }
 
 void PresetButtonLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,

@@ -15,6 +15,12 @@ public:
     void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool shouldDrawButtonAsHighlighted,
                            bool shouldDrawButtonAsDown) override;
     juce::Font getLabelFont (juce::Label& label) override;
+    void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool shouldDrawButtonAsHighlighted,
+                         bool shouldDrawButtonAsDown) override;
+
+    // Button texts stay on one line: a smaller font down to a legible floor, then the text's end
+    // gives way to "…" (a name that is shown whole elsewhere). Otherwise up to two lines.
+    bool oneLineText = false;
 
     // Corner radius of a text button h pixels high: h / 4 in whole pixels.
     static float textButtonRadius (int height) { return (float) (height / 4); }

@@ -162,7 +162,7 @@ void CurveSequencerGrid::paint (juce::Graphics& g)
         g.strokePath (uniformLines, juce::PathStrokeType (0.5f));
     }
 
-    const auto separatorColour = dimmed ? juce::Colour (0x66ffffffu) : juce::Colours::white;
+    const auto separatorColour = dimmed ? Palette::withAlphaByte (Palette::white, 0x66) : juce::Colours::white;
     const auto count = std::max (1, visibleStepCount);
 
     // Step lines on whole pixels: lines at fractional x were smeared over two columns, each

@@ -91,7 +91,7 @@ void CurveSequencerStepFooter::paint (juce::Graphics& g)
     const auto symbol = createSymbol (curveKind.load (std::memory_order_relaxed), w, h);
     if (symbol.isEmpty())
         return;
-    g.setColour (dimmed ? juce::Colour (0x66ffffffu) : juce::Colours::white);
+    g.setColour (dimmed ? Palette::withAlphaByte (Palette::white, 0x66) : juce::Colours::white);
     g.strokePath (symbol, juce::PathStrokeType (getLineThickness(), juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 
@@ -247,7 +247,7 @@ void CurveSequencerStep::paint (juce::Graphics& g)
 
     if (playPosition >= 0.0f)
     {
-        g.setColour (juce::Colour (0xffeee2dfu));
+        g.setColour (Palette::light);
         g.fillRect (w * playPosition - t / 2.0f, 0.0f, t, (float) getHeight());
         const auto d = 8.0f * t;
         g.fillEllipse (w * playPosition - d / 2.0f, y (playLevel) - d / 2.0f, d, d);

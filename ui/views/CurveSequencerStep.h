@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/lookandfeel/LayoutMetrics.h"
 #include "dsp/parameters/Parameter.h"
 #include "ui/views/ParameterSpan.h"
 
@@ -32,7 +33,7 @@ public:
 
     // 0..4; written by the step's listener on any thread.
     std::atomic<int> curveKind { 0 };
-    juce::Colour accentColour { 0xff00b8f8 };
+    juce::Colour accentColour { Palette::accent };
     bool dimmed = false;
 };
 
@@ -98,7 +99,7 @@ public:
     std::atomic<bool> needsRepaint { false };
     std::int32_t stepIndex;
     bool dimmed = false;
-    juce::Colour accentColour { 0xff00b8f8 };
+    juce::Colour accentColour { Palette::accent };
     bool flashActive = false;
     // (0, 0, width, bodyFraction x height), set by resized.
     juce::Rectangle<float> bodyBounds;

@@ -76,7 +76,7 @@ juce::Path ADSRShape::outline (float attack, float decay, float sustain, float r
 void ADSRShape::paint (juce::Graphics& g)
 {
     const auto path = outline (attack, decay, sustain, release, (float) getWidth(), (float) getHeight());
-    const auto light = juce::Colour (0xffeee2df);
+    const auto light = Palette::light;
     g.setColour (light.withAlpha ((juce::uint8) 0x33));
     g.fillPath (path);
     g.setColour (scaled (light, 0.7692308f));
@@ -97,7 +97,7 @@ juce::Path WingShape::outline (std::int32_t index, float w, float h)
 
 juce::Colour WingShape::colourFor (std::int32_t index, bool alternateColour, float pulseValue)
 {
-    const auto base = index <= 1 ? juce::Colour (alternateColour ? 0xff54bd61 : 0xff00b8f8) : juce::Colours::white;
+    const auto base = index <= 1 ? (alternateColour ? Palette::secondAccent : Palette::accent) : juce::Colours::white;
     const auto k = 1.0f / (2.0f - std::cos (std::sqrt (std::max (pulseValue, 0.0f))));
     return scaled (base, k);
 }

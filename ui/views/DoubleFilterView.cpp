@@ -194,7 +194,7 @@ void DoubleFilterView::resized()
 
 void DoubleFilterView::updateLabel (juce::Label& label, bool enabled, float frequency, float resonance)
 {
-    label.setColour (juce::Label::textColourId, enabled ? juce::Colours::white : juce::Colour (0xff808080));
+    label.setColour (juce::Label::textColourId, enabled ? juce::Colours::white : Palette::grey);
     label.setText (readoutText (frequency, resonance), juce::dontSendNotification);
 }
 

@@ -9,7 +9,7 @@
 
 namespace
 {
-const juce::Colour defaultSegmentColours[3] { juce::Colour (0xff54bd61), juce::Colour (0xff00b8f8), juce::Colour (0xffff6759) };
+const juce::Colour defaultSegmentColours[3] { Palette::secondAccent, Palette::accent, Palette::coral };
 }
 
 DoubleSliderView::DoubleSliderView() : lowerLabel (std::make_unique<juce::Label>()), upperLabel (std::make_unique<juce::Label>())

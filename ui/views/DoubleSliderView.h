@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/lookandfeel/LayoutMetrics.h"
 #include "ui/views/ParameterSpan.h"
 #include "ui/views/UIView.h"
 
@@ -52,7 +53,7 @@ public:
     std::int32_t dragMode = noDrag;
     std::atomic<bool> needsRepaint { false };
     std::vector<bool> segmentDimmed { false, false, false };
-    std::vector<juce::Colour> segmentColours { juce::Colour (0xff54bd61), juce::Colour (0xff00b8f8), juce::Colour (0xffff6759) };
+    std::vector<juce::Colour> segmentColours { Palette::secondAccent, Palette::accent, Palette::coral };
     std::unique_ptr<juce::Label> lowerLabel, upperLabel;
 
 private:

@@ -1,5 +1,7 @@
 #include "ui/views/FilterResponse.h"
 
+#include "ui/lookandfeel/LayoutMetrics.h"
+
 #include "dsp/maths/NoteScale.h"
 #include "processor/HostParameters.h"
 #include "ui/views/ParameterSpan.h"
@@ -121,7 +123,7 @@ void paintResponse (juce::Graphics& g, const juce::Path& response, const juce::P
 
     if (live != nullptr)
     {
-        g.setColour (juce::Colour (0x80ffffff));
+        g.setColour (Palette::withAlphaByte (Palette::white, 0x80));
         g.strokePath (*live, juce::PathStrokeType (lineThickness));
     }
     g.setColour (juce::Colours::white);

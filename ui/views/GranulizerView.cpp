@@ -57,7 +57,7 @@ void GranulizerViewBackground::paint (juce::Graphics& g)
         for (int i = 1; i <= 7; ++i)
             line (GrainDrawing::project (-24.0f, -4.0f, 2.0f * (float) i, w, h), GrainDrawing::project (24.0f, -4.0f, 2.0f * (float) i, w, h));
     }
-    g.setColour (juce::Colour (0xff0083b1));
+    g.setColour (Palette::deepBlue);
     g.strokePath (gridPath, juce::PathStrokeType (0.5f));
 }
 

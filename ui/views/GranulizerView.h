@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/lookandfeel/LayoutMetrics.h"
+
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <cstdint>
@@ -62,8 +64,8 @@ public:
     void paint (juce::Graphics& g) override;
 
     std::vector<Grain> grains;
-    std::vector<juce::Colour> palette { juce::Colour (0xffff6759), juce::Colour (0xff54bd61), juce::Colour (0xffffcc00),
-                                        juce::Colour (0xff00b8f8) };
+    std::vector<juce::Colour> palette { Palette::coral, Palette::secondAccent, Palette::yellow,
+                                        Palette::accent };
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GrainsComponent)

@@ -15,8 +15,8 @@ juce::Colour scaled (juce::Colour c, float k)
 
 MultiCurvesComponent::MultiCurvesComponent()
 {
-    for (auto argb : { 0xff00b8f8u, 0xff54bd61u, 0xffffa600u, 0xffff6759u })
-        colours.push_back ({ juce::Colour (argb), scaled (juce::Colour (argb), 0.71428573f) });
+    for (const auto& colour : { Palette::accent, Palette::secondAccent, Palette::orange, Palette::coral })
+        colours.push_back ({ colour, scaled (colour, 0.71428573f) });
     setOpaque (false);
     setFramesPerSecond (60);
 }
@@ -66,7 +66,7 @@ void MultiCurvesComponent::paint (juce::Graphics& g)
 {
     const auto t = getLineThickness();
     const auto k = 1.0f / ((30.0f - glow) / 10.0f + 1.0f);
-    const auto base = scaled (juce::Colour (0xff00b8f8), 0.71428573f);
+    const auto base = scaled (Palette::accent, 0.71428573f);
     const auto lift = [k] (juce::uint8 c) { return (juce::uint8) (255.0f - (255.0f - (float) c) * k); };
     g.fillAll (juce::Colour (lift (base.getRed()), lift (base.getGreen()), lift (base.getBlue()), (juce::uint8) 0x0d));
 

@@ -65,7 +65,7 @@ void MultibandCompressorBandView::paint (juce::Graphics& g)
         g.setColour (muted ? mutedBarColour : barColour);
         g.fillRect (juce::Rectangle<float> ((w - u) * 0.5f, (1.0f - bar) * h, u, bar * h));
         const auto marker = proportionOf (markerLevel);
-        g.setColour (juce::Colour (0xffffa600).withAlpha (muted ? (juce::uint8) 0x80 : (juce::uint8) 0xff));
+        g.setColour (Palette::orange.withAlpha (muted ? (juce::uint8) 0x80 : (juce::uint8) 0xff));
         g.fillRect (juce::Rectangle<float> ((w - u) * 0.5f, (1.0f - marker) * h, u, 2.0f * t));
     }
 

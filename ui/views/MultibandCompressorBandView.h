@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/lookandfeel/LayoutMetrics.h"
 #include "ui/views/UIView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -45,8 +46,8 @@ public:
     const bool* thresholdsFaint = nullptr;
     float areaAlpha = 0.4f;
     float faintAreaAlpha = 0.1f;
-    juce::Colour barColour { 0xff54bd61 };
-    juce::Colour mutedBarColour { 0xffaaa19f };
+    juce::Colour barColour { Palette::secondAccent };
+    juce::Colour mutedBarColour { Palette::taupe };
     std::vector<DragEntry> dragEntries;
     float dragStartValue = 0.0f;
     bool upperHovered = false, lowerHovered = false;

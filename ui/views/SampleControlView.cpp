@@ -15,7 +15,7 @@ void SampleCursor::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
-    const auto colour = dragging ? juce::Colour (0xffeee2df) : accentColour;
+    const auto colour = dragging ? Palette::light : accentColour;
     juce::Path bracket;
     if (kind == 0)
     {
@@ -68,9 +68,9 @@ void SampleCursor::mouseDrag (const juce::MouseEvent& e)
 SampleControlView::SampleControlView (SampleControlViewDelegate* ownerDelegate) : owner (ownerDelegate)
 {
     setInterceptsMouseClicks (false, true);
-    cursors.push_back (std::make_unique<SampleCursor> (0, startCursor, juce::Colour (0xffff6759)));
-    cursors.push_back (std::make_unique<SampleCursor> (1, endCursor, juce::Colour (0xffffcc00)));
-    cursors.push_back (std::make_unique<SampleCursor> (0, loopCursor, juce::Colour (0xffffa600)));
+    cursors.push_back (std::make_unique<SampleCursor> (0, startCursor, Palette::coral));
+    cursors.push_back (std::make_unique<SampleCursor> (1, endCursor, Palette::yellow));
+    cursors.push_back (std::make_unique<SampleCursor> (0, loopCursor, Palette::orange));
     cursors[endCursor]->position = 1.0f;
     for (auto& item : cursors)
     {
@@ -122,13 +122,13 @@ void SampleControlView::paint (juce::Graphics& g)
         region.lineTo (w * b - f, 0.0f);
         region.lineTo (w * a + f, 0.0f);
         region.closeSubPath();
-        g.setColour (juce::Colour (0x3300b8f8));
+        g.setColour (Palette::withAlphaByte (Palette::accent, 0x33));
         g.fillPath (region);
     }
     if (showAnchor)
     {
         const auto t = getLineThickness();
-        g.setColour (juce::Colour (0xffffa600));
+        g.setColour (Palette::orange);
         g.fillRect (juce::Rectangle<float> (w * anchorPosition - 0.5f * t, 0.0f, t, h));
     }
 }

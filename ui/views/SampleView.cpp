@@ -1,5 +1,7 @@
 #include "ui/views/SampleView.h"
 
+#include "ui/lookandfeel/LayoutMetrics.h"
+
 SampleView::SampleView (SampleControlViewDelegate* owner) : window (std::make_unique<SampleWindow> (owner))
 {
     addAndMakeVisible (*window);
@@ -66,7 +68,7 @@ void SampleView::filesDropped (const juce::StringArray& files, int, int)
 void SampleView::paint (juce::Graphics& g)
 {
     if (fileDragOver)
-        g.fillAll (juce::Colour (0x0deee2df));
+        g.fillAll (Palette::withAlphaByte (Palette::light, 0x0d));
 }
 
 void SampleView::setReversed (bool reversed)

@@ -91,13 +91,13 @@ void SampleWaveform::paint (juce::Graphics& g)
             g.fillPath (waveformPath);
         g.strokePath (waveformPath, juce::PathStrokeType (t));
     };
-    g.setColour (juce::Colour (0xff555555));
+    g.setColour (Palette::darkGrey);
     draw();
 
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (juce::Rectangle<float> (w * selectionStart, 0.0f, w * std::max (selectionEnd - selectionStart, 0.0f), h).toNearestInt());
-    juce::ColourGradient gradient (juce::Colour (0xff00b8f8), 0.0f, c - 0.2f * h, juce::Colour (0xff00b8f8), 0.0f, c + 0.2f * h, false);
-    gradient.addColour (0.5, juce::Colour (0xffeee2df));
+    juce::ColourGradient gradient (Palette::accent, 0.0f, c - 0.2f * h, Palette::accent, 0.0f, c + 0.2f * h, false);
+    gradient.addColour (0.5, Palette::light);
     g.setGradientFill (gradient);
     draw();
 }

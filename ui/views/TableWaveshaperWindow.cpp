@@ -90,7 +90,7 @@ void TableCurveWindow::paint (juce::Graphics& g)
             for (auto y : { centreY, quarterY, threeQuarterY })
                 gridPath.addLineSegment ({ 0.0f, y, w, y }, 1.0f);
         }
-        g.setColour (juce::Colour (0xff808080));
+        g.setColour (Palette::grey);
         g.strokePath (gridPath, juce::PathStrokeType (0.5f * t));
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/lookandfeel/LayoutMetrics.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -25,7 +27,7 @@ public:
     void refreshFromProducer();
 
     juce::AudioProcessorValueTreeState* parameterState = nullptr;
-    juce::Colour curveColour { 0xff00b8f8 };
+    juce::Colour curveColour { Palette::accent };
     // Set by the container; the stacked curves are drawn at alpha 0x66 while set.
     bool dimmed = false;
     juce::RangedAudioParameter* verticalParameter = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/lookandfeel/LayoutMetrics.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // Base of the drawn parameter views: a component with a dimmed flag and an
@@ -21,7 +23,7 @@ public:
     // Set by the container; views draw their main colour at alpha 0x66 while set.
     bool dimmed = false;
     // Set by the container.
-    juce::Colour accentColour { 0xff00b8f8 };
+    juce::Colour accentColour { Palette::accent };
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UIView)

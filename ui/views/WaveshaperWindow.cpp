@@ -67,7 +67,7 @@ void WaveshaperWindow::paint (juce::Graphics& g)
         gridPath.addLineSegment ({ inputPlusOneX, 0.0f, inputPlusOneX, h }, 1.0f);
         gridPath.addLineSegment ({ 0.0f, outputPlusOneY, w, outputPlusOneY }, 1.0f);
     }
-    g.setColour (juce::Colour (0xff808080));
+    g.setColour (Palette::grey);
     g.strokePath (gridPath, juce::PathStrokeType (0.5f * t));
 
     if (verticalParameter != nullptr)

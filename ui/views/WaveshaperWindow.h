@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/lookandfeel/LayoutMetrics.h"
 #include "ui/views/TransferCurves.h"
 #include "ui/views/UIView.h"
 
@@ -25,7 +26,7 @@ public:
 
     juce::AudioProcessorValueTreeState* parameterState = nullptr;
     bool curveDimmed = false;
-    juce::Colour curveColour { 0xff00b8f8 };
+    juce::Colour curveColour { Palette::accent };
     Parameter* verticalSource = nullptr;
     Parameter* horizontalSource = nullptr;
     juce::RangedAudioParameter* verticalParameter = nullptr;

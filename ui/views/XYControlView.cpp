@@ -168,7 +168,7 @@ void XYControlView::paint (juce::Graphics& g)
             const auto c = handleCentre (xp, yp, r, w, h);
             if (! showFills)
             {
-                g.setColour (juce::Colour (0x4cffffff));
+                g.setColour (Palette::withAlphaByte (Palette::white, 0x4c));
                 g.fillRect (c.x - t * 0.5f, 0.0f, t, h);
                 g.fillRect (0.0f, c.y - t * 0.5f, w, t);
             }

@@ -2,6 +2,7 @@
 #include "tests/ui/lookandfeel/PathPoints.h"
 
 #include "ui/lookandfeel/ComboBoxLookAndFeel.h"
+#include "ui/lookandfeel/Contrast.h"
 #include "ui/lookandfeel/CustomArrowButton.h"
 
 using gui::GuiTest;
@@ -24,6 +25,21 @@ TEST_F (ComboBoxLookAndFeelTest, OneColumnPerTwentyItemsStarted)
         juce::Label label;
         EXPECT_EQ (lookAndFeel.getOptionsForComboBoxPopupMenu (box, label).getMinimumNumColumns(), columns);
         box.setLookAndFeel (nullptr);
+    }
+}
+
+// A long list in a low window takes as many columns as its rows need to fit the height.
+TEST_F (ComboBoxLookAndFeelTest, MoreColumnsWhereTheRowsWouldNotFit)
+{
+    struct Row
+    {
+        int items, itemHeight, available, columns;
+    };
+    const Row rows[] = { { 22, 23, 1000, 2 }, { 22, 23, 210, 3 }, { 22, 23, 253, 2 }, { 22, 29, 200, 4 }, { 5, 23, 10, 5 }, { 45, 20, 2000, 3 } };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (row.items) + " items in " + juce::String (row.available));
+        EXPECT_EQ (ComboBoxLookAndFeel::columnsToFit (row.items, row.itemHeight, row.available), row.columns);
     }
 }
 
@@ -58,8 +74,10 @@ TEST_F (ComboBoxLookAndFeelTest, FontsItemColoursAndAnInvisibleBox)
         juce::Graphics g (image);
         lookAndFeel.drawPopupMenuItem (g, { 0, 0, 120, 30 }, false, true, row.highlighted, row.ticked, false, "1/16", {}, nullptr, nullptr);
         EXPECT_TRUE (gui::pixelNear (image, 2, 2, row.expected, 3));
-        // White text in the middle.
-        EXPECT_GT (gui::countPixels (image, [] (juce::Colour c) { return c.getAlpha() > 0xf0 && c.getRed() > 0xe0; }), 5);
+        // Text in the middle: white on the dark rows, black where white would not stand out enough.
+        const auto text = ComboBoxLookAndFeel::itemTextColour (Palette::accent, row.highlighted, row.ticked);
+        EXPECT_GE (Contrast::ratio (text, Palette::dark.overlaidWith (row.expected)), 4.5f);
+        EXPECT_GT (gui::countPixels (image, [text] (juce::Colour c) { return c.getAlpha() > 0xf0 && std::abs (c.getRed() - text.getRed()) < 0x20 && std::abs (c.getGreen() - text.getGreen()) < 0x20; }), 5);
     }
 
     // The panel: dark, tinted by the menu colour at 0x40 at the top.

@@ -1,0 +1,48 @@
+// A target list's pop-up through the bundle in a window, as a musician opens it: at the smallest
+// editor size the whole list shows inside the editor, none of it past the window's edges.
+
+#include "EditorWindowRun.h"
+
+using namespace editorwindow;
+
+namespace
+{
+// The sequencer's first TARGET, at the smallest size.
+const juce::String sequencerTarget = "0.868,0.625";
+
+// The rows and columns where two screenshots differ, in pixels.
+juce::Rectangle<int> differingArea (const juce::Image& a, const juce::Image& b)
+{
+    juce::Rectangle<int> area;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (! colourNear (a.getPixelAt (x, y), b.getPixelAt (x, y)))
+                area = area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : area.getUnion ({ x, y, 1, 1 });
+    return area;
+}
+} // namespace
+
+TEST (EditorInHost, TargetListPopUpStaysInsideTheEditor)
+{
+    const auto probe = runEditor ({});
+    if (probe.exitCode == 3 || probe.exitCode == 4)
+        GTEST_SKIP() << "no display or no editor";
+    const auto folder = shotFolder (probe.values ("screen")[0]).getChildFile ("target-list");
+    const auto closed = folder.getChildFile ("closed.png"), open = folder.getChildFile ("open.png");
+
+    RUN_EDITOR_OR_SKIP (run, { "--size", "576x264", "--set", "SequencerDestination1=Lfo2SyncRate", "--page", "2", "--wait", "200",
+                               "--shot", closed.getFullPathName(), "--click", sequencerTarget, "--wait", "400",
+                               "--shot", open.getFullPathName() });
+    const auto before = juce::ImageFileFormat::loadFrom (closed), after = juce::ImageFileFormat::loadFrom (open);
+    ASSERT_TRUE (before.isValid() && after.isValid()) << run.output;
+    ASSERT_EQ (before.getBounds(), juce::Rectangle<int> (0, 0, 576, 264));
+    ASSERT_EQ (after.getBounds(), before.getBounds());
+
+    // The pop-up is what changed; a list cut by the window's edge reaches it.
+    const auto popUp = differingArea (before, after);
+    ASSERT_GT (popUp.getHeight(), 100) << "the list opened: " << popUp.toString();
+    EXPECT_GT (popUp.getY(), 0) << popUp.toString();
+    EXPECT_LT (popUp.getBottom(), after.getHeight() - 1) << popUp.toString();
+    EXPECT_GT (popUp.getX(), 0) << popUp.toString();
+    EXPECT_LT (popUp.getRight(), after.getWidth() - 1) << popUp.toString();
+}
