@@ -72,7 +72,13 @@ void CurveSequencer::restart() noexcept
     Sequencer::restart();
     stepElapsed = 0.0;
     samplesSinceStep = 0;
-    smoothStart = 0.0f;
+    stepFraction = 0.0;
+    stepFromPosition = 0;
+    loopCount = 0;
+    current = next = CurveStep {};
+    current.value = initialStepValue;
+    randomCurrent = randomNext = 0.0f;
+    lastOutput = smoothStart = levelAt (1.0f, 0.0f);
 }
 
 void CurveSequencer::loadStep (int steps) noexcept
@@ -85,7 +91,7 @@ void CurveSequencer::loadStep (int steps) noexcept
 
     smoothStart = lastOutput;
     randomCurrent = randomNext;
-    randomNext = (nextRandomUnit() - 0.5f) * 2.0f * 0.5f;
+    randomNext = (nextRandomUnit (randomSource) - 0.5f) * 2.0f * 0.5f;
     samplesSinceStep = 0;
 }
 

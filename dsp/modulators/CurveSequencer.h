@@ -41,7 +41,7 @@ public:
     // The level both curve ends move towards as the depth falls to 0 (0.5 in the product).
     void setCentre (float newCentre) noexcept { centre = newCentre; }
     // The level the current step starts from before the first step has loaded.
-    void setCurrentStepValue (float newValue) noexcept { current.value = newValue; }
+    void setCurrentStepValue (float newValue) noexcept { current.value = initialStepValue = newValue; }
     // Maps the output from 0..1 to -1..1.
     void setBipolar (bool shouldBeBipolar) noexcept { bipolar = shouldBeBipolar; }
     // Steps follow elapsed time at stepsPerBeat instead of triggers.
@@ -65,6 +65,8 @@ public:
     // renderCurve would, but keeps only the last level (getLastOutput). Audio thread.
     void advanceWithoutTriggers (const float* depth, const float* randomAmount, int n, int startSample) noexcept;
 
+    // Back to the state before the first step, as set up: no step loaded, no
+    // random deviation drawn, the level of the current step value last set.
     void restart() noexcept override;
 
     // The last rendered level (before the bipolar mapping).
@@ -107,6 +109,7 @@ private:
     float smoothStart = 1.0f;
     std::int64_t stepFromPosition = 0;
     double stepFraction = 0.0;
+    float initialStepValue = 0.0f;
     float randomCurrent = 0.0f;
     float randomNext = 0.0f;
     int samplesSinceStep = 0;
