@@ -385,6 +385,8 @@ void CobaltDriftDSPKernel::renderSequencer (int n, const TorvinDSP::TransportFol
     clock.setTimeline (now.count.anchorBeats, now.count.first, now.bpm, now.playing);
     vec::zero (sequencerTriggers.data(), n);
     clock.render (sequencerTriggers.data(), n, 0);
+    if (now.moved && sequencerTriggers[0] > 0.0f)
+        sequencerTriggers[0] = TorvinDSP::CurveSequencer::stepStartsHere;
 
     curveSequencer.setTimeline (now.count.anchorBeats, now.count.first, now.bpm);
     const float* randomness = buffer (Index::SequencerRandomness);

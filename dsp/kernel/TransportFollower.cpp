@@ -66,6 +66,7 @@ const TransportFollower::Position& TransportFollower::follow (const TransportSta
     const bool starting = transport.isPlaying && ! position.playing;
 
     position.followedHost = false;
+    position.moved = false;
     if (! anchored || starting || ! transport.isPlaying)
     {
         // Without any position, a count that never started starts at 0; one
@@ -92,6 +93,7 @@ const TransportFollower::Position& TransportFollower::follow (const TransportSta
             const double beatsOfTime = hostTime / samplesPerBeat;
             const bool timeAgrees = hasTime && reportsBeats && ! newTempo && std::abs (beatsOfTime - hostBeats) <= maximumHostRounding;
             anchorAt (timeAgrees ? beatsOfTime : hostBeats, samplesPerBeat);
+            position.moved = jumped || apart;
         }
         else if (newTempo)
         {

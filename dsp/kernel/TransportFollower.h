@@ -51,6 +51,9 @@ public:
         bool playing = false;
         // The position was re-anchored to the host's report at this stretch.
         bool followedHost = true;
+        // The host's transport moved while playing (a locate, a loop's
+        // return): the stretch's first sample lies at the new place.
+        bool moved = false;
     };
 
     void prepare (double newSampleRate) noexcept;

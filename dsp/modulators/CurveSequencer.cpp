@@ -225,6 +225,8 @@ void CurveSequencer::renderCurve (const float* triggers, const float* depth, con
         else if (triggers != nullptr && triggers[i] > 0.0f)
         {
             triggerStep (startSample, i, steps);
+            if (triggers[i] >= stepStartsHere)
+                samplesSinceStep = 1;
         }
 
         if (positionSync)
@@ -262,7 +264,11 @@ void CurveSequencer::renderPositionSynced (const float* triggers, const float* d
     for (int i = 0; i < n;)
     {
         if (triggers != nullptr && triggers[i] > 0.0f)
+        {
             triggerStep (startSample, i, steps);
+            if (triggers[i] >= stepStartsHere)
+                samplesSinceStep = 1;
+        }
 
         const int end = triggers != nullptr ? nextTrigger (triggers, i + 1, n) : n;
 

@@ -53,6 +53,12 @@ public:
     // A step index shared with another sequencer (audio thread only; null for none).
     void setExternalIndex (int* index, bool shouldUse) noexcept;
 
+    // A trigger of 1 starts a step on the sample after it (the clock reads the
+    // position one sample ahead); a trigger of stepStartsHere starts one on
+    // its own sample, where the transport jumped into the step, so that its
+    // first sample already moves towards the step's level.
+    static constexpr float stepStartsHere = 2.0f;
+
     // Renders n samples (at most maxBlockSize) of the curve for the stretch
     // starting startSample samples after the host block's first sample.
     // triggers: the clock's step triggers (null: none); depth: 0..1 per sample

@@ -212,19 +212,23 @@ struct StepStart
 };
 
 // Where the host's own map puts each step start: sample r starts a step when
-// the position just after it (the grid is read one sample ahead) lies in
-// another step than the sample before it; positions before bar 1 wait at 0.
+// the position just after it (the grid is read one sample ahead; after a
+// locate, the sample the locate moved) lies in another step than the sample
+// before it; positions before bar 1 wait at 0.
 std::vector<StepStart> expectedStarts (const cdhost::RenderOptions& options, int total)
 {
     std::vector<StepStart> starts;
-    // The transport's sample minus the render's, until the next locate.
+    // The transport's sample minus the render's, from the sample after r on.
     auto transportOffset = (long long) std::llround (options.startSeconds * rate);
     size_t nextLocate = 0;
     long long previous = -1;
     for (int r = 0; r < total; ++r)
     {
-        while (nextLocate < options.locates.size() && std::ceil (options.locates[nextLocate].atSeconds * rate) <= r)
-            transportOffset = std::llround (options.locates[nextLocate++].toSeconds * rate) - r;
+        while (nextLocate < options.locates.size() && std::ceil (options.locates[nextLocate].atSeconds * rate) <= r + 1)
+        {
+            const auto& locate = options.locates[nextLocate++];
+            transportOffset = std::llround (locate.toSeconds * rate) - (long long) std::ceil (locate.atSeconds * rate);
+        }
         const double beats = cdhost::beatsAt (options, (double) (transportOffset + r + 1) / rate);
         const auto step = (long long) std::floor (std::max (beats, 0.0) * 4.0 + 1.0e-9);
         if (step != previous)
@@ -302,6 +306,9 @@ const std::vector<TransportCase>& transportCases()
         { "a count-in, exact positions", transport ({}, -51239.0 / rate), 4.0 },
         { "an uneven start, exact positions", transport ({}, 11904.0 / rate), 4.0 },
         { "a locate to sample 144000 without beat positions", transport ({}, 1.5, 0, false, { { 0.55, 3.0 } }), 2.0 },
+        // Into the middle of a step, and a loop's return into the middle of another.
+        { "a locate and a loop's return, exact positions",
+          transport ({}, 0.0, 0, true, { { 0.4, 3.0 + 7000.0 / rate }, { 1.2, 0.3 } }), 2.0 },
     };
     return all;
 }
