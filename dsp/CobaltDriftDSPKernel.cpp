@@ -75,7 +75,12 @@ CobaltDriftDSPKernel::CobaltDriftDSPKernel()
 
     // The kernel smooths the LFOs itself, both in one pass where it can.
     for (auto& lfo : lfos)
+    {
         lfo.setSmoothOutput (false);
+        lfo.setRandomGenerator (&random);
+    }
+    clock.setRandomGenerator (&random);
+    curveSequencer.setRandomGenerator (&random);
     lfoSmoother.setBlockSize (TorvinDSP::ProcessBlock::maxBlockSize);
 
     applyDefaults();
@@ -162,7 +167,9 @@ void CobaltDriftDSPKernel::prepare()
         bindModulationDestinations();
 
     isPrepared = true;
+    playing = false;
     resetProcessing();
+    restartForPlayback();
 }
 
 void CobaltDriftDSPKernel::refresh()
@@ -195,6 +202,38 @@ void CobaltDriftDSPKernel::resetProcessing() noexcept
     }
     streamPosition = 0;
     needsRecovery = false;
+}
+
+void CobaltDriftDSPKernel::restartForPlayback() noexcept
+{
+    // What runs on through silence, so that it would carry what happened
+    // before playback into the render: the tracked pitch, the oscillator, the
+    // free LFOs, the sequencer's level, the random values, and what smooths
+    // them. A control changed before (a state, a preset, the host's first
+    // automation value) stands at its value from the first sample.
+    for (auto* p : parameters->inOrder)
+        if (p->holder.ramp != nullptr)
+            p->holder.ramp->settle();
+    pitchTracker.reset();
+    trackedPitchRamp.setTarget (0.0f, 0, false);
+    trackedPitchRamp.settle();
+    oscillator.reset();
+    oscillatorFilter.reset();
+    // Its memory holds the oscillator's tail, which fades with the signal's
+    // envelope over the release, not at once.
+    outputFilter.reset();
+    signalFollower.reset();
+    modulationFollower.reset();
+    for (auto& lfo : lfos)
+        lfo.restart();
+    lfoSmoother.reset();
+    clock.reset();
+    curveSequencer.restart();
+    random.seed (randomSeed.load (std::memory_order_relaxed));
+    frameFill = 0;
+    frameBuffer.fill (0.0f);
+    // The output filter's cutoff chunks start at the restart.
+    streamPosition = 0;
 }
 
 void CobaltDriftDSPKernel::parameterChanged (std::int32_t index, float value)

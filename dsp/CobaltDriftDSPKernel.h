@@ -15,6 +15,7 @@
 #include "dsp/parameters/ParameterBufferList.h"
 #include "dsp/parameters/ParameterRamp.h"
 #include "dsp/pitch/PitchTracking.h"
+#include "dsp/maths/Random.h"
 #include "dsp/maths/SampleBuffer.h"
 #include "dsp/kernel/TransportFollower.h"
 
@@ -111,13 +112,18 @@ private:
     // Construction
     void bindModulationDestinations();
     void resetProcessing() noexcept;
+    void restartForPlayback() noexcept;
 
     // Block processing (see CobaltDriftDSPKernelProcess.cpp)
     void latchSettings() noexcept;
+    void followPlayback (int startSample) noexcept;
+    std::int64_t songSampleAtStart (int startSample) const noexcept;
+    void alignFrames() noexcept;
     void renderStretch (int n, int startSample) noexcept;
     void collectChannels (int n, int startSample) noexcept;
     void renderParameterBuffers (int n) noexcept;
     void gatherTrackingInput (int n) noexcept;
+    void noteSilence (int n) noexcept;
     void renderSequencer (int n, const TorvinDSP::TransportFollower::Position& now) noexcept;
     void renderEnvelopeSource (int n) noexcept;
     void renderLfos (int n, const TorvinDSP::TransportFollower::Position& now) noexcept;
@@ -173,6 +179,13 @@ private:
     SampleBuffer frameBuffer;
     TorvinDSP::PitchTracking pitchTracker;
     int frameSize = 2048;
+    // While the transport plays: the song's sample (0 at bar 1) of the next
+    // stretch's first sample. Frames begin where it is a multiple of frameSize.
+    std::int64_t songSample = 0;
+    // The transport played at the last stretch (false after prepare).
+    bool playing = false;
+    // Only silence was tracked since the transport started.
+    bool silentSinceStart = true;
     ParameterRamp trackedPitchRamp { 0.0f };
     SampleBuffer oscillatorPitch, stereoTime, ratioUp, ratioDown;
     TorvinDSP::EnvelopeFollower signalFollower;
@@ -227,4 +240,6 @@ private:
     std::array<std::unique_ptr<ModulationDestinations>, 4> modulationDestinations;
     bool destinationsBound = false;
     SourceRoutings sequencerRoutings;
+    // The LFOs, the clock and the sequencer draw from this instance's own generator.
+    TorvinDSP::RandomGenerator random;
 };

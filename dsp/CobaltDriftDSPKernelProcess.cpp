@@ -172,10 +172,12 @@ void CobaltDriftDSPKernel::renderStretch (int n, int startSample) noexcept
 {
     if (needsRecovery)
         resetProcessing();
+    followPlayback (startSample);
 
     collectChannels (n, startSample);
     renderParameterBuffers (n);
     gatherTrackingInput (n);
+    noteSilence (n);
 
     // Sources in order: each may modulate the parameters of the sources after it.
     const auto& now = transportFollower.follow (transport, startSample);
@@ -196,7 +198,80 @@ void CobaltDriftDSPKernel::renderStretch (int n, int startSample) noexcept
     if (const int carried = carriedChunkLength(); n > carried)
         chunkCutoff = cutoffFrequency[carried + (n - carried - 1) / chunkSize * chunkSize];
     streamPosition += (std::uint64_t) n;
+    songSample += n;
     writeOutputValues (parameterBuffers, modulatableParameters);
+}
+
+void CobaltDriftDSPKernel::followPlayback (int startSample) noexcept
+{
+    // A render is a function of the song and its input from the start of
+    // playback: what ran on before it (idle blocks, a stopped transport, an
+    // earlier pass) starts again from where prepare leaves it, and the
+    // tracker's frames are laid on the song's sample grid, so that a render
+    // from any earlier point sees the same frames.
+    const bool nowPlaying = transport.isPlaying;
+    const bool hasTime = transport.hasTimeInSamples && std::isfinite (transport.timeInSamples);
+    const double hostTime = hasTime ? transport.timeInSamples + (double) startSample : 0.0;
+    constexpr double furthestSample = 9.0e15;
+    if (nowPlaying && ! playing)
+    {
+        restartForPlayback();
+        songSample = songSampleAtStart (startSample);
+        alignFrames();
+        silentSinceStart = true;
+    }
+    else if (nowPlaying && hostTime > 0.0 && hostTime < furthestSample && (std::int64_t) std::llround (hostTime) != songSample)
+    {
+        // A jump or a loop moves the frames to the host's position. So does
+        // the first exact position after a count-in that the host held at 0,
+        // where it differs from the count-in's rounded beat report, but only
+        // while nothing but silence was played: the hosts that round report
+        // it after a block of any length, and a move at another point of the
+        // sound would make each block length sound different.
+        const auto hostSample = (std::int64_t) std::llround (hostTime);
+        const double rounding = TorvinDSP::TransportFollower::maximumHostRounding
+                                * TorvinDSP::samplesPerBeatAt (TorvinDSP::safeTempo (transport.bpm), sampleRate);
+        if (silentSinceStart || (double) std::abs (hostSample - songSample) > rounding)
+        {
+            songSample = hostSample;
+            alignFrames();
+        }
+    }
+    playing = nowPlaying;
+}
+
+std::int64_t CobaltDriftDSPKernel::songSampleAtStart (int startSample) const noexcept
+{
+    // A sample position above 0 is exact; 0 may be one the host held there
+    // through a count-in, where the beat position (over the tempo, which
+    // holds before bar 1) tells how far before bar 1 the start lies.
+    constexpr double furthestSample = 9.0e15;
+    if (transport.hasTimeInSamples && transport.timeInSamples > 0.0 && transport.timeInSamples < furthestSample)
+        return (std::int64_t) std::llround (transport.timeInSamples) + startSample;
+    if (transport.hasPpqPosition && std::isfinite (transport.ppqPosition))
+    {
+        const double samples = transport.ppqPosition * TorvinDSP::samplesPerBeatAt (TorvinDSP::safeTempo (transport.bpm), sampleRate)
+                               + (double) startSample;
+        if (std::abs (samples) < furthestSample)
+            return (std::int64_t) std::llround (samples);
+    }
+    return startSample;
+}
+
+void CobaltDriftDSPKernel::alignFrames() noexcept
+{
+    // The frame being gathered keeps its samples, as the latest ones of a
+    // frame that began on the grid; before them (at a start of playback:
+    // before it) the frame holds silence.
+    const int fill = (int) (((songSample % frameSize) + frameSize) % frameSize);
+    if (fill < frameFill)
+        std::memmove (frameBuffer.data(), frameBuffer.data() + (frameFill - fill), (std::size_t) fill * sizeof (float));
+    else if (fill > frameFill)
+    {
+        std::memmove (frameBuffer.data() + (fill - frameFill), frameBuffer.data(), (std::size_t) frameFill * sizeof (float));
+        vec::zero (frameBuffer.data(), fill - frameFill);
+    }
+    frameFill = fill;
 }
 
 void CobaltDriftDSPKernel::collectChannels (int n, int startSample) noexcept
@@ -271,6 +346,12 @@ void CobaltDriftDSPKernel::gatherTrackingInput (int n) noexcept
         vec::zero (trackingInput.data(), n);
 }
 
+void CobaltDriftDSPKernel::noteSilence (int n) noexcept
+{
+    if (silentSinceStart && ! vec::allEqual (trackingInput.data(), 0.0f, n))
+        silentSinceStart = false;
+}
+
 void CobaltDriftDSPKernel::writeMeter (std::int32_t index, float value) noexcept
 {
     if (! editorOpen.load (std::memory_order_relaxed))
@@ -304,6 +385,8 @@ void CobaltDriftDSPKernel::renderSequencer (int n, const TorvinDSP::TransportFol
     clock.setTimeline (now.count.anchorBeats, now.count.first, now.bpm, now.playing);
     vec::zero (sequencerTriggers.data(), n);
     clock.render (sequencerTriggers.data(), n, 0);
+    if (now.moved && sequencerTriggers[0] > 0.0f)
+        sequencerTriggers[0] = TorvinDSP::CurveSequencer::stepStartsHere;
 
     curveSequencer.setTimeline (now.count.anchorBeats, now.count.first, now.bpm);
     const float* randomness = buffer (Index::SequencerRandomness);

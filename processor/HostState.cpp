@@ -47,4 +47,15 @@ juce::ValueTree makeRestoredTree (const juce::XmlElement& element, juce::AudioPr
 
     return tree;
 }
+
+bool parseRandomSeed (const juce::String& text, std::uint32_t& seed)
+{
+    if (text.isEmpty() || text.length() > 10 || ! text.containsOnly ("0123456789"))
+        return false;
+    const auto value = text.getLargeIntValue();
+    if (value < 0 || value > (juce::int64) std::numeric_limits<std::uint32_t>::max())
+        return false;
+    seed = (std::uint32_t) value;
+    return true;
+}
 } // namespace HostState

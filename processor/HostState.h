@@ -18,4 +18,8 @@ namespace HostState
 // Child order and type follow the state's current tree; the root takes the
 // element's "PresetName" and "HasPresetBeenModified" attributes when present.
 juce::ValueTree makeRestoredTree (const juce::XmlElement& element, juce::AudioProcessorValueTreeState& state);
+
+// The random seed a state's text holds: decimal digits only, 0 to 2^32 - 1.
+// False (seed unchanged) for anything else, an empty text included.
+bool parseRandomSeed (const juce::String& text, std::uint32_t& seed);
 } // namespace HostState

@@ -38,6 +38,12 @@ std::unique_ptr<SettingsFile> createSettingsFile() noexcept
     }
 }
 
+// A seed no other instance is likely to have.
+std::uint32_t newRandomSeed()
+{
+    return (std::uint32_t) juce::Random::getSystemRandom().nextInt64();
+}
+
 double hiResTenthsOfMilliseconds() noexcept
 {
     return juce::Time::getMillisecondCounterHiRes() * 10.0;
@@ -75,6 +81,7 @@ PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse,
 
     for (auto* parameter : getParameters())
         parameter->addListener (&gestures);
+    kernel->randomSeed.store (newRandomSeed(), std::memory_order_relaxed);
 
     // No exception may reach the host that creates the instance: the manager guards each of
     // its own steps, and a library that could not be built whole is still one to play with.
@@ -155,6 +162,8 @@ void PluginProcessor::prepareKernel (double sampleRate, int)
         return;
     }
 
+    // Only what is not part of a render (randomising the controls) draws from
+    // this one; each instance's modulation has a generator of its own.
     TorvinDSP::seedRandom ((unsigned int) (juce::Time::currentTimeMillis() / 1000));
 
     const auto* mainOutput = getBus (false, 0);
@@ -393,6 +402,7 @@ void PluginProcessor::writeState (juce::MemoryBlock& destination)
     presetManager->parser->addExtraState (state);
     state.setProperty (StateTree::presetNameAttribute, name, nullptr);
     state.setProperty (StateTree::modifiedAttribute, presetManager->modified.load(), nullptr);
+    state.setProperty (StateTree::randomSeedAttribute, (juce::int64) kernel->randomSeed.load (std::memory_order_relaxed), nullptr);
 
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destination);
@@ -415,6 +425,13 @@ void PluginProcessor::readState (const void* data, int sizeInBytes)
     const auto element = HostState::parseBlock (data, sizeInBytes);
     if (element == nullptr || ! replaceParameterState (*element))
         return;
+
+    // A state from before seeds were kept (or with an unusable one) gets a
+    // new seed, which the next save keeps.
+    std::uint32_t seed = 0;
+    if (! HostState::parseRandomSeed (element->getStringAttribute (StateTree::randomSeedAttribute), seed))
+        seed = newRandomSeed();
+    kernel->randomSeed.store (seed, std::memory_order_relaxed);
 
     presetManager->parser->restoreExtraState (*element);
     presetManager->restoredPresetName = element->getStringAttribute (StateTree::presetNameAttribute);

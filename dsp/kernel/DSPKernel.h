@@ -125,6 +125,10 @@ public:
     bool defaultsApplied = false;
     // Set when the whole parameter state was replaced; the next process runs refresh first. Any thread.
     std::atomic<bool> dirty { false };
+    // The seed a kernel's random modulation restarts from at every start of
+    // playback, so that a render repeats; the processor keeps it in the saved
+    // state. Any thread; taken at the next start of playback.
+    std::atomic<std::uint32_t> randomSeed { 1 };
 
 private:
     // What a slot last showed: the kernel value it was worked out from (its bits) and the result.

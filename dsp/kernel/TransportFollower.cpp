@@ -66,6 +66,7 @@ const TransportFollower::Position& TransportFollower::follow (const TransportSta
     const bool starting = transport.isPlaying && ! position.playing;
 
     position.followedHost = false;
+    position.moved = false;
     if (! anchored || starting || ! transport.isPlaying)
     {
         // Without any position, a count that never started starts at 0; one
@@ -82,9 +83,17 @@ const TransportFollower::Position& TransportFollower::follow (const TransportSta
         const bool newTempo = std::abs (bpm - position.bpm) > sameTempo * bpm;
         const bool jumped = hasTime && expectingTime && hostTime != expectedTime;
         const bool apart = hasBeats && std::abs (hostBeats - position.count.at (0)) > maximumHostRounding;
-        if (hasBeats && (newTempo || jumped || apart))
+        // The first sample position after a count-in that the host held at 0.
+        const bool timeReturned = hasTime && ! expectingTime;
+        if (hasBeats && (newTempo || jumped || apart || timeReturned))
         {
-            anchorAt (hostBeats, samplesPerBeat);
+            // A sample position is exact where a beat report may be rounded:
+            // where the two agree within the rounding at a tempo that held
+            // since bar 1, the count takes the sample position.
+            const double beatsOfTime = hostTime / samplesPerBeat;
+            const bool timeAgrees = hasTime && reportsBeats && ! newTempo && std::abs (beatsOfTime - hostBeats) <= maximumHostRounding;
+            anchorAt (timeAgrees ? beatsOfTime : hostBeats, samplesPerBeat);
+            position.moved = jumped || apart;
         }
         else if (newTempo)
         {

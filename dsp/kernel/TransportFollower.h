@@ -22,13 +22,18 @@ namespace TorvinDSP
 //   jump, a loop, a locate), when the host gives its sample position;
 // - when the host's beat position is further from the count than any host
 //   rounds (maximumHostRounding);
+// - when the host's sample position returns after a count-in that reported
+//   none (the framework holds it at 0 before bar 1);
 // - on the first block at a new tempo: hosts give one tempo per block, so
 //   the count ran the end of the block before at the old tempo even where
 //   the change came inside it; the host's beat position, its own
 //   integration of its tempo map, puts it right (within the host's rounding).
 //   Without any position the count goes on at the new tempo.
-// A host that reports its sample position but no beat position places the
-// beat at its sample position over the samples per beat of its tempo.
+// Where the host's sample position and beat position agree within the
+// rounding (the tempo held since bar 1), the count re-anchors on the sample
+// position, which is exact. A host that reports its sample position but no
+// beat position places the beat at its sample position over the samples per
+// beat of its tempo.
 // Audio thread only; nothing allocates.
 class TransportFollower
 {
@@ -46,6 +51,9 @@ public:
         bool playing = false;
         // The position was re-anchored to the host's report at this stretch.
         bool followedHost = true;
+        // The host's transport moved while playing (a locate, a loop's
+        // return): the stretch's first sample lies at the new place.
+        bool moved = false;
     };
 
     void prepare (double newSampleRate) noexcept;

@@ -60,7 +60,7 @@ bool Clock::probabilityPasses() const noexcept
     // A certain step draws nothing, so it leaves the random sequence to the blocks that use it.
     if (probability >= 100.0)
         return true;
-    return std::llround (probability * 10.0) >= nextRandom() % 1001;
+    return std::llround (probability * 10.0) >= nextRandom (randomSource) % 1001;
 }
 
 void Clock::render (float* triggers, int n, int startSample) noexcept

@@ -2,6 +2,7 @@
 
 #include "dsp/modulators/MusicalTime.h"
 #include "dsp/blocks/ProcessBlock.h"
+#include "dsp/maths/Random.h"
 
 #include <cstdint>
 
@@ -47,6 +48,8 @@ public:
     void setFreePeriodMs (float periodMs) noexcept;
     // Shifts the synced step grid by this many ticks.
     void setTickOffset (int ticks) noexcept { tickOffset = ticks; }
+    // The generator the step probability draws from (not owned; null: the process-wide one).
+    void setRandomGenerator (RandomGenerator* generator) noexcept { randomSource = generator; }
 
     // Writes n samples (at most maxBlockSize) of triggers (1 or 0) for the
     // stretch starting startSample samples after the first sample the
@@ -66,6 +69,7 @@ private:
     double stepsPerBeat = 4.0;
     float freePeriodMs = 250.0f;
     int tickOffset = 0;
+    RandomGenerator* randomSource = nullptr;
     double bpm = 120.0;
     BeatCount count;
     bool playing = false;

@@ -72,7 +72,13 @@ void CurveSequencer::restart() noexcept
     Sequencer::restart();
     stepElapsed = 0.0;
     samplesSinceStep = 0;
-    smoothStart = 0.0f;
+    stepFraction = 0.0;
+    stepFromPosition = 0;
+    loopCount = 0;
+    current = next = CurveStep {};
+    current.value = initialStepValue;
+    randomCurrent = randomNext = 0.0f;
+    lastOutput = smoothStart = levelAt (1.0f, 0.0f);
 }
 
 void CurveSequencer::loadStep (int steps) noexcept
@@ -85,7 +91,7 @@ void CurveSequencer::loadStep (int steps) noexcept
 
     smoothStart = lastOutput;
     randomCurrent = randomNext;
-    randomNext = (nextRandomUnit() - 0.5f) * 2.0f * 0.5f;
+    randomNext = (nextRandomUnit (randomSource) - 0.5f) * 2.0f * 0.5f;
     samplesSinceStep = 0;
 }
 
@@ -219,6 +225,8 @@ void CurveSequencer::renderCurve (const float* triggers, const float* depth, con
         else if (triggers != nullptr && triggers[i] > 0.0f)
         {
             triggerStep (startSample, i, steps);
+            if (triggers[i] >= stepStartsHere)
+                samplesSinceStep = 1;
         }
 
         if (positionSync)
@@ -256,7 +264,11 @@ void CurveSequencer::renderPositionSynced (const float* triggers, const float* d
     for (int i = 0; i < n;)
     {
         if (triggers != nullptr && triggers[i] > 0.0f)
+        {
             triggerStep (startSample, i, steps);
+            if (triggers[i] >= stepStartsHere)
+                samplesSinceStep = 1;
+        }
 
         const int end = triggers != nullptr ? nextTrigger (triggers, i + 1, n) : n;
 

@@ -41,7 +41,7 @@ public:
     // The level both curve ends move towards as the depth falls to 0 (0.5 in the product).
     void setCentre (float newCentre) noexcept { centre = newCentre; }
     // The level the current step starts from before the first step has loaded.
-    void setCurrentStepValue (float newValue) noexcept { current.value = newValue; }
+    void setCurrentStepValue (float newValue) noexcept { current.value = initialStepValue = newValue; }
     // Maps the output from 0..1 to -1..1.
     void setBipolar (bool shouldBeBipolar) noexcept { bipolar = shouldBeBipolar; }
     // Steps follow elapsed time at stepsPerBeat instead of triggers.
@@ -52,6 +52,12 @@ public:
     void setAdvanceAlways (bool shouldAlwaysAdvance) noexcept { advanceAlways = shouldAlwaysAdvance; }
     // A step index shared with another sequencer (audio thread only; null for none).
     void setExternalIndex (int* index, bool shouldUse) noexcept;
+
+    // A trigger of 1 starts a step on the sample after it (the clock reads the
+    // position one sample ahead); a trigger of stepStartsHere starts one on
+    // its own sample, where the transport jumped into the step, so that its
+    // first sample already moves towards the step's level.
+    static constexpr float stepStartsHere = 2.0f;
 
     // Renders n samples (at most maxBlockSize) of the curve for the stretch
     // starting startSample samples after the host block's first sample.
@@ -65,6 +71,8 @@ public:
     // renderCurve would, but keeps only the last level (getLastOutput). Audio thread.
     void advanceWithoutTriggers (const float* depth, const float* randomAmount, int n, int startSample) noexcept;
 
+    // Back to the state before the first step, as set up: no step loaded, no
+    // random deviation drawn, the level of the current step value last set.
     void restart() noexcept override;
 
     // The last rendered level (before the bipolar mapping).
@@ -107,6 +115,7 @@ private:
     float smoothStart = 1.0f;
     std::int64_t stepFromPosition = 0;
     double stepFraction = 0.0;
+    float initialStepValue = 0.0f;
     float randomCurrent = 0.0f;
     float randomNext = 0.0f;
     int samplesSinceStep = 0;

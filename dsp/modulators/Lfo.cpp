@@ -123,9 +123,9 @@ float clampedRate (float requested) noexcept
     return std::isfinite (requested) ? std::clamp (requested, Lfo::minimumRate, Lfo::maximumRate) : Lfo::minimumRate;
 }
 
-float drawBipolar() noexcept
+float drawBipolar (RandomGenerator* generator) noexcept
 {
-    return nextRandomUnit() * 2.0f - 1.0f;
+    return nextRandomUnit (generator) * 2.0f - 1.0f;
 }
 
 // How many of the next steps timer += step (rounded as each addition rounds)
@@ -178,6 +178,15 @@ void Lfo::prepare (int newNumChannels, double newSampleRate)
 void Lfo::reset() noexcept
 {
     cyclePosition = 0.0;
+}
+
+void Lfo::restart() noexcept
+{
+    reset();
+    randomTimer = initialRandomTimer;
+    heldRandom = pendingRandom = syncedRandom = 0.0f;
+    gateOpen = false;
+    smoother.reset();
 }
 
 void Lfo::setTransport (double ppqPosition, int startSample, double newBpm, bool isPlaying) noexcept
@@ -294,7 +303,7 @@ void Lfo::renderSynced (float* output, int n, int shape, const LfoInputs& inputs
                     else if (gateOpen)
                     {
                         gateOpen = false;
-                        syncedRandom = drawBipolar();
+                        syncedRandom = drawBipolar (randomSource);
                     }
                     out[i] = syncedRandom;
                 }
@@ -397,7 +406,7 @@ void Lfo::renderFreeMoving (float* output, int n, int shape, const LfoInputs& in
                     timer -= half;
                     if (timer >= half)
                         timer = 0.0;
-                    heldRandom = pendingRandom = drawBipolar();
+                    heldRandom = pendingRandom = drawBipolar (randomSource);
                 }
             }
             if (held != nullptr)
@@ -486,7 +495,7 @@ void Lfo::advanceFreeRandom (float* held, int n, double periodMs, const float* s
             }
             timer += msPerSample;
             if (drawDue (timer))
-                heldRandom = pendingRandom = drawBipolar();
+                heldRandom = pendingRandom = drawBipolar (randomSource);
             if (held != nullptr)
                 held[i] = heldRandom;
             ++i;
@@ -503,7 +512,7 @@ void Lfo::advanceFreeRandom (float* held, int n, double periodMs, const float* s
 
         if (o == 0.0f && heldRandom != pendingRandom)
         {
-            heldRandom = pendingRandom = drawBipolar();
+            heldRandom = pendingRandom = drawBipolar (randomSource);
         }
         else if (o > 0.0f)
         {
@@ -511,7 +520,7 @@ void Lfo::advanceFreeRandom (float* held, int n, double periodMs, const float* s
             if (randomTimer >= periodMs * o)
                 pendingRandom = heldRandom;
             if (drawDue (randomTimer))
-                heldRandom = drawBipolar();
+                heldRandom = drawBipolar (randomSource);
         }
         else
         {
@@ -519,7 +528,7 @@ void Lfo::advanceFreeRandom (float* held, int n, double periodMs, const float* s
             if (randomTimer >= periodMs * -o)
                 heldRandom = pendingRandom;
             if (drawDue (randomTimer))
-                pendingRandom = drawBipolar();
+                pendingRandom = drawBipolar (randomSource);
         }
 
         if (held != nullptr)

@@ -3,6 +3,7 @@
 #include "dsp/blocks/BiquadFilter.h"
 #include "dsp/modulators/MusicalTime.h"
 #include "dsp/blocks/ProcessBlock.h"
+#include "dsp/maths/Random.h"
 #include "dsp/maths/SampleBuffer.h"
 
 #include <atomic>
@@ -64,6 +65,9 @@ public:
     void prepare (int numChannels, double sampleRate) override;
     // Rewinds the free-running cycle to 0 (random values and the smoother keep their state).
     void reset() noexcept override;
+    // Everything as prepare leaves it: the cycle at 0, no random value drawn
+    // yet, the smoother at rest. Audio thread.
+    void restart() noexcept;
 
     // The host transport for the next render: position of the host block's
     // first sample in beats (quarter notes; negative waits at 0), the offset of
@@ -87,6 +91,8 @@ public:
     void setSquareAmplitude (bool shouldSquare) noexcept { squareAmplitude = shouldSquare; }
     // Lets the free-running random waveform draw new values (the default).
     void setGenerateRandom (bool shouldGenerate) noexcept { generateRandom = shouldGenerate; }
+    // The generator random values are drawn from (not owned; null: the process-wide one).
+    void setRandomGenerator (RandomGenerator* generator) noexcept { randomSource = generator; }
 
     // Writes n samples (at most maxBlockSize) of the LFO into output. Audio thread.
     void process (float* output, int n, const LfoInputs& inputs) noexcept;
@@ -109,7 +115,9 @@ private:
     double cyclePosition = 0.0;
     SampleBuffer phases;
     std::vector<double> movingRates; // maxBlockSize per-sample rates in Hz of a moving free run
-    double randomTimer = 99999.0; // ms since the last free random draw; large so the first sample draws
+    // Large, so that the first sample draws.
+    static constexpr double initialRandomTimer = 99999.0;
+    double randomTimer = initialRandomTimer; // ms since the last free random draw
     float heldRandom = 0.0f;
     float pendingRandom = 0.0f;
     BeatCount count; // the position of this render's first sample is count.at (0)
@@ -124,5 +132,6 @@ private:
     bool smoothOutput = false;
     bool squareAmplitude = true;
     bool generateRandom = true;
+    RandomGenerator* randomSource = nullptr;
 };
 } // namespace TorvinDSP

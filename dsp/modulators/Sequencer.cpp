@@ -80,7 +80,7 @@ void Sequencer::process (const float* triggers, float* output, int n, int startS
     {
         if (triggers[i] > 0.0f)
         {
-            randomOffset = (nextRandomUnit() - 0.5f) * 2.0f * randomness / 100.0f;
+            randomOffset = (nextRandomUnit (randomSource) - 0.5f) * 2.0f * randomness / 100.0f;
 
             if (positionSync)
             {

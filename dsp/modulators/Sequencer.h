@@ -2,6 +2,7 @@
 
 #include "dsp/modulators/MusicalTime.h"
 #include "dsp/blocks/ProcessBlock.h"
+#include "dsp/maths/Random.h"
 
 #include <array>
 #include <atomic>
@@ -47,6 +48,8 @@ public:
     void setStartStep (int step) noexcept { startStep = step; }
     // Random deviation in percent of a step added to each step's value (base sequencer only).
     void setRandomness (float percent) noexcept { randomness = percent; }
+    // The generator random deviations are drawn from (not owned; null: the process-wide one).
+    void setRandomGenerator (RandomGenerator* generator) noexcept { randomSource = generator; }
 
     // Writes n samples (at most maxBlockSize) of the held step value, for the
     // stretch starting startSample samples after the first sample the
@@ -93,5 +96,6 @@ protected:
     int triggerCount = 0;
     float value = 0.0f;
     float randomOffset = 0.0f;
+    RandomGenerator* randomSource = nullptr;
 };
 } // namespace TorvinDSP

@@ -212,19 +212,23 @@ struct StepStart
 };
 
 // Where the host's own map puts each step start: sample r starts a step when
-// the position just after it (the grid is read one sample ahead) lies in
-// another step than the sample before it; positions before bar 1 wait at 0.
+// the position just after it (the grid is read one sample ahead; after a
+// locate, the sample the locate moved) lies in another step than the sample
+// before it; positions before bar 1 wait at 0.
 std::vector<StepStart> expectedStarts (const cdhost::RenderOptions& options, int total)
 {
     std::vector<StepStart> starts;
-    // The transport's sample minus the render's, until the next locate.
+    // The transport's sample minus the render's, from the sample after r on.
     auto transportOffset = (long long) std::llround (options.startSeconds * rate);
     size_t nextLocate = 0;
     long long previous = -1;
     for (int r = 0; r < total; ++r)
     {
-        while (nextLocate < options.locates.size() && std::ceil (options.locates[nextLocate].atSeconds * rate) <= r)
-            transportOffset = std::llround (options.locates[nextLocate++].toSeconds * rate) - r;
+        while (nextLocate < options.locates.size() && std::ceil (options.locates[nextLocate].atSeconds * rate) <= r + 1)
+        {
+            const auto& locate = options.locates[nextLocate++];
+            transportOffset = std::llround (locate.toSeconds * rate) - (long long) std::ceil (locate.atSeconds * rate);
+        }
         const double beats = cdhost::beatsAt (options, (double) (transportOffset + r + 1) / rate);
         const auto step = (long long) std::floor (std::max (beats, 0.0) * 4.0 + 1.0e-9);
         if (step != previous)
@@ -293,13 +297,18 @@ const std::vector<TransportCase>& transportCases()
         { "60 to 45 BPM at sample 50801", [] { auto o = transport ({ { 50801.0 / rate, 45.0 } }); o.tempo = 60.0; return o; }(),
           4.0, 50801, 50801 },
         { "a ramp from 120 to 90 BPM between 1 and 3 s", transport ({ { 1.0, 120.0 }, { 3.0, 90.0, true } }), 4.5, 48000, 144000 },
-        { "a count-in, positions rounded to 1/1920 beat", transport ({}, -1.9871, 1920), 4.5, 0, 0, true },
+        // Bar 1 at sample 95381: the count runs on the count-in's rounded
+        // report until the first block with a sample position after bar 1.
+        { "a count-in, positions rounded to 1/1920 beat", transport ({}, -1.9871, 1920), 4.5, 95381, 95381, true },
         // Starts a whole number of samples off the step grid, so every step
         // falls on a sample, where the position of the start plus the count
         // rounds to just below many of the steps.
         { "a count-in, exact positions", transport ({}, -51239.0 / rate), 4.0 },
         { "an uneven start, exact positions", transport ({}, 11904.0 / rate), 4.0 },
         { "a locate to sample 144000 without beat positions", transport ({}, 1.5, 0, false, { { 0.55, 3.0 } }), 2.0 },
+        // Into the middle of a step, and a loop's return into the middle of another.
+        { "a locate and a loop's return, exact positions",
+          transport ({}, 0.0, 0, true, { { 0.4, 3.0 + 7000.0 / rate }, { 1.2, 0.3 } }), 2.0 },
     };
     return all;
 }
@@ -428,4 +437,55 @@ TEST (HostTransport, TheCommandLineHostPlaysTempoMapsCountInsLocatesAndLeavesOut
     EXPECT_LT (maxDifference (rendered, reference), 1.0e-6);
     EXPECT_GT (maxDifference (rendered, renderAt (scenario, input, 441, transport ({}, -0.5))), 1.0e-3);
     dir.deleteRecursively();
+}
+
+// A count-in through a host that rounds its beat positions and whose sample
+// position the framework holds at 0 before bar 1: however long the count-in
+// and the blocks, the steps land on the same samples (within one).
+TEST (HostTransport, CountInsWithRoundedPositionsPutTheStepsOnTheSameSamplesAtEveryBlockSize)
+{
+    struct Run
+    {
+        int block, preRoll;
+    };
+    const Run runs[] = { { 64, 2944 }, { 128, 2944 }, { 1024, 3072 }, { 8192, 8192 } };
+    const int song = (int) (3.0 * rate);
+
+    std::vector<std::vector<int>> offsetsByRun;
+    for (const auto& run : runs)
+    {
+        SCOPED_TRACE ("block " + std::to_string (run.block) + ", count-in " + std::to_string (run.preRoll));
+        const int total = run.preRoll + song;
+        juce::AudioBuffer<float> constant (2, total);
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (constant.getWritePointer (ch), 0.5f, total);
+        const auto options = transport ({}, -run.preRoll / rate, 1920);
+        const auto output = renderAt (stepMarker(), constant, run.block, options);
+        ASSERT_EQ (output.getNumSamples(), total);
+
+        // Steps from bar 1 on, by the sample of the song they start at.
+        const auto marked = markedStarts (output, run.preRoll + 2400);
+        std::vector<int> offsets;
+        for (const auto& start : expectedStarts (options, total))
+        {
+            if (start.sample <= run.preRoll + 2600 || start.sample >= total - 200)
+                continue;
+            const auto nearest = std::min_element (marked.begin(), marked.end(), [&start] (const StepStart& a, const StepStart& b) {
+                return std::abs (a.sample - start.sample) < std::abs (b.sample - start.sample);
+            });
+            ASSERT_NE (nearest, marked.end());
+            ASSERT_LT (std::abs (nearest->sample - start.sample), 200) << "no step marked near sample " << start.sample;
+            offsets.push_back (nearest->sample - start.sample);
+        }
+        ASSERT_GE (offsets.size(), 10u);
+        offsetsByRun.push_back (offsets);
+    }
+
+    for (size_t r = 1; r < offsetsByRun.size(); ++r)
+    {
+        SCOPED_TRACE ("block " + std::to_string (runs[r].block));
+        ASSERT_EQ (offsetsByRun[r].size(), offsetsByRun[0].size());
+        for (size_t k = 0; k < offsetsByRun[r].size(); ++k)
+            EXPECT_LE (std::abs (offsetsByRun[r][k] - offsetsByRun[0][k]), 1) << "step " << k;
+    }
 }

@@ -11,7 +11,6 @@
 #include "AudioMeasures.h"
 #include "ReferenceSignals.h"
 
-#include "dsp/maths/Random.h"
 #include "presets/PresetDocument.h"
 #include "presets/PresetParser.h"
 #include "processor/CobaltDriftProcessor.h"
@@ -81,7 +80,8 @@ juce::AudioBuffer<float> render (const juce::String& presetName, const Reference
     processor.setRateAndBufferSizeDetails (referencesignal::sampleRate, 512);
     processor.prepareToPlay (referencesignal::sampleRate, 512);
     EXPECT_TRUE (loadPreset (processor, presetName));
-    TorvinDSP::seedRandom (1234);
+    // Its random values repeat from its own seed, as they would from a saved state.
+    processor.kernel->randomSeed.store (1234);
 
     const auto& input = reference.audio;
     const int total = input.getNumSamples();

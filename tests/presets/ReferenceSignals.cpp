@@ -407,9 +407,10 @@ Reference demoPhrase()
     audio.clear();
     cdhost::renderDemoPhrase (audio.getWritePointer (0), sound, sampleRate);
     audio.copyFrom (1, 0, audio, 0, 0, sound);
-    const int notes[] = { 57, 60, 64, 62, 57, 55 };
+    constexpr double noteLength = cdhost::demoPhraseNoteSeconds;
     for (int k = 0; k < 8; ++k)
-        reference.notes.push_back ({ 0.5 * k + 0.1, 0.5 * k + 0.45, 440.0 * std::exp2 ((notes[k % 6] - 69) / 12.0) });
+        reference.notes.push_back ({ noteLength * k + 0.1, noteLength * k + 0.9 * noteLength,
+                                     440.0 * std::exp2 ((cdhost::demoPhraseNotes[k % cdhost::demoPhraseLength] - 69) / 12.0) });
     // Its plain edges overshoot between the samples by 2 dB: it is brought to
     // -3 dBFS by its true peak, which is what a meter shows and the presets are held to.
     audio.applyGain (materialPeakLevel / (float) std::pow (10.0, audiomeasure::truePeakDb (audio) / 20.0));

@@ -1,5 +1,4 @@
 #include "ProcessorTestSupport.h"
-#include "dsp/maths/Random.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -44,8 +43,9 @@ void prepare (juce::AudioProcessor& processor, double sampleRate = 44100.0, int 
 {
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
-    // Randomness in the kernel must not make two runs differ.
-    TorvinDSP::seedRandom (1234);
+    // Randomness in the kernel must not make two runs (two instances) differ.
+    if (auto* plugin = dynamic_cast<PluginProcessor*> (&processor))
+        plugin->kernel->randomSeed.store (1234);
 }
 
 struct LatencyListener : juce::AudioProcessorListener

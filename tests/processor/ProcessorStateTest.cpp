@@ -286,3 +286,49 @@ TEST (ProcessorState, EditorMemoryIsNotPartOfTheState)
     EXPECT_FALSE (reloaded.editorSizeSaved);
     EXPECT_EQ (reloaded.editorWidth, -1.0f);
 }
+
+TEST (ProcessorState, EachInstanceKeepsItsRandomSeedAndAStateWithoutOneGetsANewSeed)
+{
+    RecordingProcessor first, second;
+    const auto seedOf = [] (RecordingProcessor& p) { return p.kernel->randomSeed.load(); };
+    EXPECT_NE (seedOf (first), seedOf (second));
+
+    // The seed travels with the state, as a root attribute beside the others.
+    const auto block = stateOf (first);
+    RecordingProcessor restored;
+    restored.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (seedOf (restored), seedOf (first));
+
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (xml, nullptr);
+    struct Row
+    {
+        const char* name;
+        const char* seed; // null: no attribute, as from an older version
+        bool kept;
+    };
+    const Row rows[] = { { "no seed", nullptr, false },        { "empty", "", false },
+                         { "negative", "-1", false },          { "beyond 32 bits", "4294967296", false },
+                         { "not a number", "12abc", false },   { "padded", " 5", false },
+                         { "the largest", "4294967295", true } };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        auto edited = *xml;
+        edited.removeAttribute ("RandomSeed");
+        if (row.seed != nullptr)
+            edited.setAttribute ("RandomSeed", row.seed);
+        setNormalised (restored, "Amount", 0.1f);
+        const auto editedBlock = blockFromXml (edited.toString());
+        restored.setStateInformation (editedBlock.getData(), (int) editedBlock.getSize());
+
+        // The rest of the state is read all the same.
+        EXPECT_EQ (plainValues (restored), plainValues (first));
+        if (row.kept)
+            EXPECT_EQ (seedOf (restored), 4294967295u);
+        else
+            EXPECT_NE (seedOf (restored), seedOf (first));
+        // The next restore starts from the first instance's seed again.
+        restored.setStateInformation (block.getData(), (int) block.getSize());
+    }
+}

@@ -21,6 +21,7 @@ public:
     TransportPlayHead (const RenderOptions& o, double rate) : options (o), sampleRate (rate) {}
 
     juce::int64 samplePosition = 0;
+    bool playing = true;
 
     juce::Optional<PositionInfo> getPosition() const override
     {
@@ -38,7 +39,7 @@ public:
             info.setPpqPosition (ppq);
             info.setPpqPositionOfLastBarStart (std::floor (ppq / 4.0) * 4.0);
         }
-        info.setIsPlaying (true);
+        info.setIsPlaying (playing);
         return info;
     }
 
@@ -299,6 +300,17 @@ bool render (HostedPlugin& plugin, const juce::AudioBuffer<float>& input, double
     const auto sampleOf = [sampleRate] (const AutomationPoint& point) { return std::ceil (point.seconds * sampleRate); };
     const auto locateSample = [sampleRate] (const Locate& locate) { return std::ceil (locate.atSeconds * sampleRate); };
     size_t nextLocate = 0;
+
+    playHead.playing = false;
+    playHead.samplePosition = transportOffset;
+    for (int done = 0; done < options.idleSamples; done += block.getNumSamples())
+    {
+        block.setSize (channels, juce::jmin (blockSize, options.idleSamples - done), false, false, true);
+        block.clear();
+        midi.clear();
+        instance.processBlock (block, midi);
+    }
+    playHead.playing = true;
 
     for (int start = 0, blockEnd = 0; start < total; start += block.getNumSamples())
     {

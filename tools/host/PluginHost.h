@@ -85,6 +85,10 @@ struct RenderOptions
     double startSeconds = 0.0;
     // Moves of the transport, by render time.
     std::vector<Locate> locates;
+    // Samples of silence run through the plug-in before the render, in
+    // blocks of blockSize, with the transport stopped at startSeconds: a
+    // host's idle cycles before playback starts.
+    int idleSamples = 0;
 };
 
 // The tempo of the options' map at a transport time, BPM.

@@ -33,3 +33,27 @@ TEST (Random, StaysInFifteenBitsAndRepeatsFromASeed)
     EXPECT_GE (u, 0.0f);
     EXPECT_LE (u, 1.0f);
 }
+
+TEST (Random, AnInstancesGeneratorDrawsTheSameSequenceOnItsOwn)
+{
+    // The process-wide sequence from a seed is the reference.
+    TorvinDSP::seedRandom (1234);
+    std::vector<int> expected;
+    for (int i = 0; i < 100; ++i)
+        expected.push_back (TorvinDSP::nextRandom());
+
+    // An instance's generator gives it from the same seed, whatever the
+    // process-wide generator or another instance's draw in between.
+    TorvinDSP::RandomGenerator mine, other;
+    mine.seed (1234);
+    other.seed (1234);
+    for (int i = 0; i < 100; ++i)
+    {
+        TorvinDSP::nextRandom();
+        if (i % 3 == 0)
+            other.next();
+        EXPECT_EQ (TorvinDSP::nextRandom (&mine), expected[(size_t) i]) << "draw " << i;
+    }
+    mine.seed (1234);
+    EXPECT_EQ (mine.nextUnit(), (float) expected[0] / (float) TorvinDSP::randomMaximum);
+}

@@ -1,0 +1,239 @@
+#include "HostFixture.h"
+
+// A render is a function of the song and its input from the start of
+// playback: not of what the host ran through the plug-in before (idle blocks
+// with the transport stopped, an earlier pass), nor of how long a pre-roll of
+// silence before bar 1 was. The pitch tracker is in the sound throughout, on
+// a sine and on a bass line, through the VST3 bundle.
+namespace
+{
+constexpr double rate = 48000.0;
+
+struct Sound
+{
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> settings;
+};
+
+const std::vector<Sound>& sounds()
+{
+    static const std::vector<Sound> all {
+        { "algorithm 0", { { "Algorithm", "0" }, { "Intensity", "1" }, { "Amount", "60" }, { "EffectDryWet", "70" } } },
+        { "algorithm 1", { { "Algorithm", "1" }, { "Intensity", "1" }, { "Amount", "60" }, { "EffectDryWet", "70" } } },
+        // What runs on through silence: a free LFO, random steps, random sequencer values.
+        { "algorithm 1, a free LFO and random modulation",
+          { { "Algorithm", "1" }, { "Intensity", "1" }, { "Amount", "60" }, { "EffectDryWet", "70" },
+            { "Lfo1SyncMode", "0" }, { "Lfo1FreeRate", "3" }, { "Lfo1Destination1", "Cutoff" }, { "Lfo1Amount1", "-40" },
+            { "Lfo2SyncMode", "1" }, { "Lfo2SyncRate", "1/16" }, { "Lfo2Waveform", "5" }, { "Lfo2Destination1", "Ratio" },
+            { "Lfo2Amount1", "30" }, { "SequencerRandomness", "60" }, { "SequencerDestination1", "Fine" },
+            { "SequencerAmount1", "100" } } },
+    };
+    return all;
+}
+
+// A 441 Hz sine at half scale, or a plucked sawtooth bass line of four notes
+// a quarter of a second each; stereo, silent before sample `silence`.
+juce::AudioBuffer<float> signal (bool bass, double seconds, int silence)
+{
+    const int n = (int) (rate * seconds);
+    juce::AudioBuffer<float> audio (2, silence + n);
+    audio.clear();
+    const double notes[] = { 41, 43, 36, 38 };
+    double phase = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        const double t = i / rate;
+        const double noteStart = std::floor (t / 0.25) * 0.25;
+        const double hz = bass ? 440.0 * std::exp2 ((notes[(int) (t / 0.25) % 4] - 69.0) / 12.0) : 441.0;
+        phase += hz / rate;
+        phase -= std::floor (phase);
+        const float s = bass ? (float) ((2.0 * phase - 1.0) * 0.5 * std::exp (-(t - noteStart) / 0.3))
+                             : (float) (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * phase));
+        audio.setSample (0, silence + i, s);
+        audio.setSample (1, silence + i, s);
+    }
+    return audio;
+}
+
+// An instance with the sound's settings; with a state, restored from it
+// instead (random values repeat only from the same saved state: each new
+// instance picks its own seed).
+std::unique_ptr<cdhost::HostedPlugin> loadWith (const Sound& sound, int block, const juce::MemoryBlock* state = nullptr)
+{
+    auto plugin = hosttest::load (rate, block);
+    if (plugin == nullptr)
+        return plugin;
+    if (state != nullptr)
+        cdhost::restoreState (*plugin, *state);
+    else
+        for (const auto& [id, text] : sound.settings)
+            hosttest::set (*plugin, id, text);
+    return plugin;
+}
+
+cdhost::RenderOptions options (int block, int idleSamples = 0, double startSeconds = 0.0)
+{
+    cdhost::RenderOptions o;
+    o.blockSize = block;
+    o.idleSamples = idleSamples;
+    o.startSeconds = startSeconds;
+    return o;
+}
+
+// The largest difference from sample `from` of a on, sample `from + shift` of b on.
+double differenceFrom (const juce::AudioBuffer<float>& a, int from, const juce::AudioBuffer<float>& b, int shift = 0)
+{
+    double worst = 0.0;
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        for (int i = from; i < a.getNumSamples() && i + shift < b.getNumSamples(); ++i)
+            worst = std::max (worst, (double) std::abs (a.getSample (ch, i) - b.getSample (ch, i + shift)));
+    return worst;
+}
+} // namespace
+
+TEST (RepeatableRender, IdleBlocksBeforePlayAndAnEarlierPassLeaveTheRenderAlone)
+{
+    for (const auto& sound : sounds())
+        for (bool bass : { false, true })
+            for (int block : { 128, 1024 })
+            {
+                SCOPED_TRACE (std::string (sound.name) + (bass ? ", bass line" : ", sine") + ", block " + std::to_string (block));
+                const auto input = signal (bass, 0.6, 0);
+                auto fresh = loadWith (sound, block);
+                ASSERT_NE (fresh, nullptr);
+                const auto state = cdhost::saveState (*fresh);
+                const auto reference = hosttest::renderWith (*fresh, input, rate, options (block)).output;
+                ASSERT_EQ (reference.getNumSamples(), input.getNumSamples());
+                // The tracker and the oscillator did work: the effect is in the sound.
+                EXPECT_GT (differenceFrom (reference, 0, input), 0.05);
+
+                for (int idle : { 1, 100, 1024, 1408 })
+                {
+                    SCOPED_TRACE ("idle " + std::to_string (idle));
+                    auto plugin = loadWith (sound, block, &state);
+                    ASSERT_NE (plugin, nullptr);
+                    const auto output = hosttest::renderWith (*plugin, input, rate, options (block, idle)).output;
+                    EXPECT_LT (differenceFrom (output, 0, reference), 1.0e-6);
+                }
+
+                // A second pass in the same instance, after the first stopped
+                // and the host's idle blocks ran through silence for a while.
+                const auto second = hosttest::renderWith (*fresh, input, rate, options (block, 8192)).output;
+                EXPECT_LT (differenceFrom (second, 0, reference), 1.0e-6);
+            }
+}
+
+TEST (RepeatableRender, PreRollsOfSilenceOfAnyLengthAgreeFromBarOne)
+{
+    // Two of the three plain sounds: the free LFO's phase and the random
+    // values run from the start of playback, so they see the length of a pre-roll.
+    for (size_t s = 0; s < 2; ++s)
+        for (bool bass : { false, true })
+            for (int block : { 128, 1024 })
+            {
+                const auto& sound = sounds()[s];
+                SCOPED_TRACE (std::string (sound.name) + (bass ? ", bass line" : ", sine") + ", block " + std::to_string (block));
+                juce::AudioBuffer<float> first;
+                int firstPreRoll = 0;
+                for (int preRoll : { 2944, 3072, 8192 })
+                {
+                    SCOPED_TRACE ("pre-roll " + std::to_string (preRoll));
+                    auto plugin = loadWith (sound, block);
+                    ASSERT_NE (plugin, nullptr);
+                    const auto input = signal (bass, 0.6, preRoll);
+                    auto output = hosttest::renderWith (*plugin, input, rate, options (block, 0, -preRoll / rate)).output;
+                    if (first.getNumSamples() == 0)
+                    {
+                        EXPECT_GT (differenceFrom (output, preRoll, input), 0.05);
+                        first = std::move (output);
+                        firstPreRoll = preRoll;
+                        continue;
+                    }
+                    // Compared from bar 1, with bar 1 at the start of each pre-roll's end.
+                    EXPECT_LT (differenceFrom (first, firstPreRoll, output, preRoll - firstPreRoll), 1.0e-4);
+                }
+            }
+}
+
+TEST (RepeatableRender, CountInsWithRoundedPositionsAgreeFromBarOneAtEveryBlockSize)
+{
+    // A host that rounds its beat positions to 1/1920 beat and holds its
+    // sample position at 0 before bar 1, with a count-in as long as it makes
+    // it at each block size; the sound starts a quarter of a second after bar 1.
+    struct Run
+    {
+        int block, preRoll;
+    };
+    const Run runs[] = { { 64, 2944 }, { 128, 2944 }, { 1024, 3072 }, { 8192, 8192 } };
+    const int lead = (int) (0.25 * rate);
+    for (size_t s = 0; s < 2; ++s)
+        for (bool bass : { false, true })
+        {
+            const auto& sound = sounds()[s];
+            SCOPED_TRACE (std::string (sound.name) + (bass ? ", bass line" : ", sine"));
+            juce::AudioBuffer<float> first;
+            int firstPreRoll = 0;
+            for (const auto& run : runs)
+            {
+                SCOPED_TRACE ("block " + std::to_string (run.block));
+                auto plugin = loadWith (sound, run.block);
+                ASSERT_NE (plugin, nullptr);
+                auto o = options (run.block, 0, -run.preRoll / rate);
+                o.ppqGrid = 1920;
+                auto output = hosttest::renderWith (*plugin, signal (bass, 0.5, run.preRoll + lead), rate, o).output;
+                if (first.getNumSamples() == 0)
+                {
+                    first = std::move (output);
+                    firstPreRoll = run.preRoll;
+                    continue;
+                }
+                EXPECT_LT (differenceFrom (first, firstPreRoll, output, run.preRoll - firstPreRoll), 1.0e-4);
+            }
+        }
+}
+
+// Random modulation repeats from a saved state, in any process at any time,
+// and two instances draw different values.
+TEST (RepeatableRender, RandomModulationRepeatsFromASavedStateAndDiffersBetweenInstances)
+{
+    const auto& sound = sounds().back();
+    const auto input = signal (true, 0.6, 0);
+    auto first = loadWith (sound, 512), second = loadWith (sound, 512);
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+    const auto a = hosttest::renderWith (*first, input, rate).output;
+    const auto b = hosttest::renderWith (*second, input, rate).output;
+    EXPECT_GT (differenceFrom (a, 0, b), 1.0e-3);
+
+    const auto dir = juce::File::createTempFile ("randomstate");
+    ASSERT_TRUE (dir.createDirectory());
+    const auto stateFile = dir.getChildFile ("state.bin"), in = dir.getChildFile ("in.wav");
+    const auto state = cdhost::saveState (*first);
+    ASSERT_TRUE (stateFile.replaceWithData (state.getData(), state.getSize()));
+    juce::String error;
+    ASSERT_TRUE (cdhost::writeAudioFile (in, input, rate, error)) << error;
+
+    // Two processes in different seconds of the clock.
+    std::vector<juce::AudioBuffer<float>> renders;
+    for (int run = 0; run < 2; ++run)
+    {
+        const auto second0 = juce::Time::currentTimeMillis() / 1000;
+        const auto out = dir.getChildFile ("out" + juce::String (run) + ".wav");
+        juce::String output;
+        ASSERT_EQ (hosttest::runHostTool ({ "render", hosttest::bundle().getFullPathName(), in.getFullPathName(),
+                                            out.getFullPathName(), "--state", stateFile.getFullPathName() },
+                                          output),
+                   0)
+            << output;
+        juce::AudioBuffer<float> rendered;
+        double fileRate = 0.0;
+        ASSERT_TRUE (cdhost::readAudioFile (out, rendered, fileRate, error)) << error;
+        renders.push_back (std::move (rendered));
+        while (juce::Time::currentTimeMillis() / 1000 == second0)
+            juce::Thread::sleep (20);
+    }
+    EXPECT_LT (differenceFrom (renders[0], 0, renders[1]), 1.0e-6);
+    // The state's instance rendered the same at the same block size.
+    EXPECT_LT (differenceFrom (renders[0], 0, a), 1.0e-6);
+    dir.deleteRecursively();
+}
