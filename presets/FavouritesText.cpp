@@ -338,4 +338,44 @@ bool precedesByBytes (const Entry& a, const Entry& b) noexcept
 
     return std::strcmp (a.second.toRawUTF8(), b.second.toRawUTF8()) < 0;
 }
+juce::String buildClicks (const std::vector<Click>& clicks)
+{
+    std::string text;
+
+    for (const auto& click : clicks)
+    {
+        text += std::to_string (click.time);
+        text += click.marked ? " + " : " - ";
+        text += escape (click.entry.first).toStdString();
+        text += '/';
+        text += escape (click.entry.second).toStdString();
+        text += '\n';
+    }
+
+    return fromBytes (text.data(), text.data() + text.size());
+}
+
+std::vector<Click> parseClicks (const juce::String& text)
+{
+    std::vector<Click> clicks;
+    juce::StringArray lines;
+    lines.addLines (text);
+
+    for (const auto& line : lines)
+    {
+        const auto time = line.upToFirstOccurrenceOf (" ", false, false);
+        const auto sign = line.substring (time.length() + 1, time.length() + 3);
+        const auto pair = line.substring (time.length() + 3);
+
+        if (time.isEmpty() || ! time.containsOnly ("0123456789") || time.length() > 18 || (sign != "+ " && sign != "- ")
+            || pair.indexOfChar ('/') < 0 || pair.indexOfChar ('/') != pair.lastIndexOfChar ('/'))
+            continue;
+
+        clicks.push_back ({ { unescape (pair.upToFirstOccurrenceOf ("/", false, false)), unescape (pair.fromFirstOccurrenceOf ("/", false, false)) },
+                            time.getLargeIntValue(),
+                            sign == "+ " });
+    }
+
+    return clicks;
+}
 } // namespace FavouritesText

@@ -52,6 +52,22 @@ using EntrySet = std::unordered_set<Entry, EntryHash>;
 // stored pairs names it, as storedNameMatches decides for each name. About linear in both.
 std::vector<bool> namedByStored (const std::vector<Entry>& stored, const std::vector<Entry>& listed);
 
+// The last click on a pair's star, as kept beside the favourites text so that when instances
+// disagree the later click wins, whichever instance writes last.
+struct Click
+{
+    Entry entry;
+    juce::int64 time = 0; // milliseconds since 1970 (juce::Time::currentTimeMillis)
+    bool marked = false;  // the star was set (else taken away)
+};
+
+// The text of the clicks: one line per click, the time in decimal digits, a space, "+" (set)
+// or "-" (taken away), a space, and the pair as an escaped favourites line.
+juce::String buildClicks (const std::vector<Click>& clicks);
+
+// The clicks of that text, in order; lines of any other shape are left out.
+std::vector<Click> parseClicks (const juce::String& text);
+
 // An order of pairs by their UTF-8 bytes (cheaper than comparing characters).
 bool precedesByBytes (const Entry& a, const Entry& b) noexcept;
 } // namespace FavouritesText

@@ -104,7 +104,7 @@ void writeAttributeValue (juce::MemoryOutputStream& out, const juce::String& tex
 
 } // namespace
 
-juce::MemoryBlock SettingsFile::serialise (const std::map<juce::String, juce::String>& values)
+juce::MemoryBlock SettingsFile::serialise (const Values& values)
 {
     size_t size = 96;
 
@@ -244,23 +244,41 @@ SettingsFile::Disk SettingsFile::readDisk()
     return disk;
 }
 
-void SettingsFile::take (const Disk& disk)
+void SettingsFile::setValues (Values newValues)
 {
     const juce::ScopedLock sl (lock);
 
-    // A file read whole is the truth; a damaged one only adds what could be read of it to what
-    // was known (a refused file changes no value).
-    auto read = disk.state == DiskState::read ? disk.contents.values : values;
+    if (newValues != values)
+    {
+        values = std::move (newValues);
+        ++generation;
+    }
+}
 
-    if (disk.state == DiskState::damaged)
-        for (const auto& [key, value] : disk.contents.values)
-            read[key] = value;
+void SettingsFile::take (const Disk& disk)
+{
+    Values read;
 
-    for (const auto& key : changedKeys)
-        read[key] = values[key];
+    {
+        const juce::ScopedLock sl (lock);
+        damaged = disk.state == DiskState::damaged;
 
-    values = std::move (read);
-    damaged = disk.state == DiskState::damaged;
+        // A file read whole (or none at all) is the truth; a damaged one only adds what could
+        // be read of it to what was known (a refused file changes no value).
+        if (disk.state == DiskState::damaged)
+        {
+            read = values;
+
+            for (const auto& [key, value] : disk.contents.values)
+                read[key] = value;
+        }
+        else
+        {
+            read = disk.contents.values;
+        }
+    }
+
+    setValues (std::move (read));
 }
 
 bool SettingsFile::reload() noexcept
@@ -269,23 +287,22 @@ bool SettingsFile::reload() noexcept
     {
         const auto disk = readDisk();
 
-        if (disk.state == DiskState::missing)
-        {
-            const juce::ScopedLock sl (lock);
-            damaged = false;
-            return true;
-        }
-
         if (disk.state == DiskState::unreadable)
             return false;
 
         take (disk);
-        return disk.state == DiskState::read;
+        return disk.state == DiskState::read || disk.state == DiskState::missing;
     }
     catch (...)
     {
         return false;
     }
+}
+
+SettingsFile::Snapshot SettingsFile::snapshot() const
+{
+    const juce::ScopedLock sl (lock);
+    return { values, generation };
 }
 
 juce::String SettingsFile::getValue (const juce::String& key) const
@@ -295,189 +312,106 @@ juce::String SettingsFile::getValue (const juce::String& key) const
     return found != values.end() ? found->second : juce::String();
 }
 
-void SettingsFile::setValue (const juce::String& key, const juce::String& value)
-{
-    const juce::ScopedLock sl (lock);
-    auto& stored = values[key];
-
-    if (stored != value || changedKeys.count (key) > 0)
-    {
-        stored = value;
-        changedKeys.insert (key);
-    }
-}
-
 bool SettingsFile::isDamaged() const
 {
     const juce::ScopedLock sl (lock);
     return damaged;
 }
 
-void SettingsFile::setProblem (Problem newProblem)
+void SettingsFile::removeLeftoverTemporaries() const
 {
-    const juce::ScopedLock sl (lock);
-    problem = newProblem;
+    const auto folder = file.getParentDirectory();
+    const auto stem = "." + file.getFileNameWithoutExtension() + "_temp";
+    const auto now = juce::Time::getCurrentTime();
+
+    // Only this file's own temporaries (other products of the maker keep theirs here too), and
+    // only ones far older than any write takes, so none that a writer is still making.
+    for (const auto& listed : SafeFileReader::listRegularFiles (folder, file.getFileExtension()))
+        if (listed.name.startsWith (stem) && SafeFileWriter::isTemporaryFileName (listed.name, file.getFileExtension())
+            && ! listed.file.isSymbolicLink()
+            && (now - listed.file.getLastModificationTime()).inMilliseconds() >= leftoverTemporaryAgeMilliseconds)
+            listed.file.deleteFile();
 }
 
-SettingsFile::Problem SettingsFile::getLastProblem() const
+WriteProblem SettingsFile::writeLocked (const Disk& disk, const Values& newValues)
 {
-    const juce::ScopedLock sl (lock);
-    return problem;
-}
-
-std::unique_ptr<UserFileLock> SettingsFile::lockForWriting (int lockTimeout)
-{
-    if (! file.getParentDirectory().createDirectory())
-    {
-        setProblem (Problem::noFolder);
-        return nullptr;
-    }
-
-    auto fileLock = std::make_unique<UserFileLock> (getLockFile(), lockTimeout);
-
-    if (! fileLock->isLocked())
-    {
-        setProblem (Problem::locked);
-        return nullptr;
-    }
-
-    return fileLock;
-}
-
-bool SettingsFile::writeLocked (const Disk& disk, const std::map<juce::String, juce::String>& extra)
-{
-    // What cannot be read is not replaced: its keys would be lost.
-    if (disk.state == DiskState::unreadable)
-    {
-        setProblem (Problem::unreadable);
-        return false;
-    }
-
-    std::map<juce::String, juce::String> merged, written;
-
-    {
-        const juce::ScopedLock sl (lock);
-        // A damaged file's readable keys are in values already (reload or update took them).
-        merged = disk.state == DiskState::read ? disk.contents.values : values;
-
-        if (disk.state == DiskState::damaged)
-            for (const auto& [key, value] : disk.contents.values)
-                if (changedKeys.count (key) == 0)
-                    merged[key] = value;
-
-        for (const auto& key : changedKeys)
-            written[key] = merged[key] = values[key];
-
-        for (const auto& [key, value] : extra)
-            written[key] = merged[key] = value;
-    }
-
-    const auto text = serialise (merged);
+    const auto text = serialise (newValues);
 
     // The next reader would call such a file damaged and read none of it.
     if (text.getSize() > maximumBytes)
-    {
-        setProblem (Problem::tooLarge);
-        return false;
-    }
+        return WriteProblem::tooLarge;
+
+    const auto folderProblem = [this]
+    { return file.getParentDirectory().hasWriteAccess() ? WriteProblem::notWritten : WriteProblem::noPermission; };
 
     if (disk.state == DiskState::damaged && SafeFileWriter::moveAside (file, damagedSuffix) == juce::File())
-    {
-        setProblem (Problem::notWritten);
-        return false;
-    }
+        return folderProblem();
 
     if (! SafeFileWriter::replaceWithBytes (file, text.getData(), text.getSize()))
+        return folderProblem();
+
     {
-        setProblem (Problem::notWritten);
-        return false;
+        const juce::ScopedLock sl (lock);
+        knownBytes = text;
+        knownDisk = Disk { DiskState::read, Contents { newValues, true } };
+        damaged = false;
     }
 
-    const juce::ScopedLock sl (lock);
-    knownBytes = text;
-    knownDisk = Disk { DiskState::read, Contents { merged, true } };
-
-    // A key set again while the file was being written still waits for the next write.
-    for (const auto& [key, value] : written)
-        if (extra.count (key) > 0 || values[key] == value)
-            changedKeys.erase (key);
-
-    for (const auto& [key, value] : merged)
-        if (changedKeys.count (key) == 0)
-            values[key] = value;
-
-    damaged = false;
-    problem = Problem::none;
-    return true;
+    setValues (newValues);
+    return WriteProblem::none;
 }
 
-bool SettingsFile::saveIfNeeded() noexcept
+SettingsFile::Written SettingsFile::update (const std::function<void (Values&, juce::uint64)>& change, int lockTimeout) noexcept
 {
+    const auto result = [this] (WriteProblem problem)
+    {
+        const juce::ScopedLock sl (lock);
+        return Written { problem, generation };
+    };
+
     try
     {
+        if (file == juce::File())
+            return result (WriteProblem::noFolder);
+
+        if (! file.getParentDirectory().createDirectory())
+            return result (file.getParentDirectory().getParentDirectory().hasWriteAccess() || file.getParentDirectory().exists()
+                               ? WriteProblem::noFolder
+                               : WriteProblem::noPermission);
+
+        const UserFileLock fileLock (getLockFile(), lockTimeout);
+
+        switch (fileLock.getOutcome())
         {
-            const juce::ScopedLock sl (lock);
-
-            if (changedKeys.empty())
-            {
-                problem = Problem::none;
-                return true;
-            }
+            case UserFileLock::Outcome::locked: break;
+            case UserFileLock::Outcome::busy:   return result (WriteProblem::busy);
+            case UserFileLock::Outcome::denied: return result (WriteProblem::noPermission);
+            case UserFileLock::Outcome::failed: return result (WriteProblem::notWritten);
         }
-
-        const auto fileLock = lockForWriting (lockTimeoutMilliseconds);
-        return fileLock != nullptr && writeLocked (readDisk());
-    }
-    catch (...)
-    {
-        setProblem (Problem::notWritten);
-        return false;
-    }
-}
-
-std::optional<juce::String> SettingsFile::update (const juce::String& key,
-                                                  const std::function<juce::String (const juce::String&)>& change,
-                                                  int lockTimeout) noexcept
-{
-    try
-    {
-        const auto fileLock = lockForWriting (lockTimeout);
-
-        if (fileLock == nullptr)
-            return std::nullopt;
 
         // Read under the lock, but only ever a regular file of bounded size: nothing here waits
         // on anything but the disk.
         const auto disk = readDisk();
 
+        // What cannot be read is not replaced: its keys would be lost.
         if (disk.state == DiskState::unreadable)
-        {
-            setProblem (Problem::unreadable);
-            return std::nullopt;
-        }
+            return result (WriteProblem::unreadable);
 
-        juce::String current;
+        take (disk);
+        removeLeftoverTemporaries();
 
-        {
-            const juce::ScopedLock sl (lock);
+        auto changed = snapshot();
+        const auto before = changed.values;
+        change (changed.values, changed.generation);
 
-            if (const auto found = disk.contents.values.find (key); found != disk.contents.values.end())
-                current = found->second;
-            else if (disk.state != DiskState::read)
-                current = values[key];
-        }
+        // A damaged file is replaced even by an unchanged set of values: it is set aside whole.
+        if (changed.values == before && disk.state != DiskState::damaged)
+            return result (WriteProblem::none);
 
-        // Kept here only once it is written: the caller decides whether to try again.
-        const auto changed = change (current);
-
-        if (! writeLocked (disk, { { key, changed } }))
-            return std::nullopt;
-
-        return changed;
+        return result (writeLocked (disk, changed.values));
     }
     catch (...)
     {
-        setProblem (Problem::notWritten);
-        return std::nullopt;
+        return result (WriteProblem::noMemory);
     }
 }

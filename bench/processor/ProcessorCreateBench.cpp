@@ -82,7 +82,7 @@ void BM_ProcessorCreateWithUserPresets (benchmark::State& state)
     for (auto _ : state)
     {
         auto processor = std::make_unique<CobaltDriftProcessor>();
-        processor->timerCallback();
+        processor->presetManager->tick();
         benchmark::DoNotOptimize (processor.get());
         state.PauseTiming();
         processor.reset(); // stops the category scan, which is not creation

@@ -104,10 +104,11 @@ void Editor::setSearchText (juce::String text)
     refreshPresetList();
 }
 
-void Editor::favouriteToggled (Preset*)
+void Editor::favouriteToggled (Preset* preset)
 {
+    // The mark is written at the library's next tick: the click never waits for the file.
+    presetManager->favouriteClicked (preset);
     refreshPresetList();
-    presetManager->saveFavourites();
 }
 
 void Editor::randomise()
@@ -129,7 +130,7 @@ void Editor::redo()
 
 void Editor::presetBrowserClosed()
 {
-    pluginProcessor.restoreFavourites();
+    presetManager->restoreFavourites();
     refreshPresetList();
 }
 

@@ -153,7 +153,7 @@ TEST_F (FavouritesFixture, TwoInstancesKeepEachOthersStars)
     EXPECT_EQ (store.text, "FACTORY/SCREAMING ROBOT\nFACTORY/SELF DESTRUCTION\n");
 
     // A's browser opens again.
-    a.restoreFavourites();
+    first.restoreFavourites();
     EXPECT_EQ (favouriteNames (first), (std::vector<juce::String> { "SCREAMING ROBOT", "SELF DESTRUCTION" }));
 
     // Taking a star off removes only that one.

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -21,6 +22,21 @@ struct SettingsFileTest : ::testing::Test
     juce::File folder = juce::File ("~").getNonexistentChildFile ("settings", {});
     juce::File file = folder.getChildFile ("TORVIN Cobalt Drift.settings");
 };
+
+// Sets one key through the file's one way of writing.
+SettingsFile::Written set (SettingsFile& settings, const juce::String& key, const juce::String& value, int lockTimeout = 1000)
+{
+    return settings.update ([&] (SettingsFile::Values& values, juce::uint64) { values[key] = value; }, lockTimeout);
+}
+
+// Appends to one key's value as it is on disk; the value written, or nothing when it was not.
+std::optional<juce::String> append (SettingsFile& settings, const juce::String& key, const juce::String& more)
+{
+    juce::String value;
+    const auto written = settings.update ([&] (SettingsFile::Values& values, juce::uint64)
+                                          { value = values[key] += more; }, 0);
+    return written.succeeded() ? std::optional<juce::String> (value) : std::nullopt;
+}
 } // namespace
 
 // Files written by earlier versions (the framework's properties file) read as they did.
@@ -33,8 +49,7 @@ TEST_F (SettingsFileTest, ReadsEarlierFilesAndKeepsOtherKeys)
     EXPECT_EQ (settings.getValue ("favourites"), "FACTORY/A & B\nUSER/C\n");
     EXPECT_EQ (settings.getValue ("missing"), "");
 
-    settings.setValue ("favourites", "USER/D\n");
-    ASSERT_TRUE (settings.saveIfNeeded());
+    ASSERT_TRUE (set (settings, "favourites", "USER/D\n").succeeded());
 
     SettingsFile reread (file);
     EXPECT_EQ (reread.getValue ("favourites"), "USER/D\n");
@@ -46,8 +61,8 @@ TEST_F (SettingsFileTest, RefusedFilesChangeNothing)
 {
     SettingsFile settings (file);
     EXPECT_TRUE (settings.reload());
-    settings.setValue ("favourites", "USER/A\n");
-    ASSERT_TRUE (settings.saveIfNeeded());
+    ASSERT_TRUE (set (settings, "favourites", "USER/A\n").succeeded());
+    const auto generation = settings.snapshot().generation;
 
     const std::pair<const char*, const char*> rows[] = {
         { "processing instruction then text", "<PROPERTIES><?x?>a<VALUE name=\"favourites\" val=\"X\"/></PROPERTIES>" },
@@ -64,6 +79,7 @@ TEST_F (SettingsFileTest, RefusedFilesChangeNothing)
         ASSERT_TRUE (file.replaceWithData (text, std::strlen (text)));
         EXPECT_FALSE (settings.reload());
         EXPECT_EQ (settings.getValue ("favourites"), "USER/A\n");
+        EXPECT_EQ (settings.snapshot().generation, generation);
         juce::MemoryBlock stored;
         ASSERT_TRUE (file.loadFileAsData (stored));
         EXPECT_EQ (stored, juce::MemoryBlock (text, std::strlen (text)));
@@ -117,8 +133,7 @@ TEST_F (SettingsFileTest, HostileFilesAreReadSafelyAndSetAsideAtTheNextWrite)
         EXPECT_TRUE (settings.isDamaged());
         EXPECT_EQ (settings.getValue ("other"), row.keepsOtherKeys ? "kept" : "");
 
-        settings.setValue ("favourites", "USER/A\n");
-        ASSERT_TRUE (settings.saveIfNeeded());
+        ASSERT_TRUE (set (settings, "favourites", "USER/A\n").succeeded());
 
         const auto aside = folder.getChildFile (file.getFileName() + ".damaged");
         EXPECT_TRUE (aside.exists() || aside.isSymbolicLink()) << "the damaged file was not kept";
@@ -135,8 +150,7 @@ TEST_F (SettingsFileTest, HostileFilesAreReadSafelyAndSetAsideAtTheNextWrite)
 TEST_F (SettingsFileTest, AHeldLockDelaysOnlyThisUsersWrites)
 {
     SettingsFile settings (file);
-    settings.setValue ("favourites", "USER/A\n");
-    ASSERT_TRUE (settings.saveIfNeeded());
+    ASSERT_TRUE (set (settings, "favourites", "USER/A\n").succeeded());
 
     const UserFileLock stuck (settings.getLockFile(), 0);
     ASSERT_TRUE (stuck.isLocked());
@@ -144,27 +158,24 @@ TEST_F (SettingsFileTest, AHeldLockDelaysOnlyThisUsersWrites)
     EXPECT_TRUE (settings.reload());
     EXPECT_EQ (settings.getValue ("favourites"), "USER/A\n");
 
-    settings.setValue ("favourites", "USER/B\n");
-    EXPECT_FALSE (settings.saveIfNeeded());
-    EXPECT_FALSE (settings.update ("favourites", [] (const juce::String& s) { return s + "USER/C\n"; }).has_value());
+    EXPECT_EQ (set (settings, "favourites", "USER/B\n", 50).problem, WriteProblem::busy);
+    EXPECT_FALSE (append (settings, "favourites", "USER/C\n").has_value());
+    EXPECT_EQ (settings.getValue ("favourites"), "USER/A\n") << "a change not written was kept";
 
     const auto otherUser = folder.getChildFile ("other-home").getChildFile ("TORVIN Cobalt Drift.settings");
     SettingsFile other (otherUser);
-    other.setValue ("favourites", "USER/D\n");
-    EXPECT_TRUE (other.saveIfNeeded());
+    EXPECT_TRUE (set (other, "favourites", "USER/D\n").succeeded());
 }
 
 // Two instances changing the file in turn keep each other's changes.
 TEST_F (SettingsFileTest, UpdatesMergeWithWhatIsOnDisk)
 {
     SettingsFile a (file), b (file);
-    a.setValue ("mine", "a");
-    ASSERT_TRUE (a.saveIfNeeded());
-    b.setValue ("yours", "b");
-    ASSERT_TRUE (b.saveIfNeeded());
+    ASSERT_TRUE (set (a, "mine", "a").succeeded());
+    ASSERT_TRUE (set (b, "yours", "b").succeeded());
 
-    EXPECT_EQ (a.update ("list", [] (const juce::String& s) { return s + "1"; }), juce::String ("1"));
-    EXPECT_EQ (b.update ("list", [] (const juce::String& s) { return s + "2"; }), juce::String ("12"));
+    EXPECT_EQ (append (a, "list", "1"), juce::String ("1"));
+    EXPECT_EQ (append (b, "list", "2"), juce::String ("12"));
 
     SettingsFile reread (file);
     EXPECT_EQ (reread.getValue ("mine"), "a");
@@ -206,7 +217,7 @@ TEST_F (SettingsFileTest, NothingIsWrittenThatTheReaderWouldRefuse)
     EXPECT_EQ (FavouritesText::parse (settings.getValue ("favourites")).size(), entries.size());
 
     // Written again, and read back whole.
-    const auto many = settings.update ("favourites", [] (const juce::String& s) { return s + "USER/ONE MORE\n"; });
+    const auto many = append (settings, "favourites", "USER/ONE MORE\n");
     ASSERT_TRUE (many.has_value());
     SettingsFile reread (file);
     EXPECT_FALSE (reread.isDamaged());
@@ -215,18 +226,14 @@ TEST_F (SettingsFileTest, NothingIsWrittenThatTheReaderWouldRefuse)
 
     // Bytes that are not UTF-8 (a file name, and so a preset name, can hold any) are not
     // written as they stand: the reader would refuse the whole file.
-    settings.setValue ("odd", juce::String (juce::CharPointer_UTF8 ("A\xff\xc3 B")));
-    ASSERT_TRUE (settings.saveIfNeeded());
+    ASSERT_TRUE (set (settings, "odd", juce::String (juce::CharPointer_UTF8 ("A\xff\xc3 B"))).succeeded());
     EXPECT_FALSE (SettingsFile (file).isDamaged());
 
     const auto tooMuch = juce::String::repeatedString ("x", (int) SettingsFile::maximumBytes);
-    EXPECT_FALSE (settings.update ("favourites", [&] (const juce::String& s) { return s + tooMuch; }).has_value());
-    EXPECT_EQ (settings.getLastProblem(), SettingsFile::Problem::tooLarge);
-    EXPECT_EQ (settings.getValue ("favourites"), *many) << "the refused value was kept to be written later";
-
-    settings.setValue ("big", tooMuch);
-    EXPECT_FALSE (settings.saveIfNeeded());
-    EXPECT_EQ (settings.getLastProblem(), SettingsFile::Problem::tooLarge);
+    EXPECT_EQ (settings.update ([&] (SettingsFile::Values& values, juce::uint64) { values["favourites"] += tooMuch; }, 0).problem,
+               WriteProblem::tooLarge);
+    EXPECT_EQ (settings.getValue ("favourites"), *many) << "the refused value was kept";
+    EXPECT_EQ (set (settings, "big", tooMuch).problem, WriteProblem::tooLarge);
 
     SettingsFile after (file);
     EXPECT_FALSE (after.isDamaged());
@@ -241,9 +248,7 @@ TEST_F (SettingsFileTest, AFailedWriteReportsFailure)
     const auto blocked = folder.getChildFile ("not-a-folder");
     ASSERT_TRUE (blocked.replaceWithText ("x"));
     SettingsFile settings (blocked.getChildFile ("TORVIN Cobalt Drift.settings"));
-    settings.setValue ("favourites", "USER/A\n");
-    EXPECT_FALSE (settings.saveIfNeeded());
-    EXPECT_FALSE (settings.update ("favourites", [] (const juce::String& s) { return s; }).has_value());
-    EXPECT_EQ (settings.getValue ("favourites"), "USER/A\n");
+    EXPECT_EQ (set (settings, "favourites", "USER/A\n").problem, WriteProblem::noFolder);
+    EXPECT_EQ (settings.getValue ("favourites"), "");
     EXPECT_TRUE (blocked.existsAsFile());
 }
