@@ -98,6 +98,11 @@ std::optional<PresetManagerDelegate::StoredFavourites> FakeProcessor::readFavour
 
 PresetManagerDelegate::FavouritesWrite FakeProcessor::updateFavourites (const std::function<void (StoredFavourites&)>& change, int)
 {
+    ++favourites.attempts;
+
+    if (favourites.failWith != WriteProblem::none)
+        return { favourites.failWith, 0 };
+
     if (! favourites.readable)
         return { WriteProblem::unreadable, 0 };
 

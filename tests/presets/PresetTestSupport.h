@@ -31,6 +31,8 @@ struct FavouritesStore
 {
     juce::String text;
     juce::String clicks;
+    WriteProblem failWith = WriteProblem::none; // every update fails with this, when set
+    int attempts = 0;                           // updates asked for
     int writes = 0;
     bool readable = true; // false: restoring and updating find nothing, as with an unreadable settings file
 };
