@@ -9,6 +9,10 @@
 
 #include <cstring>
 
+#if ! defined(_WIN32)
+ #include <unistd.h>
+#endif
+
 namespace
 {
 const char* const fileTag = "PROPERTIES";
@@ -16,6 +20,17 @@ const char* const valueTag = "VALUE";
 const juce::Identifier nameAttribute { "name" };
 const juce::Identifier valueAttribute { "val" };
 const char* const damagedSuffix = ".damaged";
+
+// Whether this user may make files in the folder (the framework's own check answers yes for
+// root, even where root may not).
+bool mayWriteInto (const juce::File& folder)
+{
+   #if defined(_WIN32)
+    return folder.hasWriteAccess();
+   #else
+    return ::access (folder.getFullPathName().toRawUTF8(), W_OK) == 0;
+   #endif
+}
 
 bool isXmlCharacter (juce::juce_wchar c) noexcept
 {
@@ -341,8 +356,7 @@ WriteProblem SettingsFile::writeLocked (const Disk& disk, const Values& newValue
     if (text.getSize() > maximumBytes)
         return WriteProblem::tooLarge;
 
-    const auto folderProblem = [this]
-    { return file.getParentDirectory().hasWriteAccess() ? WriteProblem::notWritten : WriteProblem::noPermission; };
+    const auto folderProblem = [this] { return mayWriteInto (file.getParentDirectory()) ? WriteProblem::notWritten : WriteProblem::noPermission; };
 
     if (disk.state == DiskState::damaged && SafeFileWriter::moveAside (file, damagedSuffix) == juce::File())
         return folderProblem();
@@ -375,7 +389,7 @@ SettingsFile::Written SettingsFile::update (const std::function<void (Values&, j
             return result (WriteProblem::noFolder);
 
         if (! file.getParentDirectory().createDirectory())
-            return result (file.getParentDirectory().getParentDirectory().hasWriteAccess() || file.getParentDirectory().exists()
+            return result (file.getParentDirectory().exists() || mayWriteInto (file.getParentDirectory().getParentDirectory())
                                ? WriteProblem::noFolder
                                : WriteProblem::noPermission);
 

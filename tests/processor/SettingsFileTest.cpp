@@ -8,7 +8,12 @@
 #include <functional>
 #include <optional>
 
+#include <thread>
+
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace
 {
@@ -251,4 +256,124 @@ TEST_F (SettingsFileTest, AFailedWriteReportsFailure)
     EXPECT_EQ (set (settings, "favourites", "USER/A\n").problem, WriteProblem::noFolder);
     EXPECT_EQ (settings.getValue ("favourites"), "");
     EXPECT_TRUE (blocked.existsAsFile());
+}
+
+// The generation changes with the values and only with them: what a caller derived from the
+// values stays good across reads of the same bytes and writes that change nothing.
+TEST_F (SettingsFileTest, TheGenerationFollowsTheValues)
+{
+    SettingsFile a (file), b (file);
+    ASSERT_TRUE (set (a, "favourites", "USER/A\n").succeeded());
+    const auto written = a.snapshot().generation;
+
+    EXPECT_TRUE (a.reload());
+    EXPECT_EQ (a.snapshot().generation, written);
+    EXPECT_EQ (set (a, "favourites", "USER/A\n").generation, written);
+
+    ASSERT_TRUE (set (b, "favourites", "USER/B\n").succeeded());
+    EXPECT_TRUE (a.reload());
+    EXPECT_NE (a.snapshot().generation, written);
+    EXPECT_EQ (a.getValue ("favourites"), "USER/B\n");
+}
+
+// Temporaries of this file's writer that a killed write left behind go at the next write once
+// they are old enough; a fresh one (a write under way) and other files stay.
+TEST_F (SettingsFileTest, LeftoverTemporariesGoAtTheNextWrite)
+{
+    const auto make = [this] (const char* name, juce::int64 ageMilliseconds)
+    {
+        const auto f = folder.getChildFile (name);
+        EXPECT_TRUE (f.replaceWithText ("<PROPERTIES/>"));
+        EXPECT_TRUE (f.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::milliseconds (ageMilliseconds)));
+        return f;
+    };
+
+    const auto old = make (".TORVIN Cobalt Drift_temp0a1b2c3d.settings", 2 * 3600 * 1000);
+    const auto fresh = make (".TORVIN Cobalt Drift_temp00000001.settings", 0);
+    const auto otherProducts = make (".TORVIN Other_temp0a1b2c3d.settings", 2 * 3600 * 1000);
+    const auto notATemporary = make (".TORVIN Cobalt Drift_tempered.settings", 2 * 3600 * 1000);
+
+    SettingsFile settings (file);
+    ASSERT_TRUE (set (settings, "favourites", "USER/A\n").succeeded());
+
+    EXPECT_FALSE (old.exists());
+    EXPECT_TRUE (fresh.exists());
+    EXPECT_TRUE (otherProducts.exists());
+    EXPECT_TRUE (notATemporary.exists());
+}
+
+namespace
+{
+// Runs f on a thread of its own that, when it runs as root, gives up the capabilities that let
+// root write what it may not (so file modes bind as they do for a user); false when they could
+// not be given up.
+bool runBoundByFileModes (const std::function<void()>& f)
+{
+    bool bound = true;
+    std::thread thread ([&]
+    {
+        if (::geteuid() == 0)
+        {
+            __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+            __user_cap_data_struct data[2] {};
+            const auto overrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+
+            // Capabilities belong to the thread: the rest of the process keeps them.
+            bound = ::syscall (SYS_capget, &header, data) == 0;
+            data[0].effective &= ~overrides;
+            data[0].permitted &= ~overrides;
+            bound = bound && ::syscall (SYS_capset, &header, data) == 0;
+        }
+
+        if (bound)
+            f();
+    });
+    thread.join();
+    return bound;
+}
+} // namespace
+
+// A lock file this user may not write (left read-only, owned by another user after a run with
+// more rights) still locks; where nothing can be written (a read-only folder) the reason given
+// is the real one, not a busy file.
+TEST_F (SettingsFileTest, AReadOnlyLockFileStillLocksAndAReadOnlyFolderSaysSo)
+{
+    SettingsFile settings (file);
+    ASSERT_TRUE (set (settings, "favourites", "USER/A\n").succeeded());
+    ASSERT_EQ (::chmod (settings.getLockFile().getFullPathName().toRawUTF8(), 0444), 0);
+
+    struct Row
+    {
+        const char* name;
+        bool folderReadOnly;
+        bool lockFileThere;
+        WriteProblem expected;
+    };
+
+    const Row rows[] = {
+        { "a read-only lock file", false, true, WriteProblem::none },
+        { "a read-only folder holding the lock file", true, true, WriteProblem::noPermission },
+        { "a read-only folder without a lock file", true, false, WriteProblem::noPermission },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+
+        if (! row.lockFileThere)
+        {
+            ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0755), 0);
+            ASSERT_TRUE (settings.getLockFile().deleteFile());
+        }
+
+        ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), row.folderReadOnly ? 0555 : 0755), 0);
+        SettingsFile::Written written;
+        ASSERT_TRUE (runBoundByFileModes ([&] { written = set (settings, "favourites", juce::String ("USER/") + row.name + "\n", 50); }))
+            << "cannot run bound by file modes";
+        EXPECT_EQ (written.problem, row.expected) << WriteProblems::describe (written.problem);
+        EXPECT_EQ (SettingsFile (file).getValue ("favourites") == juce::String ("USER/") + row.name + "\n", row.expected == WriteProblem::none);
+    }
+
+    EXPECT_TRUE (WriteProblems::describe (WriteProblem::noPermission).contains ("permission"));
+    ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0755), 0);
 }
