@@ -48,8 +48,17 @@ UserFileLock::UserFileLock (const juce::File& lockFile, int timeoutMilliseconds)
         // Opened without sharing: a second opener gets a sharing violation until this one closes.
         for (;;)
         {
-            const auto h = CreateFileW (lockFile.getFullPathName().toWideCharPointer(), GENERIC_READ | GENERIC_WRITE, 0,
-                                        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+            const auto path = lockFile.getFullPathName();
+            auto h = CreateFileW (path.toWideCharPointer(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+            DWORD error = h == INVALID_HANDLE_VALUE ? GetLastError() : (DWORD) ERROR_SUCCESS;
+
+            // A file this user may only read excludes other openers all the same.
+            if (h == INVALID_HANDLE_VALUE && error == ERROR_ACCESS_DENIED)
+            {
+                h = CreateFileW (path.toWideCharPointer(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                error = h == INVALID_HANDLE_VALUE ? GetLastError() : (DWORD) ERROR_SUCCESS;
+            }
 
             if (h != INVALID_HANDLE_VALUE)
             {
@@ -64,18 +73,16 @@ UserFileLock::UserFileLock (const juce::File& lockFile, int timeoutMilliseconds)
                 return;
             }
 
-            const auto error = GetLastError();
-
-            if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED)
+            if (error != ERROR_SHARING_VIOLATION)
             {
-                outcome = error == ERROR_WRITE_PROTECT ? Outcome::denied : Outcome::failed;
+                outcome = error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT || error == ERROR_FILE_NOT_FOUND ? Outcome::denied
+                                                                                                                     : Outcome::failed;
                 return;
             }
 
-            // A file another opener holds and one this user may not open both give these errors.
             if (juce::Time::getMillisecondCounter() >= deadline)
             {
-                outcome = error == ERROR_SHARING_VIOLATION ? Outcome::busy : Outcome::denied;
+                outcome = Outcome::busy;
                 return;
             }
 
