@@ -601,6 +601,10 @@ bool PresetManager::writePendingFavourites (int lockTimeout)
 
     PresetManagerDelegate::FavouritesWrite write;
     std::vector<FavouriteEntry> merged;
+    // Whether the marks kept before this write are the ones shown here, and no change was
+    // overtaken: then the merged marks differ from those shown only by the changes written,
+    // which show already.
+    bool shownBefore = true;
 
     try
     {
@@ -621,7 +625,10 @@ bool PresetManager::writePendingFavourites (int lockTimeout)
 
                     // Another instance's later click on this star stands.
                     if (found != clickOf.end() && clicks[found->second].time > change.clickedAt)
+                    {
+                        shownBefore = false;
                         continue;
+                    }
 
                     (change.marked ? added : removed).push_back (entry);
 
@@ -635,6 +642,7 @@ bool PresetManager::writePendingFavourites (int lockTimeout)
                 clicks.erase (std::remove_if (clicks.begin(), clicks.end(), [oldest] (const FavouritesText::Click& c) { return c.time < oldest; }),
                               clicks.end());
 
+                shownBefore = shownBefore && stored.generation != 0 && stored.generation == shownGeneration;
                 merged = storedEntries (stored.text, stored.generation);
 
                 if (! added.empty() || ! removed.empty())
@@ -678,7 +686,14 @@ bool PresetManager::writePendingFavourites (int lockTimeout)
 
     parsedGeneration = write.generation;
     parsedEntries = merged;
-    applyFavourites (merged);
+
+    // Matching every kept pair against every listed preset costs milliseconds with many
+    // favourites: done only when another instance changed what is kept.
+    if (shownBefore)
+        shownGeneration = write.generation;
+    else
+        applyFavourites (merged, write.generation);
+
     return true;
 }
 
@@ -779,15 +794,15 @@ void PresetManager::restoreFavourites()
         return;
 
     if (const auto stored = delegate->readFavourites())
-        applyFavourites (storedEntries (stored->text, stored->generation));
+        applyFavourites (storedEntries (stored->text, stored->generation), stored->generation);
 }
 
 void PresetManager::loadFavourites (const juce::String& text)
 {
-    applyFavourites (FavouritesText::parse (text));
+    applyFavourites (FavouritesText::parse (text), 0);
 }
 
-void PresetManager::applyFavourites (const std::vector<FavouriteEntry>& stored)
+void PresetManager::applyFavourites (const std::vector<FavouriteEntry>& stored, juce::uint64 generation)
 {
     const juce::ScopedLock sl (lock);
     std::vector<FavouriteEntry> listed;
@@ -817,6 +832,7 @@ void PresetManager::applyFavourites (const std::vector<FavouriteEntry>& stored)
     }
 
     syncedMarks = currentMarks();
+    shownGeneration = generation;
 
     if (changed)
         listChanged = true;

@@ -226,8 +226,9 @@ private:
     // Puts back the marks of the pending changes that are given up and says why.
     void giveUpFavourites (WriteProblem problem);
     // Marks exactly the presets the stored pairs name, with the pending changes over them;
-    // tells the editor when a mark changed.
-    void applyFavourites (const std::vector<FavouriteEntry>& stored);
+    // tells the editor when a mark changed. generation: that of the kept favourites the pairs
+    // are (0: unknown).
+    void applyFavourites (const std::vector<FavouriteEntry>& stored, juce::uint64 generation);
     // The pairs of a kept text, parsed again only when its generation is not the last one parsed.
     std::vector<FavouriteEntry> storedEntries (const juce::String& text, juce::uint64 generation);
     void startCategoryScan (bool first);
@@ -241,6 +242,7 @@ private:
     int favouritesRetryDelay = 0;         // the pause after the last failed try; 0 after a success
     juce::uint64 parsedGeneration = 0;    // the generation of the kept favourites parsedEntries hold (message thread)
     std::vector<FavouriteEntry> parsedEntries;
+    juce::uint64 shownGeneration = 0;     // the generation of the kept favourites the marks show (0: unknown)
     juce::String favouritesProblem;      // the notice of the changes last given up
     bool isInitialised = false;
     juce::WaitableEvent stopScan;        // wakes the scan's pause when the destructor stops it

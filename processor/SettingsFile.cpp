@@ -7,6 +7,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <algorithm>
 #include <cstring>
 
 #if ! defined(_WIN32)
@@ -38,6 +39,37 @@ bool isXmlCharacter (juce::juce_wchar c) noexcept
            || (c >= 0x10000 && c <= 0x10ffff);
 }
 
+// The number of bytes of the well-formed, shortest UTF-8 form of a character beyond ASCII that
+// XML 1.0 can carry, starting at p; 0 for anything else (the terminating zero included).
+size_t wellFormedXmlCharacterLength (const unsigned char* p) noexcept
+{
+    const auto continues = [] (unsigned char b) { return (b & 0xc0) == 0x80; };
+    const juce::uint32 b = p[0];
+
+    if (b >= 0xc2 && b <= 0xdf)
+        return continues (p[1]) ? 2 : 0;
+
+    if (b >= 0xe0 && b <= 0xef)
+    {
+        if (! continues (p[1]) || ! continues (p[2]))
+            return 0;
+
+        const auto c = ((b & 0x0f) << 12) | ((p[1] & 0x3fu) << 6) | (p[2] & 0x3fu);
+        return c >= 0x800 && ! (c >= 0xd800 && c <= 0xdfff) && c != 0xfffe && c != 0xffff ? 3 : 0;
+    }
+
+    if (b >= 0xf0 && b <= 0xf4)
+    {
+        if (! continues (p[1]) || ! continues (p[2]) || ! continues (p[3]))
+            return 0;
+
+        const auto c = ((b & 0x07) << 18) | ((p[1] & 0x3fu) << 12) | ((p[2] & 0x3fu) << 6) | (p[3] & 0x3fu);
+        return c >= 0x10000 && c <= 0x10ffff ? 4 : 0;
+    }
+
+    return 0;
+}
+
 // Writes text as an attribute value: the markup characters and the white space that a reader
 // would change escaped, characters XML 1.0 cannot carry (not even as references) left out, so
 // the file stays readable; everything else as its UTF-8 bytes, in runs.
@@ -57,8 +89,29 @@ void writeAttributeValue (juce::MemoryOutputStream& out, const juce::String& tex
         const auto byte = (unsigned char) *p;
         const char* escaped = nullptr;
 
+        // Megabytes of favourites pass here: the common characters take one test each.
+        if (byte >= 0x20 && byte < 0x80 && byte != '&' && byte != '<' && byte != '>' && byte != '"')
+        {
+            ++p;
+            continue;
+        }
+
+        // A character of three bytes outside the surrogates and U+FFFE, U+FFFF (most CJK).
+        if (byte >= 0xe1 && byte <= 0xee && byte != 0xed && (p[1] & 0xc0) == 0x80 && (p[2] & 0xc0) == 0x80)
+        {
+            p += 3;
+            continue;
+        }
+
         if (byte >= 0x80)
         {
+            // Most such bytes are well-formed characters: they stay in the run as they are.
+            if (const auto length = wellFormedXmlCharacterLength (reinterpret_cast<const unsigned char*> (p)); length > 0)
+            {
+                p += length;
+                continue;
+            }
+
             auto next = juce::CharPointer_UTF8 (p);
             const auto c = next.getAndAdvance();
             const auto* after = next.getAddress();
@@ -117,6 +170,21 @@ void writeAttributeValue (juce::MemoryOutputStream& out, const juce::String& tex
     flush (p);
 }
 
+// Whether two sets of values are equal, by their UTF-8 bytes: the framework's comparison
+// decodes every character, which for megabytes of favourites is felt.
+bool sameValues (const SettingsFile::Values& a, const SettingsFile::Values& b) noexcept
+{
+    const auto same = [] (const juce::String& x, const juce::String& y)
+    {
+        const auto* p = x.toRawUTF8();
+        const auto* q = y.toRawUTF8();
+        return p == q || std::strcmp (p, q) == 0;
+    };
+
+    return a.size() == b.size()
+           && std::equal (a.begin(), a.end(), b.begin(), [&] (const auto& x, const auto& y)
+                          { return same (x.first, y.first) && same (x.second, y.second); });
+}
 } // namespace
 
 juce::MemoryBlock SettingsFile::serialise (const Values& values)
@@ -124,7 +192,7 @@ juce::MemoryBlock SettingsFile::serialise (const Values& values)
     size_t size = 96;
 
     for (const auto& [name, value] : values)
-        size += name.getNumBytesAsUTF8() + value.getNumBytesAsUTF8() + 32;
+        size += std::strlen (name.toRawUTF8()) + std::strlen (value.toRawUTF8()) + 32;
 
     juce::MemoryBlock bytes;
 
@@ -263,7 +331,7 @@ void SettingsFile::setValues (Values newValues)
 {
     const juce::ScopedLock sl (lock);
 
-    if (newValues != values)
+    if (! sameValues (newValues, values))
     {
         values = std::move (newValues);
         ++generation;
@@ -419,7 +487,7 @@ SettingsFile::Written SettingsFile::update (const std::function<void (Values&, j
         change (changed.values, changed.generation);
 
         // A damaged file is replaced even by an unchanged set of values: it is set aside whole.
-        if (changed.values == before && disk.state != DiskState::damaged)
+        if (sameValues (changed.values, before) && disk.state != DiskState::damaged)
             return result (WriteProblem::none);
 
         return result (writeLocked (disk, changed.values));
