@@ -158,16 +158,25 @@ int runInstance (const juce::File& home, double seconds, int seed, int index)
     return pendingLeft ? 1 : 0;
 }
 
-// Holds the settings lock in bursts of 50 ms to 2 s, with pauses between.
+// Holds the settings lock in bursts of 50 ms to 2 s, with pauses between, and through the last
+// two seconds of the clicking, so that the last clicks of every instance wait and then race.
 int runLocker (const juce::File& home, double seconds)
 {
     std::mt19937 rng (99);
     const auto lockFile = settingsFile (home).getSiblingFile (settingsFile (home).getFileName() + ".lock");
-    const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
+    const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0 - 2000.0;
     int bursts = 0;
 
-    while (juce::Time::getMillisecondCounterHiRes() < end)
+    for (;;)
     {
+        if (juce::Time::getMillisecondCounterHiRes() >= end)
+        {
+            const UserFileLock held (lockFile, 5000);
+            bursts += held.isLocked() ? 1 : 0;
+            juce::Thread::sleep (2500);
+            break;
+        }
+
         {
             const UserFileLock held (lockFile, 5000);
             if (held.isLocked())
