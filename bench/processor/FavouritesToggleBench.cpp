@@ -130,3 +130,65 @@ BENCHMARK (BM_FavouriteToggle)
     ->Unit (benchmark::kMillisecond)
     ->MinTime (1.0);
 } // namespace
+
+namespace
+{
+// A star that can never be written (it would take the settings file past the reader's limit):
+// the message-thread time of the ticks over the 5 seconds after the click, ticking every 16 ms
+// as the preset library's timer does.
+void BM_StarThatCannotBeWritten (benchmark::State& state)
+{
+    startJuce();
+    const auto home = juce::File::createTempFile ("cobalt-bench-too-large");
+    home.createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    {
+        // Just below the limit: one more favourite does not fit.
+        SettingsFile settings (SettingsFile::defaultLocation());
+        settings.update ([] (SettingsFile::Values& values, juce::uint64)
+                         { values["filler"] = juce::String::repeatedString ("x", (int) SettingsFile::maximumBytes - 200); },
+                         1000);
+    }
+
+    auto processor = std::make_unique<CobaltDriftProcessor>();
+    auto& manager = *processor->presetManager;
+    manager.tick();
+    Preset* shaky = nullptr;
+    {
+        const juce::ScopedLock sl (manager.getLock());
+        for (auto* preset : manager.presets)
+            if (preset->name == "SHAKY")
+                shaky = preset;
+    }
+
+    for (auto _ : state)
+    {
+        {
+            const juce::ScopedLock sl (manager.getLock());
+            shaky->setFavourite (true);
+        }
+        manager.favouriteClicked (shaky);
+
+        double busy = 0.0, longest = 0.0;
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        while (juce::Time::getMillisecondCounterHiRes() - start < 5000.0)
+        {
+            const auto before = juce::Time::getMillisecondCounterHiRes();
+            manager.tick();
+            const auto took = juce::Time::getMillisecondCounterHiRes() - before;
+            busy += took;
+            longest = std::max (longest, took);
+            juce::Thread::sleep (16);
+        }
+
+        state.counters["busy_ms"] = busy;
+        state.counters["longest_tick_ms"] = longest;
+        state.counters["given_up"] = manager.takeFavouritesProblem().isNotEmpty() ? 1.0 : 0.0;
+    }
+
+    processor.reset();
+    home.deleteRecursively();
+}
+BENCHMARK (BM_StarThatCannotBeWritten)->Iterations (1)->Unit (benchmark::kMillisecond);
+} // namespace
