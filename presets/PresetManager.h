@@ -21,8 +21,9 @@ class DSPKernel;
 // Threads: everything runs on the message thread except the category scan (a worker thread
 // started by initialise and stopped by the destructor) and whatever the processor calls from
 // its audio callback. The manager's own tick (a timer started by initialise, on the message
-// thread) sorts the list once and writes the favourite marks. The preset list, every preset's categories, favourite mark and folders,
-// the selection and the filter are guarded by getLock(); the manager's own operations take it.
+// thread) sorts the list once and writes the favourite marks. The preset list, every preset's
+// categories, favourite mark and folders, the selection and the filter are guarded by
+// getLock(); the manager's own operations take it.
 // A caller that reads preset fields directly while the scan may run holds getLock() meanwhile.
 class PresetManager : private juce::Timer
 {
@@ -170,6 +171,7 @@ public:
     static constexpr juce::int64 favouriteClickMemoryMilliseconds = 10 * 60 * 1000;
     // How long a write waits for another instance's write when this instance goes.
     static constexpr int favouritesClosingLockMilliseconds = 1000;
+    // The period of the manager's own timer.
     static constexpr int tickMilliseconds = 16;
     // How old a temporary file of the safe writer in the user preset folder must be before a
     // scan takes it for one a killed save left behind, and deletes it.

@@ -6,10 +6,7 @@
 
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
-
-class UserFileLock;
 
 // The per-user settings file that every instance of every module shares: a "PROPERTIES"
 // element holding one "VALUE" element (attributes "name" and "val") per key, the form the
