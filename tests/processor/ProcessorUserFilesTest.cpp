@@ -249,7 +249,7 @@ juce::File letGo (const juce::File& lock)
     return lock.getSiblingFile ("let go");
 }
 
-// Lets the processor's timer tick until the settings file keeps the text, or five seconds went by.
+// Lets the preset library tick until the settings file keeps the text, or five seconds went by.
 void tickUntilKept (CobaltDriftProcessor& processor, const ScopedHome& home, const juce::String& text)
 {
     for (int waited = 0; waited < 5000 && ! keptFavourites (home).contains (text); waited += 20)
@@ -272,7 +272,7 @@ TEST (ProcessorUserFiles, AStarNotWrittenAtOnceIsWrittenOnceItCanBe)
     {
         const char* name;
         std::function<void (const juce::File& lock, juce::ChildProcess& holder)> make;
-        bool heldForAWhile; // the first write waits for the lock and gives up
+        bool heldForAWhile; // the first write finds the lock busy
     };
 
     const Row rows[] = {

@@ -203,6 +203,35 @@ TEST (FavouritesInWindow, AStarForAPresetAnotherInstanceDeletedIsRefused)
     EXPECT_GT (differingShare (home.shot ("listed"), home.shot ("clicked"), { 0.35f, 0.28f, 0.6f, 0.05f }), 0.05) << "P4 is still listed";
 }
 
+// A1, starred, is deleted while another process holds the settings lock past the time a star is
+// tried for: no notice about the star of a preset that is gone, and once the lock is free its key
+// goes, so a preset saved later under the name has no star.
+TEST (FavouritesInWindow, ADeletedPresetsStarGoesEvenWhileTheLockIsHeld)
+{
+    const Home home;
+    home.presets().getChildFile ("A1.cdprs").replaceWithText (presetText);
+    home.presets().getChildFile ("B2.cdprs").replaceWithText (presetText);
+    home.keep ("USER/A1\n");
+    juce::ChildProcess holder;
+    ASSERT_TRUE (holder.start (juce::StringArray { "flock", home.lock().getFullPathName(), "sh", "-c",
+                                                   "while [ ! -e \"$0\" ]; do sleep 0.02; done", home.shot ("waited").getFullPathName() }));
+    for (int waited = 0; ! home.lock().exists() && waited < 5000; waited += 10)
+        juce::Thread::sleep (10);
+
+    // A1 loads, DELETE along the bottom row, the question's DELETE; then past the 5 seconds a star
+    // is tried for.
+    RUN_WITH_HOME_OR_SKIP (run, home, { "--browser", "--click", userFolder, "--click", "0.6,0.23", "--click", "0.63,0.94",
+                                        "--click", "0.4,0.6", "--shot", home.shot ("deleted").getFullPathName(), "--wait", "5600",
+                                        "--shot", home.shot ("waited").getFullPathName(), "--wait", "2500" });
+    holder.waitForProcessToFinish (10000);
+    if (! onScreenSize (run))
+        GTEST_SKIP() << "the spots are those of the editor at 720x330";
+
+    ASSERT_FALSE (home.presets().getChildFile ("A1.cdprs").exists()) << "nothing was deleted";
+    EXPECT_LT (differingShare (home.shot ("deleted"), home.shot ("waited")), 0.01) << "a notice about the star of a preset that is gone";
+    EXPECT_EQ (home.kept(), "") << "the deleted preset's key stayed";
+}
+
 // A name whose file name leaves no room for the save's temporary name (79 CJK characters, 243
 // bytes with the extension) is refused by the dialog before SAVE, which says why; 78 characters
 // are a name that saves.
