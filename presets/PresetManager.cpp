@@ -642,7 +642,11 @@ bool PresetManager::writePendingFavourites (int lockTimeout)
                 clicks.erase (std::remove_if (clicks.begin(), clicks.end(), [oldest] (const FavouritesText::Click& c) { return c.time < oldest; }),
                               clicks.end());
 
-                shownBefore = shownBefore && stored.generation != 0 && stored.generation == shownGeneration;
+                {
+                    const juce::ScopedLock sl (lock);
+                    shownBefore = shownBefore && stored.generation != 0 && stored.generation == shownGeneration;
+                }
+
                 merged = storedEntries (stored.text, stored.generation);
 
                 if (! added.empty() || ! removed.empty())
@@ -690,7 +694,10 @@ bool PresetManager::writePendingFavourites (int lockTimeout)
     // Matching every kept pair against every listed preset costs milliseconds with many
     // favourites: done only when another instance changed what is kept.
     if (shownBefore)
+    {
+        const juce::ScopedLock sl (lock);
         shownGeneration = write.generation;
+    }
     else
         applyFavourites (merged, write.generation);
 
