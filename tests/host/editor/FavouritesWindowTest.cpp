@@ -116,6 +116,17 @@ bool onScreenSize (const HostRun& run)
 {
     return run.values ("open")[0] == "720x330";
 }
+
+// Whether the editor opens at the size the spots are for on this screen (asked once).
+bool opensAtDesignSize()
+{
+    static const bool opens = [] { return onScreenSize (runEditor ({})); }();
+    return opens;
+}
+
+#define SKIP_UNLESS_AT_DESIGN_SIZE()                                                                 \
+    if (std::getenv ("DISPLAY") == nullptr || ! opensAtDesignSize())                                \
+    GTEST_SKIP() << "needs an X display where the editor opens at 720x330 (the spots are for that size)"
 } // namespace
 
 // Another process holds the settings lock while the musician stars A1: the window is never held
@@ -123,6 +134,7 @@ bool onScreenSize (const HostRun& run)
 // free.
 TEST (FavouritesInWindow, AStarWithTheLockHeldNeverFreezesTheWindow)
 {
+    SKIP_UNLESS_AT_DESIGN_SIZE();
     const Home home;
     home.presets().getChildFile ("A1.cdprs").replaceWithText (presetText);
     // The holder lets go once the window showed the star.
@@ -135,8 +147,6 @@ TEST (FavouritesInWindow, AStarWithTheLockHeldNeverFreezesTheWindow)
     RUN_WITH_HOME_OR_SKIP (run, home, { "--browser", "--click", userFolder, "--shot", home.shot ("before").getFullPathName(),
                                         "--click", firstStar, "--shot", home.shot ("starred").getFullPathName(), "--wait", "2500" });
     holder.waitForProcessToFinish (10000);
-    if (! onScreenSize (run))
-        GTEST_SKIP() << "the spots are those of the editor at 720x330";
 
     const auto stalls = run.values ("stall");
     ASSERT_EQ (stalls.size(), 2) << run.output;
@@ -151,6 +161,7 @@ TEST (FavouritesInWindow, AStarWithTheLockHeldNeverFreezesTheWindow)
 // no star, and the next star (A2) writes only itself.
 TEST (FavouritesInWindow, ARescanShowsThatAnotherInstanceTookTheLastStarAway)
 {
+    SKIP_UNLESS_AT_DESIGN_SIZE();
     struct Row
     {
         const char* name;
@@ -175,8 +186,6 @@ TEST (FavouritesInWindow, ARescanShowsThatAnotherInstanceTookTheLastStarAway)
                                             "--wait-for", home.go().getFullPathName(), "--browser", "--browser", "--click", userFolder,
                                             "--shot", home.shot ("reopened").getFullPathName(), "--click", secondStar, "--wait", "300" },
                                "shot: ", [&] { row.takeAway (home); });
-        if (! onScreenSize (run))
-            GTEST_SKIP() << "the spots are those of the editor at 720x330";
 
         EXPECT_GT (differingShare (home.shot ("shown"), home.shot ("reopened"), firstStarArea), 0.05) << "A1 still shows its star";
         EXPECT_EQ (home.kept(), "USER/A2\n");
@@ -187,6 +196,7 @@ TEST (FavouritesInWindow, ARescanShowsThatAnotherInstanceTookTheLastStarAway)
 // list is read again (the row goes), and the settings keep no star for a preset that is gone.
 TEST (FavouritesInWindow, AStarForAPresetAnotherInstanceDeletedIsRefused)
 {
+    SKIP_UNLESS_AT_DESIGN_SIZE();
     const Home home;
     for (const auto* name : { "A1", "P4" })
         home.presets().getChildFile (juce::String (name) + ".cdprs").replaceWithText (presetText);
@@ -195,8 +205,6 @@ TEST (FavouritesInWindow, AStarForAPresetAnotherInstanceDeletedIsRefused)
                                         "--wait-for", home.go().getFullPathName(), "--click", secondStar, "--wait", "300",
                                         "--shot", home.shot ("clicked").getFullPathName() },
                            "shot: ", [&] { home.presets().getChildFile ("P4.cdprs").deleteFile(); });
-    if (! onScreenSize (run))
-        GTEST_SKIP() << "the spots are those of the editor at 720x330";
 
     EXPECT_FALSE (home.kept().contains ("P4")) << home.kept();
     // The second row (P4) is empty now: it matches the empty space below the rows.
@@ -208,6 +216,7 @@ TEST (FavouritesInWindow, AStarForAPresetAnotherInstanceDeletedIsRefused)
 // goes, so a preset saved later under the name has no star.
 TEST (FavouritesInWindow, ADeletedPresetsStarGoesEvenWhileTheLockIsHeld)
 {
+    SKIP_UNLESS_AT_DESIGN_SIZE();
     const Home home;
     home.presets().getChildFile ("A1.cdprs").replaceWithText (presetText);
     home.presets().getChildFile ("B2.cdprs").replaceWithText (presetText);
@@ -224,8 +233,6 @@ TEST (FavouritesInWindow, ADeletedPresetsStarGoesEvenWhileTheLockIsHeld)
                                         "--click", "0.4,0.6", "--shot", home.shot ("deleted").getFullPathName(), "--wait", "5600",
                                         "--shot", home.shot ("waited").getFullPathName(), "--wait", "2500" });
     holder.waitForProcessToFinish (10000);
-    if (! onScreenSize (run))
-        GTEST_SKIP() << "the spots are those of the editor at 720x330";
 
     ASSERT_FALSE (home.presets().getChildFile ("A1.cdprs").exists()) << "nothing was deleted";
     EXPECT_LT (differingShare (home.shot ("deleted"), home.shot ("waited")), 0.01) << "a notice about the star of a preset that is gone";
@@ -237,6 +244,7 @@ TEST (FavouritesInWindow, ADeletedPresetsStarGoesEvenWhileTheLockIsHeld)
 // are a name that saves.
 TEST (FavouritesInWindow, TheSaveAsDialogRefusesANameThatCannotBeSaved)
 {
+    SKIP_UNLESS_AT_DESIGN_SIZE();
     const auto cjk = [] (int count) { return juce::String::repeatedString (juce::CharPointer_UTF8 ("\xe6\x97\xa5"), count); };
 
     struct Row
@@ -266,8 +274,6 @@ TEST (FavouritesInWindow, TheSaveAsDialogRefusesANameThatCannotBeSaved)
         RUN_WITH_HOME_OR_SKIP (run, home, { "--browser", "--click", userFolder, "--click", "0.6,0.23", "--click", "0.38,0.94",
                                             "--shot", shot.getFullPathName(), "--click", "0.372,0.658", "--click", "0.397,0.573",
                                             "--wait", "300" });
-        if (! onScreenSize (run))
-            GTEST_SKIP() << "the spots are those of the editor at 720x330";
 
         const auto after = home.presets().getChildFile (cjk (row.characters) + ".cdprs").getLastModificationTime();
         EXPECT_EQ (after != before, row.saves) << run.output;
