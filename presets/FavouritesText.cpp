@@ -283,7 +283,8 @@ std::vector<Entry> mergeEntries (const juce::String& stored, const std::vector<E
     return mergeEntries (parse (stored), added, removed);
 }
 
-std::vector<Entry> mergeEntries (std::vector<Entry> entries, const std::vector<Entry>& added, const std::vector<Entry>& removed)
+std::vector<Entry> mergeEntries (std::vector<Entry> entries, const std::vector<Entry>& added, const std::vector<Entry>& removed,
+                                 bool storedHoldNoRepeats)
 {
     EntrySet changed (added.begin(), added.end());
     changed.insert (removed.begin(), removed.end());
@@ -293,10 +294,13 @@ std::vector<Entry> mergeEntries (std::vector<Entry> entries, const std::vector<E
     for (size_t i = 0; i < entries.size(); ++i)
         keep[i] = ! namesOneOf (entries[i], changed);
 
-    const auto repeats = findRepeats (entries, keep);
+    if (! storedHoldNoRepeats)
+    {
+        const auto repeats = findRepeats (entries, keep);
 
-    for (size_t i = 0; i < entries.size(); ++i)
-        keep[i] = keep[i] && ! repeats[i];
+        for (size_t i = 0; i < entries.size(); ++i)
+            keep[i] = keep[i] && ! repeats[i];
+    }
 
     std::vector<Entry> merged;
     merged.reserve (entries.size() + added.size());

@@ -35,8 +35,10 @@ juce::String build (const std::vector<Entry>& entries);
 // writes it in today's form. Linear in the stored text.
 std::vector<Entry> mergeEntries (const juce::String& stored, const std::vector<Entry>& added, const std::vector<Entry>& removed);
 
-// The same over pairs already parsed from the stored text.
-std::vector<Entry> mergeEntries (std::vector<Entry> stored, const std::vector<Entry>& added, const std::vector<Entry>& removed);
+// The same over pairs already parsed from the stored text. storedHoldNoRepeats: the caller
+// knows no pair repeats in them (they came from an earlier merge), which saves a pass.
+std::vector<Entry> mergeEntries (std::vector<Entry> stored, const std::vector<Entry>& added, const std::vector<Entry>& removed,
+                                 bool storedHoldNoRepeats = false);
 
 // The text of mergeEntries.
 juce::String merge (const juce::String& stored, const std::vector<Entry>& added, const std::vector<Entry>& removed);

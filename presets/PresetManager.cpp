@@ -582,6 +582,7 @@ std::vector<PresetManager::FavouriteEntry> PresetManager::storedEntries (const j
     {
         parsedEntries = FavouritesText::parse (text);
         parsedGeneration = generation;
+        parsedEntriesMerged = false;
     }
 
     return parsedEntries;
@@ -605,6 +606,7 @@ bool PresetManager::writePendingFavourites (int lockTimeout)
     // overtaken: then the merged marks differ from those shown only by the changes written,
     // which show already.
     bool shownBefore = true;
+    bool mergedHere = false;
 
     try
     {
@@ -651,7 +653,8 @@ bool PresetManager::writePendingFavourites (int lockTimeout)
 
                 if (! added.empty() || ! removed.empty())
                 {
-                    merged = FavouritesText::mergeEntries (std::move (merged), added, removed);
+                    merged = FavouritesText::mergeEntries (std::move (merged), added, removed, parsedEntriesMerged);
+                    mergedHere = true;
                     stored.text = FavouritesText::build (merged);
                 }
 
@@ -690,6 +693,7 @@ bool PresetManager::writePendingFavourites (int lockTimeout)
 
     parsedGeneration = write.generation;
     parsedEntries = merged;
+    parsedEntriesMerged = parsedEntriesMerged || mergedHere;
 
     // Matching every kept pair against every listed preset costs milliseconds with many
     // favourites: done only when another instance changed what is kept.

@@ -244,6 +244,7 @@ private:
     int favouritesRetryDelay = 0;         // the pause after the last failed try; 0 after a success
     juce::uint64 parsedGeneration = 0;    // the generation of the kept favourites parsedEntries hold (message thread)
     std::vector<FavouriteEntry> parsedEntries;
+    bool parsedEntriesMerged = false;     // parsedEntries came from a merge here: no pair repeats in them
     juce::uint64 shownGeneration = 0;     // the generation of the kept favourites the marks show (0: unknown; guarded by lock)
     juce::String favouritesProblem;      // the notice of the changes last given up
     bool isInitialised = false;

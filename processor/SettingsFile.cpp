@@ -11,6 +11,8 @@
 #include <cstring>
 
 #if ! defined(_WIN32)
+ #include <fcntl.h>
+ #include <sys/stat.h>
  #include <unistd.h>
 #endif
 
@@ -275,8 +277,76 @@ std::optional<SettingsFile::Contents> SettingsFile::parse (const void* data, siz
     return contents;
 }
 
+SettingsFile::~SettingsFile()
+{
+    unpin();
+}
+
+SettingsFile::Identity SettingsFile::identityOnDisk() const
+{
+   #if defined(_WIN32)
+    return {};
+   #else
+    struct stat info;
+
+    if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return {};
+
+    return { true, (juce::uint64) info.st_dev, (juce::uint64) info.st_ino, (juce::int64) info.st_size,
+             (juce::int64) info.st_mtim.tv_sec * 1000000000 + info.st_mtim.tv_nsec,
+             (juce::int64) info.st_ctim.tv_sec * 1000000000 + info.st_ctim.tv_nsec };
+   #endif
+}
+
+void SettingsFile::unpin()
+{
+   #if ! defined(_WIN32)
+    if (pinnedFile >= 0)
+        ::close (pinnedFile);
+   #endif
+
+    pinnedFile = -1;
+    knownIdentity = {};
+}
+
+void SettingsFile::pin()
+{
+    unpin();
+
+   #if ! defined(_WIN32)
+    // Held open, the file keeps its inode: no other file can have it while this one is known,
+    // so the same inode (with the same size and times) at the path is this very file. Every
+    // write replaces the file with a new one, so a change by anyone shows as another inode.
+    const auto before = identityOnDisk();
+    pinnedFile = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat info;
+
+    if (pinnedFile < 0 || ::fstat (pinnedFile, &info) != 0 || ! before.known || (juce::uint64) info.st_ino != before.inode
+        || (juce::uint64) info.st_dev != before.device || ! (identityOnDisk() == before))
+    {
+        unpin();
+        return;
+    }
+
+    knownIdentity = before;
+   #endif
+}
+
 SettingsFile::Disk SettingsFile::readDisk()
 {
+    // The file this instance read or wrote last, untouched since (see pin): a large file (many
+    // favourites) costs milliseconds to read again.
+    const auto identity = identityOnDisk();
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (identity.known && identity == knownIdentity && pinnedFile >= 0 && ! knownBytes.isEmpty())
+            return knownDisk;
+
+        unpin();
+    }
+
     Disk disk;
     const auto read = SafeFileReader::read (file, maximumBytes);
 
@@ -311,6 +381,14 @@ SettingsFile::Disk SettingsFile::readDisk()
                 const juce::ScopedLock sl (lock);
                 knownBytes.replaceAll (read.bytes.data(), read.bytes.size());
                 knownDisk = disk;
+
+                // Only when the file at the path is still the one read: one replaced meanwhile
+                // is read again next time.
+                if (identity.known && identityOnDisk() == identity)
+                    pin();
+
+                if (! (knownIdentity == identity))
+                    unpin();
             }
             break;
 
@@ -436,6 +514,8 @@ WriteProblem SettingsFile::writeLocked (const Disk& disk, const Values& newValue
         const juce::ScopedLock sl (lock);
         knownBytes = text;
         knownDisk = Disk { DiskState::read, Contents { newValues, true } };
+        // Under the lock file: nobody else replaced it since.
+        pin();
         damaged = false;
     }
 

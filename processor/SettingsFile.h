@@ -39,6 +39,7 @@ public:
     using Values = std::map<juce::String, juce::String>;
 
     explicit SettingsFile (juce::File location) noexcept;
+    ~SettingsFile();
 
     // Where the settings of this product live for the current user.
     static juce::File defaultLocation();
@@ -112,6 +113,25 @@ private:
         Contents contents;
     };
 
+    // What tells one version of the file on disk from another without reading it.
+    struct Identity
+    {
+        bool known = false;
+        juce::uint64 device = 0, inode = 0;
+        juce::int64 size = 0, modified = 0, changed = 0;
+
+        bool operator== (const Identity& other) const noexcept
+        {
+            return known == other.known && device == other.device && inode == other.inode && size == other.size
+                   && modified == other.modified && changed == other.changed;
+        }
+    };
+
+    Identity identityOnDisk() const;
+    // Holds the file at the path open and takes its identity as that of knownBytes; forgets both
+    // when the file changed meanwhile. Under lock.
+    void pin();
+    void unpin();
     // The file as it is on disk now.
     Disk readDisk();
     // Takes what the disk holds as the values kept here.
@@ -128,6 +148,8 @@ private:
     bool damaged = false;
     juce::MemoryBlock knownBytes; // the file's bytes as this instance read or wrote them last
     Disk knownDisk;               // what knownBytes hold
+    Identity knownIdentity;       // the file knownBytes were read from or written to, while pinned
+    int pinnedFile = -1;          // that file, held open (POSIX)
     juce::CriticalSection lock;
 
     JUCE_DECLARE_NON_COPYABLE (SettingsFile)
