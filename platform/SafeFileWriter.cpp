@@ -17,6 +17,7 @@ namespace
 {
 const char* const temporaryMarker = "_temp";
 constexpr int temporaryDigits = 8;
+static_assert (SafeFileWriter::temporaryNameExtraBytes == 1 + 5 + temporaryDigits, "a dot, the marker and the digits");
 
 // Renames in one step, replacing the target when replace is set; never deletes it first.
 bool renameFile (const juce::File& from, const juce::File& to, bool replace)

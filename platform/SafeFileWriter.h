@@ -20,6 +20,10 @@ bool replaceWithBytes (const juce::File& target, const void* data, size_t size) 
 // part way leaves it behind.
 juce::File temporaryFileFor (const juce::File& target);
 
+// How many bytes longer the temporary file's name is than the target's: a target name can be
+// at most this much shorter than the file system's limit, or no write of it can succeed.
+constexpr int temporaryNameExtraBytes = 14;
+
 // Whether a file name has the form temporaryFileFor gives, for a target with that extension
 // (".cdprs", compared ignoring case).
 bool isTemporaryFileName (const juce::String& fileName, const juce::String& extension);

@@ -48,8 +48,17 @@ UserFileLock::UserFileLock (const juce::File& lockFile, int timeoutMilliseconds)
         // Opened without sharing: a second opener gets a sharing violation until this one closes.
         for (;;)
         {
-            const auto h = CreateFileW (lockFile.getFullPathName().toWideCharPointer(), GENERIC_READ | GENERIC_WRITE, 0,
-                                        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+            const auto path = lockFile.getFullPathName();
+            auto h = CreateFileW (path.toWideCharPointer(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+            DWORD error = h == INVALID_HANDLE_VALUE ? GetLastError() : (DWORD) ERROR_SUCCESS;
+
+            // A file this user may only read excludes other openers all the same.
+            if (h == INVALID_HANDLE_VALUE && error == ERROR_ACCESS_DENIED)
+            {
+                h = CreateFileW (path.toWideCharPointer(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                error = h == INVALID_HANDLE_VALUE ? GetLastError() : (DWORD) ERROR_SUCCESS;
+            }
 
             if (h != INVALID_HANDLE_VALUE)
             {
@@ -60,25 +69,41 @@ UserFileLock::UserFileLock (const juce::File& lockFile, int timeoutMilliseconds)
                 }
 
                 handle = h;
-                locked = true;
+                outcome = Outcome::locked;
                 return;
             }
 
-            const auto error = GetLastError();
-
-            if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED)
-                || juce::Time::getMillisecondCounter() >= deadline)
+            if (error != ERROR_SHARING_VIOLATION)
+            {
+                outcome = error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT || error == ERROR_FILE_NOT_FOUND ? Outcome::denied
+                                                                                                                     : Outcome::failed;
                 return;
+            }
+
+            if (juce::Time::getMillisecondCounter() >= deadline)
+            {
+                outcome = Outcome::busy;
+                return;
+            }
 
             Sleep (retryMilliseconds);
         }
        #else
         // flock belongs to the open file description: two instances of one process exclude
         // each other as two processes do (fcntl locks would not).
-        fd = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+        const auto* path = lockFile.getFullPathName().toRawUTF8();
+        const int flags = O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+        fd = ::open (path, O_RDWR | O_CREAT | flags, 0600);
+
+        // flock takes a descriptor opened for reading only as well.
+        if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+            fd = ::open (path, O_RDONLY | flags);
 
         if (fd < 0)
+        {
+            outcome = errno == EACCES || errno == EROFS || errno == EPERM || errno == ENOENT ? Outcome::denied : Outcome::failed;
             return;
+        }
 
         struct stat info;
 
@@ -89,12 +114,18 @@ UserFileLock::UserFileLock (const juce::File& lockFile, int timeoutMilliseconds)
         {
             if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
             {
-                locked = true;
+                outcome = Outcome::locked;
                 return;
             }
 
-            if ((errno != EWOULDBLOCK && errno != EINTR) || juce::Time::getMillisecondCounter() >= deadline)
+            if (errno != EWOULDBLOCK && errno != EINTR)
                 return;
+
+            if (juce::Time::getMillisecondCounter() >= deadline)
+            {
+                outcome = Outcome::busy;
+                return;
+            }
 
             ::usleep (retryMilliseconds * 1000);
         }
@@ -102,7 +133,7 @@ UserFileLock::UserFileLock (const juce::File& lockFile, int timeoutMilliseconds)
     }
     catch (...)
     {
-        locked = false;
+        outcome = Outcome::failed;
     }
 }
 
@@ -114,7 +145,7 @@ UserFileLock::~UserFileLock()
    #else
     if (fd >= 0)
     {
-        if (locked)
+        if (outcome == Outcome::locked)
             ::flock (fd, LOCK_UN);
 
         ::close (fd);

@@ -8,7 +8,9 @@
 // cannot stop the others for good. Only a regular file serves as the lock file; it is created
 // when missing and never deleted. Anything else at its path (a link, a FIFO, a folder, a device)
 // would make every lock fail for good: it is moved aside, to a sibling named with the suffix
-// ".damaged" (never deleted), and replaced. Never throws; any thread.
+// ".damaged" (never deleted), and replaced. A lock file this user may read but not write (left
+// read-only, owned by another user after a run with more rights) serves all the same: the lock
+// needs no write access. Never throws; any thread.
 class UserFileLock
 {
 public:
@@ -17,7 +19,17 @@ public:
     // Releases the lock when held.
     ~UserFileLock();
 
-    bool isLocked() const noexcept { return locked; }
+    // What became of the attempt.
+    enum class Outcome
+    {
+        locked,
+        busy,   // another holder kept it past the timeout
+        denied, // the lock file can neither be opened nor made by this user (read-only folder or file system)
+        failed  // anything else (no path, no handle)
+    };
+
+    bool isLocked() const noexcept { return outcome == Outcome::locked; }
+    Outcome getOutcome() const noexcept { return outcome; }
 
 private:
    #if defined(_WIN32)
@@ -25,7 +37,7 @@ private:
    #else
     int fd = -1;
    #endif
-    bool locked = false;
+    Outcome outcome = Outcome::failed;
 
     JUCE_DECLARE_NON_COPYABLE (UserFileLock)
 };

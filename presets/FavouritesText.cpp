@@ -3,8 +3,10 @@
 #include "presets/PresetNameCase.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace FavouritesText
 {
@@ -20,9 +22,20 @@ bool isControl (juce::juce_wchar c) noexcept
 bool needsEscaping (const juce::String& name)
 {
     // On the UTF-8 bytes: "/", '"' and the ASCII controls are single bytes, and the controls
-    // U+0080 to U+009F are 0xc2 followed by 0x80 to 0x9f.
+    // U+0080 to U+009F are 0xc2 followed by 0x80 to 0x9f. Names are checked by the ten
+    // thousand: a table finds the few bytes that need a look.
+    static const auto noted = []
+    {
+        std::array<bool, 256> table {};
+        for (int b = 1; b < 0x20; ++b)
+            table[(size_t) b] = true;
+        for (const int b : { 0x7f, (int) '/', (int) '"', 0xc2 })
+            table[(size_t) b] = true;
+        return table;
+    }();
+
     for (auto* p = reinterpret_cast<const unsigned char*> (name.toRawUTF8()); *p != 0; ++p)
-        if (*p < 0x20 || *p == 0x7f || *p == '/' || *p == '"' || (*p == 0xc2 && p[1] >= 0x80 && p[1] < 0xa0))
+        if (noted[*p] && (*p != 0xc2 || (p[1] >= 0x80 && p[1] < 0xa0)))
             return true;
 
     return false;
@@ -97,6 +110,9 @@ bool anyListNameFor (const juce::String& stored, Use&& use)
     if (use (stored))
         return true;
 
+    if (! mayChangeInUpperCase (stored.toRawUTF8()))
+        return false;
+
     bool beyondAscii = false;
 
     // UTF-8 bytes: an ASCII letter never stands inside the bytes of another character.
@@ -114,7 +130,7 @@ bool anyListNameFor (const juce::String& stored, Use&& use)
         return false;
 
     const auto upper = upperCaseName (stored);
-    return upper != stored && use (upper);
+    return ! sameText (upper, stored) && use (upper);
 }
 
 // Whether the stored pair names one of the listed pairs.
@@ -131,18 +147,15 @@ bool namesOneOf (const Entry& stored, const EntrySet& listed)
     });
 }
 
-// A hash of UTF-8 bytes (FNV-1a), without decoding characters; seed chains hashes.
-juce::uint64 hashOfBytes (const char* p, juce::uint64 seed = 14695981039346656037ull) noexcept
+// A hash of UTF-8 bytes, without decoding characters, a word at a time.
+juce::uint64 hashOfBytes (const char* p) noexcept
 {
-    for (; *p != 0; ++p)
-        seed = (seed ^ (unsigned char) *p) * 1099511628211ull;
-
-    return seed;
+    return (juce::uint64) std::hash<std::string_view>() (std::string_view (p));
 }
 
 juce::uint64 hashOfBytes (const Entry& entry) noexcept
 {
-    return hashOfBytes (entry.second.toRawUTF8(), hashOfBytes ("/", hashOfBytes (entry.first.toRawUTF8())));
+    return (hashOfBytes (entry.first.toRawUTF8()) * 1099511628211ull) ^ hashOfBytes (entry.second.toRawUTF8());
 }
 
 // Which entries repeat one before them.
@@ -236,24 +249,31 @@ juce::String build (const std::vector<Entry>& entries)
                                       { return needsEscaping (e.first) || needsEscaping (e.second); });
 
     // Bytes first, then the text once: appending to a String measures all of it at every line.
-    std::string text;
+    // The plain names are measured once, for the size, and copied as they are.
+    std::vector<std::pair<const char*, size_t>> parts;
+    std::vector<juce::String> escapedParts;
+    parts.reserve (entries.size() * 2);
+    size_t size = std::strlen (escapedMarker) + 1;
 
-    const auto append = [&text] (const juce::String& part)
-    {
-        const auto* bytes = part.toRawUTF8();
-        text.append (bytes, std::strlen (bytes));
-    };
+    if (escaped)
+        escapedParts.reserve (entries.size() * 2);
+
+    for (const auto& [directory, name] : entries)
+        for (const auto* part : { &directory, &name })
+        {
+            const auto* bytes = escaped ? escapedParts.emplace_back (escape (*part)).toRawUTF8() : part->toRawUTF8();
+            parts.emplace_back (bytes, std::strlen (bytes));
+            size += parts.back().second + 1;
+        }
+
+    std::string text;
+    text.reserve (size);
 
     if (escaped)
         text.append (escapedMarker).append ("\n");
 
-    for (const auto& [directory, name] : entries)
-    {
-        append (escaped ? escape (directory) : directory);
-        text += '/';
-        append (escaped ? escape (name) : name);
-        text += '\n';
-    }
+    for (size_t i = 0; i < parts.size(); ++i)
+        text.append (parts[i].first, parts[i].second).push_back (i % 2 == 0 ? '/' : '\n');
 
     return fromBytes (text.data(), text.data() + text.size());
 }
@@ -263,7 +283,8 @@ std::vector<Entry> mergeEntries (const juce::String& stored, const std::vector<E
     return mergeEntries (parse (stored), added, removed);
 }
 
-std::vector<Entry> mergeEntries (std::vector<Entry> entries, const std::vector<Entry>& added, const std::vector<Entry>& removed)
+std::vector<Entry> mergeEntries (std::vector<Entry> entries, const std::vector<Entry>& added, const std::vector<Entry>& removed,
+                                 bool storedHoldNoRepeats)
 {
     EntrySet changed (added.begin(), added.end());
     changed.insert (removed.begin(), removed.end());
@@ -273,10 +294,13 @@ std::vector<Entry> mergeEntries (std::vector<Entry> entries, const std::vector<E
     for (size_t i = 0; i < entries.size(); ++i)
         keep[i] = ! namesOneOf (entries[i], changed);
 
-    const auto repeats = findRepeats (entries, keep);
+    if (! storedHoldNoRepeats)
+    {
+        const auto repeats = findRepeats (entries, keep);
 
-    for (size_t i = 0; i < entries.size(); ++i)
-        keep[i] = keep[i] && ! repeats[i];
+        for (size_t i = 0; i < entries.size(); ++i)
+            keep[i] = keep[i] && ! repeats[i];
+    }
 
     std::vector<Entry> merged;
     merged.reserve (entries.size() + added.size());
@@ -321,7 +345,7 @@ std::vector<bool> namedByStored (const std::vector<Entry>& stored, const std::ve
 
             for (auto it = std::lower_bound (byName.begin(), byName.end(), std::make_pair (hash, (size_t) 0));
                  it != byName.end() && it->first == hash; ++it)
-                if (const auto& candidate = listed[it->second]; candidate.second == name && storedNameMatches (entry.first, candidate.first))
+                if (const auto& candidate = listed[it->second]; sameText (candidate.second, name) && storedNameMatches (entry.first, candidate.first))
                     named[it->second] = true;
 
             return false;
@@ -337,5 +361,45 @@ bool precedesByBytes (const Entry& a, const Entry& b) noexcept
         return order < 0;
 
     return std::strcmp (a.second.toRawUTF8(), b.second.toRawUTF8()) < 0;
+}
+juce::String buildClicks (const std::vector<Click>& clicks)
+{
+    std::string text;
+
+    for (const auto& click : clicks)
+    {
+        text += std::to_string (click.time);
+        text += click.marked ? " + " : " - ";
+        text += escape (click.entry.first).toStdString();
+        text += '/';
+        text += escape (click.entry.second).toStdString();
+        text += '\n';
+    }
+
+    return fromBytes (text.data(), text.data() + text.size());
+}
+
+std::vector<Click> parseClicks (const juce::String& text)
+{
+    std::vector<Click> clicks;
+    juce::StringArray lines;
+    lines.addLines (text);
+
+    for (const auto& line : lines)
+    {
+        const auto time = line.upToFirstOccurrenceOf (" ", false, false);
+        const auto sign = line.substring (time.length() + 1, time.length() + 3);
+        const auto pair = line.substring (time.length() + 3);
+
+        if (time.isEmpty() || ! time.containsOnly ("0123456789") || time.length() > 18 || (sign != "+ " && sign != "- ")
+            || pair.indexOfChar ('/') < 0 || pair.indexOfChar ('/') != pair.lastIndexOfChar ('/'))
+            continue;
+
+        clicks.push_back ({ { unescape (pair.upToFirstOccurrenceOf ("/", false, false)), unescape (pair.fromFirstOccurrenceOf ("/", false, false)) },
+                            time.getLargeIntValue(),
+                            sign == "+ " });
+    }
+
+    return clicks;
 }
 } // namespace FavouritesText

@@ -35,8 +35,10 @@ juce::String build (const std::vector<Entry>& entries);
 // writes it in today's form. Linear in the stored text.
 std::vector<Entry> mergeEntries (const juce::String& stored, const std::vector<Entry>& added, const std::vector<Entry>& removed);
 
-// The same over pairs already parsed from the stored text.
-std::vector<Entry> mergeEntries (std::vector<Entry> stored, const std::vector<Entry>& added, const std::vector<Entry>& removed);
+// The same over pairs already parsed from the stored text. storedHoldNoRepeats: the caller
+// knows no pair repeats in them (they came from an earlier merge), which saves a pass.
+std::vector<Entry> mergeEntries (std::vector<Entry> stored, const std::vector<Entry>& added, const std::vector<Entry>& removed,
+                                 bool storedHoldNoRepeats = false);
 
 // The text of mergeEntries.
 juce::String merge (const juce::String& stored, const std::vector<Entry>& added, const std::vector<Entry>& removed);
@@ -51,6 +53,22 @@ using EntrySet = std::unordered_set<Entry, EntryHash>;
 // For each listed pair (the directory and preset name of a listed preset), whether one of the
 // stored pairs names it, as storedNameMatches decides for each name. About linear in both.
 std::vector<bool> namedByStored (const std::vector<Entry>& stored, const std::vector<Entry>& listed);
+
+// The last click on a pair's star, as kept beside the favourites text so that when instances
+// disagree the later click wins, whichever instance writes last.
+struct Click
+{
+    Entry entry;
+    juce::int64 time = 0; // milliseconds since 1970 (juce::Time::currentTimeMillis)
+    bool marked = false;  // the star was set (else taken away)
+};
+
+// The text of the clicks: one line per click, the time in decimal digits, a space, "+" (set)
+// or "-" (taken away), a space, and the pair as an escaped favourites line.
+juce::String buildClicks (const std::vector<Click>& clicks);
+
+// The clicks of that text, in order; lines of any other shape are left out.
+std::vector<Click> parseClicks (const juce::String& text);
 
 // An order of pairs by their UTF-8 bytes (cheaper than comparing characters).
 bool precedesByBytes (const Entry& a, const Entry& b) noexcept;

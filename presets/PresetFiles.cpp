@@ -1,6 +1,7 @@
 #include "presets/PresetFiles.h"
 
 #include "platform/SafeFileReader.h"
+#include "platform/SafeFileWriter.h"
 #include "presets/PresetNameCase.h"
 
 bool isSafePresetName (const juce::String& name)
@@ -24,9 +25,10 @@ bool isSafePresetName (const juce::String& name)
 
 namespace
 {
+// The bytes of the longest name a save makes for it: the safe writer's temporary file.
 int fileNameBytes (const juce::String& name, const juce::String& extension)
 {
-    const auto nameBytes = (int) name.getNumBytesAsUTF8();
+    const auto nameBytes = (int) name.getNumBytesAsUTF8() + SafeFileWriter::temporaryNameExtraBytes;
     return extension.isEmpty() ? nameBytes : nameBytes + 1 + (int) extension.getNumBytesAsUTF8();
 }
 } // namespace

@@ -17,7 +17,8 @@ constexpr int maxFileNameBytes = 255;
 
 // isSafePresetName, the name does not start with a dot (the file would be hidden, and the list
 // skips hidden files), and the file name "<name>.<extension>" (just the name when the extension
-// is empty) fits in maxFileNameBytes.
+// is empty) fits in maxFileNameBytes with room for the longer name of the temporary file a save
+// writes first (SafeFileWriter::temporaryNameExtraBytes).
 bool isSafePresetName (const juce::String& name, const juce::String& extension);
 
 // Why a name cannot become "<name>.<extension>" in the user preset folder, as a sentence to

@@ -39,6 +39,7 @@ PresetManager::PresetManager (std::string presetExtension, const void* factoryAr
 
 PresetManager::~PresetManager()
 {
+    stopTimer();
     running = false;
     stopScan.signal();
     categoriesWanted.signal();
@@ -142,6 +143,7 @@ void PresetManager::initialise (PresetManagerDelegate* presetDelegate, DSPKernel
         });
 
     attempt ([this] { startCategoryScan (true); });
+    startTimer (tickMilliseconds);
 }
 
 void PresetManager::kernelAttached (DSPKernel*) {}
@@ -506,8 +508,9 @@ bool PresetManager::deletePreset (Preset* preset)
 
     // The key goes whatever this instance showed: another instance may have starred the preset
     // since this one read the marks, and a new preset saved under the name must not inherit it.
-    queueFavouriteChange ({ userDirectory->name, deletedName }, false);
-    writePendingFavourites (true);
+    // Never given up: a busy lock only puts it off.
+    queueFavouriteChange ({ userDirectory->name, deletedName }, false, true);
+    writePendingFavourites (0);
     return true;
 }
 
@@ -525,19 +528,70 @@ std::vector<PresetManager::FavouriteEntry> PresetManager::currentMarks() const
     return marks;
 }
 
-void PresetManager::queueFavouriteChange (const FavouriteEntry& entry, bool marked)
+void PresetManager::queueFavouriteChange (const FavouriteEntry& entry, bool marked, bool kept)
 {
     const juce::ScopedLock sl (lock);
     auto& pending = pendingMarks[entry];
     pending.marked = marked;
+    pending.clickedAt = juce::Time::currentTimeMillis();
     pending.since = juce::Time::getMillisecondCounter();
+    pending.kept = kept;
+    // A new click is written at the next tick, whatever pause an earlier failure planned.
+    nextFavouritesWrite = pending.since;
+
+    const auto at = std::lower_bound (syncedMarks.begin(), syncedMarks.end(), entry, FavouritesText::precedesByBytes);
+    const bool synced = at != syncedMarks.end() && *at == entry;
+
+    if (marked && ! synced)
+        syncedMarks.insert (at, entry);
+    else if (! marked && synced)
+        syncedMarks.erase (at);
+}
+
+bool PresetManager::favouriteClicked (Preset* preset)
+{
+    FavouriteEntry entry;
+    bool marked = false;
+    juce::File file;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (! isListed (preset))
+            return false;
+
+        entry = { preset->directory->name, preset->name };
+        marked = preset->favourite;
+
+        if (preset->kind == PresetKind::user)
+            file = juce::File (preset->path);
+    }
+
+    // Another instance deleted it (and took its pair away): a star now would name a preset that
+    // is gone, and come back on a new preset saved under the name.
+    if (file != juce::File() && ! file.existsAsFile())
+    {
+        {
+            const juce::ScopedLock sl (lock);
+
+            if (isListed (preset))
+                preset->setFavourite (! marked);
+        }
+
+        scanUserPresets();
+        listChanged = true;
+        return false;
+    }
+
+    queueFavouriteChange (entry, marked, false);
+    return true;
 }
 
 void PresetManager::saveFavourites()
 {
     {
         const juce::ScopedLock sl (lock);
-        auto marks = currentMarks();
+        const auto marks = currentMarks();
         std::vector<FavouriteEntry> added, removed;
         std::set_difference (marks.begin(), marks.end(), syncedMarks.begin(), syncedMarks.end(), std::back_inserter (added),
                              FavouritesText::precedesByBytes);
@@ -545,110 +599,189 @@ void PresetManager::saveFavourites()
                              FavouritesText::precedesByBytes);
 
         for (const auto& entry : added)
-            queueFavouriteChange (entry, true);
+            queueFavouriteChange (entry, true, false);
 
         for (const auto& entry : removed)
-            queueFavouriteChange (entry, false);
-
-        syncedMarks = std::move (marks);
+            queueFavouriteChange (entry, false, false);
     }
 
     // Short-lived instances and failed restores changed nothing, so they write nothing.
-    writePendingFavourites (true);
+    writePendingFavourites (favouritesClosingLockMilliseconds);
 }
 
-bool PresetManager::writePendingFavourites (bool waitForLock)
+std::vector<PresetManager::FavouriteEntry> PresetManager::storedEntries (const juce::String& text, juce::uint64 generation)
 {
-    std::vector<FavouriteEntry> added, removed;
+    if (generation == 0 || generation != parsedGeneration)
+    {
+        parsedEntries = FavouritesText::parse (text);
+        parsedGeneration = generation;
+        parsedEntriesMerged = false;
+    }
+
+    return parsedEntries;
+}
+
+bool PresetManager::writePendingFavourites (int lockTimeout)
+{
+    std::map<FavouriteEntry, PendingMark> pending;
 
     {
         const juce::ScopedLock sl (lock);
-
-        for (const auto& [entry, pending] : pendingMarks)
-            (pending.marked ? added : removed).push_back (entry);
+        pending = pendingMarks;
     }
 
-    if (added.empty() && removed.empty())
+    if (pending.empty())
         return true;
 
-    PresetManagerDelegate::FavouritesUpdate update;
+    PresetManagerDelegate::FavouritesWrite write;
     std::vector<FavouriteEntry> merged;
-    juce::String written;
+    // Whether the marks kept before this write are the ones shown here, and no change was
+    // overtaken: then the merged marks differ from those shown only by the changes written,
+    // which show already.
+    bool shownBefore = true;
+    bool mergedHere = false;
 
     try
     {
-        if (delegate == nullptr)
-            update.problem = "nothing keeps favourites here";
-        else
-            // Only this instance's own changes go in: the marks another instance set or cleared
-            // since this one last read them stay as that instance left them.
-            update = delegate->updateFavourites ([&] (const juce::String& stored)
-                                                 {
-                                                     // Unless another instance wrote since, the text kept is
-                                                     // the one written here last, parsed already.
-                                                     auto storedEntries = stored.getCharPointer() == lastWrittenFavourites.getCharPointer()
-                                                                              ? std::move (lastWrittenEntries)
-                                                                              : FavouritesText::parse (stored);
-                                                     lastWrittenFavourites = {};
-                                                     lastWrittenEntries.clear();
-                                                     merged = FavouritesText::mergeEntries (std::move (storedEntries), added, removed);
-                                                     written = FavouritesText::build (merged);
-                                                     return written;
-                                                 },
-                                                 waitForLock);
+        if (delegate != nullptr)
+            write = delegate->updateFavourites ([&] (PresetManagerDelegate::StoredFavourites& stored)
+            {
+                auto clicks = FavouritesText::parseClicks (stored.clicks);
+                std::map<FavouriteEntry, size_t> clickOf;
+
+                for (size_t i = 0; i < clicks.size(); ++i)
+                    clickOf[clicks[i].entry] = i;
+
+                std::vector<FavouriteEntry> added, removed;
+
+                for (const auto& [entry, change] : pending)
+                {
+                    const auto found = clickOf.find (entry);
+
+                    // Another instance's later click on this star stands.
+                    if (found != clickOf.end() && clicks[found->second].time > change.clickedAt)
+                    {
+                        shownBefore = false;
+                        continue;
+                    }
+
+                    (change.marked ? added : removed).push_back (entry);
+
+                    if (found != clickOf.end())
+                        clicks[found->second] = { entry, change.clickedAt, change.marked };
+                    else
+                        clicks.push_back ({ entry, change.clickedAt, change.marked });
+                }
+
+                const auto oldest = juce::Time::currentTimeMillis() - favouriteClickMemoryMilliseconds;
+                clicks.erase (std::remove_if (clicks.begin(), clicks.end(), [oldest] (const FavouritesText::Click& c) { return c.time < oldest; }),
+                              clicks.end());
+
+                {
+                    const juce::ScopedLock sl (lock);
+                    shownBefore = shownBefore && stored.generation != 0 && stored.generation == shownGeneration;
+                }
+
+                merged = storedEntries (stored.text, stored.generation);
+
+                if (! added.empty() || ! removed.empty())
+                {
+                    merged = FavouritesText::mergeEntries (std::move (merged), added, removed, parsedEntriesMerged);
+                    mergedHere = true;
+                    stored.text = FavouritesText::build (merged);
+                }
+
+                stored.clicks = FavouritesText::buildClicks (clicks);
+            },
+            lockTimeout);
     }
     catch (...)
     {
-        update = { std::nullopt, "there was not enough memory" };
+        write = { WriteProblem::noMemory, 0 };
     }
 
-    if (! update.kept.has_value())
+    if (write.problem != WriteProblem::none)
     {
-        // Still pending: the marks stay as the user left them, and the next tick tries again.
-        const juce::ScopedLock sl (lock);
-        lastFavouritesFailure = update.problem;
+        {
+            const juce::ScopedLock sl (lock);
+            favouritesRetryDelay = juce::jlimit (favouritesFirstRetryMilliseconds, favouritesLongestRetryMilliseconds, favouritesRetryDelay * 2);
+            nextFavouritesWrite = juce::Time::getMillisecondCounter() + (juce::uint32) favouritesRetryDelay;
+        }
+
+        giveUpFavourites (write.problem);
         return false;
     }
 
     {
-        // Written: what was changed again meanwhile stays pending.
+        // Written, or overtaken by a later click elsewhere: either way the kept marks stand now,
+        // unless the user clicked the star again meanwhile.
         const juce::ScopedLock sl (lock);
+        favouritesRetryDelay = 0;
 
-        const auto drop = [this] (const FavouriteEntry& entry, bool marked)
-        {
-            if (const auto found = pendingMarks.find (entry); found != pendingMarks.end() && found->second.marked == marked)
+        for (const auto& [entry, change] : pending)
+            if (const auto found = pendingMarks.find (entry); found != pendingMarks.end() && found->second.clickedAt == change.clickedAt
+                                                               && found->second.marked == change.marked)
                 pendingMarks.erase (found);
-        };
-
-        for (const auto& entry : added)
-            drop (entry, true);
-
-        for (const auto& entry : removed)
-            drop (entry, false);
     }
 
-    // The text kept is the one just built (unless the store had to change it): no need to read it again.
-    if (update.kept->getCharPointer() == written.getCharPointer() || *update.kept == written)
+    parsedGeneration = write.generation;
+    parsedEntries = merged;
+    parsedEntriesMerged = parsedEntriesMerged || mergedHere;
+
+    // Matching every kept pair against every listed preset costs milliseconds with many
+    // favourites: done only when another instance changed what is kept.
+    if (shownBefore)
     {
-        applyFavourites (merged);
-        lastWrittenFavourites = *update.kept;
-        lastWrittenEntries = std::move (merged);
+        const juce::ScopedLock sl (lock);
+        shownGeneration = write.generation;
     }
     else
-    {
-        loadFavourites (*update.kept);
-    }
+        applyFavourites (merged, write.generation);
 
     return true;
 }
 
-void PresetManager::retryFavourites()
+void PresetManager::tick()
 {
-    if (! hasPendingFavourites())
-        return;
+    // Sorting the list and reading the favourites belong on this thread, not the audio thread.
+    if (sortPending.load())
+    {
+        try
+        {
+            sortPresets();
+            restoreFavourites();
+        }
+        catch (...)
+        {
+        }
 
-    if (! writePendingFavourites (false))
-        giveUpExpiredFavourites();
+        listChanged = true;
+        sortPending = false;
+    }
+
+    bool due = false;
+
+    {
+        const juce::ScopedLock sl (lock);
+        // Differences of the wrapping counter are right across its wrap.
+        due = ! pendingMarks.empty() && (int) (juce::Time::getMillisecondCounter() - nextFavouritesWrite) >= 0;
+    }
+
+    if (due)
+    {
+        try
+        {
+            writePendingFavourites (0);
+        }
+        catch (...)
+        {
+        }
+    }
+}
+
+void PresetManager::timerCallback()
+{
+    tick();
 }
 
 bool PresetManager::hasPendingFavourites() const
@@ -657,17 +790,17 @@ bool PresetManager::hasPendingFavourites() const
     return ! pendingMarks.empty();
 }
 
-void PresetManager::giveUpExpiredFavourites()
+void PresetManager::giveUpFavourites (WriteProblem problem)
 {
     const auto now = juce::Time::getMillisecondCounter();
+    const bool hopeless = ! WriteProblems::mayPass (problem);
     const juce::ScopedLock sl (lock);
     juce::StringArray names;
     bool anyMarked = false;
 
     for (auto it = pendingMarks.begin(); it != pendingMarks.end();)
     {
-        // Differences of the wrapping counter are right across its wrap.
-        if ((int) (now - it->second.since) < favouritesRetryMilliseconds)
+        if (it->second.kept || (! hopeless && (int) (now - it->second.since) < favouritesRetryMilliseconds))
         {
             ++it;
             continue;
@@ -687,10 +820,9 @@ void PresetManager::giveUpExpiredFavourites()
         return;
 
     syncedMarks = currentMarks();
-    const auto reason = lastFavouritesFailure.isNotEmpty() ? lastFavouritesFailure : juce::String ("the settings file cannot be written");
     const auto what = names.size() == 1 ? "The star of " + names[0] + " could not be " + (anyMarked ? "saved" : "removed")
                                         : juce::String (names.size()) + " stars could not be saved";
-    favouritesProblem = what + ": " + reason + ".";
+    favouritesProblem = what + ": " + WriteProblems::describe (problem) + ".";
     listChanged = true;
 }
 
@@ -700,12 +832,21 @@ juce::String PresetManager::takeFavouritesProblem()
     return std::exchange (favouritesProblem, {});
 }
 
-void PresetManager::loadFavourites (const juce::String& text)
+void PresetManager::restoreFavourites()
 {
-    applyFavourites (FavouritesText::parse (text));
+    if (delegate == nullptr)
+        return;
+
+    if (const auto stored = delegate->readFavourites())
+        applyFavourites (storedEntries (stored->text, stored->generation), stored->generation);
 }
 
-void PresetManager::applyFavourites (const std::vector<FavouriteEntry>& stored)
+void PresetManager::loadFavourites (const juce::String& text)
+{
+    applyFavourites (FavouritesText::parse (text), 0);
+}
+
+void PresetManager::applyFavourites (const std::vector<FavouriteEntry>& stored, juce::uint64 generation)
 {
     const juce::ScopedLock sl (lock);
     std::vector<FavouriteEntry> listed;
@@ -716,6 +857,7 @@ void PresetManager::applyFavourites (const std::vector<FavouriteEntry>& stored)
 
     // Keys written under another case mapping (an earlier version, another locale) still match.
     const auto named = FavouritesText::namedByStored (stored, listed);
+    bool changed = false;
 
     for (size_t i = 0; i < presets.size(); ++i)
     {
@@ -727,10 +869,17 @@ void PresetManager::applyFavourites (const std::vector<FavouriteEntry>& stored)
                 marked = pending->second.marked;
 
         if (marked != presets[i]->favourite)
+        {
             presets[i]->setFavourite (marked);
+            changed = true;
+        }
     }
 
     syncedMarks = currentMarks();
+    shownGeneration = generation;
+
+    if (changed)
+        listChanged = true;
 }
 
 //==============================================================================

@@ -20,10 +20,12 @@ class DSPKernel;
 //
 // Threads: everything runs on the message thread except the category scan (a worker thread
 // started by initialise and stopped by the destructor) and whatever the processor calls from
-// its audio callback. The preset list, every preset's categories, favourite mark and folders,
-// the selection and the filter are guarded by getLock(); the manager's own operations take it.
+// its audio callback. The manager's own tick (a timer started by initialise, on the message
+// thread) sorts the list once and writes the favourite marks. The preset list, every preset's
+// categories, favourite mark and folders, the selection and the filter are guarded by
+// getLock(); the manager's own operations take it.
 // A caller that reads preset fields directly while the scan may run holds getLock() meanwhile.
-class PresetManager
+class PresetManager : private juce::Timer
 {
 public:
     // extension: preset file extension without the dot. archiveData/archiveSize: the embedded
@@ -78,18 +80,33 @@ public:
     // Deletes a listed user preset's file and rescans. False, with nothing changed, otherwise.
     bool deletePreset (Preset* preset);
 
-    // Writes the marks this instance changed since it last loaded or stored them into the kept
-    // favourites text, as it is now (other instances' marks stay), then takes the merged text's
-    // marks. Writes nothing when nothing changed here. A change that cannot be written now
-    // stays pending: it keeps its mark on screen, and retryFavourites writes it later.
+    // Favourite marks. A click records the mark the user asked for and returns at once; the
+    // tick writes it into the kept favourites (never waiting for another instance's write) and
+    // takes the merged marks. When instances disagree about a pair, the later click wins: a
+    // change written late (another instance held the lock) is dropped when another instance
+    // clicked the same star after it. A change that cannot be written is tried again with
+    // growing pauses (favouritesFirstRetryMilliseconds doubling up to
+    // favouritesLongestRetryMilliseconds), and given up when favouritesRetryMilliseconds have
+    // passed or when trying again cannot help (too many favourites): its mark goes back and
+    // takeFavouritesProblem says why. The removal of a deleted preset's pair is never given up.
+
+    // The user clicked the preset's star, which now shows the mark asked for. False when the
+    // preset's file no longer exists (another instance deleted it): the mark goes back and the
+    // user presets are scanned again. Message thread.
+    bool favouriteClicked (Preset* preset);
+    // Writes the marks this instance changed since it last loaded or stored them, waiting a
+    // little for another instance's write; what cannot be written stays pending. The processor
+    // calls it when it goes.
     void saveFavourites();
+    // Marks exactly the presets named by the kept favourites (read again), with the pending
+    // changes over them; an empty or missing text takes every mark away. Message thread.
+    void restoreFavourites();
     // Marks exactly the presets named by the favourites text (see FavouritesText), with the
     // pending changes over it. Any thread.
     void loadFavourites (const juce::String& text);
-    // Tries the pending changes again, without waiting for another instance's write. A change
-    // still unwritten favouritesRetryMilliseconds after it was made is given up: its mark goes
-    // back and favouritesProblem says why. Message thread (the processor's timer, every tick).
-    void retryFavourites();
+    // The manager's tick: the one-time sort and restore, and the writing of pending marks once
+    // their time has come. Message thread; its own timer calls it every tickMilliseconds.
+    void tick();
     // Whether changes to the marks wait to be written.
     bool hasPendingFavourites() const;
     // The notice of the last changes given up, for the user; empty when there is none. Taking
@@ -126,7 +143,7 @@ public:
     std::atomic<bool> modified { false };    // the applied preset changed since it was loaded
     std::atomic<bool> nameChanged { true };  // the header must show the preset name again
     std::atomic<bool> listChanged { false }; // the editor must read the filtered list again
-    std::atomic<bool> sortPending { true };  // the processor must sort and restore favourites once
+    std::atomic<bool> sortPending { true };  // the tick must sort and restore favourites once
 
     juce::String restoredPresetName;             // the preset name last taken from the host state
     PresetDirectory* userDirectory = nullptr;    // the USER directory, also in directories
@@ -154,6 +171,15 @@ public:
     std::vector<std::future<void>> categoryTasks;           // the category scan started by initialise
     // How long a change to the marks that cannot be written is tried again before it is given up.
     int favouritesRetryMilliseconds = 5000;
+    // The pauses between tries of a change that could not be written.
+    static constexpr int favouritesFirstRetryMilliseconds = 16;
+    static constexpr int favouritesLongestRetryMilliseconds = 1000;
+    // How long the clicks of other instances are remembered in the kept record.
+    static constexpr juce::int64 favouriteClickMemoryMilliseconds = 10 * 60 * 1000;
+    // How long a write waits for another instance's write when this instance goes.
+    static constexpr int favouritesClosingLockMilliseconds = 1000;
+    // The period of the manager's own timer.
+    static constexpr int tickMilliseconds = 16;
     // How old a temporary file of the safe writer in the user preset folder must be before a
     // scan takes it for one a killed save left behind, and deletes it.
     static constexpr juce::int64 leftoverTemporaryAgeMilliseconds = 30000;
@@ -190,21 +216,30 @@ private:
     // A change to one mark that is not written yet.
     struct PendingMark
     {
-        bool marked = false;     // the mark as the user left it
-        juce::uint32 since = 0;  // when it was made (juce::Time::getMillisecondCounter)
+        bool marked = false;      // the mark as the user left it
+        juce::int64 clickedAt = 0; // when it was made (juce::Time::currentTimeMillis), which decides against other instances' clicks
+        juce::uint32 since = 0;   // when it was made (juce::Time::getMillisecondCounter), which decides when it is given up
+        bool kept = false;        // never given up (the removal of a deleted preset's pair)
     };
 
+    void timerCallback() override;
     // The marks of the listed presets (directory name, preset name), sorted.
     std::vector<FavouriteEntry> currentMarks() const;
-    // Adds changes to the pending ones (a later change to a mark replaces an earlier one).
-    void queueFavouriteChange (const FavouriteEntry& entry, bool marked);
-    // Writes the pending changes into the kept text through the delegate and takes the merged
-    // marks; true when they were written (or none were pending).
-    bool writePendingFavourites (bool waitForLock);
-    // Puts back the marks of the pending changes older than the retry time and says why.
-    void giveUpExpiredFavourites();
-    // Marks exactly the presets the stored pairs name, with the pending changes over them.
-    void applyFavourites (const std::vector<FavouriteEntry>& stored);
+    // Adds a change to the pending ones (a later change to a mark replaces an earlier one) and
+    // has the next tick write it.
+    void queueFavouriteChange (const FavouriteEntry& entry, bool marked, bool kept);
+    // Writes the pending changes into what is kept through the delegate, waiting up to
+    // lockTimeout milliseconds, and takes the merged marks; true when they were written (or
+    // none were pending). On failure, plans the next try.
+    bool writePendingFavourites (int lockTimeout);
+    // Puts back the marks of the pending changes that are given up and says why.
+    void giveUpFavourites (WriteProblem problem);
+    // Marks exactly the presets the stored pairs name, with the pending changes over them;
+    // tells the editor when a mark changed. generation: that of the kept favourites the pairs
+    // are (0: unknown).
+    void applyFavourites (const std::vector<FavouriteEntry>& stored, juce::uint64 generation);
+    // The pairs of a kept text, parsed again only when its generation is not the last one parsed.
+    std::vector<FavouriteEntry> storedEntries (const juce::String& text, juce::uint64 generation);
     void startCategoryScan (bool first);
     bool hasUnreadCategories() const;
 
@@ -212,9 +247,12 @@ private:
     int userGeneration = 0;              // counts user rescans; the scan drops results of older ones
     std::vector<FavouriteEntry> syncedMarks; // the marks as this instance last loaded or stored them, sorted
     std::map<FavouriteEntry, PendingMark> pendingMarks; // changes made here and not written yet
-    juce::String lastFavouritesFailure;  // why the last write of the pending changes failed
-    juce::String lastWrittenFavourites;  // the favourites text this instance wrote last (message thread)
-    std::vector<FavouriteEntry> lastWrittenEntries; // its pairs
+    juce::uint32 nextFavouritesWrite = 0; // when the tick next tries the pending changes (getMillisecondCounter)
+    int favouritesRetryDelay = 0;         // the pause after the last failed try; 0 after a success
+    juce::uint64 parsedGeneration = 0;    // the generation of the kept favourites parsedEntries hold (message thread)
+    std::vector<FavouriteEntry> parsedEntries;
+    bool parsedEntriesMerged = false;     // parsedEntries came from a merge here: no pair repeats in them
+    juce::uint64 shownGeneration = 0;     // the generation of the kept favourites the marks show (0: unknown; guarded by lock)
     juce::String favouritesProblem;      // the notice of the changes last given up
     bool isInitialised = false;
     juce::WaitableEvent stopScan;        // wakes the scan's pause when the destructor stops it

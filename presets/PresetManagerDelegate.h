@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WriteProblem.h"
+
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -19,27 +21,32 @@ public:
     // synchronously, on the calling (message) thread.
     virtual void applyPresetState (juce::ValueTree state) = 0;
 
-    // Keeps the favourites text for this user across instances and restarts of the host.
-    virtual void storeFavourites (juce::String text) = 0;
-
-    // Reads the kept text and, when it is not empty, hands it to PresetManager::loadFavourites.
-    virtual void restoreFavourites() = 0;
-
-    // What became of a change to the kept favourites text.
-    struct FavouritesUpdate
+    // The favourites as kept for this user across instances and restarts of the host.
+    struct StoredFavourites
     {
-        std::optional<juce::String> kept; // the text kept now; nothing when the change was not kept
-        juce::String problem;             // why it was not kept, as words a user reads; else empty
+        juce::String text;           // the favourites text (see FavouritesText); empty when none are kept
+        juce::String clicks;         // the record of recent clicks (see FavouritesText::Click)
+        juce::uint64 generation = 0; // changes whenever what is kept changes; 0: unknown
     };
 
-    // Changes the kept text as one step that no other instance's change comes between: the text
-    // as kept now goes through change, and what change returns is kept. When the text could not
-    // be read or kept, nothing changed. waitForLock false: gives up at once, rather than wait a
-    // little, when another instance is changing the text.
-    virtual FavouritesUpdate updateFavourites (const std::function<juce::String (const juce::String&)>& change, bool waitForLock)
+    // Reads what is kept again; nothing when nothing can be read (the caller keeps what it shows).
+    virtual std::optional<StoredFavourites> readFavourites() { return std::nullopt; }
+
+    // What became of a change to the kept favourites.
+    struct FavouritesWrite
     {
-        juce::ignoreUnused (change, waitForLock);
-        return { std::nullopt, "nothing keeps favourites here" };
+        WriteProblem problem = WriteProblem::noStore; // none when the change is kept
+        juce::uint64 generation = 0;                  // the generation of what is kept afterwards
+    };
+
+    // Changes what is kept as one step that no other instance's change comes between: what is
+    // kept now goes through change, and what change leaves is kept. Waits up to
+    // lockTimeoutMilliseconds (0: not at all) while another instance changes it; when the
+    // change could not be kept, nothing changed.
+    virtual FavouritesWrite updateFavourites (const std::function<void (StoredFavourites&)>& change, int lockTimeoutMilliseconds)
+    {
+        juce::ignoreUnused (change, lockTimeoutMilliseconds);
+        return {};
     }
 
     // The kernel's parameter list, which reading and writing choice values needs.

@@ -1,5 +1,8 @@
 #include "presets/PresetNameCase.h"
 
+#include <cstring>
+#include <vector>
+
 namespace
 {
 using Char = juce::juce_wchar;
@@ -120,22 +123,70 @@ juce::juce_wchar upperCaseOf (juce::juce_wchar c) noexcept
     return c;
 }
 
+bool mayChangeInUpperCase (const char* utf8) noexcept
+{
+    // The lead bytes (and second bytes) of the blocks upperCaseOf changes: U+0080 to U+05FF,
+    // U+1E00 to U+1FFF, U+2140 to U+217F, U+24C0 to U+24FF and U+FF40 to U+FF7F.
+    for (auto* p = reinterpret_cast<const unsigned char*> (utf8); *p != 0; ++p)
+    {
+        const auto byte = *p;
+
+        if (byte < 0x80 ? within (byte, 'a', 'z')
+                        : within (byte, 0xc2, 0xd7) || (byte == 0xe1 && within (p[1], 0xb8, 0xbf))
+                              || (byte == 0xe2 && (p[1] == 0x85 || p[1] == 0x93)) || (byte == 0xef && p[1] == 0xbd))
+            return true;
+    }
+
+    return false;
+}
+
+bool sameText (const juce::String& a, const juce::String& b) noexcept
+{
+    const auto* x = a.toRawUTF8();
+    const auto* y = b.toRawUTF8();
+    return x == y || std::strcmp (x, y) == 0;
+}
+
 juce::String upperCaseName (const juce::String& text)
 {
-    juce::String result;
-    result.preallocateBytes (text.getNumBytesAsUTF8());
+    if (! mayChangeInUpperCase (text.toRawUTF8()))
+        return text;
+
+    // At most 4 bytes per character whatever the mapping does, written in one buffer.
+    std::vector<char> bytes ((size_t) text.length() * 4 + 1);
+    juce::CharPointer_UTF8 out (bytes.data());
+
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
-        result += juce::String::charToString (upperCaseOf (p.getAndAdvance()));
-    return result;
+        out.write (upperCaseOf (p.getAndAdvance()));
+
+    return juce::String (juce::CharPointer_UTF8 (bytes.data()), out);
 }
 
 bool namesEqualIgnoringCase (const juce::String& a, const juce::String& b)
 {
-    return a == b || upperCaseName (a) == upperCaseName (b);
+    return sameText (a, b) || sameText (upperCaseName (a), upperCaseName (b));
 }
 
 bool storedNameMatches (const juce::String& stored, const juce::String& listName)
 {
+    // Up to the first byte that differs the two are the same text; the character there decides
+    // most pairs (different names) without a pass over the rest.
+    const auto* x = stored.toRawUTF8();
+    const auto* y = listName.toRawUTF8();
+    size_t i = 0;
+
+    while (x[i] != 0 && x[i] == y[i])
+        ++i;
+
+    if (x[i] == 0 && y[i] == 0)
+        return true;
+
+    while (i > 0 && (((unsigned char) x[i]) & 0xc0) == 0x80)
+        --i;
+
+    if (upperCaseOf (juce::CharPointer_UTF8 (x + i).getAndAdvance()) != juce::CharPointer_UTF8 (y + i).getAndAdvance())
+        return false;
+
     // One pass, without building the upper-cased text: keys are matched by the thousand.
     auto s = stored.getCharPointer();
     auto l = listName.getCharPointer();

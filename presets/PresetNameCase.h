@@ -15,6 +15,15 @@ juce::juce_wchar upperCaseOf (juce::juce_wchar c) noexcept;
 // The text with every character mapped by upperCaseOf.
 juce::String upperCaseName (const juce::String& text);
 
+// False when upperCaseName leaves the text as it is for certain (no character in it is one that
+// upperCaseOf changes); decided from the UTF-8 bytes alone, so names of scripts without case
+// (CJK) cost one pass over their bytes.
+bool mayChangeInUpperCase (const char* utf8) noexcept;
+
+// Whether two texts hold the same characters, compared by their UTF-8 bytes (cheaper than the
+// framework's comparison, which decodes every character).
+bool sameText (const juce::String& a, const juce::String& b) noexcept;
+
 // True when the two texts are equal once both are upper-cased by upperCaseOf.
 bool namesEqualIgnoringCase (const juce::String& a, const juce::String& b);
 

@@ -290,6 +290,6 @@ void PresetManager::scanUserPresets()
     if (startScan)
         startCategoryScan (false);
 
-    if (folderFound && delegate != nullptr)
-        delegate->restoreFavourites();
+    if (folderFound)
+        restoreFavourites();
 }

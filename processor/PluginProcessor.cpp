@@ -12,6 +12,7 @@
 namespace
 {
 const char* const favouritesKey = "favourites";
+const char* const favouriteClicksKey = "favouriteClicks";
 constexpr int timerPeriodMilliseconds = 16;
 // More note positions than this in one block join the last segment.
 constexpr size_t segmentCapacity = 512;
@@ -341,31 +342,6 @@ void PluginProcessor::randomizeParameters()
 
 void PluginProcessor::timerCallback()
 {
-    // Sorting the list and reading the favourites file belong on this thread, not the audio thread.
-    if (presetManager->sortPending.load())
-    {
-        try
-        {
-            presetManager->sortPresets();
-            restoreFavourites();
-        }
-        catch (...)
-        {
-        }
-
-        presetManager->listChanged = true;
-        presetManager->sortPending = false;
-    }
-
-    // A favourite mark that could not be written is tried again until it is, or given up.
-    try
-    {
-        presetManager->retryFavourites();
-    }
-    catch (...)
-    {
-    }
-
     closeUndoTransaction();
 }
 
@@ -468,49 +444,48 @@ void PluginProcessor::applyPresetState (juce::ValueTree state)
         replaceParameterState (*xml);
 }
 
-void PluginProcessor::storeFavourites (juce::String text)
+std::optional<PresetManagerDelegate::StoredFavourites> PluginProcessor::readFavourites()
 {
     if (settingsFile == nullptr)
-        return;
+        return std::nullopt;
 
-    settingsFile->setValue (favouritesKey, text);
-    settingsFile->saveIfNeeded();
-}
-
-void PluginProcessor::restoreFavourites()
-{
-    if (settingsFile == nullptr)
-        return;
-
-    // A damaged file still gives the keys that could be read; it is set aside at the next write.
+    // A damaged file still gives the keys that could be read (it is set aside at the next
+    // write); one that cannot be read now leaves the values as they were last read.
     settingsFile->reload();
-    const auto text = settingsFile->getValue (favouritesKey);
-    if (text.isNotEmpty())
-        presetManager->loadFavourites (text);
+    const auto snapshot = settingsFile->snapshot();
+    const auto valueOf = [&snapshot] (const char* key)
+    {
+        const auto found = snapshot.values.find (key);
+        return found != snapshot.values.end() ? found->second : juce::String();
+    };
+
+    return StoredFavourites { valueOf (favouritesKey), valueOf (favouriteClicksKey), snapshot.generation };
 }
 
-PresetManagerDelegate::FavouritesUpdate PluginProcessor::updateFavourites (const std::function<juce::String (const juce::String&)>& change,
-                                                                           bool waitForLock)
+PresetManagerDelegate::FavouritesWrite PluginProcessor::updateFavourites (const std::function<void (StoredFavourites&)>& change,
+                                                                          int lockTimeoutMilliseconds)
 {
     if (settingsFile == nullptr)
-        return { std::nullopt, "the settings file has no place" };
+        return { WriteProblem::noStore, 0 };
 
-    auto kept = settingsFile->update (favouritesKey, change, waitForLock ? SettingsFile::lockTimeoutMilliseconds : 0);
-
-    if (kept.has_value())
-        return { std::move (kept), {} };
-
-    switch (settingsFile->getLastProblem())
+    const auto written = settingsFile->update ([&change] (SettingsFile::Values& values, juce::uint64 generation)
     {
-        case SettingsFile::Problem::noFolder:   return { std::nullopt, "the settings folder cannot be made" };
-        case SettingsFile::Problem::locked:     return { std::nullopt, "the settings file was busy" };
-        case SettingsFile::Problem::unreadable: return { std::nullopt, "the settings file cannot be read" };
-        case SettingsFile::Problem::tooLarge:   return { std::nullopt, "there are too many favourites" };
-        case SettingsFile::Problem::none:
-        case SettingsFile::Problem::notWritten: break;
-    }
+        StoredFavourites stored { values[favouritesKey], values[favouriteClicksKey], generation };
+        change (stored);
 
-    return { std::nullopt, "the settings file cannot be written" };
+        // No key is written for what holds nothing.
+        for (const auto& [key, value] : { std::pair<const char*, const juce::String&> { favouritesKey, stored.text },
+                                          std::pair<const char*, const juce::String&> { favouriteClicksKey, stored.clicks } })
+        {
+            if (value.isEmpty())
+                values.erase (key);
+            else
+                values[key] = value;
+        }
+    },
+    lockTimeoutMilliseconds);
+
+    return { written.problem, written.generation };
 }
 
 ParameterList* PluginProcessor::getParameterList()

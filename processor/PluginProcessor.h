@@ -85,9 +85,7 @@ public:
     // changed (plain value); forwards it to the kernel and marks the loaded
     // preset as modified.
     void parameterChanged (std::int32_t kernelIndex, float newValue);
-    // Message thread, every 16 ms: the preset list's one-time sort and
-    // favourites restore, the retry of favourite marks not written yet, and
-    // closes the undo transaction (see closeUndoTransaction).
+    // Message thread, every 16 ms: closes the undo transaction (see closeUndoTransaction).
     void timerCallback() override;
 
     //==============================================================================
@@ -95,9 +93,8 @@ public:
     // parameters only: loading one keeps the bypass as it is. The favourites
     // live in this user's settings file (see SettingsFile).
     void applyPresetState (juce::ValueTree state) override;
-    void storeFavourites (juce::String text) override;
-    void restoreFavourites() override;
-    FavouritesUpdate updateFavourites (const std::function<juce::String (const juce::String&)>& change, bool waitForLock) override;
+    std::optional<StoredFavourites> readFavourites() override;
+    FavouritesWrite updateFavourites (const std::function<void (StoredFavourites&)>& change, int lockTimeoutMilliseconds) override;
     ParameterList* getParameterList() override;
     juce::ValueTree copyState() override;
 

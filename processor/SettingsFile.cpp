@@ -7,7 +7,14 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <algorithm>
 #include <cstring>
+
+#if ! defined(_WIN32)
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
 
 namespace
 {
@@ -17,10 +24,52 @@ const juce::Identifier nameAttribute { "name" };
 const juce::Identifier valueAttribute { "val" };
 const char* const damagedSuffix = ".damaged";
 
+// Whether this user may make files in the folder (the framework's own check answers yes for
+// root, even where root may not).
+bool mayWriteInto (const juce::File& folder)
+{
+   #if defined(_WIN32)
+    return folder.hasWriteAccess();
+   #else
+    return ::access (folder.getFullPathName().toRawUTF8(), W_OK) == 0;
+   #endif
+}
+
 bool isXmlCharacter (juce::juce_wchar c) noexcept
 {
     return c == 0x9 || c == 0xa || c == 0xd || (c >= 0x20 && c <= 0xd7ff) || (c >= 0xe000 && c <= 0xfffd)
            || (c >= 0x10000 && c <= 0x10ffff);
+}
+
+// The number of bytes of the well-formed, shortest UTF-8 form of a character beyond ASCII that
+// XML 1.0 can carry, starting at p; 0 for anything else (the terminating zero included).
+size_t wellFormedXmlCharacterLength (const unsigned char* p) noexcept
+{
+    const auto continues = [] (unsigned char b) { return (b & 0xc0) == 0x80; };
+    const juce::uint32 b = p[0];
+
+    if (b >= 0xc2 && b <= 0xdf)
+        return continues (p[1]) ? 2 : 0;
+
+    if (b >= 0xe0 && b <= 0xef)
+    {
+        if (! continues (p[1]) || ! continues (p[2]))
+            return 0;
+
+        const auto c = ((b & 0x0f) << 12) | ((p[1] & 0x3fu) << 6) | (p[2] & 0x3fu);
+        return c >= 0x800 && ! (c >= 0xd800 && c <= 0xdfff) && c != 0xfffe && c != 0xffff ? 3 : 0;
+    }
+
+    if (b >= 0xf0 && b <= 0xf4)
+    {
+        if (! continues (p[1]) || ! continues (p[2]) || ! continues (p[3]))
+            return 0;
+
+        const auto c = ((b & 0x07) << 18) | ((p[1] & 0x3fu) << 12) | ((p[2] & 0x3fu) << 6) | (p[3] & 0x3fu);
+        return c >= 0x10000 && c <= 0x10ffff ? 4 : 0;
+    }
+
+    return 0;
 }
 
 // Writes text as an attribute value: the markup characters and the white space that a reader
@@ -42,8 +91,29 @@ void writeAttributeValue (juce::MemoryOutputStream& out, const juce::String& tex
         const auto byte = (unsigned char) *p;
         const char* escaped = nullptr;
 
+        // Megabytes of favourites pass here: the common characters take one test each.
+        if (byte >= 0x20 && byte < 0x80 && byte != '&' && byte != '<' && byte != '>' && byte != '"')
+        {
+            ++p;
+            continue;
+        }
+
+        // A character of three bytes outside the surrogates and U+FFFE, U+FFFF (most CJK).
+        if (byte >= 0xe1 && byte <= 0xee && byte != 0xed && (p[1] & 0xc0) == 0x80 && (p[2] & 0xc0) == 0x80)
+        {
+            p += 3;
+            continue;
+        }
+
         if (byte >= 0x80)
         {
+            // Most such bytes are well-formed characters: they stay in the run as they are.
+            if (const auto length = wellFormedXmlCharacterLength (reinterpret_cast<const unsigned char*> (p)); length > 0)
+            {
+                p += length;
+                continue;
+            }
+
             auto next = juce::CharPointer_UTF8 (p);
             const auto c = next.getAndAdvance();
             const auto* after = next.getAddress();
@@ -102,14 +172,29 @@ void writeAttributeValue (juce::MemoryOutputStream& out, const juce::String& tex
     flush (p);
 }
 
+// Whether two sets of values are equal, by their UTF-8 bytes: the framework's comparison
+// decodes every character, which for megabytes of favourites is felt.
+bool sameValues (const SettingsFile::Values& a, const SettingsFile::Values& b) noexcept
+{
+    const auto same = [] (const juce::String& x, const juce::String& y)
+    {
+        const auto* p = x.toRawUTF8();
+        const auto* q = y.toRawUTF8();
+        return p == q || std::strcmp (p, q) == 0;
+    };
+
+    return a.size() == b.size()
+           && std::equal (a.begin(), a.end(), b.begin(), [&] (const auto& x, const auto& y)
+                          { return same (x.first, y.first) && same (x.second, y.second); });
+}
 } // namespace
 
-juce::MemoryBlock SettingsFile::serialise (const std::map<juce::String, juce::String>& values)
+juce::MemoryBlock SettingsFile::serialise (const Values& values)
 {
     size_t size = 96;
 
     for (const auto& [name, value] : values)
-        size += name.getNumBytesAsUTF8() + value.getNumBytesAsUTF8() + 32;
+        size += std::strlen (name.toRawUTF8()) + std::strlen (value.toRawUTF8()) + 32;
 
     juce::MemoryBlock bytes;
 
@@ -192,8 +277,76 @@ std::optional<SettingsFile::Contents> SettingsFile::parse (const void* data, siz
     return contents;
 }
 
+SettingsFile::~SettingsFile()
+{
+    unpin();
+}
+
+SettingsFile::Identity SettingsFile::identityOnDisk() const
+{
+   #if defined(_WIN32)
+    return {};
+   #else
+    struct stat info;
+
+    if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return {};
+
+    return { true, (juce::uint64) info.st_dev, (juce::uint64) info.st_ino, (juce::int64) info.st_size,
+             (juce::int64) info.st_mtim.tv_sec * 1000000000 + info.st_mtim.tv_nsec,
+             (juce::int64) info.st_ctim.tv_sec * 1000000000 + info.st_ctim.tv_nsec };
+   #endif
+}
+
+void SettingsFile::unpin()
+{
+   #if ! defined(_WIN32)
+    if (pinnedFile >= 0)
+        ::close (pinnedFile);
+   #endif
+
+    pinnedFile = -1;
+    knownIdentity = {};
+}
+
+void SettingsFile::pin()
+{
+    unpin();
+
+   #if ! defined(_WIN32)
+    // Held open, the file keeps its inode: no other file can have it while this one is known,
+    // so the same inode (with the same size and times) at the path is this very file. Every
+    // write replaces the file with a new one, so a change by anyone shows as another inode.
+    const auto before = identityOnDisk();
+    pinnedFile = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat info;
+
+    if (pinnedFile < 0 || ::fstat (pinnedFile, &info) != 0 || ! before.known || (juce::uint64) info.st_ino != before.inode
+        || (juce::uint64) info.st_dev != before.device || ! (identityOnDisk() == before))
+    {
+        unpin();
+        return;
+    }
+
+    knownIdentity = before;
+   #endif
+}
+
 SettingsFile::Disk SettingsFile::readDisk()
 {
+    // The file this instance read or wrote last, untouched since (see pin): a large file (many
+    // favourites) costs milliseconds to read again.
+    const auto identity = identityOnDisk();
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (identity.known && identity == knownIdentity && pinnedFile >= 0 && ! knownBytes.isEmpty())
+            return knownDisk;
+
+        unpin();
+    }
+
     Disk disk;
     const auto read = SafeFileReader::read (file, maximumBytes);
 
@@ -228,6 +381,14 @@ SettingsFile::Disk SettingsFile::readDisk()
                 const juce::ScopedLock sl (lock);
                 knownBytes.replaceAll (read.bytes.data(), read.bytes.size());
                 knownDisk = disk;
+
+                // Only when the file at the path is still the one read: one replaced meanwhile
+                // is read again next time.
+                if (identity.known && identityOnDisk() == identity)
+                    pin();
+
+                if (! (knownIdentity == identity))
+                    unpin();
             }
             break;
 
@@ -244,23 +405,41 @@ SettingsFile::Disk SettingsFile::readDisk()
     return disk;
 }
 
-void SettingsFile::take (const Disk& disk)
+void SettingsFile::setValues (Values newValues)
 {
     const juce::ScopedLock sl (lock);
 
-    // A file read whole is the truth; a damaged one only adds what could be read of it to what
-    // was known (a refused file changes no value).
-    auto read = disk.state == DiskState::read ? disk.contents.values : values;
+    if (! sameValues (newValues, values))
+    {
+        values = std::move (newValues);
+        ++generation;
+    }
+}
 
-    if (disk.state == DiskState::damaged)
-        for (const auto& [key, value] : disk.contents.values)
-            read[key] = value;
+void SettingsFile::take (const Disk& disk)
+{
+    Values read;
 
-    for (const auto& key : changedKeys)
-        read[key] = values[key];
+    {
+        const juce::ScopedLock sl (lock);
+        damaged = disk.state == DiskState::damaged;
 
-    values = std::move (read);
-    damaged = disk.state == DiskState::damaged;
+        // A file read whole (or none at all) is the truth; a damaged one only adds what could
+        // be read of it to what was known (a refused file changes no value).
+        if (disk.state == DiskState::damaged)
+        {
+            read = values;
+
+            for (const auto& [key, value] : disk.contents.values)
+                read[key] = value;
+        }
+        else
+        {
+            read = disk.contents.values;
+        }
+    }
+
+    setValues (std::move (read));
 }
 
 bool SettingsFile::reload() noexcept
@@ -269,23 +448,22 @@ bool SettingsFile::reload() noexcept
     {
         const auto disk = readDisk();
 
-        if (disk.state == DiskState::missing)
-        {
-            const juce::ScopedLock sl (lock);
-            damaged = false;
-            return true;
-        }
-
         if (disk.state == DiskState::unreadable)
             return false;
 
         take (disk);
-        return disk.state == DiskState::read;
+        return disk.state == DiskState::read || disk.state == DiskState::missing;
     }
     catch (...)
     {
         return false;
     }
+}
+
+SettingsFile::Snapshot SettingsFile::snapshot() const
+{
+    const juce::ScopedLock sl (lock);
+    return { values, generation };
 }
 
 juce::String SettingsFile::getValue (const juce::String& key) const
@@ -295,189 +473,107 @@ juce::String SettingsFile::getValue (const juce::String& key) const
     return found != values.end() ? found->second : juce::String();
 }
 
-void SettingsFile::setValue (const juce::String& key, const juce::String& value)
-{
-    const juce::ScopedLock sl (lock);
-    auto& stored = values[key];
-
-    if (stored != value || changedKeys.count (key) > 0)
-    {
-        stored = value;
-        changedKeys.insert (key);
-    }
-}
-
 bool SettingsFile::isDamaged() const
 {
     const juce::ScopedLock sl (lock);
     return damaged;
 }
 
-void SettingsFile::setProblem (Problem newProblem)
+void SettingsFile::removeLeftoverTemporaries() const
 {
-    const juce::ScopedLock sl (lock);
-    problem = newProblem;
+    const auto folder = file.getParentDirectory();
+    const auto stem = "." + file.getFileNameWithoutExtension() + "_temp";
+    const auto now = juce::Time::getCurrentTime();
+
+    // Only this file's own temporaries (other products of the maker keep theirs here too), and
+    // only ones far older than any write takes, so none that a writer is still making.
+    for (const auto& listed : SafeFileReader::listRegularFiles (folder, file.getFileExtension()))
+        if (listed.name.startsWith (stem) && SafeFileWriter::isTemporaryFileName (listed.name, file.getFileExtension())
+            && ! listed.file.isSymbolicLink()
+            && (now - listed.file.getLastModificationTime()).inMilliseconds() >= leftoverTemporaryAgeMilliseconds)
+            listed.file.deleteFile();
 }
 
-SettingsFile::Problem SettingsFile::getLastProblem() const
+WriteProblem SettingsFile::writeLocked (const Disk& disk, const Values& newValues)
 {
-    const juce::ScopedLock sl (lock);
-    return problem;
-}
-
-std::unique_ptr<UserFileLock> SettingsFile::lockForWriting (int lockTimeout)
-{
-    if (! file.getParentDirectory().createDirectory())
-    {
-        setProblem (Problem::noFolder);
-        return nullptr;
-    }
-
-    auto fileLock = std::make_unique<UserFileLock> (getLockFile(), lockTimeout);
-
-    if (! fileLock->isLocked())
-    {
-        setProblem (Problem::locked);
-        return nullptr;
-    }
-
-    return fileLock;
-}
-
-bool SettingsFile::writeLocked (const Disk& disk, const std::map<juce::String, juce::String>& extra)
-{
-    // What cannot be read is not replaced: its keys would be lost.
-    if (disk.state == DiskState::unreadable)
-    {
-        setProblem (Problem::unreadable);
-        return false;
-    }
-
-    std::map<juce::String, juce::String> merged, written;
-
-    {
-        const juce::ScopedLock sl (lock);
-        // A damaged file's readable keys are in values already (reload or update took them).
-        merged = disk.state == DiskState::read ? disk.contents.values : values;
-
-        if (disk.state == DiskState::damaged)
-            for (const auto& [key, value] : disk.contents.values)
-                if (changedKeys.count (key) == 0)
-                    merged[key] = value;
-
-        for (const auto& key : changedKeys)
-            written[key] = merged[key] = values[key];
-
-        for (const auto& [key, value] : extra)
-            written[key] = merged[key] = value;
-    }
-
-    const auto text = serialise (merged);
+    const auto text = serialise (newValues);
 
     // The next reader would call such a file damaged and read none of it.
     if (text.getSize() > maximumBytes)
-    {
-        setProblem (Problem::tooLarge);
-        return false;
-    }
+        return WriteProblem::tooLarge;
+
+    const auto folderProblem = [this] { return mayWriteInto (file.getParentDirectory()) ? WriteProblem::notWritten : WriteProblem::noPermission; };
 
     if (disk.state == DiskState::damaged && SafeFileWriter::moveAside (file, damagedSuffix) == juce::File())
-    {
-        setProblem (Problem::notWritten);
-        return false;
-    }
+        return folderProblem();
 
     if (! SafeFileWriter::replaceWithBytes (file, text.getData(), text.getSize()))
+        return folderProblem();
+
     {
-        setProblem (Problem::notWritten);
-        return false;
+        const juce::ScopedLock sl (lock);
+        knownBytes = text;
+        knownDisk = Disk { DiskState::read, Contents { newValues, true } };
+        // Under the lock file: nobody else replaced it since.
+        pin();
+        damaged = false;
     }
 
-    const juce::ScopedLock sl (lock);
-    knownBytes = text;
-    knownDisk = Disk { DiskState::read, Contents { merged, true } };
-
-    // A key set again while the file was being written still waits for the next write.
-    for (const auto& [key, value] : written)
-        if (extra.count (key) > 0 || values[key] == value)
-            changedKeys.erase (key);
-
-    for (const auto& [key, value] : merged)
-        if (changedKeys.count (key) == 0)
-            values[key] = value;
-
-    damaged = false;
-    problem = Problem::none;
-    return true;
+    setValues (newValues);
+    return WriteProblem::none;
 }
 
-bool SettingsFile::saveIfNeeded() noexcept
+SettingsFile::Written SettingsFile::update (const std::function<void (Values&, juce::uint64)>& change, int lockTimeout) noexcept
 {
+    const auto result = [this] (WriteProblem problem)
+    {
+        const juce::ScopedLock sl (lock);
+        return Written { problem, generation };
+    };
+
     try
     {
+        if (file == juce::File())
+            return result (WriteProblem::noFolder);
+
+        if (! file.getParentDirectory().createDirectory())
+            return result (file.getParentDirectory().exists() || mayWriteInto (file.getParentDirectory().getParentDirectory())
+                               ? WriteProblem::noFolder
+                               : WriteProblem::noPermission);
+
+        const UserFileLock fileLock (getLockFile(), lockTimeout);
+
+        switch (fileLock.getOutcome())
         {
-            const juce::ScopedLock sl (lock);
-
-            if (changedKeys.empty())
-            {
-                problem = Problem::none;
-                return true;
-            }
+            case UserFileLock::Outcome::locked: break;
+            case UserFileLock::Outcome::busy:   return result (WriteProblem::busy);
+            case UserFileLock::Outcome::denied: return result (WriteProblem::noPermission);
+            case UserFileLock::Outcome::failed: return result (WriteProblem::notWritten);
         }
-
-        const auto fileLock = lockForWriting (lockTimeoutMilliseconds);
-        return fileLock != nullptr && writeLocked (readDisk());
-    }
-    catch (...)
-    {
-        setProblem (Problem::notWritten);
-        return false;
-    }
-}
-
-std::optional<juce::String> SettingsFile::update (const juce::String& key,
-                                                  const std::function<juce::String (const juce::String&)>& change,
-                                                  int lockTimeout) noexcept
-{
-    try
-    {
-        const auto fileLock = lockForWriting (lockTimeout);
-
-        if (fileLock == nullptr)
-            return std::nullopt;
 
         // Read under the lock, but only ever a regular file of bounded size: nothing here waits
         // on anything but the disk.
         const auto disk = readDisk();
 
+        // What cannot be read is not replaced: its keys would be lost.
         if (disk.state == DiskState::unreadable)
-        {
-            setProblem (Problem::unreadable);
-            return std::nullopt;
-        }
+            return result (WriteProblem::unreadable);
 
-        juce::String current;
+        take (disk);
+        removeLeftoverTemporaries();
 
-        {
-            const juce::ScopedLock sl (lock);
+        auto changed = snapshot();
+        const auto before = changed.values;
+        change (changed.values, changed.generation);
 
-            if (const auto found = disk.contents.values.find (key); found != disk.contents.values.end())
-                current = found->second;
-            else if (disk.state != DiskState::read)
-                current = values[key];
-        }
+        // A damaged file is replaced even by an unchanged set of values: it is set aside whole.
+        if (sameValues (changed.values, before) && disk.state != DiskState::damaged)
+            return result (WriteProblem::none);
 
-        // Kept here only once it is written: the caller decides whether to try again.
-        const auto changed = change (current);
-
-        if (! writeLocked (disk, { { key, changed } }))
-            return std::nullopt;
-
-        return changed;
+        return result (writeLocked (disk, changed.values));
     }
     catch (...)
     {
-        setProblem (Problem::notWritten);
-        return std::nullopt;
+        return result (WriteProblem::noMemory);
     }
 }

@@ -1,14 +1,12 @@
 #pragma once
 
+#include "platform/WriteProblem.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
-#include <set>
-
-class UserFileLock;
 
 // The per-user settings file that every instance of every module shares: a "PROPERTIES"
 // element holding one "VALUE" element (attributes "name" and "val") per key, the form the
@@ -21,10 +19,12 @@ class UserFileLock;
 // and writes a new file with every key that could be read.
 //
 // Reading takes no lock (every write replaces the file whole, through a temporary file, so a
-// reader sees one version or the other). Writing re-reads the file and writes it under a lock
-// file beside it in the user's folder, taken with a timeout, so instances do not undo each
-// other's changes and a stuck instance holds up no other for long. A file the reader would
-// refuse (larger than maximumBytes) is never written. Any thread; never throws.
+// reader sees one version or the other). There is one way to write: update, which re-reads the
+// file under a lock file beside it in the user's folder, lets the caller change the values as
+// they are on disk now and writes the result, so instances do not undo each other's changes.
+// The lock is taken with a timeout that may be 0 (never wait). A file the reader would refuse
+// (larger than maximumBytes) is never written. Temporary files a killed writer left beside the
+// file are deleted under the lock once they are old enough. Any thread; never throws.
 class SettingsFile
 {
 public:
@@ -32,21 +32,14 @@ public:
     // beyond ASCII each (every such character written as a reference of up to 9 bytes: about
     // 9.1 MB), with room to spare.
     static constexpr size_t maximumBytes = 16 << 20;
-    // How long a write waits for another instance's write to finish.
-    static constexpr int lockTimeoutMilliseconds = 1000;
+    // How old a temporary file of the writer must be before a write takes it for one a killed
+    // writer left behind, and deletes it.
+    static constexpr juce::int64 leftoverTemporaryAgeMilliseconds = 30000;
 
-    // Why the last write did not happen.
-    enum class Problem
-    {
-        none,
-        noFolder,   // the folder could not be made
-        locked,     // another instance held the lock past the timeout
-        unreadable, // the file could not be read (its keys would be lost)
-        tooLarge,   // the file would be larger than the reader takes
-        notWritten  // writing failed (a full disk, a read-only folder)
-    };
+    using Values = std::map<juce::String, juce::String>;
 
     explicit SettingsFile (juce::File location) noexcept;
+    ~SettingsFile();
 
     // Where the settings of this product live for the current user.
     static juce::File defaultLocation();
@@ -55,7 +48,7 @@ public:
     // when the document as a whole is refused (not XML, not PROPERTIES, too large).
     struct Contents
     {
-        std::map<juce::String, juce::String> values;
+        Values values;
         bool complete = true;
     };
     static std::optional<Contents> parse (const void* data, size_t size);
@@ -63,32 +56,40 @@ public:
     // per key, as the framework's properties files have them (characters beyond ASCII as UTF-8
     // rather than references). Characters XML 1.0 cannot carry are left out; parse gives back
     // every other character.
-    static juce::MemoryBlock serialise (const std::map<juce::String, juce::String>& values);
+    static juce::MemoryBlock serialise (const Values& values);
 
-    // Reads the file again. True when it was read whole or does not exist; false when it is
-    // damaged (keys that could be read are taken all the same) or cannot be read.
+    // Reads the file again. True when it was read whole or does not exist (then no key has a
+    // value); false when it is damaged (keys that could be read are taken all the same) or
+    // cannot be read (nothing changes here).
     bool reload() noexcept;
+
+    // The values as last read or written, and their generation: a number that changes whenever
+    // they do (and only then), so a caller may keep what it derived from them until it changes.
+    struct Snapshot
+    {
+        Values values;
+        juce::uint64 generation = 0;
+    };
+    Snapshot snapshot() const;
 
     // The value of a key; empty when absent.
     juce::String getValue (const juce::String& key) const;
 
-    // Sets a key; the file is written by saveIfNeeded.
-    void setValue (const juce::String& key, const juce::String& value);
+    // What became of an update: the problem (none when the values were written, or when the
+    // change left them as they were) and the generation of the values kept here afterwards.
+    struct Written
+    {
+        WriteProblem problem = WriteProblem::none;
+        juce::uint64 generation = 0;
 
-    // Writes the keys changed here since the last write into the file as it is on disk now;
-    // true when nothing needed writing or the write succeeded (else see getLastProblem).
-    bool saveIfNeeded() noexcept;
+        bool succeeded() const noexcept { return problem == WriteProblem::none; }
+    };
 
-    // Changes one key as a single step that no other instance's write comes between: the
-    // key's value as it is on disk now goes through change and the result is written. The
-    // value written, or nothing when the file could not be locked within lockTimeout
-    // milliseconds, read or written (see getLastProblem): then nothing changed here either.
-    std::optional<juce::String> update (const juce::String& key,
-                                        const std::function<juce::String (const juce::String&)>& change,
-                                        int lockTimeout = lockTimeoutMilliseconds) noexcept;
-
-    // Why the last saveIfNeeded or update did not write; none after one that did.
-    Problem getLastProblem() const;
+    // Changes the values as one step that no other instance's write comes between: the values
+    // as they are on disk now (with their generation) go through change, and the result is
+    // written. Waits up to lockTimeout milliseconds for another instance's write; nothing
+    // changes, on disk or here, when the file could not be locked, read or written.
+    Written update (const std::function<void (Values& values, juce::uint64 generation)>& change, int lockTimeout) noexcept;
 
     // The last read found the file damaged (or something else than a file at its path).
     bool isDamaged() const;
@@ -112,24 +113,43 @@ private:
         Contents contents;
     };
 
+    // What tells one version of the file on disk from another without reading it.
+    struct Identity
+    {
+        bool known = false;
+        juce::uint64 device = 0, inode = 0;
+        juce::int64 size = 0, modified = 0, changed = 0;
+
+        bool operator== (const Identity& other) const noexcept
+        {
+            return known == other.known && device == other.device && inode == other.inode && size == other.size
+                   && modified == other.modified && changed == other.changed;
+        }
+    };
+
+    Identity identityOnDisk() const;
+    // Holds the file at the path open and takes its identity as that of knownBytes; forgets both
+    // when the file changed meanwhile. Under lock.
+    void pin();
+    void unpin();
     // The file as it is on disk now.
     Disk readDisk();
+    // Takes what the disk holds as the values kept here.
     void take (const Disk& disk);
-    // Under the lock file: sets the damaged file aside when needed and writes values, with the
-    // keys of extra (values not kept here until they are written) over them.
-    bool writeLocked (const Disk& disk, const std::map<juce::String, juce::String>& extra = {});
-    // Makes the folder and takes the lock, waiting up to lockTimeout milliseconds; null (with the
-    // problem noted) when either fails.
-    std::unique_ptr<UserFileLock> lockForWriting (int lockTimeout);
-    void setProblem (Problem newProblem);
+    // Under the lock file: sets the damaged file aside when needed and writes the values.
+    WriteProblem writeLocked (const Disk& disk, const Values& newValues);
+    // Deletes the temporary files of this file's writer that no write is making any more.
+    void removeLeftoverTemporaries() const;
+    void setValues (Values newValues);
 
     const juce::File file;
-    std::map<juce::String, juce::String> values;
-    std::set<juce::String> changedKeys; // set here and not yet written
+    Values values;
+    juce::uint64 generation = 1;
     bool damaged = false;
-    Problem problem = Problem::none;
     juce::MemoryBlock knownBytes; // the file's bytes as this instance read or wrote them last
     Disk knownDisk;               // what knownBytes hold
+    Identity knownIdentity;       // the file knownBytes were read from or written to, while pinned
+    int pinnedFile = -1;          // that file, held open (POSIX)
     juce::CriticalSection lock;
 
     JUCE_DECLARE_NON_COPYABLE (SettingsFile)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+
 
 namespace fs = std::filesystem;
 
@@ -262,10 +264,15 @@ TEST (LayeringTest, FindsPlantedFaults)
           "upward: ui/V.h includes editor/F.h" },
         { "a stale exception", { { "ui/V.h", "" } }, { { "ui/V.h", "editor/E.h" } }, "exception no longer needed: ui/V.h editor/E.h" },
     };
+    // A folder of this run's own below its own HOME: runs side by side must not share one.
+    const char* home = std::getenv ("HOME");
+    ASSERT_NE (home, nullptr);
+    std::string pattern = (fs::path (home) / "layering-test-XXXXXX").string();
+    ASSERT_NE (mkdtemp (pattern.data()), nullptr);
+    const fs::path root (pattern);
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.name);
-        const auto root = fs::temp_directory_path() / "layering-test";
         fs::remove_all (root);
         for (const auto& [path, text] : row.files)
         {

@@ -24,8 +24,6 @@ public:
     BenchProcessor() : state (makeDefaultStateTree (parameters)) {}
 
     void applyPresetState (juce::ValueTree tree) override { state = tree; }
-    void storeFavourites (juce::String) override {}
-    void restoreFavourites() override {}
     ParameterList* getParameterList() override { return &parameters; }
     juce::ValueTree copyState() override { return state.createCopy(); }
 

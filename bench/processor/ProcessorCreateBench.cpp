@@ -70,7 +70,7 @@ juce::File homeWithUserPresets (int count)
     return home;
 }
 
-// Creation as a host does it, with the first tick of the processor's timer (the list's sort and
+// Creation as a host does it, with the first tick of the preset library (the list's sort and
 // the favourites restore), against the number of user presets: creation lists them by name and
 // reads none of them, so 10,000 presets should cost little more than none.
 void BM_ProcessorCreateWithUserPresets (benchmark::State& state)
@@ -82,7 +82,7 @@ void BM_ProcessorCreateWithUserPresets (benchmark::State& state)
     for (auto _ : state)
     {
         auto processor = std::make_unique<CobaltDriftProcessor>();
-        processor->timerCallback();
+        processor->presetManager->tick();
         benchmark::DoNotOptimize (processor.get());
         state.PauseTiming();
         processor.reset(); // stops the category scan, which is not creation

@@ -112,10 +112,11 @@ void Editor::setSearchText (juce::String text)
     refreshPresetList();
 }
 
-void Editor::favouriteToggled (Preset*)
+void Editor::favouriteToggled (Preset* preset)
 {
+    // The mark is written at the library's next tick: the click never waits for the file.
+    presetManager->favouriteClicked (preset);
     refreshPresetList();
-    presetManager->saveFavourites();
 }
 
 void Editor::randomise()
@@ -146,7 +147,7 @@ void Editor::redo()
 
 void Editor::presetBrowserClosed()
 {
-    pluginProcessor.restoreFavourites();
+    presetManager->restoreFavourites();
     refreshPresetList();
 }
 

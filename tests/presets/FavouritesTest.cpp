@@ -153,7 +153,7 @@ TEST_F (FavouritesFixture, TwoInstancesKeepEachOthersStars)
     EXPECT_EQ (store.text, "FACTORY/SCREAMING ROBOT\nFACTORY/SELF DESTRUCTION\n");
 
     // A's browser opens again.
-    a.restoreFavourites();
+    first.restoreFavourites();
     EXPECT_EQ (favouriteNames (first), (std::vector<juce::String> { "SCREAMING ROBOT", "SELF DESTRUCTION" }));
 
     // Taking a star off removes only that one.
@@ -183,4 +183,67 @@ TEST_F (FavouritesFixture, ADeleteTakesTheKeyWhateverThisInstanceShowed)
 
     ASSERT_TRUE (deleting.savePreset ("P 000", {}));
     EXPECT_TRUE (favouriteNames (deleting).empty());
+}
+
+// A write that can never pass (the file would be too large) is tried once: the star goes back
+// at once with the reason, and no tick tries it again. One that may pass later (the lock is
+// busy) is tried with growing pauses, not at every tick, and the star stays meanwhile.
+TEST_F (FavouritesFixture, WritesThatCannotPassAreNotRetriedAndBusyOnesBackOff)
+{
+    struct Row
+    {
+        const char* name;
+        WriteProblem problem;
+        bool givenUpAtOnce;
+        int mostAttempts; // within half a second of ticks every 5 ms
+    };
+
+    for (const auto& row : { Row { "too large", WriteProblem::tooLarge, true, 1 }, Row { "busy", WriteProblem::busy, false, 7 } })
+    {
+        SCOPED_TRACE (row.name);
+        store = {};
+        store.failWith = row.problem;
+        FakeProcessor processor (store);
+        auto& manager = processor.createManager();
+        manager.tick();
+        auto* shaky = findPreset (manager, "SHAKY");
+        shaky->setFavourite (true);
+        EXPECT_TRUE (manager.favouriteClicked (shaky));
+        EXPECT_EQ (store.attempts, 0) << "the click wrote";
+
+        for (const auto start = juce::Time::getMillisecondCounter(); juce::Time::getMillisecondCounter() - start < 500;)
+        {
+            manager.tick();
+            juce::Thread::sleep (5);
+        }
+
+        EXPECT_GE (store.attempts, 1);
+        EXPECT_LE (store.attempts, row.mostAttempts);
+        const auto problem = manager.takeFavouritesProblem();
+        EXPECT_EQ (shaky->favourite, ! row.givenUpAtOnce);
+        EXPECT_EQ (problem.contains (WriteProblems::describe (row.problem)), row.givenUpAtOnce) << problem;
+        store.failWith = WriteProblem::none;
+        processor.destroyManager();
+    }
+}
+
+// What another instance kept is what shows after a rescan, even when it kept nothing: its
+// removal of the last favourite is not undone here, and the next star writes only itself.
+TEST_F (FavouritesFixture, ARestoreTakesAwayMarksNoLongerKept)
+{
+    store.text = "FACTORY/SHAKY\n";
+    FakeProcessor processor (store);
+    auto& manager = processor.createManager();
+    manager.tick();
+    ASSERT_EQ (favouriteNames (manager), std::vector<juce::String> { "SHAKY" });
+
+    store.text = "";
+    manager.restoreFavourites();
+    EXPECT_TRUE (favouriteNames (manager).empty());
+
+    findPreset (manager, "WOBBY")->setFavourite (true);
+    manager.favouriteClicked (findPreset (manager, "WOBBY"));
+    manager.tick();
+    EXPECT_EQ (store.text, "FACTORY/WOBBY\n");
+    EXPECT_EQ (favouriteNames (manager), std::vector<juce::String> { "WOBBY" });
 }

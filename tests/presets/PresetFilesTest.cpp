@@ -1,4 +1,5 @@
 #include "presets/PresetFiles.h"
+#include "platform/SafeFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -140,8 +141,10 @@ TEST (PresetFilesTest, NamesOfHiddenFilesAreRefusedForSaving)
     EXPECT_TRUE (isSafePresetName ("Not.hidden", "cdprs"));
 }
 
-// File names are limited to 255 bytes of UTF-8, the dot and the extension included.
-TEST (PresetFilesTest, FileNamesAreMeasuredInUtf8Bytes)
+// File names are limited to 255 bytes of UTF-8, the dot and the extension included, and a save
+// first writes a temporary file whose name is 14 bytes longer: a name is accepted only when that
+// name fits too, and every accepted name saves (a real file in a real folder).
+TEST (PresetFilesTest, FileNamesAreMeasuredInUtf8BytesAndEveryAcceptedNameSaves)
 {
     const auto repeated = [] (const char* utf8, int times) { return juce::String::repeatedString (juce::CharPointer_UTF8 (utf8), times); };
     const auto cjk = "\xe6\x97\xa5"; // three bytes
@@ -152,19 +155,28 @@ TEST (PresetFilesTest, FileNamesAreMeasuredInUtf8Bytes)
         bool safe;
     };
     const Row rows[] = {
-        { "83 x 3 + 6 = 255 bytes", repeated (cjk, 83), true },
-        { "84 x 3 + 6 = 258 bytes", repeated (cjk, 84), false },
+        { "78 x 3 + 6 = 240 bytes", repeated (cjk, 78), true },
+        { "79 x 3 + 6 = 243 bytes: its temporary would have 257", repeated (cjk, 79), false },
+        { "83 x 3 + 6 = 255 bytes", repeated (cjk, 83), false },
         { "90 x 3 + 6 = 276 bytes (90 characters)", repeated (cjk, 90), false },
-        { "62 emoji: 248 + 6 bytes", repeated ("\xf0\x9f\x98\x80", 62), true },
-        { "63 emoji: 252 + 6 bytes", repeated ("\xf0\x9f\x98\x80", 63), false },
+        { "58 emoji: 232 + 6 bytes", repeated ("\xf0\x9f\x98\x80", 58), true },
+        { "59 emoji: 236 + 6 bytes", repeated ("\xf0\x9f\x98\x80", 59), false },
         { "100 ASCII characters", juce::String::repeatedString ("x", 100), true },
     };
+    const auto folder = juce::File ("~").getNonexistentChildFile ("long-names", {});
+    ASSERT_TRUE (folder.createDirectory());
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.name);
         EXPECT_EQ (isSafePresetName (row.text, "cdprs"), row.safe);
         EXPECT_EQ (presetNameProblem (row.text, "cdprs").isEmpty(), row.safe);
+        if (row.safe)
+            EXPECT_TRUE (SafeFileWriter::replaceWithBytes (folder.getChildFile (row.text + ".cdprs"), "x", 1));
     }
-    EXPECT_TRUE (isSafePresetName (repeated (cjk, 85), {})) << "255 bytes without an extension";
-    EXPECT_FALSE (isSafePresetName (repeated (cjk, 86), {}));
+    EXPECT_TRUE (SafeFileWriter::replaceWithBytes (folder.getChildFile (repeated (cjk, 78) + ".cdprs"), "x", 1));
+    EXPECT_FALSE (SafeFileWriter::replaceWithBytes (folder.getChildFile (repeated (cjk, 79) + ".cdprs"), "x", 1))
+        << "the file system takes longer names than this test expects";
+    EXPECT_TRUE (isSafePresetName (repeated (cjk, 80), {})) << "240 bytes without an extension";
+    EXPECT_FALSE (isSafePresetName (repeated (cjk, 81), {}));
+    folder.deleteRecursively();
 }

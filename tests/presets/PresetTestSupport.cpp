@@ -79,26 +79,44 @@ void FakeProcessor::applyPresetState (juce::ValueTree tree)
     }
 }
 
-void FakeProcessor::storeFavourites (juce::String text)
+namespace
 {
-    favourites.text = text;
-    ++favourites.writes;
-}
-
-void FakeProcessor::restoreFavourites()
+// Tests change the store's text directly: its generation follows what it holds.
+juce::uint64 generationOf (const FavouritesStore& store)
 {
-    if (manager != nullptr && favourites.readable && favourites.text.isNotEmpty())
-        manager->loadFavourites (favourites.text);
+    return (juce::uint64) (std::hash<juce::String>() (store.text + "\n\n" + store.clicks) | 1u);
 }
+} // namespace
 
-PresetManagerDelegate::FavouritesUpdate FakeProcessor::updateFavourites (const std::function<juce::String (const juce::String&)>& change, bool)
+std::optional<PresetManagerDelegate::StoredFavourites> FakeProcessor::readFavourites()
 {
     if (! favourites.readable)
-        return { std::nullopt, "the store cannot be read" };
+        return std::nullopt;
 
-    favourites.text = change (favourites.text);
-    ++favourites.writes;
-    return { favourites.text, {} };
+    return StoredFavourites { favourites.text, favourites.clicks, generationOf (favourites) };
+}
+
+PresetManagerDelegate::FavouritesWrite FakeProcessor::updateFavourites (const std::function<void (StoredFavourites&)>& change, int)
+{
+    ++favourites.attempts;
+
+    if (favourites.failWith != WriteProblem::none)
+        return { favourites.failWith, 0 };
+
+    if (! favourites.readable)
+        return { WriteProblem::unreadable, 0 };
+
+    StoredFavourites stored { favourites.text, favourites.clicks, generationOf (favourites) };
+    change (stored);
+
+    if (stored.text != favourites.text || stored.clicks != favourites.clicks)
+    {
+        favourites.text = stored.text;
+        favourites.clicks = stored.clicks;
+        ++favourites.writes;
+    }
+
+    return { WriteProblem::none, generationOf (favourites) };
 }
 
 void FakeProcessor::setValue (const juce::String& id, float value)

@@ -30,6 +30,9 @@ juce::File productUserFolder();   // .../TORVIN Cobalt Drift
 struct FavouritesStore
 {
     juce::String text;
+    juce::String clicks;
+    WriteProblem failWith = WriteProblem::none; // every update fails with this, when set
+    int attempts = 0;                           // updates asked for
     int writes = 0;
     bool readable = true; // false: restoring and updating find nothing, as with an unreadable settings file
 };
@@ -48,9 +51,8 @@ public:
     void destroyManager();
 
     void applyPresetState (juce::ValueTree tree) override;
-    void storeFavourites (juce::String text) override;
-    void restoreFavourites() override;
-    FavouritesUpdate updateFavourites (const std::function<juce::String (const juce::String&)>& change, bool waitForLock) override;
+    std::optional<StoredFavourites> readFavourites() override;
+    FavouritesWrite updateFavourites (const std::function<void (StoredFavourites&)>& change, int lockTimeoutMilliseconds) override;
     ParameterList* getParameterList() override { return &parameters; }
     juce::ValueTree copyState() override { return state.createCopy(); }
 

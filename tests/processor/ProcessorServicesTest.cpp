@@ -141,12 +141,12 @@ TEST (ProcessorServices, FirstTimerTickSortsThePresetListOnce)
     auto& manager = *processor.presetManager;
     EXPECT_TRUE (manager.sortPending.load());
 
-    processor.timerCallback();
+    manager.tick();
     EXPECT_FALSE (manager.sortPending.load());
     EXPECT_TRUE (manager.listChanged.load());
 
     manager.listChanged = false;
-    processor.timerCallback();
+    manager.tick();
     EXPECT_FALSE (manager.listChanged.load());
 }
 
@@ -171,7 +171,7 @@ TEST (ProcessorServices, FavouritesLiveInTheUserSettingsAcrossInstances)
 
     const auto favouriteNames = [] (PluginProcessor& processor) {
         juce::StringArray names;
-        processor.timerCallback();
+        processor.presetManager->tick();
         const juce::ScopedLock lock (processor.presetManager->getLock());
         for (const auto* preset : processor.presetManager->presets)
             if (preset->favourite)
@@ -184,11 +184,12 @@ TEST (ProcessorServices, FavouritesLiveInTheUserSettingsAcrossInstances)
         CobaltDriftProcessor first;
         ASSERT_TRUE (favouriteNames (first).isEmpty());
         {
-            // No favourites stored yet: restoring changes no mark.
             const juce::ScopedLock lock (first.presetManager->getLock());
             first.presetManager->presets[3]->setFavourite (true);
         }
-        first.restoreFavourites();
+        // A star clicked and not written yet stays on screen when the favourites are read again.
+        first.presetManager->favouriteClicked (first.presetManager->presets[3]);
+        first.presetManager->restoreFavourites();
         ASSERT_EQ (favouriteNames (first).size(), 1);
         marked = favouriteNames (first)[0];
 

@@ -91,18 +91,28 @@ bool rendersFiniteAudio (CobaltDriftProcessor& processor)
     return finite && energy > 1.0;
 }
 
-// Stars a preset as the browser's star button does.
-void star (PresetManager& manager, const juce::String& name)
+// Clicks a preset's star as the browser's star button does.
+void click (PresetManager& manager, const juce::String& name)
 {
     auto* preset = presettest::findPreset (manager, name);
     ASSERT_NE (preset, nullptr) << name;
 
     {
         const juce::ScopedLock sl (manager.getLock());
-        preset->setFavourite (true);
+        preset->setFavourite (! preset->favourite);
     }
 
-    manager.saveFavourites();
+    manager.favouriteClicked (preset);
+}
+
+// Stars a preset with a click, then lets the library's next tick write it.
+void star (PresetManager& manager, const juce::String& name)
+{
+    auto* preset = presettest::findPreset (manager, name);
+    ASSERT_NE (preset, nullptr) << name;
+    ASSERT_FALSE (preset->favourite) << name;
+    click (manager, name);
+    manager.tick();
 }
 
 const char* const goodSettings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
@@ -174,7 +184,7 @@ TEST (ProcessorUserFiles, HostileFilesNeitherCrashNorBlockCreation)
         EXPECT_EQ (presettest::findPreset (manager, "Z"), nullptr) << "a device was listed as a preset";
 
         // The first tick restores the favourites from whatever could be read.
-        processor->timerCallback();
+        processor->presetManager->tick();
         const bool favouritesReadable = juce::String (row.name).contains ("nested") || ! row.settingsDamaged;
         EXPECT_EQ (presettest::favouriteNames (manager), favouritesReadable ? std::vector<juce::String> { "SHAKY" } : std::vector<juce::String> {});
 
@@ -239,12 +249,12 @@ juce::File letGo (const juce::File& lock)
     return lock.getSiblingFile ("let go");
 }
 
-// Lets the processor's timer tick until the settings file keeps the text, or five seconds went by.
+// Lets the preset library tick until the settings file keeps the text, or five seconds went by.
 void tickUntilKept (CobaltDriftProcessor& processor, const ScopedHome& home, const juce::String& text)
 {
     for (int waited = 0; waited < 5000 && ! keptFavourites (home).contains (text); waited += 20)
     {
-        processor.timerCallback();
+        processor.presetManager->tick();
         juce::Thread::sleep (20);
     }
 }
@@ -262,7 +272,7 @@ TEST (ProcessorUserFiles, AStarNotWrittenAtOnceIsWrittenOnceItCanBe)
     {
         const char* name;
         std::function<void (const juce::File& lock, juce::ChildProcess& holder)> make;
-        bool heldForAWhile; // the first write waits for the lock and gives up
+        bool heldForAWhile; // the first write finds the lock busy
     };
 
     const Row rows[] = {
@@ -294,7 +304,7 @@ TEST (ProcessorUserFiles, AStarNotWrittenAtOnceIsWrittenOnceItCanBe)
         row.make (lock, holder);
 
         auto processor = std::make_unique<CobaltDriftProcessor>();
-        processor->timerCallback();
+        processor->presetManager->tick();
         auto& manager = *processor->presetManager;
         const std::vector<juce::String> both { "ALIEN ABDUCTION", "WOBBY" };
 
@@ -330,7 +340,7 @@ TEST (ProcessorUserFiles, AStarNotWrittenAtOnceIsWrittenOnceItCanBe)
         }
 
         CobaltDriftProcessor restarted;
-        restarted.timerCallback();
+        restarted.presetManager->tick();
         EXPECT_EQ (presettest::favouriteNames (*restarted.presetManager), (std::vector<juce::String> { "ALIEN ABDUCTION", "SHAKY", "WOBBY" }));
     }
 }
@@ -370,14 +380,14 @@ TEST (ProcessorUserFiles, AStarThatCannotBeWrittenGoesBackWithTheReason)
 
         {
             CobaltDriftProcessor processor;
-            processor.timerCallback();
+            processor.presetManager->tick();
             auto& manager = *processor.presetManager;
             manager.favouritesRetryMilliseconds = 0;
 
-            star (manager, "SHAKY");
+            click (manager, "SHAKY");
             EXPECT_EQ (presettest::favouriteNames (manager), std::vector<juce::String> { "SHAKY" }) << "the star is shown while it waits";
 
-            processor.timerCallback();
+            processor.presetManager->tick();
             EXPECT_TRUE (presettest::favouriteNames (manager).empty()) << "the star stayed though it was not saved";
             EXPECT_TRUE (manager.listChanged.load());
             const auto problem = manager.takeFavouritesProblem();
@@ -387,7 +397,7 @@ TEST (ProcessorUserFiles, AStarThatCannotBeWrittenGoesBackWithTheReason)
 
         holder.reset();
         CobaltDriftProcessor restarted;
-        restarted.timerCallback();
+        restarted.presetManager->tick();
         EXPECT_TRUE (presettest::favouriteNames (*restarted.presetManager).empty());
     }
 }
@@ -407,7 +417,7 @@ TEST (ProcessorUserFiles, FavouritesOfAnyNameSurviveARestart)
 
     {
         CobaltDriftProcessor processor;
-        processor.timerCallback();
+        processor.presetManager->tick();
 
         for (const auto& name : names)
         {
@@ -420,7 +430,7 @@ TEST (ProcessorUserFiles, FavouritesOfAnyNameSurviveARestart)
     EXPECT_FALSE (SettingsFile (home.settings()).isDamaged());
 
     CobaltDriftProcessor restarted;
-    restarted.timerCallback();
+    restarted.presetManager->tick();
     auto marked = presettest::favouriteNames (*restarted.presetManager);
     std::sort (marked.begin(), marked.end(), [] (const juce::String& a, const juce::String& b) { return a.compare (b) < 0; });
     EXPECT_EQ (marked, expected);
@@ -471,7 +481,7 @@ TEST (ProcessorUserFiles, ReadersRunningOutOfMemoryLeaveAWorkingInstance)
     {
         const AllocationFailure failure (failFrom);
         processor = std::make_unique<CobaltDriftProcessor>();
-        processor->timerCallback();
+        processor->presetManager->tick();
         EXPECT_TRUE (processor->presetManager->waitForCategoryScan (20000));
         EXPECT_TRUE (processor->presetManager->loadPresetByName ("Big", true));
 

@@ -6,8 +6,14 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 
+#include <thread>
+
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace
 {
@@ -21,6 +27,21 @@ struct SettingsFileTest : ::testing::Test
     juce::File folder = juce::File ("~").getNonexistentChildFile ("settings", {});
     juce::File file = folder.getChildFile ("TORVIN Cobalt Drift.settings");
 };
+
+// Sets one key through the file's one way of writing.
+SettingsFile::Written set (SettingsFile& settings, const juce::String& key, const juce::String& value, int lockTimeout = 1000)
+{
+    return settings.update ([&] (SettingsFile::Values& values, juce::uint64) { values[key] = value; }, lockTimeout);
+}
+
+// Appends to one key's value as it is on disk; the value written, or nothing when it was not.
+std::optional<juce::String> append (SettingsFile& settings, const juce::String& key, const juce::String& more)
+{
+    juce::String value;
+    const auto written = settings.update ([&] (SettingsFile::Values& values, juce::uint64)
+                                          { value = values[key] += more; }, 0);
+    return written.succeeded() ? std::optional<juce::String> (value) : std::nullopt;
+}
 } // namespace
 
 // Files written by earlier versions (the framework's properties file) read as they did.
@@ -33,8 +54,7 @@ TEST_F (SettingsFileTest, ReadsEarlierFilesAndKeepsOtherKeys)
     EXPECT_EQ (settings.getValue ("favourites"), "FACTORY/A & B\nUSER/C\n");
     EXPECT_EQ (settings.getValue ("missing"), "");
 
-    settings.setValue ("favourites", "USER/D\n");
-    ASSERT_TRUE (settings.saveIfNeeded());
+    ASSERT_TRUE (set (settings, "favourites", "USER/D\n").succeeded());
 
     SettingsFile reread (file);
     EXPECT_EQ (reread.getValue ("favourites"), "USER/D\n");
@@ -46,8 +66,8 @@ TEST_F (SettingsFileTest, RefusedFilesChangeNothing)
 {
     SettingsFile settings (file);
     EXPECT_TRUE (settings.reload());
-    settings.setValue ("favourites", "USER/A\n");
-    ASSERT_TRUE (settings.saveIfNeeded());
+    ASSERT_TRUE (set (settings, "favourites", "USER/A\n").succeeded());
+    const auto generation = settings.snapshot().generation;
 
     const std::pair<const char*, const char*> rows[] = {
         { "processing instruction then text", "<PROPERTIES><?x?>a<VALUE name=\"favourites\" val=\"X\"/></PROPERTIES>" },
@@ -64,6 +84,7 @@ TEST_F (SettingsFileTest, RefusedFilesChangeNothing)
         ASSERT_TRUE (file.replaceWithData (text, std::strlen (text)));
         EXPECT_FALSE (settings.reload());
         EXPECT_EQ (settings.getValue ("favourites"), "USER/A\n");
+        EXPECT_EQ (settings.snapshot().generation, generation);
         juce::MemoryBlock stored;
         ASSERT_TRUE (file.loadFileAsData (stored));
         EXPECT_EQ (stored, juce::MemoryBlock (text, std::strlen (text)));
@@ -117,8 +138,7 @@ TEST_F (SettingsFileTest, HostileFilesAreReadSafelyAndSetAsideAtTheNextWrite)
         EXPECT_TRUE (settings.isDamaged());
         EXPECT_EQ (settings.getValue ("other"), row.keepsOtherKeys ? "kept" : "");
 
-        settings.setValue ("favourites", "USER/A\n");
-        ASSERT_TRUE (settings.saveIfNeeded());
+        ASSERT_TRUE (set (settings, "favourites", "USER/A\n").succeeded());
 
         const auto aside = folder.getChildFile (file.getFileName() + ".damaged");
         EXPECT_TRUE (aside.exists() || aside.isSymbolicLink()) << "the damaged file was not kept";
@@ -135,8 +155,7 @@ TEST_F (SettingsFileTest, HostileFilesAreReadSafelyAndSetAsideAtTheNextWrite)
 TEST_F (SettingsFileTest, AHeldLockDelaysOnlyThisUsersWrites)
 {
     SettingsFile settings (file);
-    settings.setValue ("favourites", "USER/A\n");
-    ASSERT_TRUE (settings.saveIfNeeded());
+    ASSERT_TRUE (set (settings, "favourites", "USER/A\n").succeeded());
 
     const UserFileLock stuck (settings.getLockFile(), 0);
     ASSERT_TRUE (stuck.isLocked());
@@ -144,27 +163,24 @@ TEST_F (SettingsFileTest, AHeldLockDelaysOnlyThisUsersWrites)
     EXPECT_TRUE (settings.reload());
     EXPECT_EQ (settings.getValue ("favourites"), "USER/A\n");
 
-    settings.setValue ("favourites", "USER/B\n");
-    EXPECT_FALSE (settings.saveIfNeeded());
-    EXPECT_FALSE (settings.update ("favourites", [] (const juce::String& s) { return s + "USER/C\n"; }).has_value());
+    EXPECT_EQ (set (settings, "favourites", "USER/B\n", 50).problem, WriteProblem::busy);
+    EXPECT_FALSE (append (settings, "favourites", "USER/C\n").has_value());
+    EXPECT_EQ (settings.getValue ("favourites"), "USER/A\n") << "a change not written was kept";
 
     const auto otherUser = folder.getChildFile ("other-home").getChildFile ("TORVIN Cobalt Drift.settings");
     SettingsFile other (otherUser);
-    other.setValue ("favourites", "USER/D\n");
-    EXPECT_TRUE (other.saveIfNeeded());
+    EXPECT_TRUE (set (other, "favourites", "USER/D\n").succeeded());
 }
 
 // Two instances changing the file in turn keep each other's changes.
 TEST_F (SettingsFileTest, UpdatesMergeWithWhatIsOnDisk)
 {
     SettingsFile a (file), b (file);
-    a.setValue ("mine", "a");
-    ASSERT_TRUE (a.saveIfNeeded());
-    b.setValue ("yours", "b");
-    ASSERT_TRUE (b.saveIfNeeded());
+    ASSERT_TRUE (set (a, "mine", "a").succeeded());
+    ASSERT_TRUE (set (b, "yours", "b").succeeded());
 
-    EXPECT_EQ (a.update ("list", [] (const juce::String& s) { return s + "1"; }), juce::String ("1"));
-    EXPECT_EQ (b.update ("list", [] (const juce::String& s) { return s + "2"; }), juce::String ("12"));
+    EXPECT_EQ (append (a, "list", "1"), juce::String ("1"));
+    EXPECT_EQ (append (b, "list", "2"), juce::String ("12"));
 
     SettingsFile reread (file);
     EXPECT_EQ (reread.getValue ("mine"), "a");
@@ -206,7 +222,7 @@ TEST_F (SettingsFileTest, NothingIsWrittenThatTheReaderWouldRefuse)
     EXPECT_EQ (FavouritesText::parse (settings.getValue ("favourites")).size(), entries.size());
 
     // Written again, and read back whole.
-    const auto many = settings.update ("favourites", [] (const juce::String& s) { return s + "USER/ONE MORE\n"; });
+    const auto many = append (settings, "favourites", "USER/ONE MORE\n");
     ASSERT_TRUE (many.has_value());
     SettingsFile reread (file);
     EXPECT_FALSE (reread.isDamaged());
@@ -215,18 +231,14 @@ TEST_F (SettingsFileTest, NothingIsWrittenThatTheReaderWouldRefuse)
 
     // Bytes that are not UTF-8 (a file name, and so a preset name, can hold any) are not
     // written as they stand: the reader would refuse the whole file.
-    settings.setValue ("odd", juce::String (juce::CharPointer_UTF8 ("A\xff\xc3 B")));
-    ASSERT_TRUE (settings.saveIfNeeded());
+    ASSERT_TRUE (set (settings, "odd", juce::String (juce::CharPointer_UTF8 ("A\xff\xc3 B"))).succeeded());
     EXPECT_FALSE (SettingsFile (file).isDamaged());
 
     const auto tooMuch = juce::String::repeatedString ("x", (int) SettingsFile::maximumBytes);
-    EXPECT_FALSE (settings.update ("favourites", [&] (const juce::String& s) { return s + tooMuch; }).has_value());
-    EXPECT_EQ (settings.getLastProblem(), SettingsFile::Problem::tooLarge);
-    EXPECT_EQ (settings.getValue ("favourites"), *many) << "the refused value was kept to be written later";
-
-    settings.setValue ("big", tooMuch);
-    EXPECT_FALSE (settings.saveIfNeeded());
-    EXPECT_EQ (settings.getLastProblem(), SettingsFile::Problem::tooLarge);
+    EXPECT_EQ (settings.update ([&] (SettingsFile::Values& values, juce::uint64) { values["favourites"] += tooMuch; }, 0).problem,
+               WriteProblem::tooLarge);
+    EXPECT_EQ (settings.getValue ("favourites"), *many) << "the refused value was kept";
+    EXPECT_EQ (set (settings, "big", tooMuch).problem, WriteProblem::tooLarge);
 
     SettingsFile after (file);
     EXPECT_FALSE (after.isDamaged());
@@ -241,9 +253,127 @@ TEST_F (SettingsFileTest, AFailedWriteReportsFailure)
     const auto blocked = folder.getChildFile ("not-a-folder");
     ASSERT_TRUE (blocked.replaceWithText ("x"));
     SettingsFile settings (blocked.getChildFile ("TORVIN Cobalt Drift.settings"));
-    settings.setValue ("favourites", "USER/A\n");
-    EXPECT_FALSE (settings.saveIfNeeded());
-    EXPECT_FALSE (settings.update ("favourites", [] (const juce::String& s) { return s; }).has_value());
-    EXPECT_EQ (settings.getValue ("favourites"), "USER/A\n");
+    EXPECT_EQ (set (settings, "favourites", "USER/A\n").problem, WriteProblem::noFolder);
+    EXPECT_EQ (settings.getValue ("favourites"), "");
     EXPECT_TRUE (blocked.existsAsFile());
+}
+
+// The generation changes with the values and only with them: what a caller derived from the
+// values stays good across reads of the same bytes and writes that change nothing.
+TEST_F (SettingsFileTest, TheGenerationFollowsTheValues)
+{
+    SettingsFile a (file), b (file);
+    ASSERT_TRUE (set (a, "favourites", "USER/A\n").succeeded());
+    const auto written = a.snapshot().generation;
+
+    EXPECT_TRUE (a.reload());
+    EXPECT_EQ (a.snapshot().generation, written);
+    EXPECT_EQ (set (a, "favourites", "USER/A\n").generation, written);
+
+    ASSERT_TRUE (set (b, "favourites", "USER/B\n").succeeded());
+    EXPECT_TRUE (a.reload());
+    EXPECT_NE (a.snapshot().generation, written);
+    EXPECT_EQ (a.getValue ("favourites"), "USER/B\n");
+}
+
+// Temporaries of this file's writer that a killed write left behind go at the next write once
+// they are old enough; a fresh one (a write under way) and other files stay.
+TEST_F (SettingsFileTest, LeftoverTemporariesGoAtTheNextWrite)
+{
+    const auto make = [this] (const char* name, juce::int64 ageMilliseconds)
+    {
+        const auto f = folder.getChildFile (name);
+        EXPECT_TRUE (f.replaceWithText ("<PROPERTIES/>"));
+        EXPECT_TRUE (f.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::milliseconds (ageMilliseconds)));
+        return f;
+    };
+
+    const auto old = make (".TORVIN Cobalt Drift_temp0a1b2c3d.settings", 2 * 3600 * 1000);
+    const auto fresh = make (".TORVIN Cobalt Drift_temp00000001.settings", 0);
+    const auto otherProducts = make (".TORVIN Other_temp0a1b2c3d.settings", 2 * 3600 * 1000);
+    const auto notATemporary = make (".TORVIN Cobalt Drift_tempered.settings", 2 * 3600 * 1000);
+
+    SettingsFile settings (file);
+    ASSERT_TRUE (set (settings, "favourites", "USER/A\n").succeeded());
+
+    EXPECT_FALSE (old.exists());
+    EXPECT_TRUE (fresh.exists());
+    EXPECT_TRUE (otherProducts.exists());
+    EXPECT_TRUE (notATemporary.exists());
+}
+
+namespace
+{
+// Runs f on a thread of its own that, when it runs as root, gives up the capabilities that let
+// root write what it may not (so file modes bind as they do for a user); false when they could
+// not be given up.
+bool runBoundByFileModes (const std::function<void()>& f)
+{
+    bool bound = true;
+    std::thread thread ([&]
+    {
+        if (::geteuid() == 0)
+        {
+            __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+            __user_cap_data_struct data[2] {};
+            const auto overrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+
+            // Capabilities belong to the thread: the rest of the process keeps them.
+            bound = ::syscall (SYS_capget, &header, data) == 0;
+            data[0].effective &= ~overrides;
+            data[0].permitted &= ~overrides;
+            bound = bound && ::syscall (SYS_capset, &header, data) == 0;
+        }
+
+        if (bound)
+            f();
+    });
+    thread.join();
+    return bound;
+}
+} // namespace
+
+// A lock file this user may not write (left read-only, owned by another user after a run with
+// more rights) still locks; where nothing can be written (a read-only folder) the reason given
+// is the real one, not a busy file.
+TEST_F (SettingsFileTest, AReadOnlyLockFileStillLocksAndAReadOnlyFolderSaysSo)
+{
+    SettingsFile settings (file);
+    ASSERT_TRUE (set (settings, "favourites", "USER/A\n").succeeded());
+    ASSERT_EQ (::chmod (settings.getLockFile().getFullPathName().toRawUTF8(), 0444), 0);
+
+    struct Row
+    {
+        const char* name;
+        bool folderReadOnly;
+        bool lockFileThere;
+        WriteProblem expected;
+    };
+
+    const Row rows[] = {
+        { "a read-only lock file", false, true, WriteProblem::none },
+        { "a read-only folder holding the lock file", true, true, WriteProblem::noPermission },
+        { "a read-only folder without a lock file", true, false, WriteProblem::noPermission },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+
+        if (! row.lockFileThere)
+        {
+            ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0755), 0);
+            ASSERT_TRUE (settings.getLockFile().deleteFile());
+        }
+
+        ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), row.folderReadOnly ? 0555 : 0755), 0);
+        SettingsFile::Written written;
+        ASSERT_TRUE (runBoundByFileModes ([&] { written = set (settings, "favourites", juce::String ("USER/") + row.name + "\n", 50); }))
+            << "cannot run bound by file modes";
+        EXPECT_EQ (written.problem, row.expected) << WriteProblems::describe (written.problem);
+        EXPECT_EQ (SettingsFile (file).getValue ("favourites") == juce::String ("USER/") + row.name + "\n", row.expected == WriteProblem::none);
+    }
+
+    EXPECT_TRUE (WriteProblems::describe (WriteProblem::noPermission).contains ("permission"));
+    ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0755), 0);
 }

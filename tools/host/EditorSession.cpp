@@ -1,6 +1,8 @@
 #include "EditorSession.h"
 
+#include <algorithm>
 #include <malloc.h>
+#include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
  #include <sanitizer/allocator_interface.h>
@@ -43,8 +45,24 @@ EditorSession::~EditorSession()
 void EditorSession::pump (int milliseconds)
 {
     display.wake ((unsigned long) (juce::pointer_sized_uint) mainWindow.getWindowHandle());
-    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
-        mm->runDispatchLoopUntil (milliseconds);
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (mm == nullptr)
+        return;
+
+    // A millisecond at a time: a turn of the loop that takes longer was held by a message.
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    for (auto now = start; now - start < milliseconds;)
+    {
+        mm->runDispatchLoopUntil (1);
+        const auto after = juce::Time::getMillisecondCounterHiRes();
+        longestStall = std::max (longestStall, after - now - 1.0);
+        now = after;
+    }
+}
+
+double EditorSession::takeLongestStall()
+{
+    return std::exchange (longestStall, 0.0);
 }
 
 bool EditorSession::open (juce::String& error, int settle)

@@ -50,6 +50,9 @@ public:
     // Lets the message loop run: the plug-in paints and answers events, and
     // the host reads the events of its own windows.
     void pump (int milliseconds);
+    // The longest time in milliseconds the message loop was held by one message (a
+    // frozen window) since the last call; taking it starts the next measurement.
+    double takeLongestStall();
 
 private:
     class Window;
@@ -60,6 +63,7 @@ private:
     juce::Component mainWindow;
     std::unique_ptr<Window> window;
     juce::AudioProcessorEditor* editor = nullptr; // owned by window
+    double longestStall = 0.0;
 };
 
 // Keeps the plug-in busy from threads of its own, as a DAW playing a project

@@ -56,7 +56,8 @@ constexpr const char* usage =
     "         --page I[/N]         clicks the I-th (from 0) of N page tabs (N = 3)\n"
     "         --browser            clicks the preset name (shows or hides the browser)\n"
     "         --about              clicks the name and version (shows or hides the about panel)\n"
-    "         --click X,Y          left click at fractions of the editor's width and height\n"
+    "         --click X,Y          left click at fractions of the editor's width and height;\n"
+    "                              prints the longest the window was held (\"stall: MS\")\n"
     "         --right-click X,Y    right click there\n"
     "         --double-click X,Y   left double-click there\n"
     "         --drag X0,Y0,X1,Y1   left-button drag (fractions of the editor; may leave it)\n"
@@ -503,7 +504,9 @@ int runEditor (const juce::StringArray& args)
         else if (step == "--click" || step == "--right-click")
         {
             const auto at = parseFractions (value, 2, 0.0, 1.0, step);
+            session.takeLongestStall();
             clicked = session.click (at[0], at[1], step == "--right-click");
+            std::cout << "stall: " << juce::String (session.takeLongestStall(), 1) << "\n";
         }
         else if (step == "--double-click")
         {
@@ -554,7 +557,8 @@ int runEditor (const juce::StringArray& args)
                 std::cerr << "error: " << error << "\n";
                 return 1;
             }
-            std::cout << "shot: " << file.getFullPathName() << " " << sizeText (session.editorBounds()) << "\n";
+            // Flushed: a test reading along acts once the picture is on disk.
+            std::cout << "shot: " << file.getFullPathName() << " " << sizeText (session.editorBounds()) << std::endl;
         }
         else if (step == "--reopen")
         {

@@ -174,7 +174,11 @@ TEST_F (EditorPresetFlows, AStarWritesTheFavouritesFile)
     item->setSize (300, 24);
     editortest::click (item->button);
 
+    // Written at the library's next tick, not by the click.
     EXPECT_TRUE (preset->favourite);
+    EXPECT_TRUE (processor().presetManager->hasPendingFavourites());
+    processor().presetManager->tick();
+    EXPECT_FALSE (processor().presetManager->hasPendingFavourites());
     const auto settings = SettingsFile::defaultLocation();
     ASSERT_TRUE (settings.existsAsFile());
     EXPECT_TRUE (settings.loadFileAsString().contains ("STARRED"));
@@ -208,7 +212,7 @@ TEST_F (EditorPresetFlows, AStarThatCannotBeSavedGoesBackAndTheBrowserSaysWhy)
     EXPECT_TRUE (preset->favourite) << "the star shows while it waits to be written";
     EXPECT_FALSE (browser->confirmDialog.isVisible());
 
-    processor().timerCallback();
+    processor().presetManager->tick();
     editor->timerCallback();
 
     EXPECT_FALSE (preset->favourite);

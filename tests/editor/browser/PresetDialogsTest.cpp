@@ -118,8 +118,9 @@ TEST (PresetDialogs, SaveIsEnabledExactlyForLegalNames)
     }
 }
 
-// File names hold at most 255 bytes of UTF-8, the extension included: a longer name is refused
-// in the dialog, which says why in place of its title, as does any other name it refuses.
+// File names hold at most 255 bytes of UTF-8, the extension included, and a save first writes a
+// temporary file whose name is 14 bytes longer: a name that would not leave room for it is
+// refused in the dialog, which says why in place of its title, as does any other name it refuses.
 TEST (PresetDialogs, NamesAreMeasuredInFileNameBytesAndARefusalSaysWhy)
 {
     const auto repeated = [] (const char* utf8, int times) { return juce::String::repeatedString (juce::CharPointer_UTF8 (utf8), times); };
@@ -132,11 +133,12 @@ TEST (PresetDialogs, NamesAreMeasuredInFileNameBytesAndARefusalSaysWhy)
     };
     const juce::String tooLong = "The name is too long.";
     const std::vector<Row> rows {
-        { "83 three-byte characters: 249 + 6 bytes", repeated ("\xe6\x97\xa5", 83), true, SaveAsDialog::title },
-        { "84 three-byte characters: 252 + 6 bytes", repeated ("\xe6\x97\xa5", 84), false, tooLong },
+        { "78 three-byte characters: 234 + 6 bytes", repeated ("\xe6\x97\xa5", 78), true, SaveAsDialog::title },
+        { "79 three-byte characters: 237 + 6 bytes", repeated ("\xe6\x97\xa5", 79), false, tooLong },
+        { "83 three-byte characters: 249 + 6 bytes", repeated ("\xe6\x97\xa5", 83), false, tooLong },
         { "90 three-byte characters", repeated ("\xe6\x97\xa5", 90), false, tooLong },
-        { "62 emoji: 248 + 6 bytes", repeated ("\xf0\x9f\x98\x80", 62), true, SaveAsDialog::title },
-        { "63 emoji: 252 + 6 bytes", repeated ("\xf0\x9f\x98\x80", 63), false, tooLong },
+        { "58 emoji: 232 + 6 bytes", repeated ("\xf0\x9f\x98\x80", 58), true, SaveAsDialog::title },
+        { "59 emoji: 236 + 6 bytes", repeated ("\xf0\x9f\x98\x80", 59), false, tooLong },
         { "101 characters", juce::String::repeatedString ("a", 101), false, tooLong },
         { "separator", "a/b", false, "A name cannot contain / \\ < > : \" | ? *" },
         { "dot dot", "..", false, "This name cannot be a file name." },

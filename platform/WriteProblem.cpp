@@ -1,0 +1,27 @@
+#include "platform/WriteProblem.h"
+
+namespace WriteProblems
+{
+bool mayPass (WriteProblem problem) noexcept
+{
+    return problem == WriteProblem::busy || problem == WriteProblem::notWritten || problem == WriteProblem::noMemory;
+}
+
+juce::String describe (WriteProblem problem)
+{
+    switch (problem)
+    {
+        case WriteProblem::none:         return {};
+        case WriteProblem::busy:         return "the settings file was busy";
+        case WriteProblem::noFolder:     return "the settings folder cannot be made";
+        case WriteProblem::noPermission: return "you have no permission to write the settings folder";
+        case WriteProblem::unreadable:   return "the settings file cannot be read";
+        case WriteProblem::tooLarge:     return "there are too many favourites";
+        case WriteProblem::notWritten:   return "the settings file cannot be written";
+        case WriteProblem::noStore:      return "nothing keeps favourites here";
+        case WriteProblem::noMemory:     return "there was not enough memory";
+    }
+
+    return "the settings file cannot be written";
+}
+} // namespace WriteProblems

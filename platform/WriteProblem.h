@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Why a write of a user file did not happen, and how the user is told.
+enum class WriteProblem
+{
+    none,
+    busy,         // another instance held the lock
+    noFolder,     // the folder could not be made
+    noPermission, // the folder or the lock file cannot be written by this user (read-only, another owner)
+    unreadable,   // the file could not be read (its other contents would be lost)
+    tooLarge,     // the file would be larger than its reader takes
+    notWritten,   // writing failed (a full disk)
+    noStore,      // nothing keeps the data here
+    noMemory      // there was not enough memory
+};
+
+namespace WriteProblems
+{
+// Whether the same write may succeed later without anything changing here: another instance
+// lets the lock go, space is freed. A problem that lasts is not tried again.
+bool mayPass (WriteProblem problem) noexcept;
+
+// The reason as words a user reads, lower case and without a full stop ("the settings file
+// was busy"); empty for none.
+juce::String describe (WriteProblem problem);
+} // namespace WriteProblems

@@ -1,0 +1,203 @@
+// Favourite marks of instances that share one HOME, through real settings files and a real
+// lock: what a rescan shows, whose click wins, and what becomes of a deleted preset's star.
+
+#include "platform/UserFileLock.h"
+#include "processor/CobaltDriftProcessor.h"
+#include "processor/SettingsFile.h"
+#include "tests/presets/PresetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+// Points HOME at a new empty folder (below the run's own HOME) for its lifetime.
+struct FavouritesHome : ::testing::Test
+{
+    void SetUp() override
+    {
+        previous = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+        folder = juce::File (previous).getNonexistentChildFile ("favourites-home", {});
+        ASSERT_TRUE (folder.createDirectory());
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        ASSERT_TRUE (presets().createDirectory());
+    }
+
+    void TearDown() override
+    {
+        setenv ("HOME", previous.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+
+    juce::File settings() const { return folder.getChildFile (".config/TORVIN/TORVIN Cobalt Drift.settings"); }
+    juce::File presets() const { return folder.getChildFile ("Documents/TORVIN/TORVIN Cobalt Drift/Presets"); }
+    juce::String kept() const { return SettingsFile (settings()).getValue ("favourites"); }
+
+    void writePreset (const juce::String& name) const
+    {
+        ASSERT_TRUE (presets().getChildFile (name + ".cdprs").replaceWithText ("<plist><dict/></plist>"));
+    }
+
+    // An instance as a host makes it, after its first tick.
+    static std::unique_ptr<CobaltDriftProcessor> instance()
+    {
+        auto processor = std::make_unique<CobaltDriftProcessor>();
+        processor->presetManager->tick();
+        return processor;
+    }
+
+    juce::File folder;
+    juce::String previous;
+};
+
+// Clicks a listed preset's star as the browser does; what the library answered.
+bool click (PresetManager& manager, const juce::String& name)
+{
+    auto* preset = presettest::findPreset (manager, name);
+    EXPECT_NE (preset, nullptr) << name;
+
+    if (preset == nullptr)
+        return false;
+
+    {
+        const juce::ScopedLock sl (manager.getLock());
+        preset->setFavourite (! preset->favourite);
+    }
+
+    return manager.favouriteClicked (preset);
+}
+
+// Ticks until nothing waits to be written, or two seconds went by.
+void tickUntilWritten (PresetManager& manager)
+{
+    for (int waited = 0; waited < 2000 && manager.hasPendingFavourites(); waited += 5)
+    {
+        manager.tick();
+        juce::Thread::sleep (5);
+    }
+}
+} // namespace
+
+// The settings keep A1 alone; another instance takes its star away (the text becomes empty),
+// removes the key, or the file goes. A rescan here shows no star, and the next star writes only itself.
+TEST_F (FavouritesHome, ARescanShowsWhatIsKeptEvenWhenNothingIs)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void (const FavouritesHome&)> takeAway;
+    };
+
+    const Row rows[] = {
+        { "another instance unstarred it", [] (const FavouritesHome&)
+          {
+              auto other = instance();
+              EXPECT_TRUE (click (*other->presetManager, "A1"));
+              tickUntilWritten (*other->presetManager);
+          } },
+        { "the key is gone", [] (const FavouritesHome& home)
+          { EXPECT_TRUE (home.settings().replaceWithText ("<PROPERTIES><VALUE name=\"other\" val=\"kept\"/></PROPERTIES>")); } },
+        { "the settings file is deleted", [] (const FavouritesHome& home) { EXPECT_TRUE (home.settings().deleteFile()); } },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        settings().deleteFile();
+        writePreset ("A1");
+        writePreset ("A2");
+        auto a = instance();
+        auto& manager = *a->presetManager;
+        ASSERT_TRUE (click (manager, "A1"));
+        tickUntilWritten (manager);
+        ASSERT_EQ (kept(), "USER/A1\n");
+
+        row.takeAway (*this);
+        EXPECT_EQ (kept(), "");
+
+        manager.restoreFavourites();
+        EXPECT_TRUE (presettest::favouriteNames (manager).empty()) << "A still shows a star nothing keeps";
+
+        ASSERT_TRUE (click (manager, "A2"));
+        tickUntilWritten (manager);
+        EXPECT_EQ (kept(), "USER/A2\n");
+        EXPECT_EQ (presettest::favouriteNames (manager), std::vector<juce::String> { "A2" });
+    }
+}
+
+// A stars SHAKY while another instance holds the lock; B then stars and unstars it. A's star,
+// written last, must not undo B's later click: the file and A both show no star.
+TEST_F (FavouritesHome, TheLaterClickWinsNotTheLaterWrite)
+{
+    auto a = instance(), b = instance();
+    auto& first = *a->presetManager;
+    auto& second = *b->presetManager;
+
+    {
+        ASSERT_TRUE (settings().getParentDirectory().createDirectory());
+        const UserFileLock busy (SettingsFile (settings()).getLockFile(), 0);
+        ASSERT_TRUE (busy.isLocked());
+        ASSERT_TRUE (click (first, "SHAKY"));
+        first.tick();
+        ASSERT_TRUE (first.hasPendingFavourites()) << "the star was written past a held lock";
+    }
+
+    juce::Thread::sleep (5);
+    ASSERT_TRUE (click (second, "SHAKY"));
+    tickUntilWritten (second);
+    juce::Thread::sleep (5);
+    ASSERT_TRUE (click (second, "SHAKY"));
+    tickUntilWritten (second);
+    ASSERT_EQ (kept(), "");
+
+    tickUntilWritten (first);
+    EXPECT_EQ (kept(), "") << "the earlier click was written over the later one";
+    EXPECT_TRUE (presettest::favouriteNames (first).empty()) << "A shows what the file does not hold";
+    second.restoreFavourites();
+    EXPECT_TRUE (presettest::favouriteNames (second).empty());
+}
+
+// A deleted preset's star never comes back: (a) deleted while another instance holds the lock,
+// the key goes once the lock is free, with no notice about the star of a preset that is gone,
+// and a new preset of that name has no star; (b) an instance whose list still shows a preset
+// another instance deleted cannot star it: the click is refused and its list rescanned.
+TEST_F (FavouritesHome, ADeletedPresetsStarNeverComesBack)
+{
+    writePreset ("A1");
+    writePreset ("P4");
+    auto a = instance(), b = instance();
+    auto& first = *a->presetManager;
+    auto& second = *b->presetManager;
+    first.favouritesRetryMilliseconds = 0;
+    ASSERT_TRUE (click (first, "A1"));
+    tickUntilWritten (first);
+    ASSERT_EQ (kept(), "USER/A1\n");
+
+    {
+        const UserFileLock busy (SettingsFile (settings()).getLockFile(), 0);
+        ASSERT_TRUE (busy.isLocked());
+        ASSERT_TRUE (first.deletePreset (presettest::findPreset (first, "A1")));
+
+        for (int i = 0; i < 10; ++i)
+        {
+            first.tick();
+            juce::Thread::sleep (5);
+        }
+
+        EXPECT_EQ (first.takeFavouritesProblem(), "") << "a notice about a preset that is gone";
+        EXPECT_EQ (kept(), "USER/A1\n");
+    }
+
+    tickUntilWritten (first);
+    EXPECT_EQ (kept(), "");
+    ASSERT_TRUE (first.savePreset ("A1", {}));
+    EXPECT_TRUE (presettest::favouriteNames (first).empty()) << "the new A1 inherits the star";
+
+    ASSERT_NE (presettest::findPreset (second, "P4"), nullptr);
+    ASSERT_TRUE (first.deletePreset (presettest::findPreset (first, "P4")));
+    EXPECT_FALSE (click (second, "P4")) << "a star for a preset that is gone was taken";
+    EXPECT_EQ (presettest::findPreset (second, "P4"), nullptr) << "the list was not rescanned";
+    tickUntilWritten (second);
+    EXPECT_EQ (kept(), "");
+}
