@@ -35,7 +35,9 @@ TEST (EditorInHost, TargetListPopUpStaysInsideTheEditor)
                                "--shot", open.getFullPathName() });
     const auto before = juce::ImageFileFormat::loadFrom (closed), after = juce::ImageFileFormat::loadFrom (open);
     ASSERT_TRUE (before.isValid() && after.isValid()) << run.output;
-    ASSERT_EQ (before.getBounds(), juce::Rectangle<int> (0, 0, 576, 264));
+    // A window manager may round the height by a pixel to keep the editor's proportions.
+    ASSERT_EQ (before.getWidth(), 576);
+    ASSERT_NEAR (before.getHeight(), 264, 1);
     ASSERT_EQ (after.getBounds(), before.getBounds());
 
     // The pop-up is what changed; a list cut by the window's edge reaches it.
