@@ -7,8 +7,12 @@
                                                  below the signal's RMS (D alone:
                                                  no sample bound), 
                                                  finite and not silent
-  compare.py state A.state B.state              the same plug-in state, numbers
-                                                 within a relative 1e-6
+  compare.py state A.state B.state [--other-instance]
+                                                 the same plug-in state, numbers
+                                                 within a relative 1e-6; with
+                                                 --other-instance the states of two
+                                                 instances, each with a random seed
+                                                 of its own
   compare.py show-state FILE                    prints the plug-in's own state
   compare.py damage STATE KIND OUT              writes the plug-in's own block from
                                                  STATE with a damaged framework tail
@@ -165,13 +169,20 @@ def same_value(a, b):
     return math.isclose(x, y, rel_tol=1e-6, abs_tol=1e-9)
 
 
-def compare_xml(a, b, where):
+# Every instance picks the seed of its random modulation once, so two instances
+# made apart differ there and nowhere else.
+INSTANCE_ATTRIBUTES = {"RandomSeed"}
+
+
+def compare_xml(a, b, where, ignored=frozenset()):
     if a.tag != b.tag:
         raise Mismatch(f"{where}: element <{a.tag}> vs <{b.tag}>")
     here = f"{where}/{a.tag}" + (f"[{a.get('id')}]" if a.get("id") else "")
     if set(a.attrib) != set(b.attrib):
         raise Mismatch(f"{here}: attributes {sorted(a.attrib)} vs {sorted(b.attrib)}")
     for key in a.attrib:
+        if key in ignored:
+            continue
         if not same_value(a.attrib[key], b.attrib[key]):
             raise Mismatch(f"{here}: {key}=\"{a.attrib[key]}\" vs \"{b.attrib[key]}\"")
     if (a.text or "").strip() != (b.text or "").strip():
@@ -182,7 +193,7 @@ def compare_xml(a, b, where):
         compare_xml(x, y, here)
 
 
-def compare_state(a, b):
+def compare_state(a, b, other_instance=False):
     pa, pb = read_state(a), read_state(b)
     if sorted(pa) != sorted(pb):
         raise Mismatch(f"state parts {sorted(pa)} vs {sorted(pb)}")
@@ -191,7 +202,8 @@ def compare_state(a, b):
         if (xa is None) != (xb is None):
             raise Mismatch(f"{name}: XML in one state only")
         if xa is not None:
-            compare_xml(xa, xb, name)
+            # Only the root holds the instance's own values.
+            compare_xml(xa, xb, name, INSTANCE_ATTRIBUTES if other_instance else frozenset())
         if ra != rb:
             raise Mismatch(f"{name}: the bytes after the XML differ ({len(ra)} vs {len(rb)} bytes)")
     print(f"states match ({', '.join(sorted(pa))})")
@@ -235,8 +247,8 @@ def main(argv):
                          else None if "--max-difference-db" in argv else 1e-5)
             level = float(argv[argv.index("--max-difference-db") + 1]) if "--max-difference-db" in argv else None
             compare_wav(argv[1], argv[2], tolerance, level)
-        elif len(argv) == 3 and argv[0] == "state":
-            compare_state(argv[1], argv[2])
+        elif len(argv) in (3, 4) and argv[0] == "state" and argv[3:] in ([], ["--other-instance"]):
+            compare_state(argv[1], argv[2], other_instance=len(argv) == 4)
         elif len(argv) == 2 and argv[0] == "show-state":
             show_state(argv[1])
         elif len(argv) == 4 and argv[0] == "damage":

@@ -194,7 +194,7 @@ test_state_round_trip() {
         --state "$work/set-windows.state" --save-state "$work/restored-linux.state" &&
     render state-windows win_cdhost "$win_module" --block 333 --tempo 128 \
         --state "$work/restored-linux.state" --save-state "$work/restored-windows.state" &&
-    compare state "$work/set-windows.state" "$work/set-linux.state" &&
+    compare state "$work/set-windows.state" "$work/set-linux.state" --other-instance &&
     compare state "$work/set-windows.state" "$work/restored-linux.state" &&
     compare state "$work/restored-linux.state" "$work/restored-windows.state" &&
     compare wav "$work/state-linux.wav" "$work/state-windows.wav" --max-difference-db -60 &&
@@ -223,7 +223,7 @@ test_damaged_tails_refused() {
 test_default_state_matches_linux() {
     render fresh-linux linux_cdhost "$linux_bundle" --save-state "$work/fresh-linux.state" &&
     render fresh-windows win_cdhost "$win_module" --save-state "$work/fresh-windows.state" &&
-    compare state "$work/fresh-linux.state" "$work/fresh-windows.state"
+    compare state "$work/fresh-linux.state" "$work/fresh-windows.state" --other-instance
 }
 
 # A project whose plug-in state loops a lenient XML parser (a processing
