@@ -38,21 +38,6 @@ juce::String storedFavourites()
     return {};
 }
 
-// The screenshots of one test, in a folder of their own for each screen.
-struct Shots
-{
-    juce::File folder;
-
-    juce::String operator() (const juce::String& name) const { return folder.getChildFile (name + ".png").getFullPathName(); }
-    juce::File file (const juce::String& name) const { return folder.getChildFile (name + ".png"); }
-};
-
-#define SHOTS_OR_SKIP(shots, name)                                                                 \
-    const auto probe = runEditor ({});                                                              \
-    if (probe.exitCode == 3 || probe.exitCode == 4)                                                 \
-        GTEST_SKIP() << "no display or no editor";                                                  \
-    const Shots shots { shotFolder (probe.values ("screen")[0]).getChildFile (name) }
-
 // "--get" for each id, in order.
 juce::StringArray gets (const juce::StringArray& ids)
 {

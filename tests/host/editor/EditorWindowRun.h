@@ -88,15 +88,36 @@ inline bool colourNear (juce::Colour a, juce::Colour b, int tolerance = 24)
     return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
            && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
 }
+
+// The screenshots of one test, in a folder of their own for each screen.
+struct Shots
+{
+    juce::File folder;
+
+    juce::String operator() (const juce::String& name) const { return folder.getChildFile (name + ".png").getFullPathName(); }
+    juce::File file (const juce::String& name) const { return folder.getChildFile (name + ".png"); }
+};
 } // namespace editorwindow
 
 // Runs the host with the steps; skips the test where it cannot run (no display, or a
 // plug-in without an editor), fails it on a host error or an assertion.
 #define RUN_EDITOR_OR_SKIP(run, ...)                                                               \
     const auto run = editorwindow::runEditor (__VA_ARGS__);                                         \
+    SKIP_OR_EXPECT_CLEAN_RUN (run)
+
+// Skips the test where the host could not run (no display, or a plug-in without an editor);
+// otherwise fails it on a host error or an assertion.
+#define SKIP_OR_EXPECT_CLEAN_RUN(run)                                                              \
     if (run.exitCode == 4)                                                                          \
         GTEST_SKIP() << "no X display: test.sh runs these tests under xvfb-run";                    \
     if (run.exitCode == 3)                                                                          \
         GTEST_SKIP() << "the plug-in has no editor";                                                \
     ASSERT_EQ (run.exitCode, 0) << run.output;                                                      \
     EXPECT_FALSE (run.output.contains ("assertion failed")) << run.output
+
+// Skips the test without a display or an editor; otherwise the shots' folder for this screen.
+#define SHOTS_OR_SKIP(shots, name)                                                                 \
+    const auto probe = editorwindow::runEditor ({});                                                \
+    if (probe.exitCode == 3 || probe.exitCode == 4)                                                 \
+        GTEST_SKIP() << "no display or no editor";                                                  \
+    const editorwindow::Shots shots { editorwindow::shotFolder (probe.values ("screen")[0]).getChildFile (name) }

@@ -105,12 +105,7 @@ HostRun runWithHome (const Home& home, const juce::StringArray& steps, const juc
 
 #define RUN_WITH_HOME_OR_SKIP(run, ...)                                                            \
     const auto run = runWithHome (__VA_ARGS__);                                                     \
-    if (run.exitCode == 4)                                                                          \
-        GTEST_SKIP() << "no X display: test.sh runs these tests under xvfb-run";                    \
-    if (run.exitCode == 3)                                                                          \
-        GTEST_SKIP() << "the plug-in has no editor";                                                \
-    ASSERT_EQ (run.exitCode, 0) << run.output;                                                      \
-    EXPECT_FALSE (run.output.contains ("assertion failed")) << run.output
+    SKIP_OR_EXPECT_CLEAN_RUN (run)
 
 bool onScreenSize (const HostRun& run)
 {

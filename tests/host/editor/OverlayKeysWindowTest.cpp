@@ -13,21 +13,6 @@ namespace
 // the control editor's value field (one row).
 const juce::String attackKnob = "0.2,0.45", lfo1RateKnob = "0.29,0.39", controlEditorField = "0.45,0.53";
 
-// The screenshots of one test, in a folder of their own for each screen.
-struct Shots
-{
-    juce::File folder;
-
-    juce::String operator() (const juce::String& name) const { return folder.getChildFile (name + ".png").getFullPathName(); }
-    juce::File file (const juce::String& name) const { return folder.getChildFile (name + ".png"); }
-};
-
-// Skips the test without a display or an editor; otherwise the shots' folder for this screen.
-#define SHOTS_OR_SKIP(shots, name)                                                                 \
-    const auto probe = runEditor ({});                                                              \
-    if (probe.exitCode == 3 || probe.exitCode == 4)                                                 \
-        GTEST_SKIP() << "no display or no editor";                                                  \
-    const Shots shots { shotFolder (probe.values ("screen")[0]).getChildFile (name) }
 } // namespace
 
 // A right-click opens the control editor with its field holding the keys and the value
