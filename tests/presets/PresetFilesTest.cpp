@@ -171,7 +171,9 @@ TEST (PresetFilesTest, FileNamesAreMeasuredInUtf8BytesAndEveryAcceptedNameSaves)
         EXPECT_EQ (isSafePresetName (row.text, "cdprs"), row.safe);
         EXPECT_EQ (presetNameProblem (row.text, "cdprs").isEmpty(), row.safe);
         if (row.safe)
+        {
             EXPECT_TRUE (SafeFileWriter::replaceWithBytes (folder.getChildFile (row.text + ".cdprs"), "x", 1));
+        }
     }
     EXPECT_TRUE (SafeFileWriter::replaceWithBytes (folder.getChildFile (repeated (cjk, 78) + ".cdprs"), "x", 1));
     EXPECT_FALSE (SafeFileWriter::replaceWithBytes (folder.getChildFile (repeated (cjk, 79) + ".cdprs"), "x", 1))
