@@ -465,7 +465,10 @@ void PresetBrowser::resized()
     presetListBox.setSize (presetListBox.getWidth(), rowHeight * rowsShown);
     directoryListBox.setRowHeight (rowHeight);
     presetListBox.setRowHeight (rowHeight);
-    // A new row height moves the rows under the list's scroll position.
+    // A new row height moves the rows under the list's scroll position, which stays where it was
+    // in pixels: back onto a row's top, then onto the selected row.
+    if (auto* viewport = presetListBox.getViewport())
+        viewport->setViewPosition (0, juce::roundToInt ((float) viewport->getViewPositionY() / (float) rowHeight) * rowHeight);
     showSelectedPreset();
 
     const auto s = getLayoutUnit();

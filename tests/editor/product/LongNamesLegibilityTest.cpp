@@ -172,6 +172,9 @@ TEST_F (Legibility, SearchHintAndWholeListRows)
         SCOPED_TRACE (size.name);
         showSize (size);
         browser.setVisible (true);
+        // Still scrolled where the size before left it: the new row height keeps whole rows.
+        EXPECT_EQ (browser.presetListBox.getViewport()->getViewPositionY() % browser.presetListBox.getRowHeight(), 0)
+            << "the top row whole after a resize";
         browser.searchEditor.setText ({}, false);
         const auto field = boundsIn (*editor, browser.searchEditor);
         const auto withHint = renderEditor().getClippedImage (field);
