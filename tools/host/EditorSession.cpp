@@ -106,26 +106,20 @@ void EditorSession::resize (int width, int height)
     pump (300);
 }
 
-bool EditorSession::click (float fx, float fy, bool right)
+bool EditorSession::click (float fx, float fy, bool right, int count)
 {
     const auto area = editorBounds();
     if (area.isEmpty())
         return false;
     const auto ok = display.click (area.getX() + juce::roundToInt (fx * (float) area.getWidth()),
-                                   area.getY() + juce::roundToInt (fy * (float) area.getHeight()), right ? 3 : 1);
+                                   area.getY() + juce::roundToInt (fy * (float) area.getHeight()), right ? 3 : 1, count);
     pump (300);
     return ok;
 }
 
 bool EditorSession::doubleClick (float fx, float fy)
 {
-    const auto area = editorBounds();
-    if (area.isEmpty())
-        return false;
-    const auto ok = display.doubleClick (area.getX() + juce::roundToInt (fx * (float) area.getWidth()),
-                                         area.getY() + juce::roundToInt (fy * (float) area.getHeight()));
-    pump (300);
-    return ok;
+    return click (fx, fy, false, 2);
 }
 
 bool EditorSession::dragGrip (int dx, int dy)

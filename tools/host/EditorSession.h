@@ -33,8 +33,9 @@ public:
     // constraints decide what it gets.
     void resize (int width, int height);
     // A click at (fx, fy) in fractions of the editor's width and height;
-    // right = the secondary button. False when the pointer cannot be moved.
-    bool click (float fx, float fy, bool right);
+    // right = the secondary button; count presses in quick succession. False
+    // when the pointer cannot be moved.
+    bool click (float fx, float fy, bool right, int count = 1);
     // A double-click with the left button at (fx, fy), fractions of the editor.
     bool doubleClick (float fx, float fy);
     // Drags with the left button from one point to another (fractions of the editor).

@@ -69,40 +69,28 @@ void settle()
 }
 } // namespace
 
-bool XDisplay::click (int x, int y, int button)
+bool XDisplay::click (int x, int y, int button, int count)
 {
     if (connection == nullptr || ! connection->hasXTest)
         return false;
     auto* d = connection->display;
     XTestFakeMotionEvent (d, -1, x, y, CurrentTime);
     XSync (d, False);
-    settle();
-    XTestFakeButtonEvent (d, (unsigned int) button, True, CurrentTime);
-    XSync (d, False);
-    settle();
-    XTestFakeButtonEvent (d, (unsigned int) button, False, CurrentTime);
-    XSync (d, False);
+    for (int i = 0; i < count; ++i)
+    {
+        settle();
+        XTestFakeButtonEvent (d, (unsigned int) button, True, CurrentTime);
+        XSync (d, False);
+        settle();
+        XTestFakeButtonEvent (d, (unsigned int) button, False, CurrentTime);
+        XSync (d, False);
+    }
     return true;
 }
 
 bool XDisplay::doubleClick (int x, int y)
 {
-    if (connection == nullptr || ! connection->hasXTest)
-        return false;
-    auto* d = connection->display;
-    XTestFakeMotionEvent (d, -1, x, y, CurrentTime);
-    XSync (d, False);
-    settle();
-    for (int i = 0; i < 2; ++i)
-    {
-        XTestFakeButtonEvent (d, 1, True, CurrentTime);
-        XSync (d, False);
-        settle();
-        XTestFakeButtonEvent (d, 1, False, CurrentTime);
-        XSync (d, False);
-        settle();
-    }
-    return true;
+    return click (x, y, 1, 2);
 }
 
 bool XDisplay::key (const std::string& name)

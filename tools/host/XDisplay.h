@@ -28,8 +28,9 @@ public:
     int screenHeight() const;
 
     // Moves the pointer to (x, y) on the screen, then presses and releases
-    // a button there (1 left, 3 right). False without the XTest extension.
-    bool click (int x, int y, int button);
+    // a button there (1 left, 3 right) count times, 15 ms apart. False
+    // without the XTest extension.
+    bool click (int x, int y, int button, int count = 1);
     // Two left clicks at (x, y) in quick succession, well inside the double-click time.
     bool doubleClick (int x, int y);
     // Presses the left button at (x0, y0), moves to (x1, y1) in a few steps,
