@@ -7,8 +7,10 @@
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstmessage.h>
+#include <public.sdk/source/common/memorystream.h>
 #include <public.sdk/source/vst/hosting/hostclasses.h>
 
+#include <map>
 #include <optional>
 
 namespace hosttest
@@ -130,6 +132,39 @@ public:
     }
 
     Steinberg::Vst::IEditController& editController() const { return *controller; }
+
+    // Every parameter's normalised value as the controller reports it (getParamNormalized), by id.
+    std::map<Steinberg::Vst::ParamID, double> values() const
+    {
+        std::map<Steinberg::Vst::ParamID, double> found;
+        for (const auto& info : parameters())
+            found[info.id] = controller->getParamNormalized (info.id);
+        return found;
+    }
+
+    // The component's state (IComponent::getState), as a host stores it in a session.
+    juce::MemoryBlock componentState() const
+    {
+        Steinberg::MemoryStream stream;
+        if (component->getState (&stream) != Steinberg::kResultOk)
+            return {};
+        return { stream.getData(), (size_t) stream.getSize() };
+    }
+
+    // Hands the component a state (IComponent::setState); true when it takes it.
+    bool setComponentState (const juce::MemoryBlock& state) const
+    {
+        Steinberg::MemoryStream stream (const_cast<void*> (state.getData()), (Steinberg::TSize) state.getSize());
+        return component->setState (&stream) == Steinberg::kResultOk;
+    }
+
+    // Hands the controller the component's state (IEditController::setComponentState), as hosts
+    // do after IComponent::setState.
+    void handControllerComponentState (const juce::MemoryBlock& state) const
+    {
+        Steinberg::MemoryStream stream (const_cast<void*> (state.getData()), (Steinberg::TSize) state.getSize());
+        controller->setComponentState (&stream);
+    }
 
 private:
     juce::DynamicLibrary library;
