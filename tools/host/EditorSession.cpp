@@ -27,7 +27,7 @@ public:
     void closeButtonPressed() override {}
 };
 
-EditorSession::EditorSession (HostedPlugin& p, XDisplay& d) : plugin (p), display (d)
+EditorSession::EditorSession (HostedPlugin& p, XDisplay& d, bool plain) : plugin (p), display (d), plainParent (plain)
 {
     // In the screen's far corner, away from the editor.
     mainWindow.setOpaque (true);
@@ -54,6 +54,8 @@ void EditorSession::pump (int milliseconds)
     for (auto now = start; now - start < milliseconds;)
     {
         mm->runDispatchLoopUntil (1);
+        if (plainView != nullptr)
+            display.holdFocus (plainView->windowId());
         const auto after = juce::Time::getMillisecondCounterHiRes();
         longestStall = std::max (longestStall, after - now - 1.0);
         now = after;
@@ -67,12 +69,23 @@ double EditorSession::takeLongestStall()
 
 bool EditorSession::open (juce::String& error, int settle)
 {
-    if (window != nullptr)
+    if (isOpen())
         return true;
     if (! plugin.instance->hasEditor())
     {
         error = "the plug-in has no editor";
         return false;
+    }
+    if (plainParent)
+    {
+        plainView = std::make_unique<PlainParentView> (plugin);
+        if (! plainView->open (error))
+        {
+            plainView.reset();
+            return false;
+        }
+        pump (settle);
+        return true;
     }
     editor = plugin.instance->createEditorIfNeeded();
     if (editor == nullptr)
@@ -88,6 +101,7 @@ bool EditorSession::open (juce::String& error, int settle)
 
 void EditorSession::close()
 {
+    plainView.reset();
     window.reset();
     editor = nullptr;
     pump (50);
@@ -95,14 +109,19 @@ void EditorSession::close()
 
 juce::Rectangle<int> EditorSession::editorBounds() const
 {
+    if (plainView != nullptr)
+        return plainView->viewBounds();
     return editor != nullptr ? editor->getScreenBounds() : juce::Rectangle<int>();
 }
 
 void EditorSession::resize (int width, int height)
 {
-    if (editor == nullptr)
+    if (plainView != nullptr)
+        plainView->resize (width, height);
+    else if (editor != nullptr)
+        editor->setSize (width, height);
+    else
         return;
-    editor->setSize (width, height);
     pump (300);
 }
 
@@ -151,6 +170,21 @@ bool EditorSession::key (const juce::String& name)
     const auto ok = display.key (name.toStdString());
     pump (300);
     return ok;
+}
+
+bool EditorSession::pointAtHost()
+{
+    if (plainView == nullptr)
+        return false;
+    const auto strip = plainView->hostStripBounds();
+    const auto ok = display.move (strip.getCentreX(), strip.getCentreY());
+    pump (100);
+    return ok;
+}
+
+juce::StringArray EditorSession::takeHostKeys()
+{
+    return plainView != nullptr ? plainView->takeHostKeys() : juce::StringArray();
 }
 
 bool EditorSession::screenshot (const juce::File& file, juce::String& error)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PlainParentView.h"
 #include "PluginHost.h"
 #include "XDisplay.h"
 
@@ -10,14 +11,16 @@
 // creates its view, the host puts it into a top-level window of its own on the
 // X display and lets the plug-in size it. Clicks go through the real pointer
 // (XTest) and screenshots come from the screen itself, so they show exactly
-// what the plug-in drew in its embedded window. Message thread.
+// what the plug-in drew in its embedded window. With plainParent the view goes into a plain
+// window instead, which speaks no XEmbed and keeps the keyboard focus on itself (see
+// PlainParentView). Message thread.
 namespace cdhost
 {
 class EditorSession
 {
 public:
     // Needs an open display (see XDisplay::isOpen).
-    EditorSession (HostedPlugin& plugin, XDisplay& display);
+    EditorSession (HostedPlugin& plugin, XDisplay& display, bool plainParent = false);
     ~EditorSession();
 
     // Creates the editor, shows its window and lets it run for settle
@@ -25,7 +28,7 @@ public:
     bool open (juce::String& error, int settle = 300);
     // Deletes the window and the editor, as a DAW closing the plug-in's window.
     void close();
-    bool isOpen() const { return window != nullptr; }
+    bool isOpen() const { return window != nullptr || plainView != nullptr; }
 
     // The editor's size as the host sees it (its view's size), 0 x 0 when closed.
     juce::Rectangle<int> editorBounds() const;
@@ -44,6 +47,11 @@ public:
     bool dragGrip (int dx, int dy);
     // Presses a key (an X key name) as the keyboard does.
     bool key (const juce::String& name);
+    // Moves the pointer onto the host's own strip below a plain parent's view (where the
+    // host's shortcuts go); false without a plain parent or when the pointer cannot move.
+    bool pointAtHost();
+    // The keys the host's own window took since the last call (a plain parent's only).
+    juce::StringArray takeHostKeys();
     // Writes what the screen shows over the editor (clipped to the screen)
     // as a PNG; false with a message when it cannot.
     bool screenshot (const juce::File& file, juce::String& error);
@@ -64,6 +72,8 @@ private:
     juce::Component mainWindow;
     std::unique_ptr<Window> window;
     juce::AudioProcessorEditor* editor = nullptr; // owned by window
+    const bool plainParent;
+    std::unique_ptr<PlainParentView> plainView;
     double longestStall = 0.0;
 };
 

@@ -8,7 +8,7 @@
 //          [--set Id=value]... [--automate Id=value@seconds]...
 //          [--state FILE] [--component-state FILE] [--save-state FILE]
 //   cdhost tone OUT.wav [--seconds S] [--rate R]
-//   cdhost editor BUNDLE [STEP]...
+//   cdhost editor BUNDLE [--plain-parent] [STEP]...
 //
 // A value is the parameter's own text ("50", "1:1"); "@0.25" sets the
 // normalised value. --ppq-grid N rounds the beat position the host reports to
@@ -27,7 +27,10 @@
 //
 // editor opens the plug-in's editor in a window on the X display and runs the
 // steps in the order given (see usage); it exits with code 3 when the plug-in
-// has no editor and 4 without a display.
+// has no editor and 4 without a display. With --plain-parent (anywhere among
+// the steps) the view goes into a plain window of the host's that speaks no
+// XEmbed and keeps the keyboard focus, with a strip below the view that takes
+// the host's keys; after each step the host prints the keys it took.
 
 #include "DemoPhrase.h"
 #if COBALT_HOST_EDITOR
@@ -49,7 +52,7 @@ constexpr const char* usage =
     "         [--set Id=value]... [--automate Id=value@seconds]... [--state FILE]\n"
     "         [--component-state FILE] [--save-state FILE]\n"
     "  cdhost tone OUT.wav [--seconds S] [--rate R]\n"
-    "  cdhost editor BUNDLE [STEP]...   steps, run in order:\n"
+    "  cdhost editor BUNDLE [--plain-parent] [STEP]...   steps, run in order:\n"
     "         --set Id=value       sets a parameter as host automation does\n"
     "         --get Id             prints the parameter's value text (\"value: Id=TEXT\")\n"
     "         --size WxH           resizes the window as a DAW does\n"
@@ -64,6 +67,7 @@ constexpr const char* usage =
     "         --drag-grip DX,DY    drags the editor's resize grip (its bottom-right corner)\n"
     "                              by DX, DY pixels; prints the new size\n"
     "         --key NAME           presses a key by its X name (Return, Escape, x)\n"
+    "         --point-host         moves the pointer onto a plain parent's own strip\n"
     "         --wait MS            lets the window run for MS milliseconds\n"
     "         --wait-for FILE      lets the window run until FILE exists (at most a minute)\n"
     "         --shot FILE.png      writes what the screen shows over the editor\n"
@@ -414,12 +418,15 @@ int runEditor (const juce::StringArray& args)
         throw UsageError { "editor takes a bundle path, then its steps" };
 
     // Steps keep their order, so they are read here rather than by parseArguments.
-    const juce::StringArray flags { "--browser", "--about", "--reopen" };
+    const juce::StringArray flags { "--browser", "--about", "--reopen", "--point-host" };
     const juce::StringArray valued { "--set", "--get", "--size", "--page", "--click", "--right-click", "--double-click", "--drag", "--drag-grip", "--key", "--wait", "--wait-for", "--shot", "--cycles" };
     std::vector<std::pair<juce::String, juce::String>> steps;
+    bool plainParent = false;
     for (int i = 3; i < args.size(); ++i)
     {
-        if (flags.contains (args[i]))
+        if (args[i] == "--plain-parent")
+            plainParent = true;
+        else if (flags.contains (args[i]))
             steps.emplace_back (args[i], juce::String());
         else if (valued.contains (args[i]))
         {
@@ -431,6 +438,9 @@ int runEditor (const juce::StringArray& args)
         else
             throw UsageError { "unknown editor step " + args[i] };
     }
+
+    if (! plainParent && std::any_of (steps.begin(), steps.end(), [] (const auto& s) { return s.first == "--point-host"; }))
+        throw UsageError { "--point-host needs --plain-parent" };
 
     cdhost::XDisplay display;
     if (! display.isOpen())
@@ -448,7 +458,7 @@ int runEditor (const juce::StringArray& args)
     }
 
     std::cout << "screen: " << display.screenWidth() << "x" << display.screenHeight() << "\n";
-    cdhost::EditorSession session (*plugin, display);
+    cdhost::EditorSession session (*plugin, display, plainParent);
     if (! session.open (error))
     {
         std::cerr << "error: " << error << "\n";
@@ -533,6 +543,8 @@ int runEditor (const juce::StringArray& args)
                 return 1;
             }
         }
+        else if (step == "--point-host")
+            clicked = session.pointAtHost();
         else if (step == "--wait")
             session.pump ((int) parseNumber (value, 0, 600000, "--wait"));
         else if (step == "--wait-for")
@@ -589,6 +601,8 @@ int runEditor (const juce::StringArray& args)
             std::cerr << "error: cannot move the pointer (no XTest extension?)\n";
             return 1;
         }
+        for (const auto& key : session.takeHostKeys())
+            std::cout << "host key: " << key << "\n";
     }
     session.close();
     return 0;

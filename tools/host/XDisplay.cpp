@@ -133,6 +133,47 @@ bool XDisplay::drag (int x0, int y0, int x1, int y1)
     return true;
 }
 
+bool XDisplay::move (int x, int y)
+{
+    if (connection == nullptr || ! connection->hasXTest)
+        return false;
+    XTestFakeMotionEvent (connection->display, -1, x, y, CurrentTime);
+    XSync (connection->display, False);
+    return true;
+}
+
+bool XDisplay::holdFocus (unsigned long window)
+{
+    if (connection == nullptr || window == 0)
+        return false;
+    auto* d = connection->display;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus (d, &focus, &revert);
+    if (focus == None || focus == PointerRoot || focus == window)
+        return false;
+
+    // Up from the focused window: is the top-level one of its ancestors?
+    for (auto w = focus;;)
+    {
+        Window root = None, parent = None;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (d, w, &root, &parent, &children, &count) == 0)
+            return false;
+        if (children != nullptr)
+            XFree (children);
+        if (parent == window)
+            break;
+        if (parent == None || parent == root)
+            return false;
+        w = parent;
+    }
+    XSetInputFocus (d, window, RevertToParent, CurrentTime);
+    XSync (d, False);
+    return true;
+}
+
 void XDisplay::wake (unsigned long window)
 {
     if (connection == nullptr || window == 0)

@@ -41,6 +41,14 @@ public:
     // XTest extension or for a name the keyboard has no key for.
     bool key (const std::string& name);
 
+    // Moves the pointer to (x, y) on the screen. False without the XTest extension.
+    bool move (int x, int y);
+    // Keeps the keyboard focus on a top-level window, as toolkits that own their windows'
+    // focus do when the window manager activates them: once the focus has moved into one of
+    // the window's children (an embedded plug-in's window), the window takes it back. True
+    // when it did.
+    bool holdFocus (unsigned long window);
+
     // Sends an empty client message to a window of another connection, so
     // that connection's socket has something to read. The framework reads its
     // X events only when its socket is readable; events that arrive while it
