@@ -118,6 +118,10 @@ const TransportFollower::Position& TransportFollower::follow (const TransportSta
         anchorToReport = true;
         position.newPass = true;
     }
+    // A start after such a pause: what the path holds is from before it, not
+    // the live input of this pass.
+    if (starting && paused)
+        position.newPass = true;
 
     if (anchorToReport)
     {

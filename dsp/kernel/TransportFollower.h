@@ -36,7 +36,8 @@ namespace TorvinDSP
 //   without any position the count goes on at the new tempo;
 // - a jump after the host stopped calling for longer than a few blocks of
 //   wall-clock time is a new pass: a host that does not call the plug-in
-//   while its transport stands shows it no stop, only the next pass.
+//   while its transport stands shows it no stop, only the next pass. So is
+//   a start after such a pause.
 // Audio thread only; nothing allocates.
 class TransportFollower
 {

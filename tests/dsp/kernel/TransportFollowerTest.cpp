@@ -330,4 +330,19 @@ TEST (TransportFollower, AJumpMovesTheSongAndAJumpAfterAPauseInTheCallsStartsANe
     // A pause that ends where the pass left off goes on.
     p = call (512, 0.5);
     EXPECT_FALSE (p.moved || p.newPass || p.started);
+    follower.advance (512);
+
+    // A stop, a pause in the calls, and a start: a new pass; without the pause a plain start.
+    for (double pause : { 0.5, 0.0 })
+    {
+        p = call (1024, block);
+        auto stopped = host.at (1024, false);
+        stopped.callSeconds = clock;
+        follower.follow (stopped, 0);
+        follower.advance (512);
+        p = call (1024, block + pause);
+        EXPECT_TRUE (p.started);
+        EXPECT_EQ (p.newPass, pause > 0.0);
+        follower.advance (512);
+    }
 }
