@@ -7,6 +7,7 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 namespace
@@ -167,9 +168,10 @@ void CobaltDriftDSPKernel::prepare()
         bindModulationDestinations();
 
     isPrepared = true;
-    playing = false;
     resetProcessing();
-    restartForPlayback();
+    restartForPlayback (true);
+    // Nothing of any input is in the path yet.
+    quietSamples = std::numeric_limits<std::int32_t>::max();
 }
 
 void CobaltDriftDSPKernel::refresh()
@@ -204,32 +206,41 @@ void CobaltDriftDSPKernel::resetProcessing() noexcept
     needsRecovery = false;
 }
 
-void CobaltDriftDSPKernel::restartForPlayback() noexcept
+void CobaltDriftDSPKernel::restartForPlayback (bool signalPath) noexcept
 {
-    // What runs on through silence, so that it would carry what happened
-    // before playback into the render: the tracked pitch, the oscillator, the
-    // free LFOs, the sequencer's level, the random values, and what smooths
-    // them. A control changed before (a state, a preset, the host's first
-    // automation value) stands at its value from the first sample.
+    // What is tied to the song restarts at every start: the tracker's frames
+    // and what it remembers of the last ones, the LFOs' phases, the clock and
+    // the sequencer, the random values.
+    pitchTracker.reset();
+    for (auto& lfo : lfos)
+        lfo.restart();
+    clock.reset();
+    curveSequencer.restart();
+    random.seed (randomSeed.load (std::memory_order_relaxed));
+    if (! signalPath)
+    {
+        // Under a live input the signal path runs on, and so do the smoothers
+        // that take a restarted LFO's step out of it: cutting a filter's
+        // memory or the oscillator in the middle of a signal would click.
+        return;
+    }
+
+    // From silence, also what runs on through it and would carry what
+    // happened before playback into the render: the tracked pitch, the
+    // oscillator, the free LFOs' smoothing, the sequencer's level, and what
+    // smooths them. A control changed before (a state, a preset, the host's
+    // first automation value) stands at its value from the first sample.
     for (auto* p : parameters->inOrder)
         if (p->holder.ramp != nullptr)
             p->holder.ramp->settle();
-    pitchTracker.reset();
     trackedPitchRamp.setTarget (0.0f, 0, false);
     trackedPitchRamp.settle();
     oscillator.reset();
     oscillatorFilter.reset();
-    // Its memory holds the oscillator's tail, which fades with the signal's
-    // envelope over the release, not at once.
     outputFilter.reset();
     signalFollower.reset();
     modulationFollower.reset();
-    for (auto& lfo : lfos)
-        lfo.restart();
     lfoSmoother.reset();
-    clock.reset();
-    curveSequencer.restart();
-    random.seed (randomSeed.load (std::memory_order_relaxed));
     frameFill = 0;
     frameBuffer.fill (0.0f);
     // The output filter's cutoff chunks start at the restart.

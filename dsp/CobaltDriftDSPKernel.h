@@ -112,13 +112,17 @@ private:
     // Construction
     void bindModulationDestinations();
     void resetProcessing() noexcept;
-    void restartForPlayback() noexcept;
+    // Restarts what is tied to the song at a start of playback; with
+    // signalPath also the tracked pitch, the oscillator, the envelopes and
+    // the filters (only where they hold nothing of a live input).
+    void restartForPlayback (bool signalPath) noexcept;
 
     // Block processing (see CobaltDriftDSPKernelProcess.cpp)
     void latchSettings() noexcept;
-    void followPlayback (int startSample) noexcept;
-    std::int64_t songSampleAtStart (int startSample) const noexcept;
-    void alignFrames() noexcept;
+    void followPlayback (const TorvinDSP::TransportFollower::Position& now) noexcept;
+    void noteQuietInput (int n) noexcept;
+    std::int64_t quietBeforeStart() const noexcept;
+    void alignFrames (std::int64_t songSample) noexcept;
     void renderStretch (int n, int startSample) noexcept;
     void collectChannels (int n, int startSample) noexcept;
     void renderParameterBuffers (int n) noexcept;
@@ -179,11 +183,8 @@ private:
     SampleBuffer frameBuffer;
     TorvinDSP::PitchTracking pitchTracker;
     int frameSize = 2048;
-    // While the transport plays: the song's sample (0 at bar 1) of the next
-    // stretch's first sample. Frames begin where it is a multiple of frameSize.
-    std::int64_t songSample = 0;
-    // The transport played at the last stretch (false after prepare).
-    bool playing = false;
+    // Samples of silent input in a row while the transport stood (large after prepare).
+    std::int64_t quietSamples = 0;
     // Only silence was tracked since the transport started.
     bool silentSinceStart = true;
     ParameterRamp trackedPitchRamp { 0.0f };

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -172,15 +173,17 @@ void CobaltDriftDSPKernel::renderStretch (int n, int startSample) noexcept
 {
     if (needsRecovery)
         resetProcessing();
-    followPlayback (startSample);
+    const auto& now = transportFollower.follow (transport, startSample);
+    followPlayback (now);
 
     collectChannels (n, startSample);
+    if (! now.playing)
+        noteQuietInput (n);
     renderParameterBuffers (n);
     gatherTrackingInput (n);
     noteSilence (n);
 
     // Sources in order: each may modulate the parameters of the sources after it.
-    const auto& now = transportFollower.follow (transport, startSample);
     renderSequencer (n, now);
     renderEnvelopeSource (n);
     renderLfos (n, now);
@@ -198,71 +201,69 @@ void CobaltDriftDSPKernel::renderStretch (int n, int startSample) noexcept
     if (const int carried = carriedChunkLength(); n > carried)
         chunkCutoff = cutoffFrequency[carried + (n - carried - 1) / chunkSize * chunkSize];
     streamPosition += (std::uint64_t) n;
-    songSample += n;
     writeOutputValues (parameterBuffers, modulatableParameters);
 }
 
-void CobaltDriftDSPKernel::followPlayback (int startSample) noexcept
+void CobaltDriftDSPKernel::followPlayback (const TorvinDSP::TransportFollower::Position& now) noexcept
 {
     // A render is a function of the song and its input from the start of
-    // playback: what ran on before it (idle blocks, a stopped transport, an
-    // earlier pass) starts again from where prepare leaves it, and the
-    // tracker's frames are laid on the song's sample grid, so that a render
-    // from any earlier point sees the same frames.
-    const bool nowPlaying = transport.isPlaying;
-    const bool hasTime = transport.hasTimeInSamples && std::isfinite (transport.timeInSamples);
-    const double hostTime = hasTime ? transport.timeInSamples + (double) startSample : 0.0;
-    constexpr double furthestSample = 9.0e15;
-    if (nowPlaying && ! playing)
+    // playback: what runs on through silence starts again where prepare
+    // leaves it, and the tracker's frames are laid on the song's sample grid,
+    // so that a render from any earlier point sees the same frames. The
+    // signal path restarts only where it holds nothing of the input: after a
+    // quiet stretch, or at a new pass, whose input does not go on from the
+    // last one's; under live input it runs on through the start.
+    if (now.newPass)
     {
-        restartForPlayback();
-        songSample = songSampleAtStart (startSample);
-        alignFrames();
-        silentSinceStart = true;
+        resetProcessing();
+        restartForPlayback (true);
     }
-    else if (nowPlaying && hostTime > 0.0 && hostTime < furthestSample && (std::int64_t) std::llround (hostTime) != songSample)
+    else if (now.started)
+    {
+        const bool quiet = quietSamples >= quietBeforeStart();
+        if (quiet)
+            resetProcessing();
+        restartForPlayback (quiet);
+    }
+    if (now.started)
+    {
+        silentSinceStart = true;
+        alignFrames (now.sample);
+    }
+    else if (now.playing && (now.moved || (now.corrected && silentSinceStart)))
     {
         // A jump or a loop moves the frames to the host's position. So does
-        // the first exact position after a count-in that the host held at 0,
-        // where it differs from the count-in's rounded beat report, but only
-        // while nothing but silence was played: the hosts that round report
-        // it after a block of any length, and a move at another point of the
-        // sound would make each block length sound different.
-        const auto hostSample = (std::int64_t) std::llround (hostTime);
-        const double rounding = TorvinDSP::TransportFollower::maximumHostRounding
-                                * TorvinDSP::samplesPerBeatAt (TorvinDSP::safeTempo (transport.bpm), sampleRate);
-        if (silentSinceStart || (double) std::abs (hostSample - songSample) > rounding)
-        {
-            songSample = hostSample;
-            alignFrames();
-        }
+        // the first exact position after a count-in that had none, but only
+        // while nothing but silence was played: a move at another point of
+        // the sound would make each block length sound different.
+        alignFrames (now.sample);
     }
-    playing = nowPlaying;
+    if (now.playing)
+        quietSamples = 0;
 }
 
-std::int64_t CobaltDriftDSPKernel::songSampleAtStart (int startSample) const noexcept
+void CobaltDriftDSPKernel::noteQuietInput (int n) noexcept
 {
-    // A sample position above 0 is exact; 0 may be one the host held there
-    // through a count-in, where the beat position (over the tempo, which
-    // holds before bar 1) tells how far before bar 1 the start lies.
-    constexpr double furthestSample = 9.0e15;
-    if (transport.hasTimeInSamples && transport.timeInSamples > 0.0 && transport.timeInSamples < furthestSample)
-        return (std::int64_t) std::llround (transport.timeInSamples) + startSample;
-    if (transport.hasPpqPosition && std::isfinite (transport.ppqPosition))
-    {
-        const double samples = transport.ppqPosition * TorvinDSP::samplesPerBeatAt (TorvinDSP::safeTempo (transport.bpm), sampleRate)
-                               + (double) startSample;
-        if (std::abs (samples) < furthestSample)
-            return (std::int64_t) std::llround (samples);
-    }
-    return startSample;
+    for (int c = 0; c < preparedChannels; ++c)
+        if (const float* in = channelInputs[(std::size_t) c]; in != nullptr && ! vec::allEqual (in, 0.0f, n))
+        {
+            quietSamples = 0;
+            return;
+        }
+    quietSamples = std::min<std::int64_t> (quietSamples + n, std::numeric_limits<std::int32_t>::max());
 }
 
-void CobaltDriftDSPKernel::alignFrames() noexcept
+std::int64_t CobaltDriftDSPKernel::quietBeforeStart() const noexcept
+{
+    // Past the longest the path holds an input sample (the stereo delay, 120 ms).
+    return (std::int64_t) std::ceil (0.125 * sampleRate);
+}
+
+void CobaltDriftDSPKernel::alignFrames (std::int64_t songSample) noexcept
 {
     // The frame being gathered keeps its samples, as the latest ones of a
-    // frame that began on the grid; before them (at a start of playback:
-    // before it) the frame holds silence.
+    // frame that began on the grid; before them (at a start of playback from
+    // silence: before it) the frame holds silence.
     const int fill = (int) (((songSample % frameSize) + frameSize) % frameSize);
     if (fill < frameFill)
         std::memmove (frameBuffer.data(), frameBuffer.data() + (frameFill - fill), (std::size_t) fill * sizeof (float));

@@ -248,6 +248,9 @@ void PluginProcessor::updateTransportState() noexcept
     auto& transport = kernel->transport;
     transport.hasPpqPosition = false;
     transport.hasTimeInSamples = false;
+    // When this call came: a host that stops calling while its transport
+    // stands shows the kernel no stop, only a pause before the next pass.
+    transport.callSeconds = juce::Time::getMillisecondCounterHiRes() * 0.001;
 
     auto* hostPlayHead = getPlayHead();
     if (hostPlayHead == nullptr)
@@ -270,12 +273,7 @@ void PluginProcessor::updateTransportState() noexcept
         transport.ppqPosition = *ppq;
         transport.hasPpqPosition = true;
     }
-    // Before bar 1 (a count-in, a pre-roll) the framework's VST3 wrapper, and
-    // some hosts themselves, hold the sample position at 0 while the beat
-    // position runs on below 0: that 0 is no position, and taking it would
-    // make every block of a count-in look like a jump.
-    const bool heldBeforeBarOne = transport.hasPpqPosition && transport.ppqPosition < 0.0;
-    if (const auto samples = position->getTimeInSamples(); samples.hasValue() && ! (*samples == 0 && heldBeforeBarOne))
+    if (const auto samples = position->getTimeInSamples(); samples.hasValue())
     {
         transport.timeInSamples = (double) *samples;
         transport.hasTimeInSamples = true;

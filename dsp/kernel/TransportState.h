@@ -18,13 +18,17 @@ struct TransportState
     double ppqPosition = 0.0;
     // The host's transport is running.
     bool isPlaying = false;
-    // Position of the block start in samples.
+    // Position of the block start in samples (below 0 before the timeline's start).
     double timeInSamples = 0.0;
     // Whether the host gave the musical position and the sample position
     // for this block (the processor sets both every block; code that sets
     // ppqPosition directly, as tests do, leaves the first set).
     bool hasPpqPosition = true;
     bool hasTimeInSamples = false;
+    // When the host's call that brought this block began, seconds on a
+    // steady wall clock; below 0 when unknown. Every stretch of one call
+    // carries the same time.
+    double callSeconds = -1.0;
     // The host's loop range in quarter notes.
     double loopStartPpq = 0.0;
     double loopEndPpq = 0.0;

@@ -305,6 +305,9 @@ const std::vector<TransportCase>& transportCases()
         // rounds to just below many of the steps.
         { "a count-in, exact positions", transport ({}, -51239.0 / rate), 4.0 },
         { "an uneven start, exact positions", transport ({}, 11904.0 / rate), 4.0 },
+        // A range from past bar 3, where the rounded report is 4.5 samples
+        // off: the host's sample position puts every step on its exact sample.
+        { "a start mid-song, positions rounded to 1/1920 beat", transport ({}, 4.0 + 1117.0 / rate, 1920), 3.0 },
         { "a locate to sample 144000 without beat positions", transport ({}, 1.5, 0, false, { { 0.55, 3.0 } }), 2.0 },
         // Into the middle of a step, and a loop's return into the middle of another.
         { "a locate and a loop's return, exact positions",

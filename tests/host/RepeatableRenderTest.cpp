@@ -157,37 +157,164 @@ TEST (RepeatableRender, PreRollsOfSilenceOfAnyLengthAgreeFromBarOne)
 
 TEST (RepeatableRender, CountInsWithRoundedPositionsAgreeFromBarOneAtEveryBlockSize)
 {
-    // A host that rounds its beat positions to 1/1920 beat and holds its
-    // sample position at 0 before bar 1, with a count-in as long as it makes
-    // it at each block size; the sound starts a quarter of a second after bar 1.
+    // A host that rounds its beat positions to 1/1920 beat (or gives them
+    // exact) and pre-rolls before bar 1 as long as it makes it at each block
+    // size; the sound starts at bar 1 or a quarter of a second after it.
     struct Run
     {
         int block, preRoll;
     };
-    const Run runs[] = { { 64, 2944 }, { 128, 2944 }, { 1024, 3072 }, { 8192, 8192 } };
-    const int lead = (int) (0.25 * rate);
+    const Run runs[] = { { 1024, 3072 }, { 64, 2944 }, { 128, 2944 }, { 8192, 8192 } };
+    for (int grid : { 1920, 0 })
+        for (int lead : { 0, (int) (0.25 * rate) })
+            for (size_t s = 0; s < 2; ++s)
+                for (bool bass : { false, true })
+                {
+                    const auto& sound = sounds()[s];
+                    SCOPED_TRACE (std::string (sound.name) + (bass ? ", bass line" : ", sine") + ", grid " + std::to_string (grid)
+                                  + ", sound from " + std::to_string (lead) + " samples after bar 1");
+                    juce::AudioBuffer<float> first;
+                    int firstPreRoll = 0;
+                    for (const auto& run : runs)
+                    {
+                        SCOPED_TRACE ("block " + std::to_string (run.block));
+                        auto plugin = loadWith (sound, run.block);
+                        ASSERT_NE (plugin, nullptr);
+                        auto o = options (run.block, 0, -run.preRoll / rate);
+                        o.ppqGrid = grid;
+                        auto output = hosttest::renderWith (*plugin, signal (bass, 0.5, run.preRoll + lead), rate, o).output;
+                        if (first.getNumSamples() == 0)
+                        {
+                            first = std::move (output);
+                            firstPreRoll = run.preRoll;
+                            continue;
+                        }
+                        EXPECT_LT (differenceFrom (first, firstPreRoll, output, run.preRoll - firstPreRoll), 1.0e-4);
+                    }
+                }
+}
+
+// A live input runs through the plug-in while the transport stands, and the
+// transport starts under it: the start restarts the song's side (tracker,
+// LFOs, sequencer, random values) but not the signal path, so the output
+// neither clicks nor drops, as with the plug-in bypassed.
+TEST (RepeatableRender, ALiveInputRunsThroughAStartWithoutAClickOrADrop)
+{
+    struct Case
+    {
+        const char* name;
+        bool square;
+        std::vector<std::pair<const char*, const char*>> settings;
+    };
+    const std::vector<Case> cases {
+        { "a sine, the start-up sound", false, {} },
+        { "a sine, algorithm 0", false, sounds()[0].settings },
+        { "a sine, algorithm 1", false, sounds()[1].settings },
+        { "a square wave, algorithm 1", true, sounds()[1].settings },
+    };
+    const int start = (int) (0.5 * rate), total = (int) (1.0 * rate);
+    const int window = (int) (0.005 * rate);
+    for (const auto& c : cases)
+        for (int block : { 128, 1024 })
+        {
+            SCOPED_TRACE (std::string (c.name) + ", block " + std::to_string (block));
+            juce::AudioBuffer<float> input (2, total);
+            for (int i = 0; i < total; ++i)
+            {
+                const double x = std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate);
+                const float v = (float) (c.square ? 0.13 * (x >= 0.0 ? 1.0 : -1.0) : 0.13 * x);
+                input.setSample (0, i, v);
+                input.setSample (1, i, v);
+            }
+            auto plugin = hosttest::load (rate, block);
+            ASSERT_NE (plugin, nullptr);
+            for (const auto& [id, text] : c.settings)
+                hosttest::set (*plugin, id, text);
+            auto o = options (block);
+            o.stoppedSamples = start;
+            const auto output = hosttest::renderWith (*plugin, input, rate, o).output;
+            ASSERT_EQ (output.getNumSamples(), total);
+
+            // The steady sound over the 150 ms before the start.
+            const int steadyFrom = start - (int) (0.15 * rate);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const float* y = output.getReadPointer (ch);
+                double steadyStep = 0.0, steadyPower = 0.0;
+                for (int i = steadyFrom; i < start; ++i)
+                {
+                    steadyStep = std::max (steadyStep, (double) std::abs (y[i] - y[i - 1]));
+                    steadyPower += (double) y[i] * y[i];
+                }
+                const double steadyRms = std::sqrt (steadyPower / (start - steadyFrom));
+                ASSERT_GT (steadyRms, 0.01);
+
+                double worstStep = 0.0;
+                for (int i = start - 2 * block; i < start + (int) (0.2 * rate); ++i)
+                    worstStep = std::max (worstStep, (double) std::abs (y[i] - y[i - 1]));
+                EXPECT_LE (worstStep, 2.0 * steadyStep) << "channel " << ch;
+
+                double quietest = 1.0;
+                for (int from = start - 2 * block; from + window <= start + (int) (0.2 * rate); from += window / 4)
+                {
+                    double power = 0.0;
+                    for (int i = from; i < from + window; ++i)
+                        power += (double) y[i] * y[i];
+                    quietest = std::min (quietest, std::sqrt (power / window));
+                }
+                EXPECT_GE (quietest, 0.5 * steadyRms) << "channel " << ch;
+            }
+        }
+}
+
+// A host that does not call the plug-in while its transport stands shows it
+// no stop: the next pass arrives as a jump after a pause in the calls. It
+// starts like a fresh render (the lookahead and the delays hold nothing of
+// the last pass), while a jump with the calls going on stays seamless.
+TEST (RepeatableRender, APassAfterTheHostStoppedCallingRendersLikeAFreshOne)
+{
+    const int block = 512;
     for (size_t s = 0; s < 2; ++s)
         for (bool bass : { false, true })
         {
             const auto& sound = sounds()[s];
             SCOPED_TRACE (std::string (sound.name) + (bass ? ", bass line" : ", sine"));
-            juce::AudioBuffer<float> first;
-            int firstPreRoll = 0;
-            for (const auto& run : runs)
+            const auto input = signal (bass, 0.5, 0);
+            auto fresh = loadWith (sound, block);
+            ASSERT_NE (fresh, nullptr);
+            const auto state = cdhost::saveState (*fresh);
+            const auto reference = hosttest::renderWith (*fresh, input, rate, options (block)).output;
+
+            // The last pass stopped 9.15 s into the song, in the sound.
+            const auto lastPass = signal (! bass, 0.5, 0);
+            for (bool pause : { true, false })
             {
-                SCOPED_TRACE ("block " + std::to_string (run.block));
-                auto plugin = loadWith (sound, run.block);
+                SCOPED_TRACE (pause ? "after a pause in the calls" : "with the calls going on");
+                auto plugin = loadWith (sound, block, &state);
                 ASSERT_NE (plugin, nullptr);
-                auto o = options (run.block, 0, -run.preRoll / rate);
-                o.ppqGrid = 1920;
-                auto output = hosttest::renderWith (*plugin, signal (bass, 0.5, run.preRoll + lead), rate, o).output;
-                if (first.getNumSamples() == 0)
+                hosttest::renderWith (*plugin, lastPass, rate, options (block, 0, 8.65));
+                auto o = options (block, pause ? (int) (0.4 * rate) : 0);
+                o.callsWhileStopped = false;
+                const auto output = hosttest::renderWith (*plugin, input, rate, o).output;
+                if (pause)
                 {
-                    first = std::move (output);
-                    firstPreRoll = run.preRoll;
-                    continue;
+                    EXPECT_LT (differenceFrom (output, 0, reference), 1.0e-6);
+                    // So does a second such pass.
+                    hosttest::renderWith (*plugin, lastPass, rate, options (block, 0, 8.65));
+                    const auto again = hosttest::renderWith (*plugin, input, rate, o).output;
+                    EXPECT_LT (differenceFrom (again, 0, reference), 1.0e-6);
                 }
-                EXPECT_LT (differenceFrom (first, firstPreRoll, output, run.preRoll - firstPreRoll), 1.0e-4);
+                else
+                {
+                    // The lookahead and the tracked pitch carry the last pass into the first 50 ms.
+                    juce::AudioBuffer<float> head (2, (int) (0.05 * rate)), referenceHead (2, (int) (0.05 * rate));
+                    for (int ch = 0; ch < 2; ++ch)
+                    {
+                        head.copyFrom (ch, 0, output, ch, 0, head.getNumSamples());
+                        referenceHead.copyFrom (ch, 0, reference, ch, 0, head.getNumSamples());
+                    }
+                    EXPECT_GT (differenceFrom (head, 0, referenceHead), 1.0e-3);
+                }
             }
         }
 }

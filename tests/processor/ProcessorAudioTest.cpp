@@ -273,15 +273,15 @@ TEST_F (PreparedProcessor, TransportTakesOnlyWhatTheHostSupplies)
     processor.processBlock (buffer, midi);
     EXPECT_EQ (transport.bpm, 96.0);
 
-    // A sample position held at 0 before bar 1 (as the framework's VST3
-    // wrapper reports a count-in) is no sample position; a real one is.
+    // The host's positions pass as they are, a sample position of 0 before
+    // bar 1 too (the kernel's song position tells a held 0 from a real one).
     struct Report
     {
         std::optional<double> ppq;
         juce::int64 samples;
         bool hasTime;
     };
-    for (const auto& report : { Report { -2.5, 0, false }, Report { -2.5, -48000, true }, Report { 0.0, 0, true },
+    for (const auto& report : { Report { -2.5, 0, true }, Report { -2.5, -48000, true }, Report { 0.0, 0, true },
                                 Report { std::nullopt, 0, true }, Report { 3.0, 72000, true } })
     {
         SCOPED_TRACE (testing::Message() << "ppq " << report.ppq.value_or (NAN) << ", samples " << report.samples);

@@ -303,7 +303,9 @@ bool render (HostedPlugin& plugin, const juce::AudioBuffer<float>& input, double
 
     playHead.playing = false;
     playHead.samplePosition = transportOffset;
-    for (int done = 0; done < options.idleSamples; done += block.getNumSamples())
+    if (! options.callsWhileStopped && options.idleSamples > 0)
+        juce::Thread::sleep ((int) std::ceil (1000.0 * options.idleSamples / sampleRate));
+    for (int done = 0; options.callsWhileStopped && done < options.idleSamples; done += block.getNumSamples())
     {
         block.setSize (channels, juce::jmin (blockSize, options.idleSamples - done), false, false, true);
         block.clear();
@@ -328,9 +330,11 @@ bool render (HostedPlugin& plugin, const juce::AudioBuffer<float>& input, double
         while (nextLocate < locates.size() && locateSample (locates[nextLocate]) <= start)
         {
             const auto& locate = locates[nextLocate++];
-            transportOffset = (juce::int64) std::llround (locate.toSeconds * sampleRate) - start;
+            transportOffset = (juce::int64) std::llround (locate.toSeconds * sampleRate) - juce::jmax (0, start - options.stoppedSamples);
         }
         int end = blockEnd;
+        if (start < options.stoppedSamples)
+            end = juce::jmin (end, options.stoppedSamples);
         if (nextPoint < automation.size())
             end = (int) juce::jmin ((double) end, sampleOf (automation[nextPoint]));
         if (nextLocate < locates.size())
@@ -342,7 +346,8 @@ bool render (HostedPlugin& plugin, const juce::AudioBuffer<float>& input, double
         for (int ch = 0; ch < instance.getTotalNumInputChannels(); ++ch)
             block.copyFrom (ch, 0, input, juce::jmin (ch, input.getNumChannels() - 1), start, n);
 
-        playHead.samplePosition = transportOffset + start;
+        playHead.playing = start >= options.stoppedSamples;
+        playHead.samplePosition = transportOffset + juce::jmax (0, start - options.stoppedSamples);
         midi.clear();
         const auto t0 = juce::Time::getHighResolutionTicks();
         instance.processBlock (block, midi);

@@ -89,6 +89,12 @@ struct RenderOptions
     // blocks of blockSize, with the transport stopped at startSeconds: a
     // host's idle cycles before playback starts.
     int idleSamples = 0;
+    // False: a host that does not call the plug-in while its transport
+    // stands; it waits the idle samples' duration in wall-clock time instead.
+    bool callsWhileStopped = true;
+    // The transport stands (at startSeconds) for the render's first samples,
+    // with the input running through (live input), and starts rolling here.
+    int stoppedSamples = 0;
 };
 
 // The tempo of the options' map at a transport time, BPM.

@@ -234,3 +234,115 @@ TEST (TransportFollower, ATempoWhoseBeatsFallOnSamplesGivesTheSameBitsFromAnyRep
             EXPECT_EQ (p.count.at (sample - report), 5.5 + (double) (sample - 144000) / 32000.0) << "sample " << sample;
     }
 }
+
+// The song sample the tracker's frames lie on, and the beat, come from the
+// host's sample position wherever it gives one, also where its beats are
+// rounded: at a start mid-song, before bar 1 (below 0), and once a sample
+// position held at 0 through a count-in comes back at bar 1.
+TEST (TransportFollower, TheSamplePositionPlacesTheSongAndTheBeatWhereTheBeatReportIsRounded)
+{
+    Host host;
+    host.grid = 1920;
+    // Starts mid-song (past bar 3, 4.5 samples off the rounded report) and in a pre-roll.
+    for (std::int64_t startSample : { std::int64_t (192000 + 1117), std::int64_t (-2944), std::int64_t (-8192) })
+    {
+        SCOPED_TRACE ("start at sample " + std::to_string (startSample));
+        TransportFollower follower;
+        follower.prepare (sampleRate);
+        for (std::int64_t s = startSample; s < startSample + 20000; s += 128)
+        {
+            const auto& p = follower.follow (host.at (s), 0);
+            EXPECT_EQ (p.started, s == startSample);
+            EXPECT_FALSE (p.moved);
+            EXPECT_EQ (p.sample, s);
+            EXPECT_NEAR (p.count.at (0), (double) s / 24000.0, 1.0e-12);
+            follower.advance (128);
+        }
+    }
+
+    // A sample position held at 0 before bar 1 is none: the count-in runs on
+    // the rounded beats; bar 1's exact position corrects the song sample.
+    TransportFollower follower;
+    follower.prepare (sampleRate);
+    const std::int64_t preRoll = 3072 + 1117;
+    std::int64_t s = -preRoll;
+    for (; s < 0; s += 1024)
+    {
+        auto t = host.at (s);
+        t.timeInSamples = 0.0;
+        const auto& p = follower.follow (t, 0);
+        EXPECT_FALSE (p.corrected);
+        follower.advance ((int) std::min<std::int64_t> (1024, -s));
+        if (s + 1024 > 0)
+            break;
+    }
+    const auto& atBarOne = follower.follow (host.at (0), 0);
+    EXPECT_FALSE (atBarOne.moved);
+    EXPECT_TRUE (atBarOne.corrected);
+    EXPECT_EQ (atBarOne.sample, 0);
+    EXPECT_EQ (atBarOne.count.at (0), 0.0);
+}
+
+// One rule for a jump: with the sample position given block after block any
+// difference from the count is one; a pause in the host's calls before a
+// jump makes it a new pass, which starts like a start.
+TEST (TransportFollower, AJumpMovesTheSongAndAJumpAfterAPauseInTheCallsStartsANewPass)
+{
+    TransportFollower follower;
+    follower.prepare (sampleRate);
+    Host host;
+    double clock = 10.0;
+    const auto call = [&] (std::int64_t sample, double after) {
+        clock += after;
+        auto t = host.at (sample);
+        t.callSeconds = clock;
+        return follower.follow (t, 0);
+    };
+    const double block = 512.0 / sampleRate;
+
+    auto p = call (0, 0.0);
+    EXPECT_TRUE (p.started);
+    follower.advance (512);
+    p = call (512, block);
+    EXPECT_FALSE (p.started || p.moved);
+    follower.advance (512);
+
+    // A loop's return by 48 samples, with calls on time: a move, no new pass.
+    p = call (1024 - 48, block);
+    EXPECT_TRUE (p.moved);
+    EXPECT_FALSE (p.newPass || p.started);
+    EXPECT_EQ (p.sample, 1024 - 48);
+    follower.advance (512);
+
+    // Calls late by a few blocks (a busy host) without a jump: nothing.
+    p = call (1488, 0.15);
+    EXPECT_FALSE (p.moved || p.newPass || p.started);
+    follower.advance (512);
+
+    // The host stopped calling for half a second and plays from 0 again.
+    p = call (0, 0.5);
+    EXPECT_TRUE (p.newPass);
+    EXPECT_TRUE (p.started);
+    EXPECT_EQ (p.sample, 0);
+    EXPECT_EQ (p.count.at (0), 0.0);
+    follower.advance (512);
+
+    // A pause that ends where the pass left off goes on.
+    p = call (512, 0.5);
+    EXPECT_FALSE (p.moved || p.newPass || p.started);
+    follower.advance (512);
+
+    // A stop, a pause in the calls, and a start: a new pass; without the pause a plain start.
+    for (double pause : { 0.5, 0.0 })
+    {
+        p = call (1024, block);
+        auto stopped = host.at (1024, false);
+        stopped.callSeconds = clock;
+        follower.follow (stopped, 0);
+        follower.advance (512);
+        p = call (1024, block + pause);
+        EXPECT_TRUE (p.started);
+        EXPECT_EQ (p.newPass, pause > 0.0);
+        follower.advance (512);
+    }
+}
