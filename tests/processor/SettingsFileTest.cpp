@@ -114,6 +114,9 @@ std::vector<HostileSettings> hostileSettings()
           [] (const juce::File& f) { f.replaceWithText (juce::String (otherKeys) + "<VALUE name=\"k\">t<b/></VALUE><VALUE name=\"x\"><y/></VALUE><X/></PROPERTIES>"); }, true },
         { "a control character reference",
           [] (const juce::File& f) { f.replaceWithText (juce::String (otherKeys) + "<VALUE name=\"favourites\" val=\"USER/A&#1;\"/></PROPERTIES>"); }, false },
+        { "a key given twice (the second's stars would be lost at the next write)",
+          [] (const juce::File& f) { f.replaceWithText (juce::String (otherKeys) + "<VALUE name=\"favourites\" val=\"USER/B&#10;\"/>"
+                                                        + "<VALUE name=\"favourites\" val=\"USER/C&#10;\"/></PROPERTIES>"); }, true },
         { "a FIFO", [] (const juce::File& f) { ASSERT_EQ (mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); }, false },
         { "a link to /dev/zero", [] (const juce::File& f) { ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (f, true)); }, false },
         { "a folder", [] (const juce::File& f) { ASSERT_TRUE (f.createDirectory()); }, false },
