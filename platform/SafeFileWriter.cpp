@@ -59,8 +59,12 @@ WriteProblem problemOf (DWORD error)
     {
         case ERROR_DISK_FULL:
         case ERROR_HANDLE_DISK_FULL:    return WriteProblem::diskFull;
+       #if defined(ERROR_DISK_QUOTA_EXCEEDED)
         case ERROR_DISK_QUOTA_EXCEEDED: return WriteProblem::overQuota;
+       #endif
+       #if defined(ERROR_FILE_TOO_LARGE)
         case ERROR_FILE_TOO_LARGE:      return WriteProblem::fileTooLarge;
+       #endif
         case ERROR_ACCESS_DENIED:
         case ERROR_WRITE_PROTECT:       return WriteProblem::noPermission;
         case ERROR_NOT_ENOUGH_MEMORY:

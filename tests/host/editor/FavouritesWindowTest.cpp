@@ -17,7 +17,7 @@ const char* const presetText = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<pli
 
 // The browser's spots at the size the editor opens at: the USER folder, and the star and the
 // middle of the first and second preset rows.
-const juce::String userFolder = "0.15,0.32", firstStar = "0.372,0.23", secondStar = "0.372,0.306";
+const juce::String userFolder = "0.15,0.32", favouritesFolder = "0.15,0.376", firstStar = "0.372,0.23", secondStar = "0.372,0.306";
 const juce::Rectangle<float> firstStarArea { 0.35f, 0.2f, 0.045f, 0.06f };
 
 struct Home
@@ -277,4 +277,40 @@ TEST (FavouritesInWindow, TheSaveAsDialogRefusesANameThatCannotBeSaved)
 
     // The refused name's dialog says why in place of its title.
     EXPECT_GT (differingShare (refusedShot, acceptedShot, { 0.3f, 0.37f, 0.4f, 0.06f }), 0.02) << "the dialog did not say why";
+}
+
+// In FAVOURITES, with A1, A2 and A3 starred: a double-click on A1's star, and a click there with
+// a second click 0.3 s later ("put it back"), change A1 alone. The row whose star was taken away
+// stays, hollow, so the second press lands on it and not on A2 sliding up under the pointer.
+TEST (FavouritesInWindow, ASecondClickInFavouritesLandsOnTheSameRow)
+{
+    SKIP_UNLESS_AT_DESIGN_SIZE();
+    const Home home;
+
+    for (const auto* name : { "A1", "A2", "A3" })
+        home.presets().getChildFile (juce::String (name) + ".cdprs").replaceWithText (presetText);
+
+    home.keep ("USER/A1\nUSER/A2\nUSER/A3\n");
+    const auto sortedKept = [&home]
+    {
+        auto lines = juce::StringArray::fromLines (home.kept().trimEnd());
+        lines.sort (false);
+        return lines.joinIntoString ("\n");
+    };
+
+    RUN_WITH_HOME_OR_SKIP (run, home, { "--browser", "--click", favouritesFolder, "--shot", home.shot ("favourites").getFullPathName(),
+                                        "--double-click", firstStar, "--wait", "1000",
+                                        "--click", firstStar, "--wait", "600", "--shot", home.shot ("hollow").getFullPathName(),
+                                        "--click", firstStar, "--wait", "1000", "--shot", home.shot ("starred-again").getFullPathName() });
+    EXPECT_EQ (sortedKept(), "USER/A1\nUSER/A2\nUSER/A3");
+    EXPECT_GT (differingShare (home.shot ("favourites"), home.shot ("hollow"), firstStarArea), 0.05) << "the row went or its star did not change";
+    // Under the pointer the star is drawn lighter, but filled again.
+    EXPECT_GT (differingShare (home.shot ("hollow"), home.shot ("starred-again"), firstStarArea), 0.05) << "the second click missed A1";
+
+    // Kept for a look at what the window showed.
+    const auto shots = juce::File (COBALT_SNAPSHOT_DIR).getChildFile ("favourites-window");
+    shots.createDirectory();
+
+    for (const auto* name : { "favourites", "hollow", "starred-again" })
+        home.shot (name).copyFileTo (shots.getChildFile (juce::String (name) + ".png"));
 }
