@@ -52,6 +52,7 @@ struct Home
     }
 
     juce::File folder;
+    int fileSizeLimitKiB = 0; // when set, the host may write no larger file (a nearly full disk)
 };
 
 // Runs the editor with HOME at home and the steps; when a line of the host's output starts with
@@ -66,8 +67,13 @@ HostRun runWithHome (const Home& home, const juce::StringArray& steps, const juc
         return run;
     }
 
-    juce::StringArray command { "env", "HOME=" + home.folder.getFullPathName(), "COBALT_PRINT_ASSERTIONS=1",
-                                hosttest::hostTool().getFullPathName(), "editor", hosttest::bundle().getFullPathName() };
+    juce::StringArray command;
+
+    if (home.fileSizeLimitKiB > 0)
+        command.addArray ({ "bash", "-c", "trap '' XFSZ; ulimit -f " + juce::String (home.fileSizeLimitKiB) + "; exec \"$@\"", "bash" });
+
+    command.addArray ({ "env", "HOME=" + home.folder.getFullPathName(), "COBALT_PRINT_ASSERTIONS=1",
+                        hosttest::hostTool().getFullPathName(), "editor", hosttest::bundle().getFullPathName() });
     command.addArray (steps);
     juce::ChildProcess process;
     if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
@@ -313,4 +319,32 @@ TEST (FavouritesInWindow, ASecondClickInFavouritesLandsOnTheSameRow)
 
     for (const auto* name : { "favourites", "hollow", "starred-again" })
         home.shot (name).copyFileTo (shots.getChildFile (juce::String (name) + ".png"));
+}
+
+// The disk has room for less than the settings would take (here a file-size limit on the
+// host): a star is refused at once with the reason, and the settings keep every byte they had.
+TEST (FavouritesInWindow, AStarTheDiskCannotTakeSaysWhyAndLosesNothing)
+{
+    SKIP_UNLESS_AT_DESIGN_SIZE();
+    Home home;
+    home.presets().getChildFile ("A1.cdprs").replaceWithText (presetText);
+    juce::String many;
+
+    for (int i = 0; i < 2000; ++i)
+        many << "USER/A preset kept from an earlier session, number " << i << "\n";
+
+    home.keep (many);
+    const auto before = home.settings().loadFileAsString();
+    ASSERT_GT (before.getNumBytesAsUTF8(), 110u * 1024u);
+    home.fileSizeLimitKiB = 100;
+
+    RUN_WITH_HOME_OR_SKIP (run, home, { "--browser", "--click", userFolder, "--shot", home.shot ("before").getFullPathName(),
+                                        "--click", firstStar, "--wait", "800", "--shot", home.shot ("refused").getFullPathName() });
+    EXPECT_EQ (home.settings().loadFileAsString(), before) << "the settings changed";
+    EXPECT_EQ (home.settings().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 2) << "the settings, the lock and nothing else";
+    EXPECT_GT (differingShare (home.shot ("before"), home.shot ("refused")), 0.02) << "no notice";
+
+    const auto shots = juce::File (COBALT_SNAPSHOT_DIR).getChildFile ("favourites-window");
+    shots.createDirectory();
+    home.shot ("refused").copyFileTo (shots.getChildFile ("disk-cannot-take-the-star.png"));
 }
