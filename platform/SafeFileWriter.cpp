@@ -1,5 +1,6 @@
 #include "platform/SafeFileWriter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(_WIN32)
@@ -10,6 +11,8 @@
 #else
  #include <cerrno>
  #include <cstdio>
+ #include <fcntl.h>
+ #include <sys/stat.h>
  #include <unistd.h>
 #endif
 
@@ -47,38 +50,195 @@ bool renameFile (const juce::File& from, const juce::File& to, bool replace)
 
 namespace SafeFileWriter
 {
-bool replaceWithBytes (const juce::File& target, const void* data, size_t size) noexcept
+namespace
 {
+#if defined(_WIN32)
+WriteProblem problemOf (DWORD error)
+{
+    switch (error)
+    {
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:    return WriteProblem::diskFull;
+       #if defined(ERROR_DISK_QUOTA_EXCEEDED)
+        case ERROR_DISK_QUOTA_EXCEEDED: return WriteProblem::overQuota;
+       #endif
+       #if defined(ERROR_FILE_TOO_LARGE)
+        case ERROR_FILE_TOO_LARGE:      return WriteProblem::fileTooLarge;
+       #endif
+        case ERROR_ACCESS_DENIED:
+        case ERROR_WRITE_PROTECT:       return WriteProblem::noPermission;
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY:         return WriteProblem::noMemory;
+        default:                        return WriteProblem::notWritten;
+    }
+}
+
+// Writes every byte to a new file at path and flushes it to the disk.
+WriteProblem writeNewFile (const juce::File& path, const void* data, size_t size)
+{
+    const auto handle = CreateFileW (path.getFullPathName().toWideCharPointer(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+
+    if (handle == INVALID_HANDLE_VALUE)
+        return problemOf (GetLastError());
+
+    auto problem = WriteProblem::none;
+    const auto* bytes = static_cast<const char*> (data);
+
+    while (size > 0 && problem == WriteProblem::none)
+    {
+        const auto chunk = (DWORD) std::min (size, (size_t) (1u << 30));
+        DWORD written = 0;
+
+        if (! WriteFile (handle, bytes, chunk, &written, nullptr))
+            problem = problemOf (GetLastError());
+        else if (written == 0)
+            problem = WriteProblem::diskFull;
+
+        bytes += written;
+        size -= std::min (size, (size_t) written);
+    }
+
+    if (problem == WriteProblem::none && ! FlushFileBuffers (handle))
+        problem = problemOf (GetLastError());
+
+    if (! CloseHandle (handle) && problem == WriteProblem::none)
+        problem = problemOf (GetLastError());
+
+    return problem;
+}
+
+WriteProblem lastProblem()
+{
+    return problemOf (GetLastError());
+}
+#else
+WriteProblem problemOf (int error)
+{
+    switch (error)
+    {
+        case ENOSPC: return WriteProblem::diskFull;
+       #if defined(EDQUOT)
+        case EDQUOT: return WriteProblem::overQuota;
+       #endif
+        case EFBIG:  return WriteProblem::fileTooLarge;
+        case EACCES:
+        case EPERM:
+        case EROFS:  return WriteProblem::noPermission;
+        case ENOMEM: return WriteProblem::noMemory;
+        default:     return WriteProblem::notWritten;
+    }
+}
+
+// Writes every byte to a new file at path and flushes it to the disk. A write may take fewer
+// bytes than asked (a nearly full disk, a file-size limit): the rest is written again, and the
+// write that cannot go on says why.
+WriteProblem writeNewFile (const juce::File& path, const void* data, size_t size)
+{
+    const int fd = ::open (path.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+
+    if (fd < 0)
+        return problemOf (errno);
+
+    auto problem = WriteProblem::none;
+    const auto* bytes = static_cast<const char*> (data);
+
+    while (size > 0 && problem == WriteProblem::none)
+    {
+        const auto written = ::write (fd, bytes, std::min (size, (size_t) (1u << 30)));
+
+        if (written < 0 && errno == EINTR)
+            continue;
+
+        if (written < 0)
+            problem = problemOf (errno);
+        else if (written == 0)
+            problem = WriteProblem::diskFull;
+        else
+        {
+            bytes += written;
+            size -= (size_t) written;
+        }
+    }
+
+    // Space a file system promised may only be found missing when the data reaches the disk.
+    if (problem == WriteProblem::none && ::fsync (fd) != 0)
+        problem = problemOf (errno);
+
+    if (::close (fd) != 0 && problem == WriteProblem::none && errno != EINTR)
+        problem = problemOf (errno);
+
+    return problem;
+}
+
+WriteProblem lastProblem()
+{
+    return problemOf (errno);
+}
+#endif
+} // namespace
+
+WriteProblem replace (const juce::File& target, const void* data, size_t size) noexcept
+{
+    juce::File temporary;
+
     try
     {
-        if (target == juce::File())
-            return false;
+        if (target == juce::File() || (data == nullptr && size > 0))
+            return WriteProblem::notWritten;
 
-        const auto temporaryFile = temporaryFileFor (target);
+        temporary = temporaryFileFor (target);
 
-        if (temporaryFile == juce::File())
-            return false;
+        if (temporary == juce::File())
+            return WriteProblem::notWritten;
 
-        juce::TemporaryFile temporary (target, temporaryFile);
+        auto problem = writeNewFile (temporary, data, size);
 
-        {
-            juce::FileOutputStream out (temporary.getFile());
+        if (problem == WriteProblem::none && ! renameFile (temporary, target, true))
+            problem = lastProblem();
 
-            if (! out.openedOk() || ! out.write (data, size))
-                return false;
+        if (problem == WriteProblem::none)
+            return problem;
 
-            out.flush();
-
-            if (out.getStatus().failed())
-                return false;
-        }
-
-        return renameFile (temporary.getFile(), target, true);
+        temporary.deleteFile();
+        return problem;
     }
     catch (...)
     {
-        return false;
+        if (temporary != juce::File())
+            temporary.deleteFile();
+
+        return WriteProblem::noMemory;
     }
+}
+
+bool replaceWithBytes (const juce::File& target, const void* data, size_t size) noexcept
+{
+    return replace (target, data, size) == WriteProblem::none;
+}
+
+juce::File followLinksToFile (const juce::File& path)
+{
+    auto file = path;
+
+    for (int hop = 0; hop <= 32 && file.isSymbolicLink(); ++hop)
+    {
+        const auto next = file.getLinkedTarget();
+
+        if (next == file)
+            return path;
+
+        file = next;
+    }
+
+   #if defined(_WIN32)
+    const bool regular = file.existsAsFile() && ! file.isSymbolicLink();
+   #else
+    struct stat info;
+    const bool regular = ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+   #endif
+
+    return regular ? file : path;
 }
 
 juce::File temporaryFileFor (const juce::File& target)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WriteProblem.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
@@ -11,8 +13,21 @@
 namespace SafeFileWriter
 {
 // Replaces whatever stands at target (a file, or a link, which is replaced rather than
-// followed) with a regular file holding the bytes. False when any step fails.
+// followed) with a regular file holding the bytes, all of them and flushed to the disk before
+// the file takes target's place. Every short or failed write, flush or close is a failure: the
+// temporary file is removed and target stays exactly as it was. What went wrong (none when the
+// file was replaced): a full disk, a used-up quota, a file larger than this process may write,
+// no permission, or notWritten for anything else.
+WriteProblem replace (const juce::File& target, const void* data, size_t size) noexcept;
+
+// replace, true when it succeeded.
 bool replaceWithBytes (const juce::File& target, const void* data, size_t size) noexcept;
+
+// The regular file a path's links lead to (each relative to the folder of its link), when they
+// lead to one; otherwise (no link, a link to nothing, to a folder or a device, a loop, a chain
+// of more than 32 links) the path itself. A write to the result replaces the file the links
+// lead to and keeps the links; it never replaces or moves anything but a regular file.
+juce::File followLinksToFile (const juce::File& path);
 
 // The temporary file replaceWithBytes writes before it takes target's place: a hidden sibling
 // named "." + target's name without its extension + "_temp" + eight lower-case hexadecimal

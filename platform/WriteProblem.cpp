@@ -20,6 +20,9 @@ juce::String describe (WriteProblem problem)
         case WriteProblem::notWritten:   return "the settings file cannot be written";
         case WriteProblem::noStore:      return "nothing keeps favourites here";
         case WriteProblem::noMemory:     return "there was not enough memory";
+        case WriteProblem::diskFull:     return "the disk is full";
+        case WriteProblem::overQuota:    return "your disk quota is used up";
+        case WriteProblem::fileTooLarge: return "the file is too large to be written here";
     }
 
     return "the settings file cannot be written";

@@ -11,7 +11,10 @@ enum class WriteProblem
     noPermission, // the folder or the lock file cannot be written by this user (read-only, another owner)
     unreadable,   // the file could not be read (its other contents would be lost)
     tooLarge,     // the file would be larger than its reader takes
-    notWritten,   // writing failed (a full disk)
+    notWritten,   // writing failed for another reason (an input/output error)
+    diskFull,     // the disk has no room left
+    overQuota,    // the user's disk quota is used up
+    fileTooLarge, // the file is larger than this process or the file system may write
     noStore,      // nothing keeps the data here
     noMemory      // there was not enough memory
 };

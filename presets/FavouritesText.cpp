@@ -381,23 +381,41 @@ juce::String buildClicks (const std::vector<Click>& clicks)
 
 std::vector<Click> parseClicks (const juce::String& text)
 {
+    // On the UTF-8 bytes, as parse does: the record may hold thousands of lines.
     std::vector<Click> clicks;
-    juce::StringArray lines;
-    lines.addLines (text);
+    const auto* p = text.toRawUTF8();
+    const auto* const end = p + std::strlen (p);
 
-    for (const auto& line : lines)
+    for (const char* lineEnd = p; p < end; p = lineEnd + 1)
     {
-        const auto time = line.upToFirstOccurrenceOf (" ", false, false);
-        const auto sign = line.substring (time.length() + 1, time.length() + 3);
-        const auto pair = line.substring (time.length() + 3);
+        lineEnd = static_cast<const char*> (std::memchr (p, '\n', (size_t) (end - p)));
 
-        if (time.isEmpty() || ! time.containsOnly ("0123456789") || time.length() > 18 || (sign != "+ " && sign != "- ")
-            || pair.indexOfChar ('/') < 0 || pair.indexOfChar ('/') != pair.lastIndexOfChar ('/'))
+        if (lineEnd == nullptr)
+            lineEnd = end;
+
+        auto* last = lineEnd;
+
+        if (last > p && last[-1] == '\r')
+            --last;
+
+        juce::int64 time = 0;
+        auto* q = p;
+
+        while (q < last && q - p < 19 && *q >= '0' && *q <= '9')
+            time = time * 10 + (*q++ - '0');
+
+        const auto digits = q - p;
+
+        if (digits == 0 || digits > 18 || last - q < 3 || q[0] != ' ' || (q[1] != '+' && q[1] != '-') || q[2] != ' ')
             continue;
 
-        clicks.push_back ({ { unescape (pair.upToFirstOccurrenceOf ("/", false, false)), unescape (pair.fromFirstOccurrenceOf ("/", false, false)) },
-                            time.getLargeIntValue(),
-                            sign == "+ " });
+        const auto* pair = q + 3;
+        const auto* slash = static_cast<const char*> (std::memchr (pair, '/', (size_t) (last - pair)));
+
+        if (slash == nullptr || std::memchr (slash + 1, '/', (size_t) (last - slash - 1)) != nullptr)
+            continue;
+
+        clicks.push_back ({ { unescape (fromBytes (pair, slash)), unescape (fromBytes (slash + 1, last)) }, time, q[1] == '+' });
     }
 
     return clicks;

@@ -315,6 +315,8 @@ std::vector<Preset*> PresetManager::getFilteredPresets() const
 
     const juce::ScopedLock sl (lock);
     const auto directoryName = selectedDirectory != nullptr ? selectedDirectory->name : juce::String ("ALL");
+    const bool keepsHollow = ! hollowInFavourites.empty() && selectedDirectory != nullptr
+                             && selectedDirectory->getKind() == DirectoryKind::favourites;
     const auto search = upperCaseName (searchText);
     std::vector<Preset*> result;
 
@@ -322,7 +324,8 @@ std::vector<Preset*> PresetManager::getFilteredPresets() const
     {
         const auto& folders = preset->folders;
 
-        if (std::find (folders.begin(), folders.end(), directoryName) == folders.end())
+        if (std::find (folders.begin(), folders.end(), directoryName) == folders.end()
+            && ! (keepsHollow && hollowInFavourites.count ({ preset->directory->name, preset->name }) > 0))
             continue;
 
         if (! selectedCategories.empty()
@@ -421,11 +424,18 @@ bool PresetManager::savePreset (const juce::String& name, const std::vector<juce
 
     const auto target = getUserPresetFile (name);
 
+    {
+        const juce::ScopedLock sl (lock);
+        saveProblem = WriteProblem::notWritten;
+    }
+
     if (target == juce::File())
         return false;
 
     std::vector<juce::String> savedCategories;
     juce::ValueTree written;
+    // A new preset starts without a star, whatever a deleted namesake's key left behind.
+    const bool isNew = ! userPresetFileExists (name);
 
     try
     {
@@ -443,11 +453,17 @@ bool PresetManager::savePreset (const juce::String& name, const std::vector<juce
         juce::MemoryOutputStream text;
         document->writeTo (text);
 
-        if (! SafeFileWriter::replaceWithBytes (target, text.getData(), text.getDataSize()))
+        if (const auto problem = SafeFileWriter::replace (target, text.getData(), text.getDataSize()); problem != WriteProblem::none)
+        {
+            const juce::ScopedLock sl (lock);
+            saveProblem = problem;
             return false;
+        }
     }
     catch (...)
     {
+        const juce::ScopedLock sl (lock);
+        saveProblem = WriteProblem::noMemory;
         return false;
     }
 
@@ -455,6 +471,7 @@ bool PresetManager::savePreset (const juce::String& name, const std::vector<juce
     scanUserPresets();
 
     const juce::ScopedLock sl (lock);
+    saveProblem = WriteProblem::none;
 
     if (auto* saved = findByPath (target.getFullPathName(), PresetKind::user))
     {
@@ -464,9 +481,22 @@ bool PresetManager::savePreset (const juce::String& name, const std::vector<juce
         loadedValues = written;
         modified = false;
         nameChanged = true;
+
+        if (isNew && saved->favourite)
+        {
+            saved->setFavourite (false);
+            queueFavouriteChange ({ saved->directory->name, saved->name }, false, true);
+            listChanged = true;
+        }
     }
 
     return true;
+}
+
+WriteProblem PresetManager::getSaveProblem() const
+{
+    const juce::ScopedLock sl (lock);
+    return saveProblem;
 }
 
 bool PresetManager::deletePreset (Preset* preset)
@@ -536,6 +566,12 @@ void PresetManager::queueFavouriteChange (const FavouriteEntry& entry, bool mark
     pending.clickedAt = juce::Time::currentTimeMillis();
     pending.since = juce::Time::getMillisecondCounter();
     pending.kept = kept;
+
+    if (const auto known = knownClicks.find (entry); known != knownClicks.end())
+        pending.seen = known->second;
+    else
+        pending.seen.reset();
+
     // A new click is written at the next tick, whatever pause an earlier failure planned.
     nextFavouritesWrite = pending.since;
 
@@ -583,8 +619,49 @@ bool PresetManager::favouriteClicked (Preset* preset)
         return false;
     }
 
+    // What the kept record holds now (read again only when another instance changed it): a
+    // click kept before this one is older than it, whatever the clocks say.
+    if (delegate != nullptr)
+        if (const auto stored = delegate->readFavourites())
+            noteClicks (stored->clicks, stored->generation);
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (selectedDirectory != nullptr && selectedDirectory->getKind() == DirectoryKind::favourites)
+        {
+            if (marked)
+                hollowInFavourites.erase (entry);
+            else
+                hollowInFavourites.insert (entry);
+        }
+    }
+
     queueFavouriteChange (entry, marked, false);
     return true;
+}
+
+void PresetManager::noteClicks (const juce::String& text, juce::uint64 generation)
+{
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (generation != 0 && generation == knownClicksGeneration)
+            return;
+    }
+
+    noteClicks (FavouritesText::parseClicks (text), generation);
+}
+
+void PresetManager::noteClicks (const std::vector<FavouritesText::Click>& clicks, juce::uint64 generation)
+{
+    const juce::ScopedLock sl (lock);
+    knownClicks.clear();
+
+    for (const auto& click : clicks)
+        knownClicks[click.entry] = click;
+
+    knownClicksGeneration = generation;
 }
 
 void PresetManager::saveFavourites()
@@ -606,7 +683,21 @@ void PresetManager::saveFavourites()
     }
 
     // Short-lived instances and failed restores changed nothing, so they write nothing.
-    writePendingFavourites (favouritesClosingLockMilliseconds);
+    if (! hasPendingFavourites())
+        return;
+
+    // A host closing a session closes its instances one after another: when the lock was busy
+    // for one of them a moment ago, the others try once instead of waiting again.
+    static std::atomic<juce::uint32> lastBusyClose { 0 };
+    static std::atomic<bool> anyBusyClose { false };
+    const auto started = juce::Time::getMillisecondCounter();
+    const bool busyJustNow = anyBusyClose.load() && started - lastBusyClose.load() < (juce::uint32) (2 * favouritesClosingLockMilliseconds);
+
+    if (! writePendingFavourites (busyJustNow ? 0 : favouritesClosingLockMilliseconds) && hasPendingFavourites())
+    {
+        lastBusyClose = juce::Time::getMillisecondCounter();
+        anyBusyClose = true;
+    }
 }
 
 std::vector<PresetManager::FavouriteEntry> PresetManager::storedEntries (const juce::String& text, juce::uint64 generation)
@@ -640,13 +731,23 @@ bool PresetManager::writePendingFavourites (int lockTimeout)
     // which show already.
     bool shownBefore = true;
     bool mergedHere = false;
+    std::vector<FavouritesText::Click> writtenClicks;
 
     try
     {
         if (delegate != nullptr)
             write = delegate->updateFavourites ([&] (PresetManagerDelegate::StoredFavourites& stored)
             {
+                const auto now = juce::Time::currentTimeMillis();
+                const auto counter = juce::Time::getMillisecondCounter();
                 auto clicks = FavouritesText::parseClicks (stored.clicks);
+
+                // Clicks too old to matter go, and so do those too far ahead of the clock (a
+                // clock that was set back, a damaged line), which would otherwise never go.
+                clicks.erase (std::remove_if (clicks.begin(), clicks.end(), [now] (const FavouritesText::Click& c)
+                                              { return c.time < now - favouriteClickMemoryMilliseconds || c.time > now + favouriteClickMemoryMilliseconds; }),
+                              clicks.end());
+
                 std::map<FavouriteEntry, size_t> clickOf;
 
                 for (size_t i = 0; i < clicks.size(); ++i)
@@ -657,25 +758,42 @@ bool PresetManager::writePendingFavourites (int lockTimeout)
                 for (const auto& [entry, change] : pending)
                 {
                     const auto found = clickOf.find (entry);
+                    // When the click was made by the clock as it reads now (it may have been set
+                    // since).
+                    const auto clickedAt = now - (juce::int64) (juce::uint32) (counter - change.since);
 
-                    // Another instance's later click on this star stands.
-                    if (found != clickOf.end() && clicks[found->second].time > change.clickedAt)
+                    if (found != clickOf.end())
                     {
-                        shownBefore = false;
-                        continue;
+                        const auto& kept = clicks[found->second];
+                        const bool seenBefore = change.seen.has_value() && change.seen->time == kept.time && change.seen->marked == kept.marked;
+
+                        // Another instance's later click on this star stands. A kept time ahead
+                        // of the clock counts as now, which is no earlier than this click; a
+                        // click this instance knew of when the user clicked is older than that
+                        // click, whatever its time.
+                        if (! seenBefore && (kept.time >= now || kept.time > clickedAt))
+                        {
+                            shownBefore = false;
+                            continue;
+                        }
                     }
 
                     (change.marked ? added : removed).push_back (entry);
 
                     if (found != clickOf.end())
-                        clicks[found->second] = { entry, change.clickedAt, change.marked };
+                        clicks[found->second] = { entry, clickedAt, change.marked };
                     else
-                        clicks.push_back ({ entry, change.clickedAt, change.marked });
+                        clicks.push_back ({ entry, clickedAt, change.marked });
                 }
 
-                const auto oldest = juce::Time::currentTimeMillis() - favouriteClickMemoryMilliseconds;
-                clicks.erase (std::remove_if (clicks.begin(), clicks.end(), [oldest] (const FavouritesText::Click& c) { return c.time < oldest; }),
-                              clicks.end());
+                if (clicks.size() > favouriteClickMemoryCount)
+                {
+                    std::stable_sort (clicks.begin(), clicks.end(), [] (const FavouritesText::Click& a, const FavouritesText::Click& b)
+                                      { return a.time > b.time; });
+                    clicks.resize (favouriteClickMemoryCount);
+                }
+
+                writtenClicks = clicks;
 
                 {
                     const juce::ScopedLock sl (lock);
@@ -724,6 +842,7 @@ bool PresetManager::writePendingFavourites (int lockTimeout)
                 pendingMarks.erase (found);
     }
 
+    noteClicks (writtenClicks, write.generation);
     parsedGeneration = write.generation;
     parsedEntries = merged;
     parsedEntriesMerged = parsedEntriesMerged || mergedHere;
@@ -837,8 +956,17 @@ void PresetManager::restoreFavourites()
     if (delegate == nullptr)
         return;
 
+    {
+        // Read again: the rows un-starred in FAVOURITES leave it.
+        const juce::ScopedLock sl (lock);
+        hollowInFavourites.clear();
+    }
+
     if (const auto stored = delegate->readFavourites())
+    {
+        noteClicks (stored->clicks, stored->generation);
         applyFavourites (storedEntries (stored->text, stored->generation), stored->generation);
+    }
 }
 
 void PresetManager::loadFavourites (const juce::String& text)
@@ -886,6 +1014,10 @@ void PresetManager::applyFavourites (const std::vector<FavouriteEntry>& stored, 
 void PresetManager::setSelectedDirectory (PresetDirectory* directory)
 {
     const juce::ScopedLock sl (lock);
+
+    if (directory != selectedDirectory)
+        hollowInFavourites.clear();
+
     selectedDirectory = directory;
 }
 

@@ -5,10 +5,14 @@
 #include "presets/PresetObject.h"
 #include "presets/PresetParser.h"
 
+#include "presets/FavouritesText.h"
+
 #include <atomic>
 #include <future>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -77,6 +81,8 @@ public:
     // Writes the current state as a user preset (replacing its namesake atomically), rescans
     // and selects the saved preset as loaded. False, with files and list unchanged, on failure.
     bool savePreset (const juce::String& name, const std::vector<juce::String>& categories);
+    // Why the last savePreset failed (none after one that succeeded).
+    WriteProblem getSaveProblem() const;
     // Deletes a listed user preset's file and rescans. False, with nothing changed, otherwise.
     bool deletePreset (Preset* preset);
 
@@ -84,7 +90,9 @@ public:
     // tick writes it into the kept favourites (never waiting for another instance's write) and
     // takes the merged marks. When instances disagree about a pair, the later click wins: a
     // change written late (another instance held the lock) is dropped when another instance
-    // clicked the same star after it. A change that cannot be written is tried again with
+    // clicked the same star after it. Which click came later does not trust the clock alone: a
+    // kept click this instance had seen before its own click is older whatever its time says
+    // (so its own later click is never undone), and a kept time ahead of the clock counts as now. A change that cannot be written is tried again with
     // growing pauses (favouritesFirstRetryMilliseconds doubling up to
     // favouritesLongestRetryMilliseconds), and given up when favouritesRetryMilliseconds have
     // passed or when trying again cannot help (too many favourites): its mark goes back and
@@ -92,11 +100,14 @@ public:
 
     // The user clicked the preset's star, which now shows the mark asked for. False when the
     // preset's file no longer exists (another instance deleted it): the mark goes back and the
-    // user presets are scanned again. Message thread.
+    // user presets are scanned again. A preset whose star is taken away in FAVOURITES stays
+    // listed there, hollow, until another folder is selected or the favourites are read again,
+    // so a second click lands on it and not on the row below. Message thread.
     bool favouriteClicked (Preset* preset);
     // Writes the marks this instance changed since it last loaded or stored them, waiting a
     // little for another instance's write; what cannot be written stays pending. The processor
-    // calls it when it goes.
+    // calls it when it goes. Instances closing one after another while another process holds the
+    // lock share one wait (favouritesClosingLockMilliseconds), not one each.
     void saveFavourites();
     // Marks exactly the presets named by the kept favourites (read again), with the pending
     // changes over them; an empty or missing text takes every mark away. Message thread.
@@ -176,6 +187,8 @@ public:
     static constexpr int favouritesLongestRetryMilliseconds = 1000;
     // How long the clicks of other instances are remembered in the kept record.
     static constexpr juce::int64 favouriteClickMemoryMilliseconds = 10 * 60 * 1000;
+    // How many clicks the kept record holds at most (the latest).
+    static constexpr size_t favouriteClickMemoryCount = 1000;
     // How long a write waits for another instance's write when this instance goes.
     static constexpr int favouritesClosingLockMilliseconds = 1000;
     // The period of the manager's own timer.
@@ -220,6 +233,7 @@ private:
         juce::int64 clickedAt = 0; // when it was made (juce::Time::currentTimeMillis), which decides against other instances' clicks
         juce::uint32 since = 0;   // when it was made (juce::Time::getMillisecondCounter), which decides when it is given up
         bool kept = false;        // never given up (the removal of a deleted preset's pair)
+        std::optional<FavouritesText::Click> seen; // the kept click on this star as known here when this one was made
     };
 
     void timerCallback() override;
@@ -240,6 +254,9 @@ private:
     void applyFavourites (const std::vector<FavouriteEntry>& stored, juce::uint64 generation);
     // The pairs of a kept text, parsed again only when its generation is not the last one parsed.
     std::vector<FavouriteEntry> storedEntries (const juce::String& text, juce::uint64 generation);
+    // Takes the kept record of clicks as known here (parsed only when its generation is new).
+    void noteClicks (const juce::String& text, juce::uint64 generation);
+    void noteClicks (const std::vector<FavouritesText::Click>& clicks, juce::uint64 generation);
     void startCategoryScan (bool first);
     bool hasUnreadCategories() const;
 
@@ -247,6 +264,9 @@ private:
     int userGeneration = 0;              // counts user rescans; the scan drops results of older ones
     std::vector<FavouriteEntry> syncedMarks; // the marks as this instance last loaded or stored them, sorted
     std::map<FavouriteEntry, PendingMark> pendingMarks; // changes made here and not written yet
+    std::map<FavouriteEntry, FavouritesText::Click> knownClicks; // the kept record of clicks as last read or written here
+    juce::uint64 knownClicksGeneration = 0;
+    std::set<FavouriteEntry> hollowInFavourites; // un-starred by a click while FAVOURITES was shown, still listed there
     juce::uint32 nextFavouritesWrite = 0; // when the tick next tries the pending changes (getMillisecondCounter)
     int favouritesRetryDelay = 0;         // the pause after the last failed try; 0 after a success
     juce::uint64 parsedGeneration = 0;    // the generation of the kept favourites parsedEntries hold (message thread)
@@ -254,6 +274,7 @@ private:
     bool parsedEntriesMerged = false;     // parsedEntries came from a merge here: no pair repeats in them
     juce::uint64 shownGeneration = 0;     // the generation of the kept favourites the marks show (0: unknown; guarded by lock)
     juce::String favouritesProblem;      // the notice of the changes last given up
+    WriteProblem saveProblem = WriteProblem::none; // why the last save failed (guarded by lock)
     bool isInitialised = false;
     juce::WaitableEvent stopScan;        // wakes the scan's pause when the destructor stops it
     juce::WaitableEvent scanEnded { true };

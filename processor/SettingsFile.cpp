@@ -267,8 +267,10 @@ std::optional<SettingsFile::Contents> SettingsFile::parse (const void* data, siz
             continue;
         }
 
-        // Nothing this product writes keeps a value any other way.
-        if (child == nullptr && element->hasAttribute (valueAttribute))
+        // Nothing this product writes keeps a value any other way, nor a key twice: a repeated
+        // key makes the file damaged, so that it is set aside whole (with both values) rather
+        // than written again with one of them.
+        if (child == nullptr && element->hasAttribute (valueAttribute) && contents.values.count (name) == 0)
             contents.values[name] = element->getStringAttribute (valueAttribute);
         else
             contents.complete = false;
@@ -502,13 +504,22 @@ WriteProblem SettingsFile::writeLocked (const Disk& disk, const Values& newValue
     if (text.getSize() > maximumBytes)
         return WriteProblem::tooLarge;
 
-    const auto folderProblem = [this] { return mayWriteInto (file.getParentDirectory()) ? WriteProblem::notWritten : WriteProblem::noPermission; };
+    // Dotfiles kept elsewhere are often linked in: the file the link leads to is replaced, in
+    // its own folder, and the link stays. A link to anything but a regular file is itself what
+    // is set aside and replaced.
+    const auto target = SafeFileWriter::followLinksToFile (file);
 
-    if (disk.state == DiskState::damaged && SafeFileWriter::moveAside (file, damagedSuffix) == juce::File())
-        return folderProblem();
+    const auto folderProblem = [&target] (WriteProblem problem)
+    {
+        // The framework's own check answers yes for root, even where root may not.
+        return problem == WriteProblem::notWritten && ! mayWriteInto (target.getParentDirectory()) ? WriteProblem::noPermission : problem;
+    };
 
-    if (! SafeFileWriter::replaceWithBytes (file, text.getData(), text.getSize()))
-        return folderProblem();
+    if (disk.state == DiskState::damaged && SafeFileWriter::moveAside (target, damagedSuffix) == juce::File())
+        return folderProblem (WriteProblem::notWritten);
+
+    if (const auto problem = SafeFileWriter::replace (target, text.getData(), text.getSize()); problem != WriteProblem::none)
+        return folderProblem (problem);
 
     {
         const juce::ScopedLock sl (lock);

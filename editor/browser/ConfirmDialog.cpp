@@ -42,6 +42,12 @@ juce::String ConfirmDialog::failureFor (int dialogMode)
                                          : "The preset could not be deleted.";
 }
 
+juce::String ConfirmDialog::failureFor (int dialogMode, const juce::String& reason)
+{
+    const auto text = failureFor (dialogMode);
+    return reason.isEmpty() ? text : text.dropLastCharacters (1) + ": " + reason + ".";
+}
+
 void ConfirmDialog::setMode (int newMode)
 {
     mode = newMode;
@@ -102,7 +108,7 @@ void ConfirmDialog::confirm()
     if (delegate->confirmed (mode))
         setVisible (false);
     else
-        showMessage (failureFor (mode));
+        showMessage (failureFor (mode, delegate->whyFailed (mode)));
 }
 
 void ConfirmDialog::visibilityChanged()

@@ -12,6 +12,8 @@ public:
     // The user pressed the confirm button; mode is the dialog's mode. Returns whether the action
     // worked: the dialog then hides, otherwise it stays open and says the action failed.
     virtual bool confirmed (int mode) = 0;
+    // Why the action of the last confirmed call failed, as words a user reads; empty when unknown.
+    virtual juce::String whyFailed (int mode) { juce::ignoreUnused (mode); return {}; }
 };
 
 // Asks whether to delete the selected preset or to overwrite a preset, or tells of a failure
@@ -47,6 +49,8 @@ public:
 
     static juce::String questionFor (int mode);
     static juce::String failureFor (int mode);
+    // failureFor with the reason, when there is one.
+    static juce::String failureFor (int mode, const juce::String& reason);
 
     ConfirmDialogDelegate* delegate;   // not owned
     MessageLabel messageLabel;

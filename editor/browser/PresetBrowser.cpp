@@ -587,6 +587,28 @@ SaveAsResult PresetBrowser::savePresetAs (juce::String name, std::vector<juce::S
     return delegate->savePresetAs (name, std::move (selection)) ? SaveAsResult::saved : SaveAsResult::failed;
 }
 
+juce::String PresetBrowser::whySaveFailed()
+{
+    if (presetManager == nullptr)
+        return {};
+
+    const auto problem = presetManager->getSaveProblem();
+
+    if (problem == WriteProblem::noPermission)
+        return "you have no permission to write the preset folder";
+
+    if (problem == WriteProblem::diskFull || problem == WriteProblem::overQuota || problem == WriteProblem::fileTooLarge
+        || problem == WriteProblem::noMemory)
+        return WriteProblems::describe (problem);
+
+    return {};
+}
+
+juce::String PresetBrowser::whyFailed (int mode)
+{
+    return mode == ConfirmDialog::overwritePreset ? whySaveFailed() : juce::String();
+}
+
 void PresetBrowser::categoriesChanged (std::vector<juce::String> selection)
 {
     if (delegate != nullptr)

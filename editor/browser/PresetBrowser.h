@@ -96,6 +96,10 @@ public:
     void favouriteToggled (Preset* preset) override;
     bool confirmed (int mode) override;
     SaveAsResult savePresetAs (juce::String name, std::vector<juce::String> categories) override;
+    // Why the library's last save failed, when the user can act on it (a full disk, a used-up
+    // quota, no permission); empty otherwise.
+    juce::String whySaveFailed() override;
+    juce::String whyFailed (int mode) override;
     void categoriesChanged (std::vector<juce::String> categories) override;
 
     CategoriesSelector categoriesSelector;

@@ -7,6 +7,11 @@
 const juce::String SaveAsDialog::title = "Save preset as...";
 const juce::String SaveAsDialog::failureText = "The preset could not be saved.";
 
+juce::String SaveAsDialog::failureTextFor (const juce::String& reason)
+{
+    return reason.isEmpty() ? failureText : failureText.dropLastCharacters (1) + ": " + reason + ".";
+}
+
 SaveAsDialog::SaveAsDialog (SaveAsDialogDelegate* saveDelegate)
     : delegate (saveDelegate)
 {
@@ -90,7 +95,7 @@ void SaveAsDialog::save()
             break;
 
         case SaveAsResult::failed:
-            titleLabel.setText (failureText, juce::dontSendNotification);
+            titleLabel.setText (failureTextFor (delegate->whySaveFailed()), juce::dontSendNotification);
             titleLabel.setColour (juce::Label::textColourId, juce::Colour (deleteColour));
             break;
 

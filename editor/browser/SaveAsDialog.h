@@ -21,6 +21,8 @@ public:
 
     // name: trimmed, a legal preset name; categories: lower-case names. Message thread.
     virtual SaveAsResult savePresetAs (juce::String name, std::vector<juce::String> categories) = 0;
+    // Why the last save failed, as words a user reads ("the disk is full"); empty when unknown.
+    virtual juce::String whySaveFailed() { return {}; }
 };
 
 // Asks for the name and the categories of a new preset. SAVE (and Return, wherever the focus
@@ -51,6 +53,8 @@ public:
 
     static const juce::String title;
     static const juce::String failureText;
+    // failureText with the reason, when there is one.
+    static juce::String failureTextFor (const juce::String& reason);
 
     CategoriesSelector categoriesSelector;   // single row, no delegate
     SaveAsDialogDelegate* delegate;          // not owned

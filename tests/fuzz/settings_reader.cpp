@@ -1,6 +1,6 @@
 // Fuzzing harness of the settings reader: any bytes as the per-user settings file, read as
-// creating an instance reads it, written back and read again, then its favourites text as the
-// preset library reads it.
+// creating an instance reads it, written back and read again, then its favourites text and its
+// record of clicks as the preset library reads them.
 
 #include "presets/FavouritesText.h"
 #include "processor/SettingsFile.h"
@@ -34,6 +34,17 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             __builtin_trap();
 
         (void) FavouritesText::merge (value, { { "USER", value.substring (0, 16) } }, entries);
+
+        // The same for the record of clicks.
+        const auto clicks = FavouritesText::parseClicks (value);
+        const auto clicksAgain = FavouritesText::parseClicks (FavouritesText::buildClicks (clicks));
+
+        if (clicksAgain.size() != clicks.size())
+            __builtin_trap();
+
+        for (size_t i = 0; i < clicks.size(); ++i)
+            if (clicksAgain[i].entry != clicks[i].entry || clicksAgain[i].time != clicks[i].time || clicksAgain[i].marked != clicks[i].marked)
+                __builtin_trap();
     }
 
     return 0;

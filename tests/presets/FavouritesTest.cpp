@@ -247,3 +247,161 @@ TEST_F (FavouritesFixture, ARestoreTakesAwayMarksNoLongerKept)
     EXPECT_EQ (store.text, "FACTORY/WOBBY\n");
     EXPECT_EQ (favouriteNames (manager), std::vector<juce::String> { "WOBBY" });
 }
+
+// Whatever the clock did, the later click wins: a kept click this instance read before its own
+// click is older than it whatever its time says, a kept time ahead of the clock counts as now,
+// and times too far ahead go like old ones.
+TEST_F (FavouritesFixture, TheLaterClickWinsWhateverTheClockDid)
+{
+    const auto now = juce::Time::currentTimeMillis();
+    constexpr juce::int64 minute = 60 * 1000, hour = 60 * minute;
+
+    struct Row
+    {
+        const char* what;
+        juce::int64 keptTime;
+        bool keptAfterTheClick; // another instance wrote it after this instance's click
+        bool clickStands;
+    };
+
+    for (const auto& row : { Row { "kept an hour ahead (a clock set back since)", now + hour, false, true },
+                             Row { "kept with 18 digits", 999999999999999999, false, true },
+                             Row { "kept a minute ahead (the clock stepped back)", now + minute, false, true },
+                             Row { "kept a minute ago", now - minute, false, true },
+                             Row { "another instance's, a minute ahead, after the click", now + minute, true, false },
+                             Row { "another instance's, an hour ahead, after the click", now + hour, true, true },
+                             Row { "another instance's, a minute ago, after the click", now - minute, true, true } })
+    {
+        SCOPED_TRACE (row.what);
+        const auto kept = juce::String (row.keptTime) + " + FACTORY/SHAKY\n";
+        store = {};
+        store.text = "FACTORY/SHAKY\n";
+
+        if (! row.keptAfterTheClick)
+            store.clicks = kept;
+
+        FakeProcessor processor (store);
+        auto& manager = processor.createManager();
+        auto* shaky = findPreset (manager, "SHAKY");
+        ASSERT_TRUE (shaky->favourite);
+
+        shaky->setFavourite (false);
+        ASSERT_TRUE (manager.favouriteClicked (shaky));
+
+        if (row.keptAfterTheClick)
+            store.clicks = kept;
+
+        manager.tick();
+        EXPECT_FALSE (manager.hasPendingFavourites());
+        EXPECT_EQ (! shaky->favourite, row.clickStands);
+        EXPECT_EQ (store.text.isEmpty(), row.clickStands) << store.text;
+
+        // No line stays that is further ahead of the clock than the record remembers.
+        for (const auto& click : FavouritesText::parseClicks (store.clicks))
+            EXPECT_LE (click.time, juce::Time::currentTimeMillis() + 10 * minute) << store.clicks;
+
+        // And the same instance's next click is never undone by the line it read or wrote.
+        shaky->setFavourite (! shaky->favourite);
+        ASSERT_TRUE (manager.favouriteClicked (shaky));
+        manager.tick();
+        EXPECT_EQ (shaky->favourite, row.clickStands);
+        EXPECT_EQ (store.text.isEmpty(), ! row.clickStands) << store.text;
+        processor.destroyManager();
+    }
+}
+
+// The record of clicks is bounded by count as well as by age; its lines of other shapes are
+// left out, one by one.
+TEST_F (FavouritesFixture, TheClickRecordStaysBounded)
+{
+    const auto now = juce::Time::currentTimeMillis();
+    juce::String clicks;
+
+    for (int i = 0; i < 3000; ++i)
+        clicks << juce::String (now - i) << " + USER/P" << i << "\n";
+
+    clicks << "12a3 + USER/X\n" << "1234567890123456789 + USER/X\n" << "5 * USER/X\n" << "5 + USER/X/Y\n" << "5 + USER\n";
+    EXPECT_EQ (FavouritesText::parseClicks (clicks).size(), 3000u);
+    store.clicks = clicks;
+
+    FakeProcessor processor (store);
+    auto& manager = processor.createManager();
+    auto* shaky = findPreset (manager, "SHAKY");
+    shaky->setFavourite (true);
+    ASSERT_TRUE (manager.favouriteClicked (shaky));
+    manager.tick();
+
+    const auto kept = FavouritesText::parseClicks (store.clicks);
+    ASSERT_EQ (kept.size(), 1000u);
+    EXPECT_TRUE (std::any_of (kept.begin(), kept.end(), [] (const auto& c) { return c.entry.second == "SHAKY"; }));
+    EXPECT_TRUE (std::any_of (kept.begin(), kept.end(), [] (const auto& c) { return c.entry.second == "P998"; }));
+    EXPECT_FALSE (std::any_of (kept.begin(), kept.end(), [] (const auto& c) { return c.entry.second == "P999"; }));
+}
+
+// In FAVOURITES a star taken away leaves its row where it was, hollow, so a second click (or
+// the second press of a double-click) stars that same preset again; the row goes when the
+// folder is left.
+TEST_F (FavouritesFixture, AnUnstarredRowStaysInFavouritesUntilTheFolderIsLeft)
+{
+    store.text = "FACTORY/SHAKY\nFACTORY/WOBBY\nFACTORY/PEW PEW\n";
+    FakeProcessor processor (store);
+    auto& manager = processor.createManager();
+    manager.tick();
+    PresetDirectory* favourites = nullptr;
+
+    for (auto* directory : manager.directories)
+        if (directory->getKind() == DirectoryKind::favourites)
+            favourites = directory;
+
+    ASSERT_NE (favourites, nullptr);
+    manager.setSelectedDirectory (favourites);
+    const auto shown = manager.getFilteredPresets();
+    ASSERT_EQ (shown.size(), 3u);
+
+    shown[0]->setFavourite (false);
+    ASSERT_TRUE (manager.favouriteClicked (shown[0]));
+    manager.tick();
+    EXPECT_EQ (manager.getFilteredPresets(), shown);
+    EXPECT_FALSE (shown[0]->favourite);
+    EXPECT_TRUE (shown[1]->favourite);
+
+    shown[0]->setFavourite (true);
+    ASSERT_TRUE (manager.favouriteClicked (shown[0]));
+    manager.tick();
+    EXPECT_EQ (manager.getFilteredPresets(), shown);
+    EXPECT_EQ (favouriteNames (manager).size(), 3u);
+
+    shown[1]->setFavourite (false);
+    ASSERT_TRUE (manager.favouriteClicked (shown[1]));
+    manager.tick();
+    EXPECT_EQ (manager.getFilteredPresets(), shown);
+
+    EXPECT_FALSE (shown[1]->favourite);
+    EXPECT_EQ (favouriteNames (manager).size(), 2u) << store.text;
+    manager.setSelectedDirectory (nullptr);
+    manager.setSelectedDirectory (favourites);
+    EXPECT_EQ (manager.getFilteredPresets(), (std::vector<Preset*> { shown[0], shown[2] }));
+}
+
+// A preset deleted while its star's removal could not be written leaves the star in the kept
+// text; a new preset saved under that name still starts without one.
+TEST_F (FavouritesFixture, ANewPresetStartsWithoutAStar)
+{
+    store.text = "USER/MINE\n";
+    FakeProcessor processor (store);
+    auto& manager = processor.createManager();
+
+    ASSERT_TRUE (manager.savePreset ("Mine", {}));
+    EXPECT_FALSE (manager.loadedPreset->favourite);
+    manager.tick();
+    EXPECT_EQ (store.text, "");
+    EXPECT_FALSE (manager.loadedPreset->favourite);
+
+    // Saved over, a starred preset keeps its star.
+    manager.loadedPreset->setFavourite (true);
+    ASSERT_TRUE (manager.favouriteClicked (manager.loadedPreset));
+    manager.tick();
+    ASSERT_TRUE (manager.savePreset ("Mine", {}));
+    EXPECT_TRUE (manager.loadedPreset->favourite);
+    EXPECT_EQ (store.text, "USER/MINE\n");
+}

@@ -1,4 +1,5 @@
 #include "PresetTestSupport.h"
+#include "platform/FileSizeLimit.h"
 #include "platform/SafeFileWriter.h"
 #include "presets/FactoryPresets.h"
 
@@ -347,4 +348,34 @@ TEST_F (UserPresetsFixture, AFreshInstanceStartsOnTheFactoryDefaultNotItsUserNam
     EXPECT_EQ (freshManager.loadedPreset->kind, PresetKind::archive);
     EXPECT_EQ (valueIn (fresh.state, "Amount"), factoryAmount);
     fresh.destroyManager();
+}
+
+// A save that the disk cuts short (here a file-size limit) fails and says why: a preset saved
+// over another keeps the other whole, a new one leaves no file, and no temporary stays.
+TEST_F (UserPresetsFixture, ASaveCutShortKeepsWhatWasThere)
+{
+    auto& manager = processor.createManager();
+    ASSERT_TRUE (manager.savePreset ("Kept", { "For Leads" }));
+    const auto kept = userPresetFolder().getChildFile ("Kept.cdprs");
+    juce::MemoryBlock before;
+    ASSERT_TRUE (kept.loadFileAsData (before));
+    const rlim_t limit = 1024;
+    ASSERT_GT (before.getSize(), (size_t) limit);
+    processor.setValue ("Cutoff", 1234.5f);
+
+    for (const auto* name : { "Kept", "New" })
+    {
+        SCOPED_TRACE (name);
+        const auto problem = filelimit::inChildWithFileSizeLimit (limit, [&]
+                                                                  { return manager.savePreset (name, {}) ? 0 : (int) manager.getSaveProblem(); });
+        EXPECT_EQ ((WriteProblem) problem, WriteProblem::fileTooLarge);
+    }
+
+    juce::MemoryBlock after;
+    EXPECT_TRUE (kept.loadFileAsData (after) && after == before);
+    EXPECT_FALSE (userPresetFolder().getChildFile ("New.cdprs").exists());
+    EXPECT_EQ (userPresetFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+
+    ASSERT_TRUE (manager.savePreset ("New", {}));
+    EXPECT_EQ (manager.getSaveProblem(), WriteProblem::none);
 }

@@ -201,3 +201,41 @@ TEST_F (FavouritesHome, ADeletedPresetsStarNeverComesBack)
     tickUntilWritten (second);
     EXPECT_EQ (kept(), "");
 }
+
+// Instances closed one after another while another process holds the lock share one wait, not
+// one each. What they could not write is lost with them, a deleted preset's removal among it;
+// a new preset saved under that name still starts without the old star.
+TEST_F (FavouritesHome, ClosingInstancesShareOneWaitForABusyLock)
+{
+    writePreset ("A1");
+    auto keeper = instance();
+    auto& manager = *keeper->presetManager;
+    ASSERT_TRUE (click (manager, "A1"));
+    tickUntilWritten (manager);
+    ASSERT_EQ (kept(), "USER/A1\n");
+
+    std::vector<std::unique_ptr<CobaltDriftProcessor>> closing;
+
+    for (int i = 0; i < 4; ++i)
+        closing.push_back (instance());
+
+    {
+        const UserFileLock busy (SettingsFile (settings()).getLockFile(), 0);
+        ASSERT_TRUE (busy.isLocked());
+        ASSERT_TRUE (closing.front()->presetManager->deletePreset (presettest::findPreset (*closing.front()->presetManager, "A1")));
+
+        for (auto& processor : closing)
+            ASSERT_TRUE (click (*processor->presetManager, "SHAKY"));
+
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        closing.clear();
+        const auto took = juce::Time::getMillisecondCounterHiRes() - started;
+        EXPECT_LT (took, 2500.0) << "each closing instance waited for the lock";
+    }
+
+    EXPECT_EQ (kept(), "USER/A1\n");
+    ASSERT_TRUE (manager.savePreset ("A1", {}));
+    EXPECT_TRUE (presettest::favouriteNames (manager).empty()) << "the new A1 inherits the star";
+    tickUntilWritten (manager);
+    EXPECT_EQ (kept(), "");
+}

@@ -1,3 +1,4 @@
+#include "platform/FileSizeLimit.h"
 #include "platform/UserFileLock.h"
 #include "presets/FavouritesText.h"
 #include "processor/SettingsFile.h"
@@ -113,6 +114,9 @@ std::vector<HostileSettings> hostileSettings()
           [] (const juce::File& f) { f.replaceWithText (juce::String (otherKeys) + "<VALUE name=\"k\">t<b/></VALUE><VALUE name=\"x\"><y/></VALUE><X/></PROPERTIES>"); }, true },
         { "a control character reference",
           [] (const juce::File& f) { f.replaceWithText (juce::String (otherKeys) + "<VALUE name=\"favourites\" val=\"USER/A&#1;\"/></PROPERTIES>"); }, false },
+        { "a key given twice (the second's stars would be lost at the next write)",
+          [] (const juce::File& f) { f.replaceWithText (juce::String (otherKeys) + "<VALUE name=\"favourites\" val=\"USER/B&#10;\"/>"
+                                                        + "<VALUE name=\"favourites\" val=\"USER/C&#10;\"/></PROPERTIES>"); }, true },
         { "a FIFO", [] (const juce::File& f) { ASSERT_EQ (mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); }, false },
         { "a link to /dev/zero", [] (const juce::File& f) { ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (f, true)); }, false },
         { "a folder", [] (const juce::File& f) { ASSERT_TRUE (f.createDirectory()); }, false },
@@ -376,4 +380,63 @@ TEST_F (SettingsFileTest, AReadOnlyLockFileStillLocksAndAReadOnlyFolderSaysSo)
 
     EXPECT_TRUE (WriteProblems::describe (WriteProblem::noPermission).contains ("permission"));
     ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0755), 0);
+}
+
+// A star that would make the file larger than this process may write (a nearly full disk
+// acts the same) is refused with the reason, and the file keeps every byte it had.
+TEST_F (SettingsFileTest, AWriteCutShortLeavesTheFileAsItWas)
+{
+    juce::String favourites;
+
+    for (int i = 0; i < 99; ++i)
+        favourites << "USER/A preset with a long name, number " << i << "\n";
+
+    {
+        SettingsFile settings (file);
+        ASSERT_TRUE (set (settings, "favourites", favourites).succeeded());
+    }
+
+    juce::MemoryBlock before;
+    ASSERT_TRUE (file.loadFileAsData (before));
+    ASSERT_GT (before.getSize(), 4096u);
+
+    const auto problem = filelimit::inChildWithFileSizeLimit (4096, [&]
+    {
+        SettingsFile settings (file);
+        return (int) set (settings, "favourites", favourites + "USER/One more\n").problem;
+    });
+
+    EXPECT_EQ ((WriteProblem) problem, WriteProblem::fileTooLarge);
+    juce::MemoryBlock after;
+    EXPECT_TRUE (file.loadFileAsData (after) && after == before);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2) << "the file and its lock, no temporary";
+}
+
+// Settings kept in a repository and linked in: writes change the file the link leads to, in
+// its own folder, and the link stays a link.
+TEST_F (SettingsFileTest, AWriteThroughALinkKeepsTheLink)
+{
+    const auto real = folder.getChildFile ("dotfiles/settings.xml");
+    ASSERT_TRUE (real.getParentDirectory().createDirectory());
+    ASSERT_TRUE (real.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                       "  <VALUE name=\"other\" val=\"kept\"/>\n</PROPERTIES>\n"));
+    ASSERT_EQ (::symlink ("dotfiles/settings.xml", file.getFullPathName().toRawUTF8()), 0);
+
+    SettingsFile settings (file);
+    EXPECT_EQ (settings.getValue ("other"), "kept");
+    ASSERT_TRUE (set (settings, "favourites", "USER/A\n").succeeded());
+    ASSERT_TRUE (set (settings, "favourites", "USER/B\n").succeeded());
+
+    EXPECT_TRUE (file.isSymbolicLink());
+    EXPECT_EQ (SettingsFile (real).getValue ("favourites"), "USER/B\n");
+    EXPECT_EQ (SettingsFile (real).getValue ("other"), "kept");
+    EXPECT_EQ (SettingsFile (file).getValue ("favourites"), "USER/B\n");
+
+    // A damaged target is set aside beside itself, the link still leading to the new one.
+    ASSERT_TRUE (real.replaceWithText ("not settings"));
+    SettingsFile again (file);
+    ASSERT_TRUE (set (again, "favourites", "USER/C\n").succeeded());
+    EXPECT_TRUE (file.isSymbolicLink());
+    EXPECT_TRUE (real.getSiblingFile ("settings.xml.damaged").existsAsFile());
+    EXPECT_EQ (SettingsFile (real).getValue ("favourites"), "USER/C\n");
 }

@@ -29,9 +29,11 @@ struct RecordingSaveAs : SaveAsDialogDelegate
         lastCategories = categories;
         return result;
     }
+    juce::String whySaveFailed() override { return reason; }
     std::vector<juce::String> names;
     std::vector<juce::String> lastCategories;
     SaveAsResult result = SaveAsResult::saved;
+    juce::String reason;
 };
 } // namespace
 
@@ -188,6 +190,13 @@ TEST (PresetDialogs, SaveSendsTheSelectorsCategoriesAndAFailedSaveStaysOpen)
     EXPECT_EQ (dialog.titleLabel.getText(), SaveAsDialog::failureText);
     EXPECT_EQ (recorder.lastCategories, (std::vector<juce::String> { "for leads", "for basses" }));
 
+    // A failure the user can act on says why.
+    recorder.reason = "the disk is full";
+    click (dialog.saveButton);
+    EXPECT_EQ (dialog.titleLabel.getText(), "The preset could not be saved: the disk is full.");
+    editortest::snapshot (dialog, "save-as-disk-full");
+    recorder.reason = {};
+
     recorder.result = SaveAsResult::awaitingConfirmation;
     editortest::type (dialog.nameEditor, "er");
     EXPECT_EQ (dialog.titleLabel.getText(), SaveAsDialog::title) << "typing clears the failure";
@@ -197,7 +206,7 @@ TEST (PresetDialogs, SaveSendsTheSelectorsCategoriesAndAFailedSaveStaysOpen)
 
     click (dialog.cancelButton);
     EXPECT_FALSE (dialog.isVisible());
-    EXPECT_EQ (recorder.names.size(), 2u) << "CANCEL calls nothing";
+    EXPECT_EQ (recorder.names.size(), 3u) << "CANCEL calls nothing";
     EXPECT_EQ (dialog.nameEditor.getText(), "Deeper") << "CANCEL keeps what was typed";
 }
 

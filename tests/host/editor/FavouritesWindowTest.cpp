@@ -17,7 +17,7 @@ const char* const presetText = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<pli
 
 // The browser's spots at the size the editor opens at: the USER folder, and the star and the
 // middle of the first and second preset rows.
-const juce::String userFolder = "0.15,0.32", firstStar = "0.372,0.23", secondStar = "0.372,0.306";
+const juce::String userFolder = "0.15,0.32", favouritesFolder = "0.15,0.376", firstStar = "0.372,0.23", secondStar = "0.372,0.306";
 const juce::Rectangle<float> firstStarArea { 0.35f, 0.2f, 0.045f, 0.06f };
 
 struct Home
@@ -52,6 +52,7 @@ struct Home
     }
 
     juce::File folder;
+    int fileSizeLimitKiB = 0; // when set, the host may write no larger file (a nearly full disk)
 };
 
 // Runs the editor with HOME at home and the steps; when a line of the host's output starts with
@@ -66,8 +67,13 @@ HostRun runWithHome (const Home& home, const juce::StringArray& steps, const juc
         return run;
     }
 
-    juce::StringArray command { "env", "HOME=" + home.folder.getFullPathName(), "COBALT_PRINT_ASSERTIONS=1",
-                                hosttest::hostTool().getFullPathName(), "editor", hosttest::bundle().getFullPathName() };
+    juce::StringArray command;
+
+    if (home.fileSizeLimitKiB > 0)
+        command.addArray ({ "bash", "-c", "trap '' XFSZ; ulimit -f " + juce::String (home.fileSizeLimitKiB) + "; exec \"$@\"", "bash" });
+
+    command.addArray ({ "env", "HOME=" + home.folder.getFullPathName(), "COBALT_PRINT_ASSERTIONS=1",
+                        hosttest::hostTool().getFullPathName(), "editor", hosttest::bundle().getFullPathName() });
     command.addArray (steps);
     juce::ChildProcess process;
     if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
@@ -277,4 +283,68 @@ TEST (FavouritesInWindow, TheSaveAsDialogRefusesANameThatCannotBeSaved)
 
     // The refused name's dialog says why in place of its title.
     EXPECT_GT (differingShare (refusedShot, acceptedShot, { 0.3f, 0.37f, 0.4f, 0.06f }), 0.02) << "the dialog did not say why";
+}
+
+// In FAVOURITES, with A1, A2 and A3 starred: a double-click on A1's star, and a click there with
+// a second click 0.3 s later ("put it back"), change A1 alone. The row whose star was taken away
+// stays, hollow, so the second press lands on it and not on A2 sliding up under the pointer.
+TEST (FavouritesInWindow, ASecondClickInFavouritesLandsOnTheSameRow)
+{
+    SKIP_UNLESS_AT_DESIGN_SIZE();
+    const Home home;
+
+    for (const auto* name : { "A1", "A2", "A3" })
+        home.presets().getChildFile (juce::String (name) + ".cdprs").replaceWithText (presetText);
+
+    home.keep ("USER/A1\nUSER/A2\nUSER/A3\n");
+    const auto sortedKept = [&home]
+    {
+        auto lines = juce::StringArray::fromLines (home.kept().trimEnd());
+        lines.sort (false);
+        return lines.joinIntoString ("\n");
+    };
+
+    RUN_WITH_HOME_OR_SKIP (run, home, { "--browser", "--click", favouritesFolder, "--shot", home.shot ("favourites").getFullPathName(),
+                                        "--double-click", firstStar, "--wait", "1000",
+                                        "--click", firstStar, "--wait", "600", "--shot", home.shot ("hollow").getFullPathName(),
+                                        "--click", firstStar, "--wait", "1000", "--shot", home.shot ("starred-again").getFullPathName() });
+    EXPECT_EQ (sortedKept(), "USER/A1\nUSER/A2\nUSER/A3");
+    EXPECT_GT (differingShare (home.shot ("favourites"), home.shot ("hollow"), firstStarArea), 0.05) << "the row went or its star did not change";
+    // Under the pointer the star is drawn lighter, but filled again.
+    EXPECT_GT (differingShare (home.shot ("hollow"), home.shot ("starred-again"), firstStarArea), 0.05) << "the second click missed A1";
+
+    // Kept for a look at what the window showed.
+    const auto shots = juce::File (COBALT_SNAPSHOT_DIR).getChildFile ("favourites-window");
+    shots.createDirectory();
+
+    for (const auto* name : { "favourites", "hollow", "starred-again" })
+        home.shot (name).copyFileTo (shots.getChildFile (juce::String (name) + ".png"));
+}
+
+// The disk has room for less than the settings would take (here a file-size limit on the
+// host): a star is refused at once with the reason, and the settings keep every byte they had.
+TEST (FavouritesInWindow, AStarTheDiskCannotTakeSaysWhyAndLosesNothing)
+{
+    SKIP_UNLESS_AT_DESIGN_SIZE();
+    Home home;
+    home.presets().getChildFile ("A1.cdprs").replaceWithText (presetText);
+    juce::String many;
+
+    for (int i = 0; i < 2000; ++i)
+        many << "USER/A preset kept from an earlier session, number " << i << "\n";
+
+    home.keep (many);
+    const auto before = home.settings().loadFileAsString();
+    ASSERT_GT (before.getNumBytesAsUTF8(), 110u * 1024u);
+    home.fileSizeLimitKiB = 100;
+
+    RUN_WITH_HOME_OR_SKIP (run, home, { "--browser", "--click", userFolder, "--shot", home.shot ("before").getFullPathName(),
+                                        "--click", firstStar, "--wait", "800", "--shot", home.shot ("refused").getFullPathName() });
+    EXPECT_EQ (home.settings().loadFileAsString(), before) << "the settings changed";
+    EXPECT_EQ (home.settings().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 2) << "the settings, the lock and nothing else";
+    EXPECT_GT (differingShare (home.shot ("before"), home.shot ("refused")), 0.02) << "no notice";
+
+    const auto shots = juce::File (COBALT_SNAPSHOT_DIR).getChildFile ("favourites-window");
+    shots.createDirectory();
+    home.shot ("refused").copyFileTo (shots.getChildFile ("disk-cannot-take-the-star.png"));
 }
