@@ -267,7 +267,7 @@ bool PresetManager::loadPresetByName (const juce::String& name, bool load)
 
         if (isSafePresetName (name))
         {
-            const auto wanted = upperCaseName (name);
+            const auto wanted = listedName (name);
 
             if (loadedPreset != nullptr && loadedPreset->name == wanted)
                 found = loadedPreset;
@@ -315,7 +315,7 @@ std::vector<Preset*> PresetManager::getFilteredPresets() const
 
     const juce::ScopedLock sl (lock);
     const auto directoryName = selectedDirectory != nullptr ? selectedDirectory->name : juce::String ("ALL");
-    const auto search = upperCaseName (searchText);
+    const auto search = listedName (searchText);
     std::vector<Preset*> result;
 
     for (auto* preset : presets)
