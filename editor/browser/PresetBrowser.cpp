@@ -208,6 +208,9 @@ void PresetBrowser::updateEmptyListLabel()
     if (text != emptyListLabel.getText())
         emptyListLabel.setText (text, juce::dontSendNotification);
     emptyListLabel.setVisible (text.isNotEmpty());
+    // Above the list, whose background would dim it, and below the dialogs.
+    if (text.isNotEmpty())
+        emptyListLabel.toBehind (&confirmDialog);
 }
 
 PresetBrowser::PresetIdentity PresetBrowser::identityOf (const Preset& preset)
@@ -504,8 +507,9 @@ void PresetBrowser::resized()
         viewport->setViewPosition (0, juce::roundToInt ((float) viewport->getViewPositionY() / (float) rowHeight) * rowHeight);
     showSelectedPreset();
 
-    // The message of an empty list in its first rows, clear of the scroll bar.
-    const auto messageHeight = std::max (TextFit::minimumHeight, 0.5f * (float) rowHeight);
+    // The message of an empty list in its first rows, clear of the scroll bar, in the letters of
+    // the rows it stands in for.
+    const auto messageHeight = std::max (TextFit::minimumHeight, 0.75f * (float) rowHeight);
     emptyListLabel.setBounds (presetListBox.getBounds().withHeight (3 * rowHeight).reduced (rowHeight / 2, 0));
     emptyListLabel.setFont (getLightFont().withHeight (messageHeight));
     emptyListLabel.setMaximumTextHeight (messageHeight);

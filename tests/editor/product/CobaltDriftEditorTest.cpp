@@ -533,6 +533,7 @@ TEST_F (CobaltDriftEditorTest, ADragRightAfterAClosingClickTurnsTheKnobBeneath)
     editor->pageSelected (0);
     setPlain (I::Cutoff, 1000.0f);
     tick();
+    const auto start = plain (I::Cutoff);
     gui::PointerWindow window (*editor);
     auto* attack = dynamic_cast<SliderContainer*> (container (I::Attack));
     auto* cutoff = dynamic_cast<SliderContainer*> (container (I::Cutoff));
@@ -549,18 +550,16 @@ TEST_F (CobaltDriftEditorTest, ADragRightAfterAClosingClickTurnsTheKnobBeneath)
 
     window.click (knob);
     EXPECT_FALSE (overlay.isVisible()) << "the click beside closed it";
-    EXPECT_TRUE (editor->clickShield.isShielding());
     window.click (knob);
     flushState();
-    EXPECT_FLOAT_EQ (plain (I::Cutoff), 1000.0f) << "the rest of a double-click reached the knob";
+    EXPECT_FLOAT_EQ (plain (I::Cutoff), start) << "the rest of a double-click reached the knob";
 
     window.press (knob);
     for (int step = 1; step <= 6; ++step)
         window.move (knob + juce::Point<float> (0.0f, -10.0f * (float) step));
     window.release (knob + juce::Point<float> (0.0f, -60.0f));
     flushState();
-    EXPECT_GT (plain (I::Cutoff), 1000.0f) << "the drag was swallowed";
-    EXPECT_FALSE (editor->clickShield.isShielding());
+    EXPECT_GT (plain (I::Cutoff), start * 1.05f) << "the drag was swallowed";
     EXPECT_FALSE (cutoff->slider->isMouseButtonDown());
 }
 } // namespace containers

@@ -707,7 +707,9 @@ TEST_F (Legibility, BrowserMarginsAboutPanelAndEmptyLists)
         {
             SCOPED_TRACE (c.name);
             browser.directoryListBox.selectRow (rowOf (c.folder));
-            browser.searchEditor.setText (c.search, true);
+            // Typed: the field reports its change on the next message.
+            browser.searchEditor.setText (c.search, false);
+            browser.searchEditor.onTextChange();
             tick();
             ASSERT_EQ (browser.presetListModel.getNumRows(), 0);
             EXPECT_TRUE (browser.emptyListLabel.isVisible());
@@ -722,7 +724,8 @@ TEST_F (Legibility, BrowserMarginsAboutPanelAndEmptyLists)
             EXPECT_TRUE (boundsIn (*editor, browser.presetListBox).contains (label));
         }
 
-        browser.searchEditor.setText ({}, true);
+        browser.searchEditor.setText ({}, false);
+        browser.searchEditor.onTextChange();
         browser.directoryListBox.selectRow (rowOf (DirectoryKind::all));
         tick();
         EXPECT_FALSE (browser.emptyListLabel.isVisible());

@@ -102,21 +102,25 @@ TEST_F (Legibility, NoticeKeepsItsReasonWhole)
 }
 
 // The header: a long preset name on one line, at least 7 pixels high, inside its button, in the
-// letters a short name gets (shortened rather than shrunk to the legible floor).
+// largest letters it fits whole in (filling the button), or, when it fits nowhere above the
+// legible floor, shortened in the letters a short name gets rather than shrunk to the floor.
 TEST_F (Legibility, HeaderShowsALongNameOnOneLine)
 {
     auto& header = *editor->header;
+    const juce::String names[] = { "SUBTLE LOWER VOICE", "WIDE EVENING CHOIR OVER DISTANT HILLS",
+                                   "WIDE EVENING CHOIR OVER DISTANT HILLS AND THE SEA BEYOND THEM" };
+    const char* snapshots[] = { "header-name", "header-long-name", "header-longest-name" };
     for (const auto& size : everySize)
     {
         int shortNameRows = 0;
-        for (const juce::String name : { "SUBTLE LOWER VOICE", "WIDE EVENING CHOIR OVER DISTANT HILLS" })
+        for (int i = 0; i < 3; ++i)
         {
+            const auto& name = names[i];
             SCOPED_TRACE (juce::String (size.name) + " " + name);
             showSize (size);
             header.setPresetName (name);
             const auto image = renderEditor();
-            gui::writeSnapshot (image.getClippedImage (boundsIn (*editor, header)),
-                                snapshotName (name.length() > 20 ? "header-long-name" : "header-name", size));
+            gui::writeSnapshot (image.getClippedImage (boundsIn (*editor, header)), snapshotName (snapshots[i], size));
 
             const auto button = boundsIn (*editor, header.presetNameButton);
             const auto ink = inkExtent (image, button.reduced (3), isInk);
@@ -124,10 +128,18 @@ TEST_F (Legibility, HeaderShowsALongNameOnOneLine)
             EXPECT_TRUE (oneLine (ink)) << ink.top << ".." << ink.bottom << " " << ink.rows;
             EXPECT_GT (ink.left, button.getX() + 3);
             EXPECT_LT (ink.right, button.getRight() - 3);
-            if (name.length() < 20)
+            if (i == 0)
+            {
                 shortNameRows = ink.rows;
-            else
-                EXPECT_GE (ink.rows, shortNameRows - 1) << "a long name in smaller letters than a short one";
+            }
+            else if (ink.rows < shortNameRows - 1)
+            {
+                EXPECT_GE (ink.right - ink.left + 1, (int) (0.8f * (float) button.getWidth())) << "smaller letters than the room needs";
+            }
+            if (i == 2)
+            {
+                EXPECT_GE (ink.rows, shortNameRows - 1) << "a name shortened anyway shrank as well";
+            }
         }
     }
 }
