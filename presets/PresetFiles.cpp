@@ -65,7 +65,7 @@ juce::String presetNameFromFile (const juce::File& file)
 juce::String presetNameFromFileName (const juce::String& fileName)
 {
     const auto lastDot = fileName.lastIndexOfChar ('.');
-    return upperCaseName (lastDot >= 1 ? fileName.substring (0, lastDot) : fileName);
+    return listedName (lastDot >= 1 ? fileName.substring (0, lastDot) : fileName);
 }
 
 bool ensureFolderExists (const juce::File& folder)

@@ -267,7 +267,7 @@ bool PresetManager::loadPresetByName (const juce::String& name, bool load)
 
         if (isSafePresetName (name))
         {
-            const auto wanted = upperCaseName (name);
+            const auto wanted = listedName (name);
 
             if (loadedPreset != nullptr && loadedPreset->name == wanted)
                 found = loadedPreset;
@@ -317,7 +317,7 @@ std::vector<Preset*> PresetManager::getFilteredPresets() const
     const auto directoryName = selectedDirectory != nullptr ? selectedDirectory->name : juce::String ("ALL");
     const bool keepsHollow = ! hollowInFavourites.empty() && selectedDirectory != nullptr
                              && selectedDirectory->getKind() == DirectoryKind::favourites;
-    const auto search = upperCaseName (searchText);
+    const auto search = listedName (searchText);
     std::vector<Preset*> result;
 
     for (auto* preset : presets)

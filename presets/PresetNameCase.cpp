@@ -1,5 +1,7 @@
 #include "presets/PresetNameCase.h"
 
+#include "presets/TextComposition.h"
+
 #include <cstring>
 #include <vector>
 
@@ -162,13 +164,26 @@ juce::String upperCaseName (const juce::String& text)
     return juce::String (juce::CharPointer_UTF8 (bytes.data()), out);
 }
 
+juce::String listedName (const juce::String& text)
+{
+    return upperCaseName (composedText (text));
+}
+
 bool namesEqualIgnoringCase (const juce::String& a, const juce::String& b)
 {
-    return sameText (a, b) || sameText (upperCaseName (a), upperCaseName (b));
+    return sameText (a, b) || sameText (listedName (a), listedName (b));
 }
 
 bool storedNameMatches (const juce::String& stored, const juce::String& listName)
 {
+    // List names are composed; a key an earlier version stored from a decomposed file name is not.
+    if (mayNeedComposing (stored.toRawUTF8()))
+    {
+        const auto composed = composedText (stored);
+        if (! sameText (composed, stored))
+            return storedNameMatches (composed, listName);
+    }
+
     // Up to the first byte that differs the two are the same text; the character there decides
     // most pairs (different names) without a pass over the rest.
     const auto* x = stored.toRawUTF8();

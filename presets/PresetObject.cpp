@@ -30,7 +30,7 @@ PresetDirectory::PresetDirectory (int kind, const juce::String& directoryName)
 }
 
 PresetDirectory::PresetDirectory (const juce::File& folderPath)
-    : PresetObject (upperCaseName (folderPath.getFileName()))
+    : PresetObject (listedName (folderPath.getFileName()))
 {
     isDirectory = 1;
     path = folderPath.getFullPathName();

@@ -67,7 +67,7 @@ void PresetManager::scanFactoryZip()
         if (entryName.endsWithChar ('/'))
         {
             const juce::ScopedLock sl (lock);
-            current = folderDirectory (upperCaseName (afterFirstSlash (entryName.dropLastCharacters (1))));
+            current = folderDirectory (listedName (afterFirstSlash (entryName.dropLastCharacters (1))));
             continue;
         }
 
@@ -75,7 +75,7 @@ void PresetManager::scanFactoryZip()
         if (const auto folderPath = entryName.upToLastOccurrenceOf ("/", false, false); folderPath.containsChar ('/'))
         {
             const juce::ScopedLock sl (lock);
-            current = folderDirectory (upperCaseName (afterFirstSlash (folderPath)));
+            current = folderDirectory (listedName (afterFirstSlash (folderPath)));
         }
 
         // An entry outside every folder belongs to no directory and is not listed.
@@ -85,7 +85,7 @@ void PresetManager::scanFactoryZip()
         if (entryName.contains (presetExtension))
         {
             const auto name = afterFirstSlash (afterFirstSlash (entryName.dropLastCharacters (presetExtension.length() + 1)));
-            addZipPreset (i, current, upperCaseName (name), *archive);
+            addZipPreset (i, current, listedName (name), *archive);
         }
         else if (entryName.contains ("packInfo.plist"))
         {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -283,4 +284,34 @@ TEST (LayeringTest, FindsPlantedFaults)
         EXPECT_EQ (joined (faults), row.fault.empty() ? std::string {} : row.fault + "\n");
         fs::remove_all (root);
     }
+}
+
+// Colours live by name in the palette (ui/lookandfeel/LayoutMetrics.h): no file of the user
+// interface writes a colour as a number of its own (an opaque ARGB word, or any word handed to
+// a colour), so a colour changed for legibility changes everywhere it is used.
+TEST (LayeringTest, ColoursLiveByNameInThePalette)
+{
+    const fs::path root { COBALT_SOURCE_DIR };
+    const std::regex opaqueWord ("0[xX][fF]{2}[0-9a-fA-F]{6}\\b"), colourOfWord ("Colour\\s*\\(\\s*(\\(juce::uint32\\)\\s*)?0[xX]");
+    std::vector<std::string> found;
+    int files = 0;
+    for (const auto* folder : { "ui", "editor" })
+        for (const auto& entry : fs::recursive_directory_iterator (root / folder))
+        {
+            const auto extension = entry.path().extension();
+            const auto path = entry.path().lexically_relative (root).generic_string();
+            if (! entry.is_regular_file() || (extension != ".h" && extension != ".cpp") || path == "ui/lookandfeel/LayoutMetrics.h")
+                continue;
+            ++files;
+            std::ifstream file (entry.path());
+            int number = 0;
+            for (std::string line; std::getline (file, line);)
+            {
+                ++number;
+                if (std::regex_search (line, opaqueWord) || std::regex_search (line, colourOfWord))
+                    found.push_back (path + ":" + std::to_string (number) + ": " + line);
+            }
+        }
+    ASSERT_GT (files, 100) << "the source tree was not found at " << root;
+    EXPECT_TRUE (found.empty()) << joined (found);
 }

@@ -297,20 +297,25 @@ std::string Parameter::expectedText() const
         return "an item of the list, e.g. " + example;
     }
 
+    // A number with decimals shows its form too: a second example written with a point.
+    const auto orDecimal = [&example] (const char* decimal)
+    { return example.find_first_of (".,") == std::string::npos ? example + " or " + decimal : example; };
+
     switch (kind)
     {
         case ParameterKind::onOff: return "On or Off";
-        case ParameterKind::percentage: return "a percentage, e.g. " + example;
-        case ParameterKind::seconds:
-        case ParameterKind::milliseconds: return "a time, e.g. " + example;
+        case ParameterKind::percentage: return "a percentage, e.g. " + orDecimal ("12.5%");
+        case ParameterKind::seconds: return "a time, e.g. " + orDecimal ("0.5s");
+        case ParameterKind::milliseconds: return "a time, e.g. " + orDecimal ("2.5ms");
         case ParameterKind::angle:
-        case ParameterKind::degrees: return "an angle, e.g. " + example;
-        case ParameterKind::rate: return (hasFlag (ParameterFlag::rateInHz) ? "a rate, e.g. " : "a time, e.g. ") + example;
-        case ParameterKind::logFrequency: return "a frequency, e.g. " + example;
-        case ParameterKind::decibels: return "a level, e.g. " + example;
-        case ParameterKind::semitones: return "semitones, e.g. " + example;
+        case ParameterKind::degrees: return "an angle, e.g. " + orDecimal ("22.5");
+        case ParameterKind::rate:
+            return hasFlag (ParameterFlag::rateInHz) ? "a rate, e.g. " + orDecimal ("2.5Hz") : "a time, e.g. " + orDecimal ("2.5ms");
+        case ParameterKind::logFrequency: return "a frequency, e.g. " + orDecimal ("1.5kHz");
+        case ParameterKind::decibels: return "a level, e.g. " + orDecimal ("-1.5dB");
+        case ParameterKind::semitones: return "semitones, e.g. " + orDecimal ("0.5");
         case ParameterKind::integer: return "a whole number, e.g. " + example;
-        default: return "a number, e.g. " + example;
+        default: return "a number, e.g. " + orDecimal ("0.5");
     }
 }
 

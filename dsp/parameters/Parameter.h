@@ -107,7 +107,8 @@ public:
     // is clamped into it. Nothing for text that names no value ("abc", "", "1e999", "NaN").
     virtual std::optional<float> valueFromText (const std::string& text) const;
 
-    // What valueFromText takes, in a few words with an example: "a time, e.g. 5ms".
+    // What valueFromText takes, in a few words with examples of its form: "a time, e.g. 5ms or
+    // 2.5ms" (a number with decimals gets one written with a point).
     virtual std::string expectedText() const;
 
     // Position of the listed value nearest to value, starting from hint (values

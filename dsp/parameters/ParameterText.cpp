@@ -160,14 +160,15 @@ std::optional<NumberWithUnit> readNumberWithUnit (std::string_view text)
     if (at < lowered.size() && (lowered[at] == '+' || lowered[at] == '-'))
         negative = lowered[at++] == '-';
 
-    // Digits, a point and an exponent, and nothing else: no "nan", "inf" or hexadecimal.
+    // Digits, a decimal mark and an exponent, and nothing else: no "nan", "inf" or hexadecimal.
+    // The mark may be a comma, as many musicians write it ("1,5", "0,02s"): it reads as a point.
     const auto start = at;
     const auto digitAt = [&lowered] (std::size_t i) { return i < lowered.size() && std::isdigit ((unsigned char) lowered[i]); };
     bool anyDigit = false;
     while (digitAt (at))
         ++at, anyDigit = true;
-    if (at < lowered.size() && lowered[at] == '.')
-        for (++at; digitAt (at); ++at)
+    if (at < lowered.size() && (lowered[at] == '.' || lowered[at] == ','))
+        for (lowered[at++] = '.'; digitAt (at); ++at)
             anyDigit = true;
     if (! anyDigit)
         return std::nullopt;

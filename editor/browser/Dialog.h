@@ -24,6 +24,8 @@ public:
     static constexpr juce::uint32 deleteColour = Palette::argb::coral;
     static constexpr juce::uint32 accentColour = Palette::argb::accent;
     static constexpr juce::uint32 cancelColour = Palette::argb::grey;
+    // Text that says what went wrong, on the box's blue.
+    static constexpr juce::uint32 problemColour = Palette::argb::lightCoral;
 
 protected:
     // Gives a button the dialog look: dark face, frame in frameColour.

@@ -2,6 +2,7 @@
 
 #include "ui/lookandfeel/Contrast.h"
 #include "ui/lookandfeel/LayoutMetrics.h"
+#include "ui/lookandfeel/TextFit.h"
 
 #include "presets/PresetManager.h"
 
@@ -93,6 +94,10 @@ PresetBrowser::PresetBrowser (std::vector<juce::String> categoryNames, bool show
     saveButton.setEnabled (false);
     deleteButton.setEnabled (false);
 
+    emptyListLabel.setColour (juce::Label::textColourId, Palette::light);
+    emptyListLabel.setInterceptsMouseClicks (false, false);
+    addChildComponent (emptyListLabel);
+
     addAndMakeVisible (confirmDialog);
     addAndMakeVisible (saveAsDialog);
     confirmDialog.setVisible (false);
@@ -176,6 +181,36 @@ void PresetBrowser::setPresets (std::vector<PresetObject*> presets)
 
     syncPresetSelection();
     presetListBox.repaint();
+    updateEmptyListLabel();
+}
+
+juce::String PresetBrowser::emptyListText() const
+{
+    if (! presetListModel.items.empty())
+        return {};
+
+    const auto search = searchEditor.getText().trim();
+    if (search.isNotEmpty())
+        return "No preset matches \"" + search + "\".";
+    if (! categoriesSelector.selectedCategories.empty())
+        return "No preset here has the chosen categories.";
+
+    const auto row = directoryListBox.getSelectedRow();
+    const auto* folder = row >= 0 && (size_t) row < directoryListModel.items.size() ? directoryListModel.items[(size_t) row] : nullptr;
+    if (folder != nullptr && folder->isDirectory != 0 && static_cast<const PresetDirectory*> (folder)->getKind() == DirectoryKind::favourites)
+        return "No favourites yet. A preset's star adds it here.";
+    return "No presets in this folder.";
+}
+
+void PresetBrowser::updateEmptyListLabel()
+{
+    const auto text = emptyListText();
+    if (text != emptyListLabel.getText())
+        emptyListLabel.setText (text, juce::dontSendNotification);
+    emptyListLabel.setVisible (text.isNotEmpty());
+    // Above the list, whose background would dim it, and below the dialogs.
+    if (text.isNotEmpty())
+        emptyListLabel.toBehind (&confirmDialog);
 }
 
 PresetBrowser::PresetIdentity PresetBrowser::identityOf (const Preset& preset)
@@ -364,6 +399,7 @@ void PresetBrowser::showFilter (PresetDirectory* directory, const juce::String& 
     }
 
     searchEditor.setText (text, false);
+    updateEmptyListLabel();
 }
 
 void PresetBrowser::componentVisibilityChanged (juce::Component& component)
@@ -471,13 +507,27 @@ void PresetBrowser::resized()
         viewport->setViewPosition (0, juce::roundToInt ((float) viewport->getViewPositionY() / (float) rowHeight) * rowHeight);
     showSelectedPreset();
 
+    // The message of an empty list in its first rows, clear of the scroll bar, in the letters of
+    // the rows it stands in for.
+    const auto messageHeight = std::max (TextFit::minimumHeight, 0.75f * (float) rowHeight);
+    emptyListLabel.setBounds (presetListBox.getBounds().withHeight (3 * rowHeight).reduced (rowHeight / 2, 0));
+    emptyListLabel.setFont (getLightFont().withHeight (messageHeight));
+    emptyListLabel.setMaximumTextHeight (messageHeight);
+
+    // The four buttons share the bottom row between equal margins at its ends.
     const auto s = getLayoutUnit();
-    const auto rw = (int) R.getWidth();
+    const auto left = (int) (R.getX() + h);
+    const auto right = (int) R.getRight() - (left - (int) R.getX());
+    const auto gap = juce::roundToInt (s + m / 4.0f);
+    const auto pitch = (float) (right - left + gap) / 4.0f;
     juce::TextButton* buttons[] = { &saveButton, &saveAsButton, &deleteButton, &doneButton };
 
     for (int i = 0; i < 4; ++i)
-        buttons[i]->setBounds ((int) ((float) ((i * rw) / 4) + R.getX() + h), (int) (R.getY() + l + h),
-                               (int) ((float) (rw / 4) - s - m / 4.0f), (int) (R.getHeight() - l - m));
+    {
+        const auto x = left + juce::roundToInt ((float) i * pitch);
+        const auto end = left + juce::roundToInt ((float) (i + 1) * pitch) - gap;
+        buttons[i]->setBounds (x, (int) (R.getY() + l + h), end - x, (int) (R.getHeight() - l - m));
+    }
 
     confirmDialog.setBounds (getLocalBounds());
     saveAsDialog.setBounds (getLocalBounds());

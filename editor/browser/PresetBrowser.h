@@ -4,6 +4,7 @@
 #include "editor/browser/BrowserListBoxModel.h"
 #include "editor/browser/CategoriesSelector.h"
 #include "editor/browser/ConfirmDialog.h"
+#include "editor/browser/MessageLabel.h"
 #include "editor/common/Overlay.h"
 #include "editor/browser/PresetPackInfoView.h"
 #include "editor/browser/SaveAsDialog.h"
@@ -88,6 +89,10 @@ public:
     // Whether a user preset of that name exists, ignoring case.
     bool userPresetExists (const juce::String& name) const;
 
+    // What the empty preset list says: why it shows nothing (no favourites yet, a search or
+    // categories nothing matches, an empty folder); empty while it lists presets.
+    juce::String emptyListText() const;
+
     void visibilityChanged() override;
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -121,6 +126,7 @@ public:
     juce::TextButton saveAsButton;
     juce::TextButton deleteButton;
     juce::TextButton doneButton;
+    MessageLabel emptyListLabel;               // over the preset list while it is empty
     ConfirmDialog confirmDialog { this };
     SaveAsDialog saveAsDialog { this };
 
@@ -168,6 +174,8 @@ private:
     void showSelectedPreset();
     // Highlights the folder the library filters by (ALL when none) without reporting it.
     void syncDirectorySelection();
+    // Shows emptyListText over the preset list, or hides it.
+    void updateEmptyListLabel();
     const juce::CriticalSection* presetLock() const;
 
     // A dialog that closes hands the keyboard back to the list (so Escape then closes the browser).

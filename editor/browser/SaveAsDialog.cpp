@@ -3,6 +3,7 @@
 #include "ui/lookandfeel/LayoutMetrics.h"
 
 #include "presets/PresetFiles.h"
+#include "presets/TextComposition.h"
 
 const juce::String SaveAsDialog::title = "Save preset as...";
 const juce::String SaveAsDialog::failureText = "The preset could not be saved.";
@@ -56,7 +57,8 @@ SaveAsDialog::~SaveAsDialog()
 
 juce::String SaveAsDialog::getTrimmedName() const
 {
-    return nameEditor.getText().trim();
+    // A pasted name may carry its accents as separate marks; the lists compare composed names.
+    return composedText (nameEditor.getText().trim());
 }
 
 bool SaveAsDialog::isValidName (const juce::String& typed) const
@@ -72,7 +74,7 @@ void SaveAsDialog::nameChanged()
     const auto problem = presetNameProblem (getTrimmedName(), fileExtension);
     titleLabel.setText (problem.isNotEmpty() ? problem : title, juce::dontSendNotification);
     if (problem.isNotEmpty())
-        titleLabel.setColour (juce::Label::textColourId, juce::Colour (deleteColour));
+        titleLabel.setColour (juce::Label::textColourId, juce::Colour (problemColour));
     else
         titleLabel.removeColour (juce::Label::textColourId);
 }
@@ -81,6 +83,15 @@ void SaveAsDialog::setName (const juce::String& name)
 {
     nameEditor.setText (name, true);
     nameChanged();
+    showNameStart();
+}
+
+void SaveAsDialog::showNameStart()
+{
+    // Selected whole, so that typing replaces it, with the caret at its start: a name longer than
+    // the field shows its first letters rather than its end.
+    nameEditor.moveCaretToEnd (false);
+    nameEditor.moveCaretToTop (true);
 }
 
 void SaveAsDialog::save()
@@ -96,7 +107,7 @@ void SaveAsDialog::save()
 
         case SaveAsResult::failed:
             titleLabel.setText (failureTextFor (delegate->whySaveFailed()), juce::dontSendNotification);
-            titleLabel.setColour (juce::Label::textColourId, juce::Colour (deleteColour));
+            titleLabel.setColour (juce::Label::textColourId, juce::Colour (problemColour));
             break;
 
         case SaveAsResult::awaitingConfirmation:
@@ -113,6 +124,7 @@ void SaveAsDialog::visibilityChanged()
     nameChanged();
     toFront (true);
     nameEditor.toFront (true);
+    showNameStart();
 }
 
 bool SaveAsDialog::keyPressed (const juce::KeyPress& key)

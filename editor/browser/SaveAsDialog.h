@@ -34,7 +34,8 @@ public:
     explicit SaveAsDialog (SaveAsDialogDelegate* delegate);
     ~SaveAsDialog() override;
 
-    // The name that would be saved: the editor's text without surrounding white space.
+    // The name that would be saved: the editor's text without surrounding white space, its
+    // accents composed with their letters.
     juce::String getTrimmedName() const;
     // Whether a name may be saved: a legal file name of the preset library once trimmed, with
     // fileExtension, that the file systems' length limit takes.
@@ -43,6 +44,8 @@ public:
     // Puts a name into the editor and updates SAVE at once (typing updates it on the next
     // message, when the editor reports its change).
     void setName (const juce::String& name);
+    // Selects the whole name with the caret at its start, so the field shows the name's start.
+    void showNameStart();
 
     // SAVE's action; does nothing without a delegate or with an invalid name.
     void save();

@@ -17,6 +17,8 @@ juce::String AboutOverlay::version()
 
 AboutOverlay::AboutOverlay (const juce::XmlElement* logoSvg, juce::Image image)
 {
+    setOpaque (true);
+    backgroundOpacity = 1.0f;
     webLink.setButtonText (WebLinks::makerCaption());
     webLink.setURL (juce::URL (WebLinks::makerAddress()));
 
@@ -57,6 +59,11 @@ AboutOverlay::AboutOverlay (const juce::XmlElement* logoSvg, juce::Image image)
 }
 
 AboutOverlay::~AboutOverlay() = default;
+
+void AboutOverlay::paint (juce::Graphics& g)
+{
+    g.fillAll (Palette::dark);
+}
 
 void AboutOverlay::resized()
 {

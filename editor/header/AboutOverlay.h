@@ -5,7 +5,8 @@
 #include <memory>
 
 // The about panel: the product's logo, name and version and a link to the maker's web page.
-// It covers its whole area, so only the header bar closes it. Message thread.
+// It covers its whole area, opaque (nothing of the page shows through its texts), so only the
+// header bar closes it. Message thread.
 class AboutOverlay : public Overlay
 {
 public:
@@ -14,6 +15,7 @@ public:
     AboutOverlay (const juce::XmlElement* logoSvg, juce::Image aboutImage);
     ~AboutOverlay() override;
 
+    void paint (juce::Graphics& g) override;
     void resized() override;
 
     // The product's display name and version.

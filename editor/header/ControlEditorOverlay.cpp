@@ -79,9 +79,8 @@ void ControlEditorOverlay::rejectionChanged (ControlEditorParameter& row, const 
 
     rejectedRow = &row;
     reasonLabel.setText (reason, juce::dontSendNotification);
-    // The frame's red, lightened until small letters on the content's colour read at over 4.5 : 1.
-    reasonLabel.setColour (juce::Label::textColourId,
-                           row.valueEditor.findColour (juce::TextEditor::outlineColourId).interpolatedWith (juce::Colours::white, 0.4f));
+    // The frame's red, lightened so that small letters on the content's colour read at over 4.5 : 1.
+    reasonLabel.setColour (juce::Label::textColourId, Palette::lightCoral);
     placeReason();
     reasonLabel.setVisible (true);
 }

@@ -106,21 +106,14 @@ juce::String ControlEditorParameter::shortestText (float value)
 
 std::optional<float> ControlEditorParameter::parseFinite (const juce::String& text)
 {
-    const auto trimmed = text.trim();
+    // Plain decimal numbers only (no "nan", "inf" or hexadecimal), read the same in every locale,
+    // with a point or a comma before the decimals.
+    const auto typed = readNumberWithUnit (text.toStdString());
 
-    if (trimmed.isEmpty())
+    if (! typed || ! typed->unit.empty() || std::abs (typed->number) > (double) std::numeric_limits<float>::max())
         return std::nullopt;
 
-    const auto utf8 = trimmed.toStdString();
-    char* end = nullptr;
-    const auto value = std::strtod (utf8.c_str(), &end);
-
-    // strtod also reads "nan", "inf" and hexadecimal numbers; only plain decimal numbers count.
-    if (end != utf8.c_str() + utf8.size() || ! std::isfinite (value) || trimmed.containsAnyOf ("xXnNiI")
-        || std::abs (value) > (double) std::numeric_limits<float>::max())
-        return std::nullopt;
-
-    return (float) value;
+    return (float) typed->number;
 }
 
 bool ControlEditorParameter::showsPeriod() const
@@ -254,7 +247,11 @@ juce::String ControlEditorParameter::rejectionReason() const
     if (showsChoices() && ! choiceTexts.empty())
         return "Expected an item of the list, e.g. " + choiceTexts.front();
     if (customRange)
-        return "Expected a number, e.g. " + shortestText (defaultValue) + (unitText.isEmpty() ? "" : " " + unitText);
+    {
+        const auto unit = unitText.isEmpty() ? juce::String() : " " + unitText;
+        const auto example = shortestText (defaultValue);
+        return "Expected a number, e.g. " + example + unit + (example.containsChar ('.') ? juce::String() : " or 0.5" + unit);
+    }
     if (parameter != nullptr)
         return "Expected " + fromUtf8 (parameter->expectedText());
     return "Expected a number";

@@ -150,11 +150,15 @@ void CobaltDriftEditor::configureContainers()
         reset->button->setButtonText (reset->button->getButtonText().toUpperCase());
     }
 
-    // Words on buttons in capitals, like the titles beside them ("FREE", "BEAT").
+    // Words on buttons in capitals, like the titles beside them ("FREE", "BEAT"); the one not
+    // chosen lifted toward white as the Intensity choices are.
     for (auto index : { I::Lfo1SyncMode, I::Lfo2SyncMode })
         if (auto* modes = dynamic_cast<RadioContainer*> (containerAt (index)))
+        {
+            modes->lookAndFeel.offTextLift = unchosenTextLift;
             for (auto& button : modes->buttons)
                 button->setButtonText (button->getButtonText().toUpperCase());
+        }
 
     if (auto* algorithm = dynamic_cast<DropdownListContainer*> (containerAt (I::Algorithm)))
         algorithm->setItemImages ({ createAlgorithmIcon (0), createAlgorithmIcon (1), createAlgorithmIcon (2) });

@@ -40,7 +40,7 @@ bool ClickShield::withinGesture() const
 
 bool ClickShield::hitTest (int x, int y)
 {
-    if (! shielding || ! withinGesture())
+    if (lookingBeneath || ! shielding || ! withinGesture())
         return false;
 
     const auto at = localPointToGlobal (juce::Point<int> (x, y)).toFloat();
@@ -51,10 +51,54 @@ void ClickShield::mouseDown (const juce::MouseEvent&)
 {
     // A third click may follow the second as closely.
     lastClickTime = juce::Time::getMillisecondCounter();
+    dragTarget = nullptr;
 }
 
-void ClickShield::mouseUp (const juce::MouseEvent&)
+juce::Component* ClickShield::componentBeneath (const juce::MouseEvent& event)
 {
+    auto* root = getParentComponent();
+    if (root == nullptr)
+        return nullptr;
+
+    const juce::ScopedValueSetter<bool> hidden (lookingBeneath, true);
+    return root->getComponentAt (root->getLocalPoint (this, event.mouseDownPosition));
+}
+
+void ClickShield::mouseDrag (const juce::MouseEvent& event)
+{
+    if (dragTarget == nullptr)
+    {
+        // Still a click (the pointer has hardly moved): it stays the shield's.
+        if (! event.mouseWasDraggedSinceMouseDown())
+            return;
+
+        auto* target = componentBeneath (event);
+        if (target == nullptr || target == this)
+            return;
+
+        // The press the shield took, as the target would have had it: a single press where the
+        // drag began, at the time it went down.
+        dragTarget = target;
+        const auto at = target->getLocalPoint (this, event.mouseDownPosition);
+        const juce::MouseEvent press (event.source, at, event.mods, event.pressure, event.orientation, event.rotation, event.tiltX,
+                                      event.tiltY, target, target, event.mouseDownTime, at, event.mouseDownTime, 1, false);
+        target->mouseDown (press);
+    }
+
+    if (auto* target = dragTarget.getComponent())
+        target->mouseDrag (event.getEventRelativeTo (target));
+}
+
+void ClickShield::mouseUp (const juce::MouseEvent& event)
+{
+    if (auto* target = dragTarget.getComponent())
+    {
+        dragTarget = nullptr;
+        target->mouseUp (event.getEventRelativeTo (target));
+        stopShielding();
+        return;
+    }
+
     if (! withinGesture())
         stopShielding();
 }

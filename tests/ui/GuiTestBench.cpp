@@ -286,6 +286,15 @@ void PointerWindow::release (juce::Point<float> position, Button)
                             juce::Time::currentTimeMillis());
 }
 
+void PointerWindow::move (juce::Point<float> position, Button button)
+{
+    auto* peer = window->getPeer();
+    ASSERT_NE (peer, nullptr);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::pen, position, buttonModifier (button),
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            juce::Time::currentTimeMillis());
+}
+
 void PointerWindow::click (juce::Point<float> position, Button button)
 {
     press (position, button);

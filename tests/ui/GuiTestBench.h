@@ -26,7 +26,7 @@
 //   mouseDown / mouseDrag / mouseUp / click (component, position [, Button::right])
 //                              synthetic events from the desktop's main mouse
 //                              source, delivered to the component's handlers.
-//   PointerWindow w (c); w.click (position [, Button::right])
+//   PointerWindow w (c); w.click (position [, Button::right]); w.press / w.move / w.release
 //                              c in a window of its own on a headless peer: a
 //                              press and release at a position go through the
 //                              peer and a pointer source to whatever component
@@ -160,6 +160,8 @@ public:
     void press (juce::Point<float> position, Button button = Button::left);
     void release (juce::Point<float> position, Button button = Button::left);
     void click (juce::Point<float> position, Button button = Button::left);
+    // Moves the pointer with the button held: a drag, after press.
+    void move (juce::Point<float> position, Button button = Button::left);
 
     // The component a press at the position reaches.
     juce::Component* componentAt (juce::Point<float> position);

@@ -98,6 +98,11 @@ void ButtonLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
                 g.drawRect (box, getHalfLineThickness());
             if (useCustomColours)
                 g.setColour (offTextColour);
+            else if (offTextLift > 0.0f)
+            {
+                const auto text = accentColour.interpolatedWith (Palette::white, std::min (offTextLift, 1.0f));
+                g.setColour (dimmed ? Palette::withAlphaByte (text, Palette::dimmedAlpha) : text);
+            }
         }
     }
 

@@ -41,6 +41,10 @@ public:
     float minimumTextHeight = 0.0f;
     // A toggle's text in the bold face, whose strokes stay a pixel wide on small buttons.
     bool boldText = false;
+    // How far the text of a toggle that is off moves from the accent colour toward white (0..1;
+    // without custom colours): thin strokes in the accent on a dark panel read too faintly at
+    // small sizes, while the outline keeps the accent.
+    float offTextLift = 0.0f;
 
     void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;

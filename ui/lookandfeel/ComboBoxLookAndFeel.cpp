@@ -13,6 +13,41 @@ juce::Font baseFont (float height)
     font.setHeight (height);
     return font;
 }
+
+// An item's text reads at least this well wherever its row lies on the menu (a margin over
+// 4.5 : 1 for the strokes' edges).
+constexpr float itemTextContrast = 4.7f;
+
+// The menu's panel where its tint is strongest (the top) and faintest (the bottom).
+juce::Colour panelTop (juce::Colour tint)
+{
+    return Palette::dark.overlaidWith (Palette::withAlphaByte (tint, Palette::menuTintTopAlpha));
+}
+
+juce::Colour panelBottom (juce::Colour tint)
+{
+    return Palette::dark.overlaidWith (Palette::withAlphaByte (tint, Palette::menuTintBottomAlpha));
+}
+
+// The weakest contrast of text on a row of that fill, anywhere from the menu's top to its bottom.
+float weakestContrast (juce::Colour text, juce::Colour fill, juce::Colour tint)
+{
+    return std::min (Contrast::ratio (text, panelTop (tint).overlaidWith (fill)), Contrast::ratio (text, panelBottom (tint).overlaidWith (fill)));
+}
+
+// The row's fill as the design gives it: the item colour, dimmed unless chosen, brighter under the pointer.
+juce::Colour designedFill (juce::Colour c, bool isHighlighted, bool isTicked)
+{
+    if (! isTicked)
+        c = isHighlighted ? c.brighter (0.2f) : Palette::scaledRGB (c, 0.5f);
+    return Palette::withAlphaByte (c, Palette::menuItemAlpha);
+}
+
+// White or black, whichever reads better on the designed row wherever it lies.
+juce::Colour textOn (juce::Colour fill, juce::Colour tint)
+{
+    return weakestContrast (Palette::white, fill, tint) >= weakestContrast (Palette::black, fill, tint) ? Palette::white : Palette::black;
+}
 } // namespace
 
 void ComboBoxLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int, int height)
@@ -23,18 +58,24 @@ void ComboBoxLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int, int h
     g.fillAll();
 }
 
-juce::Colour ComboBoxLookAndFeel::itemFill (juce::Colour c, bool isHighlighted, bool isTicked)
+juce::Colour ComboBoxLookAndFeel::itemFill (juce::Colour c, bool isHighlighted, bool isTicked, juce::Colour tint)
 {
-    if (! isTicked)
-        c = isHighlighted ? c.brighter (0.2f) : Palette::scaledRGB (c, 0.5f);
-    return Palette::withAlphaByte (c, Palette::menuItemAlpha);
+    // A row on which neither white nor black reads well enough everywhere (the chosen item of the
+    // coral list: white 4.3 : 1 near the top) moves away from its text's colour just far enough.
+    const auto designed = designedFill (c, isHighlighted, isTicked);
+    const auto text = textOn (designed, tint);
+    const auto away = text == Palette::white ? Palette::black : Palette::white;
+    auto fill = designed;
+    for (int step = 1; step <= 20 && weakestContrast (text, fill, tint) < itemTextContrast; ++step)
+        fill = Palette::withAlphaByte (designed.interpolatedWith (away, 0.02f * (float) step), Palette::menuItemAlpha);
+    return fill;
 }
 
 void ComboBoxLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool, bool, bool isHighlighted,
                                              bool isTicked, bool, const juce::String& text, const juce::String&,
                                              const juce::Drawable* icon, const juce::Colour* textColour)
 {
-    g.setColour (itemFill (textColour != nullptr ? *textColour : menuColour, isHighlighted, isTicked));
+    g.setColour (itemFill (textColour != nullptr ? *textColour : menuColour, isHighlighted, isTicked, menuColour));
     g.fillRect (area);
 
     if (icon != nullptr)
@@ -44,16 +85,15 @@ void ComboBoxLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rect
     }
 
     g.setFont (getPopupMenuFont());
-    g.setColour (itemTextColour (textColour != nullptr ? *textColour : menuColour, isHighlighted, isTicked));
+    g.setColour (itemTextColour (textColour != nullptr ? *textColour : menuColour, isHighlighted, isTicked, menuColour));
     g.drawText (text, area.toFloat(), juce::Justification::centred, true);
 }
 
-juce::Colour ComboBoxLookAndFeel::itemTextColour (juce::Colour c, bool isHighlighted, bool isTicked)
+juce::Colour ComboBoxLookAndFeel::itemTextColour (juce::Colour c, bool isHighlighted, bool isTicked, juce::Colour tint)
 {
     // White on the dark rows; dark on a bright row (the chosen or highlighted item of an orange,
-    // green or coral list), whichever reads better on the row as it shows over the panel.
-    const auto row = Palette::dark.overlaidWith (itemFill (c, isHighlighted, isTicked));
-    return Contrast::readableOn (row, Palette::white, Palette::black);
+    // green or coral list), whichever reads better on the row wherever it lies on the menu.
+    return textOn (designedFill (c, isHighlighted, isTicked), tint);
 }
 
 void ComboBoxLookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area, const juce::String& sectionName)

@@ -31,10 +31,16 @@ public:
 
     // Columns of the pop-up menu for a list of that many items: one per 20 started.
     static int columnsFor (int numItems) { return numItems / 20 + 1; }
-    // The fill of an item row drawn in base colour c.
-    static juce::Colour itemFill (juce::Colour c, bool isHighlighted, bool isTicked);
-    // The text colour of that row.
-    static juce::Colour itemTextColour (juce::Colour c, bool isHighlighted, bool isTicked);
+    // The fill of an item row drawn in base colour c on a menu tinted with tint (menuColour).
+    static juce::Colour itemFill (juce::Colour c, bool isHighlighted, bool isTicked, juce::Colour tint);
+    // The text colour of that row: at least 4.5 : 1 on it from the menu's top to its bottom.
+    static juce::Colour itemTextColour (juce::Colour c, bool isHighlighted, bool isTicked, juce::Colour tint);
+    // The same on a menu tinted with the item's own colour.
+    static juce::Colour itemFill (juce::Colour c, bool isHighlighted, bool isTicked) { return itemFill (c, isHighlighted, isTicked, c); }
+    static juce::Colour itemTextColour (juce::Colour c, bool isHighlighted, bool isTicked)
+    {
+        return itemTextColour (c, isHighlighted, isTicked, c);
+    }
     // Columns for a list of that many items of itemHeight pixels in availableHeight pixels: as
     // columnsFor, or more where its rows would not fit.
     static int columnsToFit (int numItems, int itemHeight, int availableHeight);

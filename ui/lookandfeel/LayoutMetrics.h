@@ -68,6 +68,7 @@ constexpr juce::uint32 white = 0xffffffff;
 constexpr juce::uint32 black = 0xff000000;
 constexpr juce::uint32 orange = 0xffffa600;
 constexpr juce::uint32 coral = 0xffff6759;
+constexpr juce::uint32 lightCoral = 0xffffa49b;
 constexpr juce::uint32 grey = 0xff808080;
 constexpr juce::uint32 raised = 0xff252525;
 constexpr juce::uint32 lightGrey = 0xffb0b0b0;
@@ -89,6 +90,9 @@ inline const juce::Colour black { argb::black };
 // Second LFO; envelope and delete actions; cancel frames and hints.
 inline const juce::Colour orange { argb::orange };
 inline const juce::Colour coral { argb::coral };
+// coral 40 % of the way to white: a problem said in words on the dialogs' blue (6 : 1 there,
+// where coral itself reads at 4.1 : 1).
+inline const juce::Colour lightCoral { argb::lightCoral };
 inline const juce::Colour grey { argb::grey };
 // dark brightened by 0.04: fields, buttons and list rows on the dark panels.
 inline const juce::Colour raised { argb::raised };

@@ -45,7 +45,12 @@ void PresetButtonLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButto
     const auto indent = std::min (juce::roundToInt (font.getHeight() * 0.6f), 2 + std::min (button.getWidth(), button.getHeight()) / 4);
     const auto area = button.getLocalBounds().reduced (indent, 0);
     const auto text = button.getButtonText();
-    font.setHeight (TextFit::heightForOneLine (font, text, (float) area.getWidth(), font.getHeight()));
+    const auto preferred = font.getHeight();
+    font.setHeight (TextFit::heightForOneLine (font, text, (float) area.getWidth(), preferred));
+    // A text too long for the room even at the legible floor is shortened anyway: it keeps the
+    // letters a short one gets rather than shrinking to the floor as well.
+    if (font.getStringWidthFloat (text) > (float) area.getWidth())
+        font.setHeight (preferred);
 
     g.setFont (font);
     g.setColour (button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId)

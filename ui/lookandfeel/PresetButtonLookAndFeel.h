@@ -18,8 +18,9 @@ public:
     void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool shouldDrawButtonAsHighlighted,
                          bool shouldDrawButtonAsDown) override;
 
-    // Button texts stay on one line: a smaller font down to a legible floor, then the text's end
-    // gives way to "…" (a name that is shown whole elsewhere). Otherwise up to two lines.
+    // Button texts stay on one line: the largest font down to a legible floor at which the whole
+    // text fits; a text that does not fit even there keeps the full font and its end gives way to
+    // "…" (a name that is shown whole elsewhere). Otherwise up to two lines.
     bool oneLineText = false;
 
     // Corner radius of a text button h pixels high: h / 4 in whole pixels.

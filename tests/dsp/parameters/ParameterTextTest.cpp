@@ -44,6 +44,11 @@ TEST (ParameterTextRule, EveryUnitSpellingReadsAsTheParametersOwnUnit)
         { "EffectDryWet", "25%", 25.0f }, { "EffectDryWet", "25 %", 25.0f }, { "EffectDryWet", "150", 100.0f },
         { "Stereo", "90\xc2\xb0", 90.0f }, { "Stereo", "-45 deg", -45.0f }, { "Stereo", "1e3", 180.0f },
         { "Waveform", ".50", 0.5f }, { "Waveform", "1.", 1.0f }, { "Waveform", "5e-1", 0.5f },
+        // A decimal comma reads as a point, with or without a unit.
+        { "Waveform", "0,5", 0.5f }, { "Attack", "1,5", 1.5f }, { "Attack", "0,02s", 20.0f }, { "Attack", "0,02 S", 20.0f },
+        { "Cutoff", "1,5kHz", 1500.0f }, { "OutputGain", "-1,5 dB", -1.5f }, { "EffectDryWet", ",5%", 0.5f },
+        { "Lfo1FreeRate", "2,5 Hz", 2.5f }, { "SequencerLength", "4,4", 4.0f }, { "Attack", "1,5,5", std::nullopt },
+        { "Attack", "1.5,5", std::nullopt }, { "Attack", ",", std::nullopt },
         // Lists: an item's own text (any case, blanks), an equal ratio or note length, or a bare position.
         { "Ratio", "1:3", 5.0f }, { "Ratio", "2:6", 5.0f }, { "Ratio", "3", 3.0f }, { "Ratio", "99", 14.0f }, { "Ratio", "-2", 0.0f },
         { "Lfo1SyncRate", "1/4", 12.0f }, { "Lfo1SyncRate", "1/8 T", 16.0f }, { "Lfo1SyncRate", "1/4.", 9.0f },
@@ -81,19 +86,27 @@ TEST (ParameterTextRule, GarbageNamesNoValueAndTheReasonGivesAnExampleThatReadsB
         for (const char* garbage : { "abc", "", "   ", "1e999", "-1e999", "NaN", "nan", "inf", "-", "--5", "+-5", ".", "0x10", "5 5", "ms" })
             EXPECT_FALSE (parameter->valueFromText (garbage).has_value()) << "\"" << garbage << "\"";
 
-        // The example in the reason is the default's own text, so it must read back as the default.
+        // The first example in the reason is the default's own text, so it must read back as the
+        // default; a second one shows the decimals' form and must read as well.
         const auto reason = parameter->expectedText();
-        const auto example = reason.substr (reason.find ("e.g. ") == std::string::npos ? reason.size() : reason.find ("e.g. ") + 5);
-        if (! example.empty())
+        const auto examples = reason.substr (reason.find ("e.g. ") == std::string::npos ? reason.size() : reason.find ("e.g. ") + 5);
+        if (! examples.empty())
         {
-            const auto value = parameter->valueFromText (example);
+            const auto or_ = examples.find (" or ");
+            const auto value = parameter->valueFromText (examples.substr (0, or_));
             ASSERT_TRUE (value.has_value()) << reason;
             EXPECT_EQ (parameter->getText (*value), parameter->getText (parameter->defaultValue)) << reason;
+            if (or_ != std::string::npos)
+            {
+                const auto decimal = examples.substr (or_ + 4);
+                EXPECT_NE (decimal.find ('.'), std::string::npos) << reason;
+                EXPECT_TRUE (parameter->valueFromText (decimal).has_value()) << reason;
+            }
         }
     }
 
-    EXPECT_EQ (byId (list, "Attack").expectedText(), "a time, e.g. 5ms");
-    EXPECT_EQ (byId (list, "Cutoff").expectedText(), "a frequency, e.g. 6000Hz");
+    EXPECT_EQ (byId (list, "Attack").expectedText(), "a time, e.g. 5ms or 2.5ms");
+    EXPECT_EQ (byId (list, "Cutoff").expectedText(), "a frequency, e.g. 6000Hz or 1.5kHz");
     EXPECT_EQ (byId (list, "Ratio").expectedText(), "a ratio, e.g. 1:1");
     EXPECT_EQ (byId (list, "Lfo1SyncRate").expectedText(), "a note length, e.g. 1/2");
 }

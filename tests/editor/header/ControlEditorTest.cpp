@@ -199,7 +199,7 @@ TEST (ControlEditor, ReadsTypedUnitsAndSaysWhatItExpectedWhenItRefuses)
         EXPECT_TRUE (overlay.isVisible());
         EXPECT_TRUE (row.isShowingRejected());
         EXPECT_TRUE (overlay.reasonLabel.isVisible());
-        EXPECT_EQ (overlay.reasonLabel.getText(), "Expected a time, e.g. 5ms");
+        EXPECT_EQ (overlay.reasonLabel.getText(), "Expected a time, e.g. 5ms or 2.5ms");
         EXPECT_GE (overlay.reasonLabel.getY(), row.getBottom()) << "the reason stands under the row";
         EXPECT_FLOAT_EQ (HostParameters::getPlainValue (*hosts["Attack"]), 20.0f);
     }
@@ -217,7 +217,7 @@ TEST (ControlEditor, ReadsTypedUnitsAndSaysWhatItExpectedWhenItRefuses)
     overlay.setVisible (true);
     editortest::setText (overlay.rows[1]->valueEditor, "loud");
     overlay.rows[1]->valueEditor.onReturnKey();
-    EXPECT_EQ (overlay.reasonLabel.getText(), "Expected a frequency, e.g. 6000Hz");
+    EXPECT_EQ (overlay.reasonLabel.getText(), "Expected a frequency, e.g. 6000Hz or 1.5kHz");
     EXPECT_EQ (overlay.reasonLabel.getX(), overlay.rows[1]->getX());
     EXPECT_GE (overlay.reasonLabel.getHeight(), 2 * (int) overlay.reasonLabel.getFont().getHeight());
     gui::writeSnapshot (overlay, "control-editor-reason-two-rows");

@@ -522,3 +522,44 @@ TEST_F (CobaltDriftEditorTest, TheStepCurvesControlEditorShowsTheCurvesName)
 }
 
 } // namespace containers
+
+namespace containers
+{
+// A click beside the control editor closes it and ends there: a second press at the spot that
+// stays put (the rest of a double-click) reaches nothing, but a press there that moves is a drag
+// of the knob beneath, and turns it, however soon it follows.
+TEST_F (CobaltDriftEditorTest, ADragRightAfterAClosingClickTurnsTheKnobBeneath)
+{
+    editor->pageSelected (0);
+    setPlain (I::Cutoff, 1000.0f);
+    tick();
+    const auto start = plain (I::Cutoff);
+    gui::PointerWindow window (*editor);
+    auto* attack = dynamic_cast<SliderContainer*> (container (I::Attack));
+    auto* cutoff = dynamic_cast<SliderContainer*> (container (I::Cutoff));
+    ASSERT_NE (attack, nullptr);
+    ASSERT_NE (cutoff, nullptr);
+    const auto centreOf = [this] (juce::Component& c) { return editor->getLocalArea (&c, c.getLocalBounds()).getCentre().toFloat(); };
+    const auto knob = centreOf (*cutoff->slider);
+    ASSERT_EQ (window.componentAt (knob), cutoff->slider.get());
+
+    window.click (centreOf (*attack->slider), gui::Button::right);
+    auto& overlay = *editor->controlEditorOverlay;
+    ASSERT_TRUE (overlay.isVisible());
+    ASSERT_FALSE (overlay.contentBounds.contains (overlay.getLocalPoint (editor.get(), knob).toInt())) << "the knob lies beside the editor";
+
+    window.click (knob);
+    EXPECT_FALSE (overlay.isVisible()) << "the click beside closed it";
+    window.click (knob);
+    flushState();
+    EXPECT_FLOAT_EQ (plain (I::Cutoff), start) << "the rest of a double-click reached the knob";
+
+    window.press (knob);
+    for (int step = 1; step <= 6; ++step)
+        window.move (knob + juce::Point<float> (0.0f, -10.0f * (float) step));
+    window.release (knob + juce::Point<float> (0.0f, -60.0f));
+    flushState();
+    EXPECT_GT (plain (I::Cutoff), start * 1.05f) << "the drag was swallowed";
+    EXPECT_FALSE (cutoff->slider->isMouseButtonDown());
+}
+} // namespace containers

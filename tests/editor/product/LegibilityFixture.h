@@ -108,6 +108,33 @@ constexpr gui::EditorSize everySize[] = { { "576x264", 576, 264 },
 
 inline const juce::Colour accentCyan (0xff00b8f8);
 
+// A size as a host shows it: at its content scale (2 on a HiDPI screen), every pixel of the
+// editor drawn as scale x scale pixels.
+struct View
+{
+    gui::EditorSize size;
+    float scale = 1.0f;
+
+    juce::String name() const { return juce::String (size.name) + (scale == 1.0f ? juce::String() : "@" + juce::String (scale)); }
+};
+
+// Every size at scale 1, and the smallest and the default at scale 2.
+inline std::vector<View> everyView()
+{
+    std::vector<View> views;
+    for (const auto& size : everySize)
+        views.push_back ({ size, 1.0f });
+    views.push_back ({ everySize[0], 2.0f });
+    views.push_back ({ everySize[2], 2.0f });
+    return views;
+}
+
+// An area of the editor in an image rendered at scale.
+inline juce::Rectangle<int> atScale (juce::Rectangle<int> area, float scale)
+{
+    return (area.toFloat() * scale).getSmallestIntegerContainer();
+}
+
 inline juce::Rectangle<int> boundsIn (juce::Component& parent, juce::Component& child)
 {
     return parent.getLocalArea (&child, child.getLocalBounds());
@@ -116,6 +143,11 @@ inline juce::Rectangle<int> boundsIn (juce::Component& parent, juce::Component& 
 inline juce::String snapshotName (const char* name, const gui::EditorSize& size)
 {
     return juce::String ("editor/legible/") + name + "-" + size.name;
+}
+
+inline juce::String snapshotName (const char* name, const View& view)
+{
+    return juce::String ("editor/legible/") + name + "-" + view.name();
 }
 } // namespace legible
 
@@ -152,6 +184,20 @@ protected:
     void tick() { editor->timerCallback(); }
 
     juce::Image renderEditor() { return gui::render (*editor, juce::Colour (0xff1d1d1d)); }
+
+    // The editor painted as a host with that content scale paints it.
+    juce::Image renderEditorAt (float scale)
+    {
+        if (scale == 1.0f)
+            return renderEditor();
+        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) editor->getWidth() * scale),
+                           juce::roundToInt ((float) editor->getHeight() * scale), true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.fillAll (juce::Colour (0xff1d1d1d));
+        editor->paintEntireComponent (g, true);
+        return image;
+    }
 
     ControlEditorParameter& openControlEditor (int index, const char* label)
     {

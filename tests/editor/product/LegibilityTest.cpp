@@ -576,4 +576,160 @@ TEST_F (Legibility, UnchosenIntensityChoices)
         }
     }
 }
+
+// 13. What the save-as dialog says is wrong with a name (and that a save failed) stands out from
+// the dialog's blue box at every size and at a host's scale 2.
+TEST_F (Legibility, ProblemLineOnTheDialogBox)
+{
+    auto& browser = *editor->header->presetBrowser;
+    auto& saveAs = browser.saveAsDialog;
+    const auto box = accentCyan.darker (2.0f);
+
+    for (const auto& view : everyView())
+    {
+        SCOPED_TRACE (view.name());
+        showSize (view.size);
+        browser.setVisible (true);
+        saveAs.setVisible (true);
+        saveAs.setName ("A/B");
+        ASSERT_NE (saveAs.titleLabel.getText(), SaveAsDialog::title);
+        const auto image = renderEditorAt (view.scale);
+        gui::writeSnapshot (image, snapshotName ("save-as-problem", view));
+        EXPECT_GE (inkContrast (image, atScale (boundsIn (*editor, saveAs.titleLabel), view.scale), box), 4.5f)
+            << saveAs.titleLabel.getText();
+        saveAs.setVisible (false);
+        browser.setVisible (false);
+    }
+}
+
+// 14. The LFOs' FREE and BEAT not chosen: their letters, thin strokes in the section's colour,
+// reach 4.5 : 1 against the panel at every size and at scale 2.
+TEST_F (Legibility, UnchosenSyncModes)
+{
+    showPage (1);
+    for (const auto index : { I::Lfo1SyncMode, I::Lfo2SyncMode })
+    {
+        auto* modes = dynamic_cast<RadioContainer*> (editor->containerAt (index));
+        ASSERT_NE (modes, nullptr);
+        for (const auto chosen : { 0, 1 })
+        {
+            setPlain (index, (float) chosen);
+            tick();
+            auto& button = *modes->buttons[(size_t) (1 - chosen)];
+            ASSERT_FALSE (button.getToggleState());
+            const auto text = button.getButtonText();
+
+            for (const auto& view : everyView())
+            {
+                SCOPED_TRACE (juce::String (index == I::Lfo1SyncMode ? "LFO 1 " : "LFO 2 ") + text + " " + view.name());
+                showSize (view.size);
+                const auto withText = renderEditorAt (view.scale);
+                gui::writeSnapshot (withText.getClippedImage (atScale (boundsIn (*editor, *modes), view.scale)),
+                                    snapshotName (("sync-mode-" + juce::String (index == I::Lfo1SyncMode ? 1 : 2) + "-unchosen-" + text).toRawUTF8(), view));
+                button.setButtonText (" ");
+                const auto withoutText = renderEditorAt (view.scale);
+                button.setButtonText (text);
+                EXPECT_GE (textContrast (withText, withoutText), 4.5f);
+            }
+        }
+    }
+}
+
+// 15. The browser's buttons keep equal margins at both ends of their row; the about panel covers
+// the page whole; an empty list says why it is empty.
+TEST_F (Legibility, BrowserMarginsAboutPanelAndEmptyLists)
+{
+    auto& browser = *editor->header->presetBrowser;
+    auto& about = *editor->header->overlaysManager->aboutOverlay;
+
+    for (const auto& size : everySize)
+    {
+        SCOPED_TRACE (size.name);
+        showSize (size);
+        browser.setVisible (true);
+        const auto image = renderEditor();
+        gui::writeSnapshot (image, snapshotName ("browser-buttons", size));
+        const auto panel = boundsIn (*editor, browser);
+        const auto save = boundsIn (*editor, browser.saveButton), done = boundsIn (*editor, browser.doneButton);
+        EXPECT_GE (save.getX() - panel.getX(), 3);
+        EXPECT_NEAR (panel.getRight() - done.getRight(), save.getX() - panel.getX(), 1) << "DONE keeps SAVE's margin";
+        // DONE's grey frame, from the pixels: it ends inside the panel with that margin.
+        const auto frame = [] (juce::Colour c) { return c.getRed() > 0x60 && std::abs ((int) c.getRed() - (int) c.getBlue()) < 0x20; };
+        const auto doneInk = inkExtent (image, done.expanded (8, 0).getIntersection (panel), frame);
+        ASSERT_GE (doneInk.right, 0);
+        EXPECT_LE (doneInk.right, panel.getRight() - 3);
+        browser.setVisible (false);
+
+        // Over two different pages the panel shows the same pixels: nothing of the page shows through.
+        about.setVisible (true);
+        editor->pageSelected (0);
+        tick();
+        ASSERT_TRUE (about.isVisible());
+        const auto area = boundsIn (*editor, about);
+        const auto overEffect = renderEditor().getClippedImage (area);
+        editor->pageSelected (1);
+        tick();
+        ASSERT_TRUE (about.isVisible());
+        const auto overLfo = renderEditor().getClippedImage (area);
+        gui::writeSnapshot (overLfo, snapshotName ("about-over-lfo-page", size));
+        EXPECT_EQ (textContrast (overEffect, overLfo), 1.0f) << "the page shows through the about panel";
+        about.setVisible (false);
+    }
+
+    // An empty FAVOURITES folder and a search nothing matches say so in words.
+    const auto rowOf = [&browser] (int kind)
+    {
+        for (int row = 0; row < browser.directoryListModel.getNumRows(); ++row)
+            if (auto* item = browser.directoryListModel.items[(size_t) row]; item != nullptr && item->isDirectory != 0
+                                                                               && static_cast<PresetDirectory*> (item)->getKind() == kind)
+                return row;
+        return -1;
+    };
+    ASSERT_GE (rowOf (DirectoryKind::favourites), 0);
+    ASSERT_GE (rowOf (DirectoryKind::all), 0);
+    for (const auto& size : { everySize[0], everySize[4] })
+    {
+        SCOPED_TRACE (size.name);
+        showSize (size);
+        browser.setVisible (true);
+        EXPECT_FALSE (browser.emptyListLabel.isVisible()) << "ALL lists presets";
+
+        struct Case
+        {
+            const char* name;
+            int folder;
+            juce::String search;
+            juce::String says;
+        };
+        const Case cases[] = { { "empty-favourites", DirectoryKind::favourites, {}, "No favourites yet" },
+                               { "search-without-results", DirectoryKind::all, "ZZQX", "No preset matches \"ZZQX\"" } };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            browser.directoryListBox.selectRow (rowOf (c.folder));
+            // Typed: the field reports its change on the next message.
+            browser.searchEditor.setText (c.search, false);
+            browser.searchEditor.onTextChange();
+            tick();
+            ASSERT_EQ (browser.presetListModel.getNumRows(), 0);
+            EXPECT_TRUE (browser.emptyListLabel.isVisible());
+            EXPECT_TRUE (browser.emptyListLabel.getText().startsWith (c.says)) << browser.emptyListLabel.getText();
+
+            const auto image = renderEditor();
+            gui::writeSnapshot (image, snapshotName (c.name, size));
+            const auto label = boundsIn (*editor, browser.emptyListLabel);
+            const auto letters = inkExtent (image, label, isInk);
+            EXPECT_GE (letters.rows, 7) << "letters at least 7 pixels high";
+            EXPECT_GE (inkContrast (image, label, image.getPixelAt (label.getX() + 1, label.getY() + 1)), 4.5f);
+            EXPECT_TRUE (boundsIn (*editor, browser.presetListBox).contains (label));
+        }
+
+        browser.searchEditor.setText ({}, false);
+        browser.searchEditor.onTextChange();
+        browser.directoryListBox.selectRow (rowOf (DirectoryKind::all));
+        tick();
+        EXPECT_FALSE (browser.emptyListLabel.isVisible());
+        browser.setVisible (false);
+    }
+}
 } // namespace containers

@@ -101,19 +101,26 @@ TEST_F (Legibility, NoticeKeepsItsReasonWhole)
         }
 }
 
-// The header: a long preset name on one line, at least 7 pixels high, inside its button.
+// The header: a long preset name on one line, at least 7 pixels high, inside its button, in the
+// largest letters it fits whole in (filling the button), or, when it fits nowhere above the
+// legible floor, shortened in the letters a short name gets rather than shrunk to the floor.
 TEST_F (Legibility, HeaderShowsALongNameOnOneLine)
 {
     auto& header = *editor->header;
+    const juce::String names[] = { "SUBTLE LOWER VOICE", "WIDE EVENING CHOIR OVER DISTANT HILLS",
+                                   "WIDE EVENING CHOIR OVER DISTANT HILLS AND THE SEA BEYOND THEM" };
+    const char* snapshots[] = { "header-name", "header-long-name", "header-longest-name" };
     for (const auto& size : everySize)
-        for (const juce::String name : { "SUBTLE LOWER VOICE", "WIDE EVENING CHOIR OVER DISTANT HILLS" })
+    {
+        int shortNameRows = 0;
+        for (int i = 0; i < 3; ++i)
         {
+            const auto& name = names[i];
             SCOPED_TRACE (juce::String (size.name) + " " + name);
             showSize (size);
             header.setPresetName (name);
             const auto image = renderEditor();
-            gui::writeSnapshot (image.getClippedImage (boundsIn (*editor, header)),
-                                snapshotName (name.length() > 20 ? "header-long-name" : "header-name", size));
+            gui::writeSnapshot (image.getClippedImage (boundsIn (*editor, header)), snapshotName (snapshots[i], size));
 
             const auto button = boundsIn (*editor, header.presetNameButton);
             const auto ink = inkExtent (image, button.reduced (3), isInk);
@@ -121,7 +128,47 @@ TEST_F (Legibility, HeaderShowsALongNameOnOneLine)
             EXPECT_TRUE (oneLine (ink)) << ink.top << ".." << ink.bottom << " " << ink.rows;
             EXPECT_GT (ink.left, button.getX() + 3);
             EXPECT_LT (ink.right, button.getRight() - 3);
+            if (i == 0)
+            {
+                shortNameRows = ink.rows;
+            }
+            else if (ink.rows < shortNameRows - 1)
+            {
+                EXPECT_GE (ink.right - ink.left + 1, (int) (0.8f * (float) button.getWidth())) << "smaller letters than the room needs";
+            }
+            if (i == 2)
+            {
+                EXPECT_GE (ink.rows, shortNameRows - 1) << "a name shortened anyway shrank as well";
+            }
         }
+    }
+}
+
+// The save-as field shows a long name from its first letter (the caret at its start, the name
+// selected whole so that typing replaces it).
+TEST_F (Legibility, SaveAsFieldShowsALongNamesStart)
+{
+    auto& browser = *editor->header->presetBrowser;
+    auto& saveAs = browser.saveAsDialog;
+    const juce::String name = "WIDE EVENING CHOIR OVER DISTANT HILLS AND THE SEA BEYOND THEM";
+
+    for (const auto& size : everySize)
+    {
+        SCOPED_TRACE (size.name);
+        showSize (size);
+        browser.setVisible (true);
+        saveAs.setName (name);
+        saveAs.setVisible (true);
+        auto& field = saveAs.nameEditor;
+        ASSERT_GT (field.getFont().getStringWidthFloat (name), (float) field.getWidth()) << "the name is longer than the field";
+        gui::writeSnapshot (renderEditor().getClippedImage (boundsIn (*editor, saveAs)), snapshotName ("save-as-long-name", size));
+
+        const auto middle = field.getHeight() / 2;
+        EXPECT_EQ (field.getTextIndexAt (field.getLeftIndent() + field.getBorder().getLeft() + 2, middle), 0) << "the first letter shows";
+        EXPECT_EQ (field.getHighlightedRegion(), juce::Range<int> (0, name.length())) << "selected whole";
+        saveAs.setVisible (false);
+        browser.setVisible (false);
+    }
 }
 
 // The sequencer's TARGET column: a long name whole and legible, clear of the amount knob's mark.
@@ -241,9 +288,11 @@ TEST_F (Legibility, SectionTitles)
 }
 
 // The target lists: every row of their pop-ups reads at 4.5 : 1, the chosen and the highlighted
-// item too (the window tests open one and see it inside the editor).
+// item too, at the top of a long menu (where its tint is strongest) as at its bottom (the window
+// tests open one and see it inside the editor).
 TEST_F (Legibility, TargetListPopUps)
 {
+    constexpr int menuHeight = 600, rowHeight = 30;
     const int lists[] = { I::Lfo1Destination1, I::Lfo2Destination1, I::EnvelopeDestination1, I::SequencerDestination1 };
     for (const auto index : lists)
     {
@@ -254,20 +303,27 @@ TEST_F (Legibility, TargetListPopUps)
         SCOPED_TRACE (colour.toDisplayString (false));
 
         for (const auto state : { 0, 1, 2 })
-        {
-            const auto draw = [&] (const juce::String& text)
+            for (const auto top : { 0, menuHeight - rowHeight })
             {
-                juce::Image image (juce::Image::ARGB, 160, 30, true);
-                juce::Graphics g (image);
-                lookAndFeel.drawPopupMenuBackground (g, 160, 30);
-                lookAndFeel.drawPopupMenuItem (g, { 0, 0, 160, 30 }, false, true, state == 1, state == 2, false, text, {}, nullptr, &colour);
-                return image;
-            };
-            const auto withText = draw ("LFO 2 SYNC RATE");
-            gui::writeSnapshot (withText, snapshotName (("pop-up-item-" + colour.toDisplayString (false) + "-" + juce::String (state)).toRawUTF8(),
-                                                        smallest));
-            EXPECT_GE (textContrast (withText, draw ({})), 4.5f) << (state == 1 ? "highlighted" : state == 2 ? "chosen" : "other");
-        }
+                const auto draw = [&] (const juce::String& text)
+                {
+                    juce::Image image (juce::Image::ARGB, 160, menuHeight, true);
+                    juce::Graphics g (image);
+                    lookAndFeel.drawPopupMenuBackground (g, 160, menuHeight);
+                    g.setOrigin (0, top);
+                    lookAndFeel.drawPopupMenuItem (g, { 0, 0, 160, rowHeight }, false, true, state == 1, state == 2, false, text, {},
+                                                   nullptr, &colour);
+                    return image;
+                };
+                const auto withText = draw ("LFO 2 SYNC RATE");
+                gui::writeSnapshot (withText.getClippedImage ({ 0, top, 160, rowHeight }),
+                                    snapshotName (("pop-up-item-" + colour.toDisplayString (false) + "-" + juce::String (state)
+                                                   + (top == 0 ? "-top" : "-bottom"))
+                                                      .toRawUTF8(),
+                                                  smallest));
+                EXPECT_GE (textContrast (withText, draw ({})), 4.5f)
+                    << (state == 1 ? "highlighted" : state == 2 ? "chosen" : "other") << (top == 0 ? " at the top" : " at the bottom");
+            }
     }
 }
 } // namespace containers

@@ -249,3 +249,17 @@ TEST (AimedClicksInHost, DraggingTheGripKeepsTheKeysInAnOpenField)
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.cdprs").size(), 1) << "Return after the drag did not save";
     folder.deleteRecursively();
 }
+
+// A click beside the control editor closes it; a drag that starts at once where that click
+// landed turns the knob there (the closing click's shield takes only presses that stay put).
+TEST (AimedClicksInHost, ADragRightAfterAClosingClickTurnsTheKnob)
+{
+    RUN_EDITOR_OR_SKIP (run, { "--get", "Cutoff", "--right-click", attackKnob, "--click", cutoffKnob, "--drag", cutoffKnob + ",0.833,0.25",
+                               "--get", "Cutoff" });
+
+    const auto values = run.values ("value");
+    ASSERT_EQ (values.size(), 2) << run.output;
+    EXPECT_NE (values[1], values[0]) << "the drag was swallowed";
+    EXPECT_GT (values[1].fromFirstOccurrenceOf ("=", false, false).getFloatValue(), values[0].fromFirstOccurrenceOf ("=", false, false).getFloatValue())
+        << values[0] << " -> " << values[1];
+}

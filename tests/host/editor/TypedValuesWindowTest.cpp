@@ -1,6 +1,6 @@
 // Values typed with their units into the control editor, through the bundle in a window: a
-// right-click, the keys a musician presses and Return; text that names no value leaves the
-// editor open and says under the field what it expected.
+// right-click, the keys a musician presses and Return (a decimal comma reads as a point); text
+// that names no value leaves the editor open and says under the field what it expected.
 
 #include "EditorWindowRun.h"
 
@@ -34,19 +34,23 @@ TEST (TypedValuesInHost, UnitsTypedBesideTheNumberAreReadAndGarbageShowsTheReaso
     steps.addArray (keys ({ "1", "period", "5", "k", "Return" }));
     steps.addArray ({ "--get", "Cutoff", "--right-click", gainKnob });
     steps.addArray (keys ({ "minus", "3", "space", "d", "B", "Return" }));
-    steps.addArray ({ "--get", "OutputGain", "--right-click", attackKnob, "--shot", shot ("attack-open").getFullPathName() });
+    steps.addArray ({ "--get", "OutputGain", "--right-click", attackKnob });
+    // A decimal comma, as many musicians type it.
+    steps.addArray (keys ({ "0", "comma", "0", "3", "s", "Return" }));
+    steps.addArray ({ "--get", "Attack", "--right-click", attackKnob, "--shot", shot ("attack-open").getFullPathName() });
     steps.addArray (keys ({ "a", "b", "c", "Return" }));
     steps.addArray ({ "--shot", shot ("attack-garbage").getFullPathName(), "--get", "Attack" });
     RUN_EDITOR_OR_SKIP (run, steps);
 
     const auto values = run.values ("value");
-    ASSERT_EQ (values.size(), 4) << run.output;
+    ASSERT_EQ (values.size(), 5) << run.output;
     EXPECT_EQ (values[0], "Attack=20ms");
     // 1.5 kHz on the host parameter's grid of normalised steps: within a percent.
     ASSERT_TRUE (values[1].startsWith ("Cutoff=") && values[1].endsWith ("Hz")) << values[1];
     EXPECT_NEAR (values[1].fromFirstOccurrenceOf ("=", false, false).getFloatValue(), 1500.0f, 15.0f) << values[1];
     EXPECT_EQ (values[2], "OutputGain=-3dB");
-    EXPECT_EQ (values[3], "Attack=20ms") << "garbage wrote something";
+    EXPECT_EQ (values[3], "Attack=30ms") << "0,03s was not read as 0.03 s";
+    EXPECT_EQ (values[4], "Attack=30ms") << "garbage wrote something";
 
     // The editor stays open with the text in its red frame, and the reason appears under the field.
     const auto open = shot ("attack-open"), garbage = shot ("attack-garbage");
