@@ -89,6 +89,8 @@ struct RenderOptions
     // blocks of blockSize, with the transport stopped at startSeconds: a
     // host's idle cycles before playback starts.
     int idleSamples = 0;
+    // False: the plug-in is given no play head at all (as some batch hosts run it).
+    bool playHead = true;
 };
 
 // The tempo of the options' map at a transport time, BPM.
