@@ -113,6 +113,10 @@ private:
     void bindModulationDestinations();
     void resetProcessing() noexcept;
     void restartForPlayback() noexcept;
+    // Restarts every random source's stream from the instance's seed. Audio thread.
+    void restartRandomStreams() noexcept;
+    // Restarts the streams when the seed changed since they last did (a restored state). Audio thread.
+    void followRandomSeed() noexcept;
 
     // Block processing (see CobaltDriftDSPKernelProcess.cpp)
     void latchSettings() noexcept;
@@ -240,6 +244,17 @@ private:
     std::array<std::unique_ptr<ModulationDestinations>, 4> modulationDestinations;
     bool destinationsBound = false;
     SourceRoutings sequencerRoutings;
-    // The LFOs, the clock and the sequencer draw from this instance's own generator.
-    TorvinDSP::RandomGenerator random;
+    // The random sources, each with its own stream of the instance's seed, so
+    // that what one draws never moves another's values.
+    enum class RandomSource : std::size_t
+    {
+        sequencer,
+        clock,
+        lfo1,
+        lfo2,
+        count
+    };
+    std::array<TorvinDSP::RandomGenerator, (std::size_t) RandomSource::count> randomStreams;
+    // The seed the streams last restarted from.
+    std::uint32_t streamsSeed = 0;
 };
