@@ -243,11 +243,10 @@ namespace
 using TextSettings = std::vector<std::pair<juce::String, juce::String>>;
 
 // A factory preset's values as a host types them, by id, read from its file
-// in the source tree (three folders above this one); empty when unreadable.
+// in the source tree; empty when unreadable.
 TextSettings factoryPreset (const juce::String& name)
 {
-    const auto file = juce::File (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory()
-                          .getChildFile ("resources/presets").getChildFile (name + ".cdprs");
+    const auto file = juce::File (COBALT_SOURCE_DIR).getChildFile ("resources/presets").getChildFile (name + ".cdprs");
     TextSettings settings;
     const auto xml = juce::XmlDocument::parse (file);
     const auto* dict = xml != nullptr ? xml->getChildByName ("dict") : nullptr;
