@@ -357,9 +357,9 @@ void Lfo::renderFree (float* output, int n, int shape, const LfoInputs& inputs) 
     {
         anchorPosition = cyclePosition;
         anchorStep = step;
-        samplesFromAnchor = 0;
+        samplesSinceAnchor = 0;
     }
-    const double first = (double) samplesFromAnchor;
+    const double first = (double) samplesSinceAnchor;
     float* x = phases.data();
     if (anchorPosition + (first + (double) n) * step < 2147483647.0)
     {
@@ -376,8 +376,8 @@ void Lfo::renderFree (float* output, int n, int shape, const LfoInputs& inputs) 
         for (int i = 0; i < n; ++i)
             x[i] = (float) wrapUnit (anchorPosition + (first + (double) i) * step);
     }
-    samplesFromAnchor += n;
-    cyclePosition = wrapUnit (anchorPosition + (double) samplesFromAnchor * step);
+    samplesSinceAnchor += n;
+    cyclePosition = wrapUnit (anchorPosition + (double) samplesSinceAnchor * step);
 
     shapeFree (output, n, shape, inputs);
 }

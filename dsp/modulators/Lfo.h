@@ -120,7 +120,7 @@ private:
     // and the step per sample it was taken at (-1: take a new anchor).
     double anchorPosition = 0.0;
     double anchorStep = -1.0;
-    std::int64_t samplesFromAnchor = 0;
+    std::int64_t samplesSinceAnchor = 0;
     SampleBuffer phases;
     std::vector<double> movingRates; // maxBlockSize per-sample rates in Hz of a moving free run
     // Large, so that the first sample draws.
