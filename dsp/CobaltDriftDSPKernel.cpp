@@ -75,13 +75,14 @@ CobaltDriftDSPKernel::CobaltDriftDSPKernel()
         modulationDestinations[(std::size_t) level] = std::make_unique<ModulationDestinations> (level);
 
     // The kernel smooths the LFOs itself, both in one pass where it can.
-    for (auto& lfo : lfos)
+    // Each random source draws from its own stream.
+    for (std::size_t k = 0; k < lfos.size(); ++k)
     {
-        lfo.setSmoothOutput (false);
-        lfo.setRandomGenerator (&random);
+        lfos[k].setSmoothOutput (false);
+        lfos[k].setRandomGenerator (&randomStreams[(std::size_t) RandomSource::lfo1 + k]);
     }
-    clock.setRandomGenerator (&random);
-    curveSequencer.setRandomGenerator (&random);
+    clock.setRandomGenerator (&randomStreams[(std::size_t) RandomSource::clock]);
+    curveSequencer.setRandomGenerator (&randomStreams[(std::size_t) RandomSource::sequencer]);
     lfoSmoother.setBlockSize (TorvinDSP::ProcessBlock::maxBlockSize);
 
     applyDefaults();
@@ -216,7 +217,7 @@ void CobaltDriftDSPKernel::restartForPlayback (bool signalPath) noexcept
         lfo.restart();
     clock.reset();
     curveSequencer.restart();
-    random.seed (randomSeed.load (std::memory_order_relaxed));
+    restartRandomStreams();
     if (! signalPath)
     {
         // Under a live input the signal path runs on, and so do the smoothers
@@ -245,6 +246,22 @@ void CobaltDriftDSPKernel::restartForPlayback (bool signalPath) noexcept
     frameBuffer.fill (0.0f);
     // The output filter's cutoff chunks start at the restart.
     streamPosition = 0;
+}
+
+void CobaltDriftDSPKernel::restartRandomStreams() noexcept
+{
+    streamsSeed = randomSeed.load (std::memory_order_relaxed);
+    for (std::size_t k = 0; k < randomStreams.size(); ++k)
+        randomStreams[k].seed (TorvinDSP::streamSeed (streamsSeed, (std::uint32_t) k));
+}
+
+void CobaltDriftDSPKernel::followRandomSeed() noexcept
+{
+    // A state restored since the last start of playback brings its own seed:
+    // its render starts from that seed even where no start of playback comes
+    // (a host that gives no play head).
+    if (randomSeed.load (std::memory_order_relaxed) != streamsSeed)
+        restartRandomStreams();
 }
 
 void CobaltDriftDSPKernel::parameterChanged (std::int32_t index, float value)

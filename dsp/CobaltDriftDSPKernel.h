@@ -116,6 +116,10 @@ private:
     // signalPath also the tracked pitch, the oscillator, the envelopes and
     // the filters (only where they hold nothing of a live input).
     void restartForPlayback (bool signalPath) noexcept;
+    // Restarts every random source's stream from the instance's seed. Audio thread.
+    void restartRandomStreams() noexcept;
+    // Restarts the streams when the seed changed since they last did (a restored state). Audio thread.
+    void followRandomSeed() noexcept;
 
     // Block processing (see CobaltDriftDSPKernelProcess.cpp)
     void latchSettings() noexcept;
@@ -241,6 +245,17 @@ private:
     std::array<std::unique_ptr<ModulationDestinations>, 4> modulationDestinations;
     bool destinationsBound = false;
     SourceRoutings sequencerRoutings;
-    // The LFOs, the clock and the sequencer draw from this instance's own generator.
-    TorvinDSP::RandomGenerator random;
+    // The random sources, each with its own stream of the instance's seed, so
+    // that what one draws never moves another's values.
+    enum class RandomSource : std::size_t
+    {
+        sequencer,
+        clock,
+        lfo1,
+        lfo2,
+        count
+    };
+    std::array<TorvinDSP::RandomGenerator, (std::size_t) RandomSource::count> randomStreams;
+    // The seed the streams last restarted from.
+    std::uint32_t streamsSeed = 0;
 };

@@ -136,6 +136,7 @@ void CobaltDriftDSPKernel::process (std::uint64_t numSamples, std::uint64_t star
     }
 
     latchSettings();
+    followRandomSeed();
 
     for (std::uint64_t done = 0; done < numSamples;)
     {

@@ -1,5 +1,5 @@
 // The whole effect, stereo, as the host drives it: the default settings and
-// the most expensive path, at 44.1, 48 and 96 kHz in blocks of 32 to 4096.
+// the most expensive path (and random modulation), at 44.1, 48 and 96 kHz in blocks of 32 to 4096.
 // Counters: cpu_percent is the share of one core that one second of audio
 // takes (100 / x_realtime); worst_block_percent is the slowest single block
 // (tracker frames included) as a share of that block's real-time duration,
@@ -27,7 +27,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double twoPi = 6.283185307179586;
 
-std::unique_ptr<CobaltDriftDSPKernel> makeKernel (double sampleRate, bool expensive, bool editorOpen = true)
+std::unique_ptr<CobaltDriftDSPKernel> makeKernel (double sampleRate, bool expensive, bool editorOpen = true,
+                                                 bool randomModulation = false)
 {
     auto kernel = std::make_unique<CobaltDriftDSPKernel>();
     kernel->sampleRate = sampleRate;
@@ -56,6 +57,20 @@ std::unique_ptr<CobaltDriftDSPKernel> makeKernel (double sampleRate, bool expens
             kernel->setParameter (index, value, 0);
     }
 
+    if (randomModulation)
+    {
+        // Both LFOs on their random steps (LFO 1 free at 8 Hz, LFO 2 synced)
+        // and the sequencer's random deviation, all routed, while playing.
+        const std::vector<std::pair<std::int32_t, float>> settings {
+            { I::Algorithm, 1.0f }, { I::Intensity, 1.0f }, { I::Amount, 60.0f },
+            { I::Lfo1Waveform, 5.0f }, { I::Lfo1FreeRate, 8.0f }, { I::Lfo1Destination1, 4.0f }, { I::Lfo1Amount1, 60.0f },
+            { I::Lfo2Waveform, 5.0f }, { I::Lfo2SyncMode, 1.0f }, { I::Lfo2Destination1, 6.0f }, { I::Lfo2Amount1, -60.0f },
+            { I::SequencerDestination1, 1.0f }, { I::SequencerAmount1, 50.0f }, { I::SequencerRandomness, 60.0f },
+        };
+        for (const auto& [index, value] : settings)
+            kernel->setParameter (index, value, 0);
+    }
+
     kernel->prepare();
     kernel->editorOpen = editorOpen;
     return kernel;
@@ -79,18 +94,18 @@ std::vector<std::vector<float>> makeInput (double sampleRate)
     return input;
 }
 
-void BM_Kernel (benchmark::State& state, bool expensive, bool editorOpen)
+void BM_Kernel (benchmark::State& state, bool expensive, bool editorOpen, bool randomModulation = false)
 {
     const double sampleRate = (double) state.range (0);
     const int blockSize = (int) state.range (1);
-    auto kernel = makeKernel (sampleRate, expensive, editorOpen);
+    auto kernel = makeKernel (sampleRate, expensive, editorOpen, randomModulation);
     const auto input = makeInput (sampleRate);
     const int length = (int) input[0].size() / blockSize * blockSize;
     std::vector<std::vector<float>> buffer (2, std::vector<float> ((size_t) blockSize));
     float* channels[] = { buffer[0].data(), buffer[1].data() };
     kernel->inputs.assign (1, channels);
     kernel->outputs.assign (1, channels);
-    kernel->transport.isPlaying = expensive;
+    kernel->transport.isPlaying = expensive || randomModulation;
 
     double busySeconds = 0.0;
     std::vector<double> blockSeconds;
@@ -134,6 +149,7 @@ BENCHMARK_CAPTURE (BM_Kernel, Defaults, false, true)->Apply (kernelArguments);
 BENCHMARK_CAPTURE (BM_Kernel, MostExpensive, true, true)->Apply (kernelArguments);
 // As a host runs it most of the time: no editor open, so nothing shows the meters.
 BENCHMARK_CAPTURE (BM_Kernel, DefaultsEditorClosed, false, false)->Apply (kernelArguments);
+BENCHMARK_CAPTURE (BM_Kernel, RandomModulation, false, true, true)->Apply (kernelArguments);
 
 // Heap bytes in use by this process (small blocks and mapped large ones).
 double heapBytes()

@@ -127,7 +127,7 @@ public:
     std::atomic<bool> dirty { false };
     // The seed a kernel's random modulation restarts from at every start of
     // playback, so that a render repeats; the processor keeps it in the saved
-    // state. Any thread; taken at the next start of playback.
+    // state. Any thread; a new one is taken at the next block.
     std::atomic<std::uint32_t> randomSeed { 1 };
 
 private:

@@ -57,7 +57,7 @@ void Clock::setFreePeriodMs (float periodMs) noexcept
 
 bool Clock::probabilityPasses() const noexcept
 {
-    // A certain step draws nothing, so it leaves the random sequence to the blocks that use it.
+    // A certain step draws nothing: only a step left to chance moves the clock's stream.
     if (probability >= 100.0)
         return true;
     return std::llround (probability * 10.0) >= nextRandom (randomSource) % 1001;

@@ -123,11 +123,6 @@ float clampedRate (float requested) noexcept
     return std::isfinite (requested) ? std::clamp (requested, Lfo::minimumRate, Lfo::maximumRate) : Lfo::minimumRate;
 }
 
-float drawBipolar (RandomGenerator* generator) noexcept
-{
-    return nextRandomUnit (generator) * 2.0f - 1.0f;
-}
-
 // How many of the next steps timer += step (rounded as each addition rounds)
 // can be taken at once, as timer + k x delta: those that stay below limit and
 // within timer's binary exponent, where every addition rounds step to the same
@@ -178,6 +173,7 @@ void Lfo::prepare (int newNumChannels, double newSampleRate)
 void Lfo::reset() noexcept
 {
     cyclePosition = 0.0;
+    anchorStep = -1.0;
 }
 
 void Lfo::restart() noexcept
@@ -228,6 +224,9 @@ void Lfo::process (float* output, int n, const LfoInputs& inputs) noexcept
         return;
 
     const int shape = waveform.load (std::memory_order_relaxed);
+    // The random steps' timer runs on under any waveform, so a switch to the
+    // random one keeps their beat, but only the random waveform draws.
+    drawing = shape == LfoWaveform::random;
     if (inputs.syncRate != nullptr && vec::allEqual (inputs.syncRate, inputs.syncRate[0], n))
         syncRate = syncRateOf (inputs.syncRate[0]);
     if (syncMode.load (std::memory_order_relaxed) == 1 && playing)
@@ -303,7 +302,7 @@ void Lfo::renderSynced (float* output, int n, int shape, const LfoInputs& inputs
                     else if (gateOpen)
                     {
                         gateOpen = false;
-                        syncedRandom = drawBipolar (randomSource);
+                        syncedRandom = drawFree (syncedRandom);
                     }
                     out[i] = syncedRandom;
                 }
@@ -349,24 +348,36 @@ void Lfo::renderFree (float* output, int n, int shape, const LfoInputs& inputs) 
     else if (randomOut != nullptr)
         std::fill (randomOut, randomOut + n, heldRandom);
 
+    // Every sample's position comes from its count since the rate last
+    // changed, never from a sum carried over block ends, so an edge that falls
+    // exactly on a sample (a square at a rate that divides the sample rate)
+    // stays on that sample however the stream is split.
     const double step = 1000.0 / periodMs / sampleRate;
+    if (step != anchorStep)
+    {
+        anchorPosition = cyclePosition;
+        anchorStep = step;
+        samplesSinceAnchor = 0;
+    }
+    const double first = (double) samplesSinceAnchor;
     float* x = phases.data();
-    if (cyclePosition >= 0.0 && cyclePosition + (double) n * step < 2147483647.0)
+    if (anchorPosition + (first + (double) n) * step < 2147483647.0)
     {
         // Positions from 0 below 2^31: the integer conversion is their floor,
         // the fraction is exact (so below 1), and the loop vectorises.
         for (int i = 0; i < n; ++i)
         {
-            const double position = cyclePosition + (double) i * step;
+            const double position = anchorPosition + (first + (double) i) * step;
             x[i] = (float) (position - (double) (int) position);
         }
     }
     else
     {
         for (int i = 0; i < n; ++i)
-            x[i] = (float) wrapUnit (cyclePosition + (double) i * step);
+            x[i] = (float) wrapUnit (anchorPosition + (first + (double) i) * step);
     }
-    cyclePosition = wrapUnit (cyclePosition + (double) n * step);
+    samplesSinceAnchor += n;
+    cyclePosition = wrapUnit (anchorPosition + (double) samplesSinceAnchor * step);
 
     shapeFree (output, n, shape, inputs);
 }
@@ -406,7 +417,7 @@ void Lfo::renderFreeMoving (float* output, int n, int shape, const LfoInputs& in
                     timer -= half;
                     if (timer >= half)
                         timer = 0.0;
-                    heldRandom = pendingRandom = drawBipolar (randomSource);
+                    heldRandom = pendingRandom = drawFree (heldRandom);
                 }
             }
             if (held != nullptr)
@@ -418,6 +429,7 @@ void Lfo::renderFreeMoving (float* output, int n, int shape, const LfoInputs& in
         randomTimer = timer;
     }
     cyclePosition = position;
+    anchorStep = -1.0; // the next constant rate counts from here
 
     shapeFree (output, n, shape, inputs);
 }
@@ -495,7 +507,7 @@ void Lfo::advanceFreeRandom (float* held, int n, double periodMs, const float* s
             }
             timer += msPerSample;
             if (drawDue (timer))
-                heldRandom = pendingRandom = drawBipolar (randomSource);
+                heldRandom = pendingRandom = drawFree (heldRandom);
             if (held != nullptr)
                 held[i] = heldRandom;
             ++i;
@@ -512,7 +524,7 @@ void Lfo::advanceFreeRandom (float* held, int n, double periodMs, const float* s
 
         if (o == 0.0f && heldRandom != pendingRandom)
         {
-            heldRandom = pendingRandom = drawBipolar (randomSource);
+            heldRandom = pendingRandom = drawFree (heldRandom);
         }
         else if (o > 0.0f)
         {
@@ -520,7 +532,7 @@ void Lfo::advanceFreeRandom (float* held, int n, double periodMs, const float* s
             if (randomTimer >= periodMs * o)
                 pendingRandom = heldRandom;
             if (drawDue (randomTimer))
-                heldRandom = drawBipolar (randomSource);
+                heldRandom = drawFree (heldRandom);
         }
         else
         {
@@ -528,7 +540,7 @@ void Lfo::advanceFreeRandom (float* held, int n, double periodMs, const float* s
             if (randomTimer >= periodMs * -o)
                 heldRandom = pendingRandom;
             if (drawDue (randomTimer))
-                pendingRandom = drawBipolar (randomSource);
+                pendingRandom = drawFree (pendingRandom);
         }
 
         if (held != nullptr)

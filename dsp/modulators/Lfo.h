@@ -90,6 +90,7 @@ public:
     // Squares the amplitude input before applying it (the default).
     void setSquareAmplitude (bool shouldSquare) noexcept { squareAmplitude = shouldSquare; }
     // Lets the free-running random waveform draw new values (the default).
+    // Only the random waveform draws: any other leaves its generator alone.
     void setGenerateRandom (bool shouldGenerate) noexcept { generateRandom = shouldGenerate; }
     // The generator random values are drawn from (not owned; null: the process-wide one).
     void setRandomGenerator (RandomGenerator* generator) noexcept { randomSource = generator; }
@@ -110,9 +111,16 @@ private:
     // Turns the free-running positions in phases into the waveform.
     void shapeFree (float* output, int n, int waveform, const LfoInputs& inputs) noexcept;
     void advanceFreeRandom (float* held, int n, double periodMs, const float* shift) noexcept;
+    // A new random value when this render draws (the random waveform), else kept.
+    float drawFree (float kept) noexcept { return drawing ? nextRandomUnit (randomSource) * 2.0f - 1.0f : kept; }
     void applyAmplitude (float* output, int n, const float* amplitude) const noexcept;
 
     double cyclePosition = 0.0;
+    // A constant free rate counts samples from an anchor: the position there
+    // and the step per sample it was taken at (-1: take a new anchor).
+    double anchorPosition = 0.0;
+    double anchorStep = -1.0;
+    std::int64_t samplesSinceAnchor = 0;
     SampleBuffer phases;
     std::vector<double> movingRates; // maxBlockSize per-sample rates in Hz of a moving free run
     // Large, so that the first sample draws.
@@ -132,6 +140,8 @@ private:
     bool smoothOutput = false;
     bool squareAmplitude = true;
     bool generateRandom = true;
+    // This render's waveform is the random one: its timer's steps draw.
+    bool drawing = false;
     RandomGenerator* randomSource = nullptr;
 };
 } // namespace TorvinDSP

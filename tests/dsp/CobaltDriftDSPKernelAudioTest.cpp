@@ -423,3 +423,98 @@ TEST (CobaltDriftDSPKernelAudio, SequencerAndSyncedLfosDoNotDependOnTheBlockLeng
             }
     }
 }
+
+// ---------------------------------------------------------------------------
+// Random modulation gives the same output at every host block length, with
+// the transport playing and stopped: each source draws from its own stream at
+// its own steps and cycles, and an LFO that is not on its random waveform
+// draws nothing.
+namespace
+{
+const KernelRig::Settings& randomSequencer()
+{
+    static const KernelRig::Settings settings {
+        { I::Algorithm, 0.0f }, { I::Amount, 80.0f }, { I::SequencerStepsPerBeat, 7.0f /* 4 per beat */ },
+        { I::SequencerRandomness, 60.0f }, { I::SequencerDestination1, 3.0f /* Fine */ }, { I::SequencerAmount1, 70.0f },
+    };
+    return settings;
+}
+
+KernelRig::Settings withRandomSequencer (KernelRig::Settings settings)
+{
+    settings.insert (settings.begin(), randomSequencer().begin(), randomSequencer().end());
+    return settings;
+}
+
+const KernelRig::Settings& randomLfos()
+{
+    static const KernelRig::Settings settings = withRandomSequencer ({
+        { I::Lfo1Waveform, 5.0f }, { I::Lfo1FreeRate, 7.0f }, { I::Lfo1Destination1, 6.0f /* Cutoff */ }, { I::Lfo1Amount1, -50.0f },
+        { I::Lfo2Waveform, 5.0f }, { I::Lfo2SyncMode, 1.0f }, { I::Lfo2SyncRate, 17.0f /* 1/16 */ },
+        { I::Lfo2Destination1, 2.0f /* Ratio */ }, { I::Lfo2Amount1, 40.0f },
+    });
+    return settings;
+}
+
+KernelRig::Signal sawInput (double rate, int length)
+{
+    return makeSignal (2, length, [rate] (int c, int i) {
+        const double phase = std::fmod (110.0 * i / rate, 1.0);
+        return (float) (0.3 * (2.0 * phase - 1.0) * (c == 0 ? 1.0 : 0.9));
+    });
+}
+} // namespace
+
+TEST (CobaltDriftDSPKernelAudio, RandomModulationDoesNotDependOnTheBlockLength)
+{
+    constexpr double rate = 48000.0;
+    const auto input = sawInput (rate, 2 * 48000 + 1000);
+    struct Row
+    {
+        const char* name;
+        KernelRig::Settings settings;
+    };
+    const std::vector<Row> rows {
+        { "random LFOs and sequencer randomness", randomLfos() },
+        // Fast LFOs on other waveforms beside the sequencer's random values.
+        { "sequencer randomness beside a free sine and a synced square",
+          withRandomSequencer ({ { I::Lfo1FreeRate, 9.0f }, { I::Lfo1Destination1, 6.0f /* Cutoff */ }, { I::Lfo1Amount1, -30.0f },
+                                 { I::Lfo2Waveform, 4.0f }, { I::Lfo2SyncMode, 1.0f }, { I::Lfo2SyncRate, 17.0f /* 1/16 */ },
+                                 { I::Lfo2Destination1, 10.0f /* EffectDryWet */ }, { I::Lfo2Amount1, 30.0f } }) },
+    };
+
+    for (const auto& row : rows)
+        for (bool playing : { true, false })
+        {
+            SCOPED_TRACE (std::string (row.name) + (playing ? ", playing" : ", stopped"));
+            KernelRig::Signal reference;
+            for (int blockSize : { 1024, 64, 100, 441, 8192 })
+            {
+                SCOPED_TRACE (testing::Message() << "block " << blockSize);
+                KernelRig rig (rate, 2, row.settings);
+                const auto output = rig.render (input, blockSize, playing, 120.0);
+                if (reference.empty())
+                    reference = output;
+                else
+                    EXPECT_EQ (largestDifference (output, reference), 0.0f);
+            }
+        }
+}
+
+// A seed handed over after prepare (a restored state) takes effect at the next
+// block even where no start of playback comes, and another seed sounds different.
+TEST (CobaltDriftDSPKernelAudio, RandomModulationStartsFromTheSeedItIsGiven)
+{
+    constexpr double rate = 48000.0;
+    const auto input = sawInput (rate, 48000);
+    const auto renderWithSeed = [&] (std::uint32_t seed, bool beforePrepare) {
+        KernelRig rig (rate, 2, randomLfos());
+        rig.kernel->randomSeed = seed;
+        if (beforePrepare)
+            rig.kernel->prepare();
+        return rig.render (input, 512, false);
+    };
+    const auto reference = renderWithSeed (77, true);
+    EXPECT_EQ (largestDifference (renderWithSeed (77, false), reference), 0.0f);
+    EXPECT_GT (largestDifference (renderWithSeed (78, false), reference), 1.0e-2f);
+}

@@ -364,3 +364,78 @@ TEST (RepeatableRender, RandomModulationRepeatsFromASavedStateAndDiffersBetweenI
     EXPECT_LT (differenceFrom (renders[0], 0, a), 1.0e-6);
     dir.deleteRecursively();
 }
+
+namespace
+{
+using TextSettings = std::vector<std::pair<juce::String, juce::String>>;
+
+// A factory preset's values as a host types them, by id, read from its file
+// in the source tree; empty when unreadable.
+TextSettings factoryPreset (const juce::String& name)
+{
+    const auto file = juce::File (COBALT_SOURCE_DIR).getChildFile ("resources/presets").getChildFile (name + ".cdprs");
+    TextSettings settings;
+    const auto xml = juce::XmlDocument::parse (file);
+    const auto* dict = xml != nullptr ? xml->getChildByName ("dict") : nullptr;
+    for (auto* key = dict != nullptr ? dict->getFirstChildElement() : nullptr; key != nullptr; key = key->getNextElement())
+    {
+        auto* value = key->getNextElement();
+        if (value == nullptr)
+            break;
+        if (key->hasTagName ("key") && (value->hasTagName ("real") || value->hasTagName ("string")))
+            settings.emplace_back (key->getAllSubText(), value->getAllSubText());
+        key = value;
+    }
+    return settings;
+}
+} // namespace
+
+// Random modulation (random LFO steps, the sequencer's random deviation)
+// renders the same from one saved state at every block size, from bar 1 with
+// a playing transport and with no play head at all.
+TEST (RepeatableRender, RandomModulationFromOneStateAgreesAtEveryBlockSize)
+{
+    struct Row
+    {
+        const char* name;
+        TextSettings settings;
+    };
+    std::vector<Row> rows { { "Chaotic Rise", factoryPreset ("Chaotic Rise") },
+                            { "Self Destruction", factoryPreset ("Self Destruction") },
+                            { sounds().back().name, {} } };
+    for (const auto& [id, text] : sounds().back().settings)
+        rows.back().settings.emplace_back (id, text);
+
+    const auto input = signal (true, 1.5, 0);
+    for (const auto& row : rows)
+        for (bool playHead : { true, false })
+        {
+            SCOPED_TRACE (std::string (row.name) + (playHead ? ", playing from bar 1" : ", no play head"));
+            ASSERT_GT (row.settings.size(), 10u);
+            auto o = options (1024);
+            o.playHead = playHead;
+            auto fresh = hosttest::load (rate, 1024), other = hosttest::load (rate, 1024);
+            ASSERT_NE (fresh, nullptr);
+            ASSERT_NE (other, nullptr);
+            for (const auto& [id, text] : row.settings)
+            {
+                hosttest::set (*fresh, id, text);
+                hosttest::set (*other, id, text);
+            }
+            const auto state = cdhost::saveState (*fresh);
+            const auto reference = hosttest::renderWith (*fresh, input, rate, o).output;
+            ASSERT_EQ (reference.getNumSamples(), input.getNumSamples());
+            // The random values are in the sound: another instance's seed sounds different.
+            EXPECT_GT (differenceFrom (reference, 0, hosttest::renderWith (*other, input, rate, o).output), 1.0e-2);
+
+            for (int block : { 64, 128, 441, 8192 })
+            {
+                SCOPED_TRACE ("block " + std::to_string (block));
+                auto plugin = hosttest::load (rate, block);
+                ASSERT_NE (plugin, nullptr);
+                cdhost::restoreState (*plugin, state);
+                o.blockSize = block;
+                EXPECT_LT (differenceFrom (hosttest::renderWith (*plugin, input, rate, o).output, 0, reference), 1.0e-4);
+            }
+        }
+}

@@ -284,7 +284,7 @@ bool render (HostedPlugin& plugin, const juce::AudioBuffer<float>& input, double
     }
 
     TransportPlayHead playHead (options, sampleRate);
-    instance.setPlayHead (&playHead);
+    instance.setPlayHead (options.playHead ? &playHead : nullptr);
     // The transport's sample minus the render's, until the next locate.
     auto transportOffset = (juce::int64) std::llround (options.startSeconds * sampleRate);
 

@@ -95,6 +95,8 @@ struct RenderOptions
     // The transport stands (at startSeconds) for the render's first samples,
     // with the input running through (live input), and starts rolling here.
     int stoppedSamples = 0;
+    // False: the plug-in is given no play head at all (as some batch hosts run it).
+    bool playHead = true;
 };
 
 // The tempo of the options' map at a transport time, BPM.

@@ -2,6 +2,7 @@
 
 #include "dsp/maths/Random.h"
 
+#include <cstdint>
 #include <vector>
 
 TEST (Random, StaysInFifteenBitsAndRepeatsFromASeed)
@@ -56,4 +57,29 @@ TEST (Random, AnInstancesGeneratorDrawsTheSameSequenceOnItsOwn)
     }
     mine.seed (1234);
     EXPECT_EQ (mine.nextUnit(), (float) expected[0] / (float) TorvinDSP::randomMaximum);
+}
+
+// The streams of one instance, and those of neighbouring seeds, are unrelated
+// sequences, and each is the same every time from the same seed and number.
+TEST (Random, StreamsOfASeedAreDistinctAndRepeat)
+{
+    static_assert (TorvinDSP::streamSeed (1234, 2) == TorvinDSP::streamSeed (1234, 2));
+    std::vector<std::vector<int>> starts;
+    for (std::uint32_t seed : { 0u, 1u, 2u, 1234u, 0xffffffffu })
+        for (std::uint32_t stream = 0; stream < 4; ++stream)
+        {
+            TorvinDSP::RandomGenerator generator;
+            generator.seed (TorvinDSP::streamSeed (seed, stream));
+            std::vector<int> values;
+            for (int i = 0; i < 8; ++i)
+                values.push_back (generator.next());
+            for (const auto& other : starts)
+            {
+                int same = 0;
+                for (size_t i = 0; i < values.size(); ++i)
+                    same += values[i] == other[i] ? 1 : 0;
+                EXPECT_LT (same, 2) << "seed " << seed << ", stream " << stream;
+            }
+            starts.push_back (values);
+        }
 }

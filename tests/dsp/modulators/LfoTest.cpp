@@ -6,6 +6,7 @@
 #include "tests/support/AllocationCounter.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -60,6 +61,21 @@ int risingZeroCrossings (const std::vector<float>& x)
     for (size_t i = 1; i < x.size(); ++i)
         count += (x[i - 1] < 0.0f && x[i] >= 0.0f) ? 1 : 0;
     return count;
+}
+
+// How many values were drawn from a generator since it was seeded with seed
+// (up to 1000; -1 beyond): where a fresh one's next three values are the same.
+int drawsSinceSeed (const TorvinDSP::RandomGenerator& generator, std::uint32_t seed)
+{
+    TorvinDSP::RandomGenerator fresh;
+    fresh.seed (seed);
+    for (int k = 0; k <= 1000; ++k, fresh.next())
+    {
+        auto a = generator, b = fresh;
+        if (a.next() == b.next() && a.next() == b.next() && a.next() == b.next())
+            return k;
+    }
+    return -1;
 }
 
 std::vector<int> changes (const std::vector<float>& x)
@@ -323,12 +339,42 @@ TEST (Lfo, RandomStepsHoldEachValueForHalfACycleAndStayInRange)
     }
 }
 
+// Only the random waveform draws from the LFO's generator, one value per
+// step: free, synced while playing, and synced while stopped.
+TEST (Lfo, OnlyTheRandomWaveformDrawsOneValuePerStep)
+{
+    for (int syncMode : { 0, 1 })
+        for (bool playing : { true, false })
+            for (int waveform = 0; waveform < LfoWaveform::count; ++waveform)
+            {
+                SCOPED_TRACE (testing::Message() << "sync mode " << syncMode << ", playing " << playing << ", waveform " << waveform);
+                TorvinDSP::RandomGenerator generator;
+                generator.seed (99);
+                Lfo lfo;
+                configure (lfo, 48000.0, waveform, syncMode);
+                lfo.setRandomGenerator (&generator);
+                Render r;
+                r.freeRate = 2.0f; // as fast as the synced 1/4 at 120 BPM: a new value every 12000 samples
+                r.playing = playing;
+                r.total = 10 * 12000 - 6000;
+                const auto out = render (lfo, r);
+
+                // As many draws as the values the random waveform showed.
+                const int draws = drawsSinceSeed (generator, 99);
+                if (waveform == LfoWaveform::random)
+                    EXPECT_EQ (draws, (int) changes (out).size() + (out[0] != 0.0f ? 1 : 0));
+                else
+                    EXPECT_EQ (draws, 0);
+            }
+}
+
 TEST (Lfo, FreeRandomStepsFallWhereSampleBySampleTimingPutsThem)
 {
     // The random timer adds one sample's milliseconds per sample and draws
     // each half cycle; the LFO must keep that timing, rounding included, also
-    // while another waveform plays (the steps resume in phase). The reference
-    // below is that plain loop, with the same seed.
+    // while another waveform plays (the steps resume in phase, though nothing
+    // is drawn until the random waveform plays: the value last held stays up to
+    // the first step). The reference below is that plain loop, with the same seed.
     struct Row
     {
         const char* name;
@@ -377,15 +423,18 @@ TEST (Lfo, FreeRandomStepsFallWhereSampleBySampleTimingPutsThem)
                 timer -= half;
                 if (timer >= half)
                     timer = 0.0;
-                held = TorvinDSP::nextRandomUnit() * 2.0f - 1.0f;
-                ++draws;
+                if (i >= firstChecked)
+                {
+                    held = TorvinDSP::nextRandomUnit() * 2.0f - 1.0f;
+                    ++draws;
+                }
             }
             if (i >= firstChecked)
             {
                 ASSERT_EQ (out[(size_t) i], held) << "sample " << i;
             }
         }
-        EXPECT_GE (draws, 3);
+        EXPECT_GE (draws, 1); // a step drawn after the switch
     }
 }
 
