@@ -5,9 +5,11 @@
 #include <cstdint>
 
 // The process-wide scale of the user interface. Every value starts at 1.0
-// when the module loads; only the editor writes them (when it lays itself out
-// afresh and on every resize), on the message thread, and every paint and
-// layout routine reads them. Several editors of the module share them.
+// when the module loads; only the editor writes them, on the message thread,
+// and every paint and layout routine reads them. Several editors of the module
+// share them: each runs its paint, layout and ticks with its own currentHeight
+// (ScopedHeight), and the pointer's arrival in an editor makes its height the
+// one that what the pointer then does reads.
 struct LayoutMetrics
 {
     // The editor's current height in pixels.
@@ -34,6 +36,21 @@ struct LayoutMetrics
 
     // Puts every value back to 1.0, as when the module loads.
     static void reset() noexcept;
+
+    // Sets currentHeight for what runs while it lives and puts the previous value back after:
+    // an editor's paint, layout and ticks run with its own height and leave the value they
+    // found to whatever runs next for another editor.
+    class ScopedHeight
+    {
+    public:
+        explicit ScopedHeight (float height) noexcept : previous (currentHeight) { currentHeight = height; }
+        ~ScopedHeight() { currentHeight = previous; }
+        ScopedHeight (const ScopedHeight&) = delete;
+        ScopedHeight& operator= (const ScopedHeight&) = delete;
+
+    private:
+        const float previous;
+    };
 };
 
 // The user-interface font: the Light face at height scaled (fontUnit).
