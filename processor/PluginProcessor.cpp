@@ -429,6 +429,13 @@ bool PluginProcessor::replaceParameterState (const juce::XmlElement& element)
     auto tree = HostState::makeRestoredTree (element, parameterState);
     kernel->dirty = true;
     parameterState.replaceState (tree);
+
+    // The tree holds what each parameter took of its value (on the parameter's grid), also
+    // where that left the parameter as it was: a saved value is one an undo can come back to.
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (auto child = parameterState.state.getChildWithProperty (StateTree::idAttribute, ranged->paramID); child.isValid())
+                child.setProperty (StateTree::valueAttribute, ranged->convertFrom0to1 (ranged->getValue()), nullptr);
     return true;
 }
 
