@@ -34,7 +34,7 @@ public:
 
     void paint (juce::Graphics& g) override
     {
-        const LayoutMetrics::ScopedHeight ownHeight ((float) editor.getHeight());
+        const LayoutMetrics::ScopedHeight ownHeight (&editor, (float) editor.getHeight());
         editor.paintEntireComponent (g, false);
     }
 
@@ -60,6 +60,8 @@ Editor::Editor (PluginProcessor& processorToUse, std::unique_ptr<PluginDesign> d
     setLookAndFeel (&ownLookAndFeel);
     addMouseListener (&rightButtonGuard, true);
     addMouseListener (&heightFollower, true);
+    if (LayoutMetrics::heightOwner == nullptr)
+        LayoutMetrics::heightOwner = this;
     addMouseListener (&clickWatcher, true);
     // The keys an overlay gives back when it closes come here, where Return and Space press
     // nothing; unused keys go on to the host.
@@ -155,6 +157,8 @@ Editor::~Editor()
     removeMouseListener (&clickWatcher);
     removeMouseListener (&rightButtonGuard);
     removeMouseListener (&heightFollower);
+    if (LayoutMetrics::heightOwner == this)
+        LayoutMetrics::heightOwner = nullptr;
     stopTimer();
     setLookAndFeel (nullptr);
     pluginProcessor.kernel->editorOpen = false;
@@ -449,7 +453,7 @@ void Editor::resized()
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
 
-    const LayoutMetrics::ScopedHeight ownHeight (h);
+    const LayoutMetrics::ScopedHeight ownHeight (this, h);
     const auto s = LayoutMetrics::referenceHeight > 0.0f ? h / LayoutMetrics::referenceHeight : 1.0f;
     const auto hh = s * LayoutMetrics::headerHeight;
     const auto hs = s * LayoutMetrics::pageSelectorHeight;

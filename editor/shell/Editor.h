@@ -162,14 +162,18 @@ private:
     // The look of every child without one of its own: the framework's, but the menus of text
     // fields open inside this editor, at its scale.
     CommonLookAndFeel ownLookAndFeel;
-    // Once the pointer comes over any part of the editor, what it does there (a click, a
-    // drag, the keys typed after) reads this editor's height.
+    // Once the pointer comes over any part of the editor, this editor owns the height that
+    // what the pointer does there (a click, a drag, the keys typed after) reads.
     struct HeightFollower : juce::MouseListener
     {
         explicit HeightFollower (juce::Component& e) : editor (e) {}
         void mouseEnter (const juce::MouseEvent&) override { follow(); }
         void mouseMove (const juce::MouseEvent&) override { follow(); }
-        void follow() { LayoutMetrics::currentHeight = (float) editor.getHeight(); }
+        void follow()
+        {
+            LayoutMetrics::heightOwner = &editor;
+            LayoutMetrics::currentHeight = (float) editor.getHeight();
+        }
         juce::Component& editor;
     };
     HeightFollower heightFollower { *this };

@@ -8,8 +8,8 @@
 // when the module loads; only the editor writes them, on the message thread,
 // and every paint and layout routine reads them. Several editors of the module
 // share them: each runs its paint, layout and ticks with its own currentHeight
-// (ScopedHeight), and the pointer's arrival in an editor makes its height the
-// one that what the pointer then does reads.
+// (ScopedHeight), and between those currentHeight is the height of the editor
+// the pointer last came over (heightOwner), which is what a click there reads.
 struct LayoutMetrics
 {
     // The editor's current height in pixels.
@@ -37,19 +37,28 @@ struct LayoutMetrics
     // Puts every value back to 1.0, as when the module loads.
     static void reset() noexcept;
 
-    // Sets currentHeight for what runs while it lives and puts the previous value back after:
-    // an editor's paint, layout and ticks run with its own height and leave the value they
-    // found to whatever runs next for another editor.
+    // The editor whose height currentHeight holds between the editors' own calls: the one the
+    // pointer last came over, else the first one opened; null when none is open.
+    static inline const void* heightOwner = nullptr;
+
+    // Sets currentHeight to an editor's height for what runs while it lives (its paint, layout
+    // and ticks); after, the value stays when that editor owns it (heightOwner) and goes back
+    // to the value found otherwise, so another editor's work never leaves its height behind.
     class ScopedHeight
     {
     public:
-        explicit ScopedHeight (float height) noexcept : previous (currentHeight) { currentHeight = height; }
-        ~ScopedHeight() { currentHeight = previous; }
+        ScopedHeight (const void* editorToUse, float height) noexcept
+            : editor (editorToUse), ownHeight (height), previous (currentHeight)
+        {
+            currentHeight = height;
+        }
+        ~ScopedHeight() { currentHeight = heightOwner == editor ? ownHeight : previous; }
         ScopedHeight (const ScopedHeight&) = delete;
         ScopedHeight& operator= (const ScopedHeight&) = delete;
 
     private:
-        const float previous;
+        const void* const editor;
+        const float ownHeight, previous;
     };
 };
 
