@@ -60,7 +60,8 @@ TEST (EditorInHost, TargetListPopUpTakesTheHostsContentScale)
     const auto closed1 = folder.getChildFile ("closed-1x.png"), open1 = folder.getChildFile ("open-1x.png");
     const auto closed2 = folder.getChildFile ("closed-2x.png"), open2 = folder.getChildFile ("open-2x.png");
 
-    RUN_EDITOR_OR_SKIP (run, { "--size", "720x330", "--set", "SequencerDestination1=Lfo2SyncRate", "--page", "2", "--wait", "200",
+    // At the smallest size, so that the editor at scale 2 (1152 x 528) fits a 1280-pixel screen.
+    RUN_EDITOR_OR_SKIP (run, { "--size", "576x264", "--set", "SequencerDestination1=Lfo2SyncRate", "--page", "2", "--wait", "200",
                                "--shot", closed1.getFullPathName(), "--click", sequencerTarget, "--wait", "400",
                                "--shot", open1.getFullPathName(), "--reopen", "--scale", "2", "--wait", "300",
                                "--shot", closed2.getFullPathName(), "--click", sequencerTarget, "--wait", "400",
