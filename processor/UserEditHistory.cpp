@@ -2,6 +2,8 @@
 
 #include "processor/HostParameters.h"
 
+#include <utility>
+
 // One parameter's change. It is made before it is recorded: the first
 // perform (the undo manager's, when recording) does nothing.
 class UserEditHistory::Change : public juce::UndoableAction
@@ -85,6 +87,9 @@ void UserEditHistory::parameterValueChanged (int parameterIndex, float)
     if (undoManager.isPerformingUndoRedo())
         return;
 
+    if (std::exchange (turnEnded, false) && openGestures.load() <= 0 && ! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+        undoManager.beginNewTransaction();
+    triggerAsyncUpdate();
     undoManager.perform (new Change (*this, parameterIndex, before, now, true));
 }
 

@@ -18,7 +18,12 @@
 // Each record holds the parameter's normalised value before and after the
 // change as the parameter holds it (on its own grid): an undo puts back
 // exactly what was there, and putting it back snaps nothing.
-class UserEditHistory : private juce::AudioProcessorParameter::Listener
+//
+// A change starts a new undo step when the message loop has turned since the
+// last recorded change, no gesture is open and no mouse button is held: two
+// clicks are two steps, a dice or a drag is one.
+class UserEditHistory : private juce::AudioProcessorParameter::Listener,
+                        private juce::AsyncUpdater
 {
 public:
     // Listens to every parameter of the list (in the processor's order); the
@@ -36,6 +41,8 @@ private:
     void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
     // Message thread: sets the parameter without recording the change.
     void apply (int parameterIndex, float normalisedValue);
+    // The message loop turned after a recorded change.
+    void handleAsyncUpdate() override { turnEnded = true; }
 
     juce::UndoManager& undoManager;
     std::vector<juce::AudioProcessorParameter*> parameters;
@@ -45,6 +52,8 @@ private:
     std::atomic<int> openGestures { 0 };
     // Set (message thread) while an undo or redo writes a value.
     bool applying = false;
+    // Message thread: no change was recorded since the message loop last turned.
+    bool turnEnded = true;
 
     JUCE_DECLARE_NON_COPYABLE (UserEditHistory)
 };
