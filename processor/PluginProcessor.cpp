@@ -63,8 +63,8 @@ PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse,
                                   const BusesProperties& buses)
     : juce::AudioProcessor (buses),
       kernel (std::move (kernelToUse)),
-      // The tree records no undo steps itself: editHistory records the user's changes only.
-      parameterState (*this, nullptr, StateTree::rootType, createLayout (*kernel->parameters)),
+      // The tree's records are not the history: editHistory records the user's changes only.
+      parameterState (*this, &stepMarks, StateTree::rootType, createLayout (*kernel->parameters)),
       presetManager (std::move (presetManagerToUse)),
       settingsFile (createSettingsFile()),
       timeOrigin (hiResTenthsOfMilliseconds())
@@ -81,7 +81,7 @@ PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse,
         kernel->setParameter (parameter->index, parameter->defaultValue, kernel->rampSamples.load());
     }
 
-    editHistory = std::make_unique<UserEditHistory> (undoManager, getParameters());
+    editHistory = std::make_unique<UserEditHistory> (undoManager, stepMarks, getParameters());
     kernel->randomSeed.store (newRandomSeed(), std::memory_order_relaxed);
 
     // No exception may reach the host that creates the instance: the manager guards each of

@@ -113,6 +113,9 @@ public:
     // randomisation, preset loads. Each is one transaction; the timer closes
     // it once no gesture is open and no mouse button is held.
     juce::UndoManager undoManager;
+    // The tree's own undo manager: the editor begins a transaction in it where a step starts
+    // (see UserEditHistory); what the tree records there is never undone.
+    juce::UndoManager stepMarks;
     // The host parameters and their tree (type "Parameters").
     juce::AudioProcessorValueTreeState parameterState;
     // The preset library; its category scan may call back into this processor.

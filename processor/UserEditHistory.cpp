@@ -48,8 +48,20 @@ private:
     bool alreadyMade;
 };
 
-UserEditHistory::UserEditHistory (juce::UndoManager& undoManagerToUse, const juce::Array<juce::AudioProcessorParameter*>& parametersToWatch)
+namespace
+{
+// Nothing to do or undo: it only fills the current transaction of stepMarks.
+struct UserEditStepMark : juce::UndoableAction
+{
+    bool perform() override { return true; }
+    bool undo() override { return true; }
+    int getSizeInUnits() override { return 1; }
+};
+} // namespace
+
+UserEditHistory::UserEditHistory (juce::UndoManager& undoManagerToUse, juce::UndoManager& stepMarksToUse, const juce::Array<juce::AudioProcessorParameter*>& parametersToWatch)
     : undoManager (undoManagerToUse),
+      stepMarks (stepMarksToUse),
       parameters (parametersToWatch.begin(), parametersToWatch.end()),
       heldValues (std::make_unique<std::atomic<float>[]> (parameters.size())),
       gesturesByParameter (std::make_unique<std::atomic<int>[]> (parameters.size()))
@@ -87,9 +99,11 @@ void UserEditHistory::parameterValueChanged (int parameterIndex, float)
     if (undoManager.isPerformingUndoRedo())
         return;
 
-    if (std::exchange (turnEnded, false) && openGestures.load() <= 0 && ! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+    // A transaction begun in stepMarks since the last recorded change marks a new step; the
+    // mark recorded now shows the next change that none was begun since.
+    if (stepMarks.getNumActionsInCurrentTransaction() == 0)
         undoManager.beginNewTransaction();
-    triggerAsyncUpdate();
+    stepMarks.perform (new UserEditStepMark());
     undoManager.perform (new Change (*this, parameterIndex, before, now, true));
 }
 

@@ -19,16 +19,15 @@
 // change as the parameter holds it (on its own grid): an undo puts back
 // exactly what was there, and putting it back snaps nothing.
 //
-// A change starts a new undo step when the message loop has turned since the
-// last recorded change, no gesture is open and no mouse button is held: two
-// clicks are two steps, a dice or a drag is one.
-class UserEditHistory : private juce::AudioProcessorParameter::Listener,
-                        private juce::AsyncUpdater
+// Where a step starts is marked as the editor always marked it: by beginning a
+// transaction in the parameter tree's own undo manager (stepMarks), which
+// records nothing this history undoes.
+class UserEditHistory : private juce::AudioProcessorParameter::Listener
 {
 public:
     // Listens to every parameter of the list (in the processor's order); the
     // parameters and the undo manager must outlive this object.
-    UserEditHistory (juce::UndoManager& undoManager, const juce::Array<juce::AudioProcessorParameter*>& parameters);
+    UserEditHistory (juce::UndoManager& undoManager, juce::UndoManager& stepMarks, const juce::Array<juce::AudioProcessorParameter*>& parameters);
     ~UserEditHistory() override;
 
     // Whether a change gesture is open on any parameter. Any thread.
@@ -41,10 +40,9 @@ private:
     void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
     // Message thread: sets the parameter without recording the change.
     void apply (int parameterIndex, float normalisedValue);
-    // The message loop turned after a recorded change.
-    void handleAsyncUpdate() override { turnEnded = true; }
 
     juce::UndoManager& undoManager;
+    juce::UndoManager& stepMarks;
     std::vector<juce::AudioProcessorParameter*> parameters;
     // The value each parameter held after its last change, written on whichever thread changed it.
     std::unique_ptr<std::atomic<float>[]> heldValues;
@@ -52,8 +50,6 @@ private:
     std::atomic<int> openGestures { 0 };
     // Set (message thread) while an undo or redo writes a value.
     bool applying = false;
-    // Message thread: no change was recorded since the message loop last turned.
-    bool turnEnded = true;
 
     JUCE_DECLARE_NON_COPYABLE (UserEditHistory)
 };
