@@ -186,7 +186,28 @@ bool setPlainValueNotifyingHost (juce::RangedAudioParameter& parameter, float pl
     if (juce::approximatelyEqual (getPlainValue (parameter), parameter.convertFrom0to1 (normalised)))
         return false;
 
+    const ScopedUserEdit edit;
     parameter.setValueNotifyingHost (normalised);
     return true;
+}
+
+namespace
+{
+thread_local int userEditDepth = 0;
+}
+
+ScopedUserEdit::ScopedUserEdit() noexcept
+{
+    ++userEditDepth;
+}
+
+ScopedUserEdit::~ScopedUserEdit()
+{
+    --userEditDepth;
+}
+
+bool isInUserEdit() noexcept
+{
+    return userEditDepth > 0;
 }
 } // namespace HostParameters

@@ -33,10 +33,25 @@ std::unique_ptr<juce::AudioParameterBool> createBypassParameter();
 
 // Sets a host parameter to a plain value (snapped to its legal values) and
 // notifies the host, unless it already holds that value or the value is not
-// a finite number. Returns whether the parameter was changed. Message thread
+// a finite number. The change is the user's own (ScopedUserEdit).
+// Returns whether the parameter was changed. Message thread
 // (or whichever thread the host lets change parameters).
 bool setPlainValueNotifyingHost (juce::RangedAudioParameter& parameter, float plainValue);
 
 // The parameter's current plain value.
 float getPlainValue (const juce::RangedAudioParameter& parameter);
+
+// Marks the changes the calling thread makes while it lives as the user's
+// own (see UserEditHistory); setPlainValueNotifyingHost makes one itself.
+class ScopedUserEdit
+{
+public:
+    ScopedUserEdit() noexcept;
+    ~ScopedUserEdit();
+    ScopedUserEdit (const ScopedUserEdit&) = delete;
+    ScopedUserEdit& operator= (const ScopedUserEdit&) = delete;
+};
+
+// Whether the calling thread is inside a ScopedUserEdit.
+bool isInUserEdit() noexcept;
 } // namespace HostParameters

@@ -63,7 +63,8 @@ PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse,
                                   const BusesProperties& buses)
     : juce::AudioProcessor (buses),
       kernel (std::move (kernelToUse)),
-      parameterState (*this, &undoManager, StateTree::rootType, createLayout (*kernel->parameters)),
+      // The tree's records are not the history: editHistory records the user's changes only.
+      parameterState (*this, &stepMarks, StateTree::rootType, createLayout (*kernel->parameters)),
       presetManager (std::move (presetManagerToUse)),
       settingsFile (createSettingsFile()),
       timeOrigin (hiResTenthsOfMilliseconds())
@@ -80,8 +81,7 @@ PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse,
         kernel->setParameter (parameter->index, parameter->defaultValue, kernel->rampSamples.load());
     }
 
-    for (auto* parameter : getParameters())
-        parameter->addListener (&gestures);
+    editHistory = std::make_unique<UserEditHistory> (undoManager, stepMarks, getParameters());
     kernel->randomSeed.store (newRandomSeed(), std::memory_order_relaxed);
 
     // No exception may reach the host that creates the instance: the manager guards each of
@@ -93,6 +93,8 @@ PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse,
     catch (...)
     {
     }
+    // The start-up preset is where the history begins.
+    undoManager.clearUndoHistory();
 
     // Started last, so its first tick never meets a half-initialised preset library.
     startTimer (timerPeriodMilliseconds);
@@ -101,8 +103,7 @@ PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse,
 PluginProcessor::~PluginProcessor()
 {
     stopTimer();
-    for (auto* parameter : getParameters())
-        parameter->removeListener (&gestures);
+    editHistory.reset();
     for (const auto& link : kernelLinks)
         parameterState.removeParameterListener (link->id, link.get());
 
@@ -336,6 +337,7 @@ void PluginProcessor::randomizeParameters()
         if (drawn.parameter != nullptr)
             if (auto* parameter = parameterState.getParameter (juce::String (drawn.parameter->id)))
                 HostParameters::setPlainValueNotifyingHost (*parameter, drawn.value);
+    undoManager.beginNewTransaction();
 }
 
 void PluginProcessor::timerCallback()
@@ -348,7 +350,8 @@ void PluginProcessor::closeUndoTransaction()
     // A gesture left open (an editor closed mid-drag) must not let one transaction grow without end.
     constexpr int longestTransaction = 4096;
     const auto actions = undoManager.getNumActionsInCurrentTransaction();
-    if (actions > 0 && (gestures.open.load() <= 0 || actions >= longestTransaction))
+    const auto held = editHistory->isGestureOpen() || juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
+    if (actions > 0 && (! held || actions >= longestTransaction))
         undoManager.beginNewTransaction();
 }
 
@@ -424,6 +427,13 @@ bool PluginProcessor::replaceParameterState (const juce::XmlElement& element)
     auto tree = HostState::makeRestoredTree (element, parameterState);
     kernel->dirty = true;
     parameterState.replaceState (tree);
+
+    // The tree holds what each parameter took of its value (on the parameter's grid), also
+    // where that left the parameter as it was: a saved value is one an undo can come back to.
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (auto child = parameterState.state.getChildWithProperty (StateTree::idAttribute, ranged->paramID); child.isValid())
+                child.setProperty (StateTree::valueAttribute, ranged->convertFrom0to1 (ranged->getValue()), nullptr);
     return true;
 }
 
@@ -438,8 +448,14 @@ void PluginProcessor::applyPresetState (juce::ValueTree state)
                                               { StateTree::valueAttribute, bypassParameter->get() ? 1.0f : 0.0f } }),
                            nullptr);
 
+    // A load is one undo step, recorded as the parameters hold its values (on their grid).
+    undoManager.beginNewTransaction();
     if (const auto xml = state.createXml())
+    {
+        const HostParameters::ScopedUserEdit edit;
         replaceParameterState (*xml);
+    }
+    undoManager.beginNewTransaction();
 }
 
 std::optional<PresetManagerDelegate::StoredFavourites> PluginProcessor::readFavourites()

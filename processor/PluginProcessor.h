@@ -4,6 +4,7 @@
 #include "presets/PresetManager.h"
 #include "processor/LatencyBypass.h"
 #include "processor/MidiSegment.h"
+#include "processor/UserEditHistory.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -108,10 +109,13 @@ public:
     //==============================================================================
     // The audio engine. Declared first: everything below may refer to it.
     const std::unique_ptr<DSPKernel> kernel;
-    // Undo history of the parameter tree (editor undo/redo, randomisation).
-    // Each editor action opens a transaction; the timer closes it once no
-    // gesture is open, so host changes never pile into one endless transaction.
+    // Undo history of the user's own changes (see UserEditHistory): edits,
+    // randomisation, preset loads. Each is one transaction; the timer closes
+    // it once no gesture is open and no mouse button is held.
     juce::UndoManager undoManager;
+    // The tree's own undo manager: the editor begins a transaction in it where a step starts
+    // (see UserEditHistory); what the tree records there is never undone.
+    juce::UndoManager stepMarks;
     // The host parameters and their tree (type "Parameters").
     juce::AudioProcessorValueTreeState parameterState;
     // The preset library; its category scan may call back into this processor.
@@ -128,18 +132,10 @@ protected:
     static constexpr int maximumStretch = 4096;
 
 private:
-    // Counts the change gestures open on the host parameters (an editor drag).
-    struct GestureCounter : juce::AudioProcessorParameter::Listener
-    {
-        void parameterValueChanged (int, float) override {}
-        void parameterGestureChanged (int, bool starting) override { open += starting ? 1 : -1; }
-        std::atomic<int> open { 0 };
-    };
-
     // Message thread. Ends the current undo transaction when it holds actions
-    // and no gesture is open: the next changes (an editor action, or what the
-    // host sets) start a new one, and the undo manager drops the oldest
-    // transactions past its size limit, which bounds the history.
+    // and no gesture is open: the next change starts a new one, and the undo
+    // manager drops the oldest transactions past its size limit, which bounds
+    // the history.
     void closeUndoTransaction();
     // The bodies of the host's entry points; the entry points keep every exception from the host.
     void prepareKernel (double sampleRate, int maximumExpectedSamplesPerBlock);
@@ -178,7 +174,7 @@ private:
     // The bypass switch, owned by parameterState.
     juce::AudioParameterBool* bypassParameter = nullptr;
     LatencyBypass bypass;
-    GestureCounter gestures;
+    std::unique_ptr<UserEditHistory> editHistory;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

@@ -172,6 +172,16 @@ void PluginHeader::refresh()
 
     presetBrowser->closeStaleDialogs();
     setPresetName (presetManager->getLoadedPresetName());
+
+    // A state the host restored names a preset of its own: the list marks it, so the keys
+    // step on from there.
+    Preset* selected = nullptr;
+    {
+        const juce::ScopedLock sl (presetManager->getLock());
+        selected = presetManager->selectedPreset;
+    }
+    if (selected != presetBrowser->currentPreset)
+        presetBrowser->selectPreset (selected);
 }
 
 void PluginHeader::toggleOverlay (Overlay* target)

@@ -22,9 +22,9 @@ juce::String idOf (const ParameterBase& record)
     return juce::String::fromUTF8 (record.id.c_str(), (int) record.id.size());
 }
 
-// Paints the editor as it would be painted anyway, after making its own height the one that
-// every paint routine inside it reads. The layout metrics are process-wide and another open
-// editor may have written them since; a cached image is the hook the framework calls before
+// Paints the editor as it would be painted anyway, with its own height the one that every
+// paint routine inside it reads. The layout metrics are process-wide and another open editor
+// may have written them since; a cached image is the hook the framework calls before
 // anything inside the editor paints, also when only one child needs repainting (then the
 // editor's own paint may not run at all).
 class OwnScalePainter : public juce::CachedComponentImage
@@ -34,7 +34,7 @@ public:
 
     void paint (juce::Graphics& g) override
     {
-        LayoutMetrics::currentHeight = (float) editor.getHeight();
+        const LayoutMetrics::ScopedHeight ownHeight (&editor, (float) editor.getHeight());
         editor.paintEntireComponent (g, false);
     }
 
@@ -57,7 +57,11 @@ Editor::Editor (PluginProcessor& processorToUse, std::unique_ptr<PluginDesign> d
 
     // Owned by the component from here on.
     setCachedComponentImage (new OwnScalePainter (*this));
+    setLookAndFeel (&ownLookAndFeel);
     addMouseListener (&rightButtonGuard, true);
+    addMouseListener (&heightFollower, true);
+    if (LayoutMetrics::heightOwner == nullptr)
+        LayoutMetrics::heightOwner = this;
     addMouseListener (&clickWatcher, true);
     // The keys an overlay gives back when it closes come here, where Return and Space press
     // nothing; unused keys go on to the host.
@@ -152,7 +156,11 @@ Editor::~Editor()
     pluginProcessor.parameterState.state.removeListener (this);
     removeMouseListener (&clickWatcher);
     removeMouseListener (&rightButtonGuard);
+    removeMouseListener (&heightFollower);
+    if (LayoutMetrics::heightOwner == this)
+        LayoutMetrics::heightOwner = nullptr;
     stopTimer();
+    setLookAndFeel (nullptr);
     pluginProcessor.kernel->editorOpen = false;
     stopListening();
 
@@ -445,7 +453,7 @@ void Editor::resized()
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
 
-    LayoutMetrics::currentHeight = h;
+    const LayoutMetrics::ScopedHeight ownHeight (this, h);
     const auto s = LayoutMetrics::referenceHeight > 0.0f ? h / LayoutMetrics::referenceHeight : 1.0f;
     const auto hh = s * LayoutMetrics::headerHeight;
     const auto hs = s * LayoutMetrics::pageSelectorHeight;

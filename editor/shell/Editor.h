@@ -10,6 +10,7 @@
 #include "ui/containers/PageSelector.h"
 #include "ui/containers/UIContainer.h"
 #include "ui/containers/UIContainerDelegate.h"
+#include "ui/lookandfeel/CommonLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -158,6 +159,24 @@ private:
     // Any thread: the parameter state was replaced whole (a preset, a host's saved state).
     void valueTreeRedirected (juce::ValueTree&) override;
 
+    // The look of every child without one of its own: the framework's, but the menus of text
+    // fields open inside this editor, at its scale.
+    CommonLookAndFeel ownLookAndFeel;
+    // Once the pointer comes over any part of the editor, this editor owns the height that
+    // what the pointer does there (a click, a drag, the keys typed after) reads.
+    struct HeightFollower : juce::MouseListener
+    {
+        explicit HeightFollower (juce::Component& e) : editor (e) {}
+        void mouseEnter (const juce::MouseEvent&) override { follow(); }
+        void mouseMove (const juce::MouseEvent&) override { follow(); }
+        void follow()
+        {
+            LayoutMetrics::heightOwner = &editor;
+            LayoutMetrics::currentHeight = (float) editor.getHeight();
+        }
+        juce::Component& editor;
+    };
+    HeightFollower heightFollower { *this };
     // Hears the mouse events of every component inside the editor.
     RightButtonGuard rightButtonGuard;
     // Over every other child; takes the rest of a click that closed what it landed on.

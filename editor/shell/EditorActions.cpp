@@ -167,6 +167,8 @@ void Editor::showControlEditor (std::vector<ControlEditorEntry> entries)
     if (pairs.empty())
         return;
 
+    // Laid out now, outside this editor's own layout: with this editor's height.
+    const LayoutMetrics::ScopedHeight ownHeight (this, (float) getHeight());
     // An open control editor closes first: its field gives up the keys, which the new one takes.
     controlEditorOverlay->setVisible (false);
     // The overlay binds its rows from the last to the first and hides the rows left over.

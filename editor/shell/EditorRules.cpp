@@ -64,7 +64,7 @@ void Editor::parameterChanged (const juce::String& parameterId, float newValue)
 void Editor::timerCallback()
 {
     // What the tick lays out or sizes reads this editor's height, not the last resized editor's.
-    LayoutMetrics::currentHeight = (float) getHeight();
+    const LayoutMetrics::ScopedHeight ownHeight (this, (float) getHeight());
 
     if (presetManager->listChanged.exchange (false))
         refreshPresetList();

@@ -125,6 +125,15 @@ void EditorSession::resize (int width, int height)
     pump (300);
 }
 
+void EditorSession::setContentScale (float scale)
+{
+    if (editor == nullptr)
+        return;
+    // The framework's window for a hosted view passes this on as the view's content scale.
+    editor->setScaleFactor (scale);
+    pump (300);
+}
+
 bool EditorSession::click (float fx, float fy, bool right, int count)
 {
     const auto area = editorBounds();

@@ -35,6 +35,9 @@ public:
     // Asks for a new size as a DAW resizing the window does; the plug-in's
     // constraints decide what it gets.
     void resize (int width, int height);
+    // Sets the content scale of the plug-in's view (its IPlugViewContentScaleSupport), as a
+    // host on a HiDPI screen does; the window takes the size the view then asks for.
+    void setContentScale (float scale);
     // A click at (fx, fy) in fractions of the editor's width and height;
     // right = the secondary button; count presses in quick succession. False
     // when the pointer cannot be moved.

@@ -68,6 +68,8 @@ constexpr const char* usage =
     "                              by DX, DY pixels; prints the new size\n"
     "         --key NAME           presses a key by its X name (Return, Escape, x)\n"
     "         --point-host         moves the pointer onto a plain parent's own strip\n"
+    "         --scale F            sets the view's content scale (1 to 4) as a HiDPI host\n"
+    "                              does; prints the new size\n"
     "         --wait MS            lets the window run for MS milliseconds\n"
     "         --wait-for FILE      lets the window run until FILE exists (at most a minute)\n"
     "         --shot FILE.png      writes what the screen shows over the editor\n"
@@ -419,7 +421,7 @@ int runEditor (const juce::StringArray& args)
 
     // Steps keep their order, so they are read here rather than by parseArguments.
     const juce::StringArray flags { "--browser", "--about", "--reopen", "--point-host" };
-    const juce::StringArray valued { "--set", "--get", "--size", "--page", "--click", "--right-click", "--double-click", "--drag", "--drag-grip", "--key", "--wait", "--wait-for", "--shot", "--cycles" };
+    const juce::StringArray valued { "--set", "--get", "--size", "--page", "--click", "--right-click", "--double-click", "--drag", "--drag-grip", "--key", "--scale", "--wait", "--wait-for", "--shot", "--cycles" };
     std::vector<std::pair<juce::String, juce::String>> steps;
     bool plainParent = false;
     for (int i = 3; i < args.size(); ++i)
@@ -545,6 +547,11 @@ int runEditor (const juce::StringArray& args)
         }
         else if (step == "--point-host")
             clicked = session.pointAtHost();
+        else if (step == "--scale")
+        {
+            session.setContentScale ((float) parseNumber (value, 1, 4, "--scale"));
+            std::cout << "size: " << sizeText (session.editorBounds()) << "\n";
+        }
         else if (step == "--wait")
             session.pump ((int) parseNumber (value, 0, 600000, "--wait"));
         else if (step == "--wait-for")

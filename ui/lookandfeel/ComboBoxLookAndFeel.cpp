@@ -1,6 +1,7 @@
 #include "ui/lookandfeel/ComboBoxLookAndFeel.h"
 
 #include "ui/lookandfeel/Contrast.h"
+#include "ui/lookandfeel/MenuParent.h"
 #include "ui/lookandfeel/TextFit.h"
 
 #include <algorithm>
@@ -110,7 +111,8 @@ juce::Font ComboBoxLookAndFeel::getPopupMenuFont()
 
     // Below the design size the list's text shrinks with the editor (not below the legible
     // floor), so that a long list fits the smaller window in a few columns.
-    const auto scale = LayoutMetrics::currentHeight / LayoutMetrics::referenceHeight;
+    const auto height = menuParentHeight > 0.0f ? menuParentHeight : LayoutMetrics::currentHeight;
+    const auto scale = height / LayoutMetrics::referenceHeight;
     return baseFont (juce::jlimit (std::min (TextFit::minimumHeight, 22.0f), 22.0f, 22.0f * scale));
 }
 
@@ -141,9 +143,13 @@ juce::PopupMenu::Options ComboBoxLookAndFeel::getOptionsForComboBoxPopupMenu (ju
     if (box.getParentComponent() == nullptr)
         return options.withMinimumNumColumns (columnsFor (box.getNumItems()));
 
-    options = options.withParentComponent (box.getTopLevelComponent());
+    // In the editor's own coordinates: the menu takes its scale, and its rows and columns are
+    // those of the editor at 1x.
+    auto& parent = menuParentFor (box);
+    options = options.withParentComponent (&parent);
+    menuParentHeight = (float) parent.getHeight();
     const auto itemHeight = juce::roundToInt (getPopupMenuFont().getHeight() * 1.3f);
-    const auto available = box.getTopLevelComponent()->getHeight() - 24 - 2 * getPopupMenuBorderSizeWithOptions (options);
+    const auto available = parent.getHeight() - 24 - 2 * getPopupMenuBorderSizeWithOptions (options);
     const auto columns = columnsToFit (box.getNumItems(), itemHeight, available);
     // With every item in sight the menu need not scroll to the chosen one (scrolling it into view
     // moves the menu off the rows it has room for).

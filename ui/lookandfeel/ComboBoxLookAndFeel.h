@@ -15,6 +15,8 @@ public:
     juce::Colour menuColour { Palette::accent };
     // The items are images: taller rows, no text.
     bool imageItems = false;
+    // Height of the component the menu last opened in (its editor); 0 before the first opening.
+    float menuParentHeight = 0.0f;
 
     void drawPopupMenuBackground (juce::Graphics& g, int width, int height) override;
     void drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive, bool isHighlighted,

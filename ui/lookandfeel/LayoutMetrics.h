@@ -5,9 +5,11 @@
 #include <cstdint>
 
 // The process-wide scale of the user interface. Every value starts at 1.0
-// when the module loads; only the editor writes them (when it lays itself out
-// afresh and on every resize), on the message thread, and every paint and
-// layout routine reads them. Several editors of the module share them.
+// when the module loads; only the editor writes them, on the message thread,
+// and every paint and layout routine reads them. Several editors of the module
+// share them: each runs its paint, layout and ticks with its own currentHeight
+// (ScopedHeight), and between those currentHeight is the height of the editor
+// the pointer last came over (heightOwner), which is what a click there reads.
 struct LayoutMetrics
 {
     // The editor's current height in pixels.
@@ -34,6 +36,30 @@ struct LayoutMetrics
 
     // Puts every value back to 1.0, as when the module loads.
     static void reset() noexcept;
+
+    // The editor whose height currentHeight holds between the editors' own calls: the one the
+    // pointer last came over, else the first one opened; null when none is open.
+    static inline const void* heightOwner = nullptr;
+
+    // Sets currentHeight to an editor's height for what runs while it lives (its paint, layout
+    // and ticks); after, the value stays when that editor owns it (heightOwner) and goes back
+    // to the value found otherwise, so another editor's work never leaves its height behind.
+    class ScopedHeight
+    {
+    public:
+        ScopedHeight (const void* editorToUse, float height) noexcept
+            : editor (editorToUse), ownHeight (height), previous (currentHeight)
+        {
+            currentHeight = height;
+        }
+        ~ScopedHeight() { currentHeight = heightOwner == editor ? ownHeight : previous; }
+        ScopedHeight (const ScopedHeight&) = delete;
+        ScopedHeight& operator= (const ScopedHeight&) = delete;
+
+    private:
+        const void* const editor;
+        const float ownHeight, previous;
+    };
 };
 
 // The user-interface font: the Light face at height scaled (fontUnit).

@@ -1,5 +1,6 @@
 #include "ui/views/CompressorWindow.h"
 
+#include "processor/HostParameters.h"
 #include "ui/lookandfeel/LayoutMetrics.h"
 #include "ui/views/TransferCurves.h"
 
@@ -16,7 +17,10 @@ void setNormalised (juce::RangedAudioParameter& p, float normalised)
 {
     const auto snapped = p.convertTo0to1 (p.getNormalisableRange().snapToLegalValue (p.convertFrom0to1 (normalised)));
     if (! juce::approximatelyEqual (snapped, p.getValue()))
+    {
+        const HostParameters::ScopedUserEdit edit;
         p.setValueNotifyingHost (snapped);
+    }
 }
 
 void strokeDashedDiagonal (juce::Graphics& g, float w, float h, float t)

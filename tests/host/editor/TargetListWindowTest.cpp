@@ -48,3 +48,38 @@ TEST (EditorInHost, TargetListPopUpStaysInsideTheEditor)
     EXPECT_GT (popUp.getX(), 0) << popUp.toString();
     EXPECT_LT (popUp.getRight(), after.getWidth() - 1) << popUp.toString();
 }
+
+// At a host's content scale of 2 the list is drawn at the editor's scale: twice as wide and high
+// as at 1x (the same columns and rows), inside the editor, where the editor at 1x puts it.
+TEST (EditorInHost, TargetListPopUpTakesTheHostsContentScale)
+{
+    const auto probe = runEditor ({});
+    if (probe.exitCode == 3 || probe.exitCode == 4)
+        GTEST_SKIP() << "no display or no editor";
+    const auto folder = shotFolder (probe.values ("screen")[0]).getChildFile ("target-list-scaled");
+    const auto closed1 = folder.getChildFile ("closed-1x.png"), open1 = folder.getChildFile ("open-1x.png");
+    const auto closed2 = folder.getChildFile ("closed-2x.png"), open2 = folder.getChildFile ("open-2x.png");
+
+    // At the smallest size, so that the editor at scale 2 (1152 x 528) fits a 1280-pixel screen.
+    RUN_EDITOR_OR_SKIP (run, { "--size", "576x264", "--set", "SequencerDestination1=Lfo2SyncRate", "--page", "2", "--wait", "200",
+                               "--shot", closed1.getFullPathName(), "--click", sequencerTarget, "--wait", "400",
+                               "--shot", open1.getFullPathName(), "--reopen", "--scale", "2", "--wait", "300",
+                               "--shot", closed2.getFullPathName(), "--click", sequencerTarget, "--wait", "400",
+                               "--shot", open2.getFullPathName() });
+    const auto c1 = juce::ImageFileFormat::loadFrom (closed1), o1 = juce::ImageFileFormat::loadFrom (open1);
+    const auto c2 = juce::ImageFileFormat::loadFrom (closed2), o2 = juce::ImageFileFormat::loadFrom (open2);
+    ASSERT_TRUE (c1.isValid() && o1.isValid() && c2.isValid() && o2.isValid()) << run.output;
+    ASSERT_EQ (c2.getWidth(), 2 * c1.getWidth()) << run.output;
+    ASSERT_NEAR (c2.getHeight(), 2 * c1.getHeight(), 2);
+
+    const auto popUp1 = differingArea (c1, o1), popUp2 = differingArea (c2, o2);
+    ASSERT_GT (popUp1.getHeight(), 100) << popUp1.toString();
+    EXPECT_NEAR (popUp2.getWidth(), 2 * popUp1.getWidth(), 6) << popUp1.toString() << " / " << popUp2.toString();
+    EXPECT_NEAR (popUp2.getHeight(), 2 * popUp1.getHeight(), 6) << popUp1.toString() << " / " << popUp2.toString();
+    EXPECT_NEAR (popUp2.getX(), 2 * popUp1.getX(), 6);
+    EXPECT_NEAR (popUp2.getY(), 2 * popUp1.getY(), 6);
+    EXPECT_GT (popUp2.getY(), 0);
+    EXPECT_LT (popUp2.getBottom(), o2.getHeight() - 1);
+    EXPECT_GT (popUp2.getX(), 0);
+    EXPECT_LT (popUp2.getRight(), o2.getWidth() - 1);
+}

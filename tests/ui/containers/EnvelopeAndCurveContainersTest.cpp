@@ -98,7 +98,11 @@ TEST_F (ContainerTest, EnvelopeShapeFollowsItsFadersAndAMoveIsOneUndoStep)
 
     WriteCounter counter (host (I::SequencerRandomness));
     auto& shapeRepaints = RepaintCounter::install (*c.shape);
-    c.sliders[2]->slider->setValue (50.0, juce::sendNotificationSync);
+    {
+        // As a drag moves it: inside the slider's drag notifications (the parameter's gesture).
+        const juce::Slider::ScopedDragNotification drag (*c.sliders[2]->slider);
+        c.sliders[2]->slider->setValue (50.0, juce::sendNotificationSync);
+    }
     EXPECT_FLOAT_EQ (c.shape->sustain, 0.5f) << "the middle of a linear fader";
     EXPECT_GT (shapeRepaints.repaints, 0);
     EXPECT_FLOAT_EQ (plain (I::SequencerRandomness), 50.0f);
