@@ -22,15 +22,34 @@ ctest --test-dir build --output-on-failure --parallel "$jobs" --label-exclude xv
 
 # The editor opened by the test host in a window on an X display (label xvfb),
 # on a large and on a small screen; screenshots under build/snapshots/host-editor.
+# The tests on one screen share its pointer and run one at a time; the two
+# screens are X servers of their own and run at once, each into its own log
+# that is shown when both are done.
 if ! command -v xvfb-run >/dev/null; then
     echo "xvfb-run is missing: ./setup.sh installs it (Debian package xvfb)" >&2
     exit 1
 fi
 stage "editor tests under Xvfb"
-for screen in 1280x1024 800x600; do
-    echo "-- editor in a host window, screen $screen"
-    xvfb-run -a -s "-screen 0 ${screen}x24" ctest --test-dir build --output-on-failure --label-regex xvfb
+screens=(1280x1024 800x600)
+pids=()
+mkdir -p build/editor-tests
+for screen in "${screens[@]}"; do
+    xvfb-run -a -s "-screen 0 ${screen}x24" ctest --test-dir build --output-on-failure --label-regex xvfb \
+        >"build/editor-tests/$screen.log" 2>&1 &
+    pids+=($!)
 done
+failed_screens=()
+for i in "${!screens[@]}"; do
+    status=0
+    wait "${pids[$i]}" || status=$?
+    echo "-- editor in a host window, screen ${screens[$i]}"
+    cat "build/editor-tests/${screens[$i]}.log"
+    [ "$status" -eq 0 ] || failed_screens+=("${screens[$i]}")
+done
+if [ ${#failed_screens[@]} -gt 0 ]; then
+    echo "editor tests failed on screen ${failed_screens[*]}" >&2
+    exit 1
+fi
 
 # validate NAME COMMAND...: runs a validator with HOME in a fresh temporary
 # folder, its output into build/validators/NAME.log; shows the end on failure.
