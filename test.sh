@@ -93,10 +93,12 @@ fi
 if [ -n "${CI:-}" ] || [ "${COBALT_SANITIZE:-0}" = "1" ]; then
     stage "sanitizer build: unit tests"
     # -O1 and line tables only: what the sanitizers' reports need, at about
-    # half the compile time of -O2 with full debug information.
+    # half the compile time of -O2 with full debug information. The framework
+    # stays uninstrumented: its objects come from the Release build above.
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-        -DCOBALT_SANITIZE=ON -DCOBALT_BUILD_HOST=OFF -DCOBALT_BUILD_BENCH=OFF
+        -DCOBALT_SANITIZE=ON -DCOBALT_BUILD_HOST=OFF -DCOBALT_BUILD_BENCH=OFF \
+        -DCOBALT_FRAMEWORK_OBJECTS_FROM="$(pwd)/build"
     cmake --build build-asan --parallel "$jobs" --target unit_tests
     stage "sanitizer unit tests"
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
