@@ -58,7 +58,8 @@ echo "== started in the background: editor tests under Xvfb (screens ${screens[*
 stop_editor_tests() {
     local status=$?
     if [ -n "${editor_tests_pid:-}" ]; then kill -- -"$editor_tests_pid" 2>/dev/null || true; fi
-    cobalt_stage_summary "$status"
+    (exit "$status")
+    cobalt_stage_summary
 }
 trap stop_editor_tests EXIT
 collect_editor_tests() {

@@ -36,11 +36,8 @@ stage_beside() {
     if [ -n "${COBALT_STAGE_LOG:-}" ]; then echo "$line" >>"$COBALT_STAGE_LOG"; fi
 }
 
-# cobalt_stage_summary [STATUS]: the exit trap; STATUS when a trap of the
-# calling script runs it.
 cobalt_stage_summary() {
     local status=$?
-    [ $# -eq 0 ] || status=$1
     if [ -n "$cobalt_stage_name" ]; then
         [ "$status" -eq 0 ] || cobalt_stage_name="$cobalt_stage_name (failed)"
         stage
