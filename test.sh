@@ -23,60 +23,33 @@ ctest --test-dir build --output-on-failure --parallel "$jobs" --label-exclude xv
 # The editor opened by the test host in a window on an X display (label xvfb),
 # on a large and on a small screen; screenshots under build/snapshots/host-editor.
 # The tests on one screen share its pointer and run one at a time; the two
-# screens are X servers of their own and run at once. These tests mostly wait
-# for windows, so they run in the background, beside the Windows build, into
-# build/editor-tests/ (one log per screen), and are collected after it.
+# screens are X servers of their own and run at once, each into its own log
+# that is shown when both are done.
 if ! command -v xvfb-run >/dev/null; then
     echo "xvfb-run is missing: ./setup.sh installs it (Debian package xvfb)" >&2
     exit 1
 fi
+stage "editor tests under Xvfb"
 screens=(1280x1024 800x600)
-editor_tests() {
-    set +m
-    local screen pids=() failed=() i status
-    for screen in "${screens[@]}"; do
-        xvfb-run -a -s "-screen 0 ${screen}x24" ctest --test-dir build --output-on-failure --label-regex xvfb \
-            >"build/editor-tests/$screen.log" 2>&1 &
-        pids+=($!)
-    done
-    for i in "${!screens[@]}"; do
-        status=0
-        wait "${pids[$i]}" || status=$?
-        [ "$status" -eq 0 ] || failed+=("${screens[$i]}")
-    done
-    [ ${#failed[@]} -eq 0 ] || { echo "failed on screen ${failed[*]}" >"build/editor-tests/failed"; return 1; }
-}
-# Started in a process group of its own, which is stopped if this script ends first.
-rm -rf build/editor-tests
+pids=()
 mkdir -p build/editor-tests
-set -m
-editor_tests &
-editor_tests_pid=$!
-set +m
-editor_tests_started=$SECONDS
-echo "== started in the background: editor tests under Xvfb (screens ${screens[*]})"
-stop_editor_tests() {
-    local status=$?
-    if [ -n "${editor_tests_pid:-}" ]; then kill -- -"$editor_tests_pid" 2>/dev/null || true; fi
-    (exit "$status")
-    cobalt_stage_summary
-}
-trap stop_editor_tests EXIT
-collect_editor_tests() {
-    stage "editor tests under Xvfb: waiting"
-    local status=0 screen
-    wait "$editor_tests_pid" || status=$?
-    editor_tests_pid=""
-    stage_beside "editor tests under Xvfb" $((SECONDS - editor_tests_started))
-    for screen in "${screens[@]}"; do
-        echo "-- editor in a host window, screen $screen"
-        cat "build/editor-tests/$screen.log"
-    done
-    if [ "$status" -ne 0 ]; then
-        echo "editor tests $(cat build/editor-tests/failed 2>/dev/null || echo failed)" >&2
-        exit 1
-    fi
-}
+for screen in "${screens[@]}"; do
+    xvfb-run -a -s "-screen 0 ${screen}x24" ctest --test-dir build --output-on-failure --label-regex xvfb \
+        >"build/editor-tests/$screen.log" 2>&1 &
+    pids+=($!)
+done
+failed_screens=()
+for i in "${!screens[@]}"; do
+    status=0
+    wait "${pids[$i]}" || status=$?
+    echo "-- editor in a host window, screen ${screens[$i]}"
+    cat "build/editor-tests/${screens[$i]}.log"
+    [ "$status" -eq 0 ] || failed_screens+=("${screens[$i]}")
+done
+if [ ${#failed_screens[@]} -gt 0 ]; then
+    echo "editor tests failed on screen ${failed_screens[*]}" >&2
+    exit 1
+fi
 
 # validate NAME COMMAND...: runs a validator with HOME in a fresh temporary
 # folder, its output into build/validators/NAME.log; shows the end on failure.
@@ -112,13 +85,10 @@ fi
 # the Linux one (in CI, or when asked with COBALT_WINDOWS=1).
 if [ -n "${CI:-}" ] || [ "${COBALT_WINDOWS:-0}" = "1" ]; then
     stage "windows build"
-    # At a lower priority while the editor tests run beside it: their windows
-    # get the processor whenever they need it, the build takes the rest.
-    nice -n 10 ./build-windows.sh -j "$jobs"
+    ./build-windows.sh -j "$jobs"
     stage "windows tests under Wine"
     tests/windows/run.sh --linux-build build
 fi
-collect_editor_tests
 
 if [ -n "${CI:-}" ] || [ "${COBALT_SANITIZE:-0}" = "1" ]; then
     stage "sanitizer build: unit tests"

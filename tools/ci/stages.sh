@@ -2,7 +2,6 @@
 #
 #   stage NAME   ends the stage running (if any), printing how long it took,
 #                and starts NAME; 'stage' alone only ends the running one.
-#   stage_beside NAME SECONDS   records background work beside the stages.
 #
 # At exit the script prints every stage it ran with its time, so a slow run
 # shows where the time went. COBALT_STAGE_LOG, when set, names a file each
@@ -24,16 +23,6 @@ stage() {
     cobalt_stage_name=${1:-}
     cobalt_stage_started=$SECONDS
     if [ -n "$cobalt_stage_name" ]; then echo "== stage: $cobalt_stage_name"; fi
-}
-
-# stage_beside NAME SECONDS: records work that ran in the background, beside
-# the stages, and took SECONDS.
-stage_beside() {
-    local line
-    line=$(printf '%-34s %6d s' "($1, beside)" "$2")
-    cobalt_stage_lines+=("$line")
-    echo "== done beside: $line"
-    if [ -n "${COBALT_STAGE_LOG:-}" ]; then echo "$line" >>"$COBALT_STAGE_LOG"; fi
 }
 
 cobalt_stage_summary() {
