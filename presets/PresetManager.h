@@ -22,7 +22,8 @@ class DSPKernel;
 
 // The preset library of one plug-in instance: lists the factory presets of the embedded
 // archive and the user's presets, loads, saves and deletes them, keeps favourite marks and
-// answers the browser's filter. Reaches the processor only through PresetManagerDelegate.
+// answers the browser's filter. Keeps the favourites in this user's settings file, which it
+// alone owns. Reaches the processor only through PresetManagerDelegate.
 //
 // Threads: everything runs on the message thread except the category scan (a worker thread
 // started by initialise and stopped by the destructor) and whatever the processor calls from
@@ -266,7 +267,7 @@ private:
     // Adds a change to the pending ones (a later change to a mark replaces an earlier one) and
     // has the next tick write it.
     void queueFavouriteChange (const FavouriteEntry& entry, bool marked, bool kept);
-    // Writes the pending changes into what is kept through the delegate, waiting up to
+    // Writes the pending changes into what is kept (see updateFavourites), waiting up to
     // lockTimeout milliseconds, and takes the merged marks; true when they were written (or
     // none were pending). On failure, plans the next try.
     bool writePendingFavourites (int lockTimeout);
