@@ -16,6 +16,31 @@ namespace
 // Far longer than reading the factory categories takes; a caller that holds the lock (which
 // the scan needs) goes on without them rather than hang.
 constexpr int factoryCategoriesWaitMilliseconds = 2000;
+// The keys of the settings file that hold the favourites and the record of recent clicks.
+const char* const favouritesKey = "favourites";
+const char* const favouriteClicksKey = "favouriteClicks";
+
+// The settings file of this user, or one at no path (nothing read, nothing written) when even
+// its name cannot be made.
+std::unique_ptr<SettingsFile> createSettingsFile() noexcept
+{
+    try
+    {
+        return std::make_unique<SettingsFile> (SettingsFile::defaultLocation());
+    }
+    catch (...)
+    {
+    }
+
+    try
+    {
+        return std::make_unique<SettingsFile> (juce::File());
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
 } // namespace
 
 PresetManager::PresetManager (std::string presetExtension, const void* factoryArchiveData, size_t factoryArchiveSize,
@@ -79,6 +104,7 @@ void PresetManager::initialise (PresetManagerDelegate* presetDelegate, DSPKernel
 
     isInitialised = true;
     delegate = presetDelegate;
+    settingsFile = createSettingsFile();
     defaultState = state.createCopy();
     kernelAttached (kernel);
 
@@ -621,9 +647,8 @@ bool PresetManager::favouriteClicked (Preset* preset)
 
     // What the kept record holds now (read again only when another instance changed it): a
     // click kept before this one is older than it, whatever the clocks say.
-    if (delegate != nullptr)
-        if (const auto stored = delegate->readFavourites())
-            noteClicks (stored->clicks, stored->generation);
+    if (const auto stored = readFavourites())
+        noteClicks (stored->clicks, stored->generation);
 
     {
         const juce::ScopedLock sl (lock);
@@ -724,7 +749,7 @@ bool PresetManager::writePendingFavourites (int lockTimeout)
     if (pending.empty())
         return true;
 
-    PresetManagerDelegate::FavouritesWrite write;
+    FavouritesWrite write;
     std::vector<FavouriteEntry> merged;
     // Whether the marks kept before this write are the ones shown here, and no change was
     // overtaken: then the merged marks differ from those shown only by the changes written,
@@ -735,83 +760,82 @@ bool PresetManager::writePendingFavourites (int lockTimeout)
 
     try
     {
-        if (delegate != nullptr)
-            write = delegate->updateFavourites ([&] (PresetManagerDelegate::StoredFavourites& stored)
+        write = updateFavourites ([&] (StoredFavourites& stored)
+        {
+            const auto now = juce::Time::currentTimeMillis();
+            const auto counter = juce::Time::getMillisecondCounter();
+            auto clicks = FavouritesText::parseClicks (stored.clicks);
+
+            // Clicks too old to matter go, and so do those too far ahead of the clock (a
+            // clock that was set back, a damaged line), which would otherwise never go.
+            clicks.erase (std::remove_if (clicks.begin(), clicks.end(), [now] (const FavouritesText::Click& c)
+                                          { return c.time < now - favouriteClickMemoryMilliseconds || c.time > now + favouriteClickMemoryMilliseconds; }),
+                          clicks.end());
+
+            std::map<FavouriteEntry, size_t> clickOf;
+
+            for (size_t i = 0; i < clicks.size(); ++i)
+                clickOf[clicks[i].entry] = i;
+
+            std::vector<FavouriteEntry> added, removed;
+
+            for (const auto& [entry, change] : pending)
             {
-                const auto now = juce::Time::currentTimeMillis();
-                const auto counter = juce::Time::getMillisecondCounter();
-                auto clicks = FavouritesText::parseClicks (stored.clicks);
+                const auto found = clickOf.find (entry);
+                // When the click was made by the clock as it reads now (it may have been set
+                // since).
+                const auto clickedAt = now - (juce::int64) (juce::uint32) (counter - change.since);
 
-                // Clicks too old to matter go, and so do those too far ahead of the clock (a
-                // clock that was set back, a damaged line), which would otherwise never go.
-                clicks.erase (std::remove_if (clicks.begin(), clicks.end(), [now] (const FavouritesText::Click& c)
-                                              { return c.time < now - favouriteClickMemoryMilliseconds || c.time > now + favouriteClickMemoryMilliseconds; }),
-                              clicks.end());
-
-                std::map<FavouriteEntry, size_t> clickOf;
-
-                for (size_t i = 0; i < clicks.size(); ++i)
-                    clickOf[clicks[i].entry] = i;
-
-                std::vector<FavouriteEntry> added, removed;
-
-                for (const auto& [entry, change] : pending)
+                if (found != clickOf.end())
                 {
-                    const auto found = clickOf.find (entry);
-                    // When the click was made by the clock as it reads now (it may have been set
-                    // since).
-                    const auto clickedAt = now - (juce::int64) (juce::uint32) (counter - change.since);
+                    const auto& kept = clicks[found->second];
+                    const bool seenBefore = change.seen.has_value() && change.seen->time == kept.time && change.seen->marked == kept.marked;
 
-                    if (found != clickOf.end())
+                    // Another instance's later click on this star stands. A kept time ahead
+                    // of the clock counts as now, which is no earlier than this click; a
+                    // click this instance knew of when the user clicked is older than that
+                    // click, whatever its time.
+                    if (! seenBefore && (kept.time >= now || kept.time > clickedAt))
                     {
-                        const auto& kept = clicks[found->second];
-                        const bool seenBefore = change.seen.has_value() && change.seen->time == kept.time && change.seen->marked == kept.marked;
-
-                        // Another instance's later click on this star stands. A kept time ahead
-                        // of the clock counts as now, which is no earlier than this click; a
-                        // click this instance knew of when the user clicked is older than that
-                        // click, whatever its time.
-                        if (! seenBefore && (kept.time >= now || kept.time > clickedAt))
-                        {
-                            shownBefore = false;
-                            continue;
-                        }
+                        shownBefore = false;
+                        continue;
                     }
-
-                    (change.marked ? added : removed).push_back (entry);
-
-                    if (found != clickOf.end())
-                        clicks[found->second] = { entry, clickedAt, change.marked };
-                    else
-                        clicks.push_back ({ entry, clickedAt, change.marked });
                 }
 
-                if (clicks.size() > favouriteClickMemoryCount)
-                {
-                    std::stable_sort (clicks.begin(), clicks.end(), [] (const FavouritesText::Click& a, const FavouritesText::Click& b)
-                                      { return a.time > b.time; });
-                    clicks.resize (favouriteClickMemoryCount);
-                }
+                (change.marked ? added : removed).push_back (entry);
 
-                writtenClicks = clicks;
+                if (found != clickOf.end())
+                    clicks[found->second] = { entry, clickedAt, change.marked };
+                else
+                    clicks.push_back ({ entry, clickedAt, change.marked });
+            }
 
-                {
-                    const juce::ScopedLock sl (lock);
-                    shownBefore = shownBefore && stored.generation != 0 && stored.generation == shownGeneration;
-                }
+            if (clicks.size() > favouriteClickMemoryCount)
+            {
+                std::stable_sort (clicks.begin(), clicks.end(), [] (const FavouritesText::Click& a, const FavouritesText::Click& b)
+                                  { return a.time > b.time; });
+                clicks.resize (favouriteClickMemoryCount);
+            }
 
-                merged = storedEntries (stored.text, stored.generation);
+            writtenClicks = clicks;
 
-                if (! added.empty() || ! removed.empty())
-                {
-                    merged = FavouritesText::mergeEntries (std::move (merged), added, removed, parsedEntriesMerged);
-                    mergedHere = true;
-                    stored.text = FavouritesText::build (merged);
-                }
+            {
+                const juce::ScopedLock sl (lock);
+                shownBefore = shownBefore && stored.generation != 0 && stored.generation == shownGeneration;
+            }
 
-                stored.clicks = FavouritesText::buildClicks (clicks);
-            },
-            lockTimeout);
+            merged = storedEntries (stored.text, stored.generation);
+
+            if (! added.empty() || ! removed.empty())
+            {
+                merged = FavouritesText::mergeEntries (std::move (merged), added, removed, parsedEntriesMerged);
+                mergedHere = true;
+                stored.text = FavouritesText::build (merged);
+            }
+
+            stored.clicks = FavouritesText::buildClicks (clicks);
+        },
+        lockTimeout);
     }
     catch (...)
     {
@@ -953,20 +977,61 @@ juce::String PresetManager::takeFavouritesProblem()
 
 void PresetManager::restoreFavourites()
 {
-    if (delegate == nullptr)
-        return;
-
     {
         // Read again: the rows un-starred in FAVOURITES leave it.
         const juce::ScopedLock sl (lock);
         hollowInFavourites.clear();
     }
 
-    if (const auto stored = delegate->readFavourites())
+    if (const auto stored = readFavourites())
     {
         noteClicks (stored->clicks, stored->generation);
         applyFavourites (storedEntries (stored->text, stored->generation), stored->generation);
     }
+}
+
+std::optional<PresetManager::StoredFavourites> PresetManager::readFavourites()
+{
+    if (settingsFile == nullptr)
+        return std::nullopt;
+
+    // A damaged file still gives the keys that could be read (it is set aside at the next
+    // write); one that cannot be read now leaves the values as they were last read.
+    settingsFile->reload();
+    const auto snapshot = settingsFile->snapshot();
+    const auto valueOf = [&snapshot] (const char* key)
+    {
+        const auto found = snapshot.values.find (key);
+        return found != snapshot.values.end() ? found->second : juce::String();
+    };
+
+    return StoredFavourites { valueOf (favouritesKey), valueOf (favouriteClicksKey), snapshot.generation };
+}
+
+PresetManager::FavouritesWrite PresetManager::updateFavourites (const std::function<void (StoredFavourites&)>& change,
+                                                                int lockTimeoutMilliseconds)
+{
+    if (settingsFile == nullptr)
+        return { WriteProblem::noStore, 0 };
+
+    const auto written = settingsFile->update ([&change] (SettingsFile::Values& values, juce::uint64 generation)
+    {
+        StoredFavourites stored { values[favouritesKey], values[favouriteClicksKey], generation };
+        change (stored);
+
+        // No key is written for what holds nothing.
+        for (const auto& [key, value] : { std::pair<const char*, const juce::String&> { favouritesKey, stored.text },
+                                          std::pair<const char*, const juce::String&> { favouriteClicksKey, stored.clicks } })
+        {
+            if (value.isEmpty())
+                values.erase (key);
+            else
+                values[key] = value;
+        }
+    },
+    lockTimeoutMilliseconds);
+
+    return { written.problem, written.generation };
 }
 
 void PresetManager::loadFavourites (const juce::String& text)

@@ -6,8 +6,10 @@
 #include "presets/PresetParser.h"
 
 #include "presets/FavouritesText.h"
+#include "presets/SettingsFile.h"
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -20,7 +22,8 @@ class DSPKernel;
 
 // The preset library of one plug-in instance: lists the factory presets of the embedded
 // archive and the user's presets, loads, saves and deletes them, keeps favourite marks and
-// answers the browser's filter. Reaches the processor only through PresetManagerDelegate.
+// answers the browser's filter. Keeps the favourites in this user's settings file, which it
+// alone owns. Reaches the processor only through PresetManagerDelegate.
 //
 // Threads: everything runs on the message thread except the category scan (a worker thread
 // started by initialise and stopped by the destructor) and whatever the processor calls from
@@ -198,6 +201,28 @@ public:
     static constexpr juce::int64 leftoverTemporaryAgeMilliseconds = 30000;
 
 protected:
+    // The favourites as kept for this user across instances and restarts of the host: by
+    // default in the per-user settings file, which this manager owns.
+    struct StoredFavourites
+    {
+        juce::String text;           // the favourites text (see FavouritesText); empty when none are kept
+        juce::String clicks;         // the record of recent clicks (see FavouritesText::Click)
+        juce::uint64 generation = 0; // changes whenever what is kept changes; 0: unknown
+    };
+    // What became of a change to the kept favourites.
+    struct FavouritesWrite
+    {
+        WriteProblem problem = WriteProblem::noStore; // none when the change is kept
+        juce::uint64 generation = 0;                  // the generation of what is kept afterwards
+    };
+    // Reads what is kept again; nothing when nothing can be read (the marks stay as they are).
+    virtual std::optional<StoredFavourites> readFavourites();
+    // Changes what is kept as one step that no other instance's change comes between: what is
+    // kept now goes through change, and what change leaves is kept. Waits up to
+    // lockTimeoutMilliseconds (0: not at all) while another instance changes it; when the
+    // change could not be kept, nothing changed.
+    virtual FavouritesWrite updateFavourites (const std::function<void (StoredFavourites&)>& change, int lockTimeoutMilliseconds);
+
     // Sources of the preset list.
     void scanFactoryZip();
     void addZipPreset (int entryIndex, PresetDirectory* directory, const juce::String& name, juce::ZipFile& zip);
@@ -242,7 +267,7 @@ private:
     // Adds a change to the pending ones (a later change to a mark replaces an earlier one) and
     // has the next tick write it.
     void queueFavouriteChange (const FavouriteEntry& entry, bool marked, bool kept);
-    // Writes the pending changes into what is kept through the delegate, waiting up to
+    // Writes the pending changes into what is kept (see updateFavourites), waiting up to
     // lockTimeout milliseconds, and takes the merged marks; true when they were written (or
     // none were pending). On failure, plans the next try.
     bool writePendingFavourites (int lockTimeout);
@@ -261,6 +286,7 @@ private:
     bool hasUnreadCategories() const;
 
     juce::CriticalSection lock;
+    std::unique_ptr<SettingsFile> settingsFile; // where the favourites are kept; made by initialise
     int userGeneration = 0;              // counts user rescans; the scan drops results of older ones
     std::vector<FavouriteEntry> syncedMarks; // the marks as this instance last loaded or stored them, sorted
     std::map<FavouriteEntry, PendingMark> pendingMarks; // changes made here and not written yet

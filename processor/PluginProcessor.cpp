@@ -4,40 +4,15 @@
 #include "dsp/maths/Random.h"
 #include "processor/HostParameters.h"
 #include "processor/HostState.h"
-#include "processor/SettingsFile.h"
 #include "processor/StateTree.h"
 
 #include <cmath>
 
 namespace
 {
-const char* const favouritesKey = "favourites";
-const char* const favouriteClicksKey = "favouriteClicks";
 constexpr int timerPeriodMilliseconds = 16;
 // More note positions than this in one block join the last segment.
 constexpr size_t segmentCapacity = 512;
-
-// The settings file of this user, or one at no path (nothing read, nothing written) when even
-// its name cannot be made.
-std::unique_ptr<SettingsFile> createSettingsFile() noexcept
-{
-    try
-    {
-        return std::make_unique<SettingsFile> (SettingsFile::defaultLocation());
-    }
-    catch (...)
-    {
-    }
-
-    try
-    {
-        return std::make_unique<SettingsFile> (juce::File());
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
 
 // A seed no other instance is likely to have.
 std::uint32_t newRandomSeed()
@@ -66,7 +41,6 @@ PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse,
       // The tree's records are not the history: editHistory records the user's changes only.
       parameterState (*this, &stepMarks, StateTree::rootType, createLayout (*kernel->parameters)),
       presetManager (std::move (presetManagerToUse)),
-      settingsFile (createSettingsFile()),
       timeOrigin (hiResTenthsOfMilliseconds())
 {
     jassert (kernel != nullptr && kernel->parameters != nullptr && presetManager != nullptr);
@@ -456,50 +430,6 @@ void PluginProcessor::applyPresetState (juce::ValueTree state)
         replaceParameterState (*xml);
     }
     undoManager.beginNewTransaction();
-}
-
-std::optional<PresetManagerDelegate::StoredFavourites> PluginProcessor::readFavourites()
-{
-    if (settingsFile == nullptr)
-        return std::nullopt;
-
-    // A damaged file still gives the keys that could be read (it is set aside at the next
-    // write); one that cannot be read now leaves the values as they were last read.
-    settingsFile->reload();
-    const auto snapshot = settingsFile->snapshot();
-    const auto valueOf = [&snapshot] (const char* key)
-    {
-        const auto found = snapshot.values.find (key);
-        return found != snapshot.values.end() ? found->second : juce::String();
-    };
-
-    return StoredFavourites { valueOf (favouritesKey), valueOf (favouriteClicksKey), snapshot.generation };
-}
-
-PresetManagerDelegate::FavouritesWrite PluginProcessor::updateFavourites (const std::function<void (StoredFavourites&)>& change,
-                                                                          int lockTimeoutMilliseconds)
-{
-    if (settingsFile == nullptr)
-        return { WriteProblem::noStore, 0 };
-
-    const auto written = settingsFile->update ([&change] (SettingsFile::Values& values, juce::uint64 generation)
-    {
-        StoredFavourites stored { values[favouritesKey], values[favouriteClicksKey], generation };
-        change (stored);
-
-        // No key is written for what holds nothing.
-        for (const auto& [key, value] : { std::pair<const char*, const juce::String&> { favouritesKey, stored.text },
-                                          std::pair<const char*, const juce::String&> { favouriteClicksKey, stored.clicks } })
-        {
-            if (value.isEmpty())
-                values.erase (key);
-            else
-                values[key] = value;
-        }
-    },
-    lockTimeoutMilliseconds);
-
-    return { written.problem, written.generation };
 }
 
 ParameterList* PluginProcessor::getParameterList()

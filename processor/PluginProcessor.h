@@ -8,8 +8,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class SettingsFile;
-
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -91,11 +89,8 @@ public:
 
     //==============================================================================
     // PresetManagerDelegate, message thread. Presets hold the kernel's
-    // parameters only: loading one keeps the bypass as it is. The favourites
-    // live in this user's settings file (see SettingsFile).
+    // parameters only: loading one keeps the bypass as it is.
     void applyPresetState (juce::ValueTree state) override;
-    std::optional<StoredFavourites> readFavourites() override;
-    FavouritesWrite updateFavourites (const std::function<void (StoredFavourites&)>& change, int lockTimeoutMilliseconds) override;
     ParameterList* getParameterList() override;
     juce::ValueTree copyState() override;
 
@@ -149,7 +144,6 @@ private:
     // Tells the host when the kernel's latency changed; returns it.
     int reportLatency() noexcept;
 
-    std::unique_ptr<SettingsFile> settingsFile;
     // Listens to one host parameter for the kernel parameter it was built
     // from: the index is known here, so a change looks nothing up.
     struct KernelParameterLink : juce::AudioProcessorValueTreeState::Listener

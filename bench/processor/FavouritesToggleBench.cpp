@@ -10,7 +10,7 @@
 
 #include "presets/FavouritesText.h"
 #include "processor/CobaltDriftProcessor.h"
-#include "processor/SettingsFile.h"
+#include "presets/SettingsFile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // record of clicks as the preset library reads them.
 
 #include "presets/FavouritesText.h"
-#include "processor/SettingsFile.h"
+#include "presets/SettingsFile.h"
 
 #include <cstddef>
 #include <cstdint>

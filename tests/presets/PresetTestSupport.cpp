@@ -41,6 +41,63 @@ juce::File productUserFolder() { return makerFolder().getChildFile ("TORVIN Coba
 
 juce::File userPresetFolder() { return productUserFolder().getChildFile ("Presets"); }
 
+namespace
+{
+// Tests change the store's text directly: its generation follows what it holds.
+juce::uint64 generationOf (const FavouritesStore& store)
+{
+    return (juce::uint64) (std::hash<juce::String>() (store.text + "\n\n" + store.clicks) | 1u);
+}
+
+// A manager whose favourites are kept in the test's store instead of the settings file.
+class StoreManager : public PresetManager
+{
+public:
+    template <typename... Args>
+    explicit StoreManager (FavouritesStore& store, Args&&... args) : PresetManager (std::forward<Args> (args)...), favourites (store)
+    {
+    }
+
+protected:
+    std::optional<StoredFavourites> readFavourites() override;
+    FavouritesWrite updateFavourites (const std::function<void (StoredFavourites&)>& change, int lockTimeoutMilliseconds) override;
+
+private:
+    FavouritesStore& favourites;
+};
+
+std::optional<PresetManager::StoredFavourites> StoreManager::readFavourites()
+{
+    if (! favourites.readable)
+        return std::nullopt;
+
+    return StoredFavourites { favourites.text, favourites.clicks, generationOf (favourites) };
+}
+
+PresetManager::FavouritesWrite StoreManager::updateFavourites (const std::function<void (StoredFavourites&)>& change, int)
+{
+    ++favourites.attempts;
+
+    if (favourites.failWith != WriteProblem::none)
+        return { favourites.failWith, 0 };
+
+    if (! favourites.readable)
+        return { WriteProblem::unreadable, 0 };
+
+    StoredFavourites stored { favourites.text, favourites.clicks, generationOf (favourites) };
+    change (stored);
+
+    if (stored.text != favourites.text || stored.clicks != favourites.clicks)
+    {
+        favourites.text = stored.text;
+        favourites.clicks = stored.clicks;
+        ++favourites.writes;
+    }
+
+    return { WriteProblem::none, generationOf (favourites) };
+}
+} // namespace
+
 //==============================================================================
 FakeProcessor::FakeProcessor (FavouritesStore& store) : state (makeDefaultStateTree (parameters)), favourites (store) {}
 
@@ -51,8 +108,8 @@ FakeProcessor::~FakeProcessor()
 
 PresetManager& FakeProcessor::createManager()
 {
-    manager = std::make_unique<PresetManager> ("cdprs", FactoryPresets::getArchiveData(), FactoryPresets::getArchiveSize(),
-                                               FactoryPresets::defaultPresetName, new PresetParser());
+    manager = std::make_unique<StoreManager> (favourites, "cdprs", FactoryPresets::getArchiveData(), FactoryPresets::getArchiveSize(),
+                                              FactoryPresets::defaultPresetName, new PresetParser());
     manager->initialise (this, nullptr, makeDefaultStateTree (parameters));
     return *manager;
 }
@@ -77,46 +134,6 @@ void FakeProcessor::applyPresetState (juce::ValueTree tree)
         manager->modified = true;
         manager->nameChanged = true;
     }
-}
-
-namespace
-{
-// Tests change the store's text directly: its generation follows what it holds.
-juce::uint64 generationOf (const FavouritesStore& store)
-{
-    return (juce::uint64) (std::hash<juce::String>() (store.text + "\n\n" + store.clicks) | 1u);
-}
-} // namespace
-
-std::optional<PresetManagerDelegate::StoredFavourites> FakeProcessor::readFavourites()
-{
-    if (! favourites.readable)
-        return std::nullopt;
-
-    return StoredFavourites { favourites.text, favourites.clicks, generationOf (favourites) };
-}
-
-PresetManagerDelegate::FavouritesWrite FakeProcessor::updateFavourites (const std::function<void (StoredFavourites&)>& change, int)
-{
-    ++favourites.attempts;
-
-    if (favourites.failWith != WriteProblem::none)
-        return { favourites.failWith, 0 };
-
-    if (! favourites.readable)
-        return { WriteProblem::unreadable, 0 };
-
-    StoredFavourites stored { favourites.text, favourites.clicks, generationOf (favourites) };
-    change (stored);
-
-    if (stored.text != favourites.text || stored.clicks != favourites.clicks)
-    {
-        favourites.text = stored.text;
-        favourites.clicks = stored.clicks;
-        ++favourites.writes;
-    }
-
-    return { WriteProblem::none, generationOf (favourites) };
 }
 
 void FakeProcessor::setValue (const juce::String& id, float value)

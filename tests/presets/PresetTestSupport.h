@@ -37,7 +37,8 @@ struct FavouritesStore
     bool readable = true; // false: restoring and updating find nothing, as with an unreadable settings file
 };
 
-// Stands in for the processor: keeps the parameter tree and the favourites text.
+// Stands in for the processor: keeps the parameter tree; its manager keeps the favourites in
+// the test's store rather than in the settings file.
 class FakeProcessor : public PresetManagerDelegate
 {
 public:
@@ -51,8 +52,6 @@ public:
     void destroyManager();
 
     void applyPresetState (juce::ValueTree tree) override;
-    std::optional<StoredFavourites> readFavourites() override;
-    FavouritesWrite updateFavourites (const std::function<void (StoredFavourites&)>& change, int lockTimeoutMilliseconds) override;
     ParameterList* getParameterList() override { return &parameters; }
     juce::ValueTree copyState() override { return state.createCopy(); }
 

@@ -4,7 +4,7 @@
 
 #include "platform/UserFileLock.h"
 #include "processor/CobaltDriftProcessor.h"
-#include "processor/SettingsFile.h"
+#include "presets/SettingsFile.h"
 #include "tests/presets/PresetTestSupport.h"
 #include "support/AllocationCounter.h"
 

@@ -12,7 +12,7 @@
 #include "platform/UserFileLock.h"
 #include "presets/FavouritesText.h"
 #include "processor/CobaltDriftProcessor.h"
-#include "processor/SettingsFile.h"
+#include "presets/SettingsFile.h"
 
 #include <algorithm>
 #include <iostream>

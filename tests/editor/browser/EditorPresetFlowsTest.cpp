@@ -8,7 +8,7 @@
 #include "platform/UserFileLock.h"
 #include "presets/PresetTestSupport.h"
 #include "processor/HostParameters.h"
-#include "processor/SettingsFile.h"
+#include "presets/SettingsFile.h"
 
 #include <gtest/gtest.h>
 

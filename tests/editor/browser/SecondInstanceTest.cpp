@@ -6,7 +6,7 @@
 #include "tests/ui/GuiTestBench.h"
 #include "editor/shell/Editor.h"
 #include "presets/PresetTestSupport.h"
-#include "processor/SettingsFile.h"
+#include "presets/SettingsFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "processor/SettingsFile.h"
+#include "presets/SettingsFile.h"
 
 #include "platform/SafeFileReader.h"
 #include "platform/SafeFileWriter.h"

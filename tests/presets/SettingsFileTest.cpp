@@ -1,7 +1,7 @@
 #include "platform/FileSizeLimit.h"
 #include "platform/UserFileLock.h"
 #include "presets/FavouritesText.h"
-#include "processor/SettingsFile.h"
+#include "presets/SettingsFile.h"
 
 #include <gtest/gtest.h>
 
