@@ -5,7 +5,7 @@
 #include "editor/shell/Editor.h"
 #include "presets/PresetTestSupport.h"
 #include "processor/HostParameters.h"
-#include "processor/SettingsFile.h"
+#include "presets/SettingsFile.h"
 
 #include <gtest/gtest.h>
 
