@@ -327,6 +327,11 @@ void PluginProcessor::closeUndoTransaction()
     const auto held = editHistory->isGestureOpen() || juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
     if (actions > 0 && (! held || actions >= longestTransaction))
         undoManager.beginNewTransaction();
+
+    // The tree records every change of its values in stepMarks, the host's automation among
+    // them: without a new transaction there, one would grow for as long as the host automates.
+    if (! held && stepMarks.getNumActionsInCurrentTransaction() >= longestTransaction)
+        stepMarks.beginNewTransaction();
 }
 
 //==============================================================================

@@ -109,8 +109,9 @@ public:
     // it once no gesture is open and no mouse button is held.
     juce::UndoManager undoManager;
     // The tree's own undo manager: the editor begins a transaction in it where a step starts
-    // (see UserEditHistory); what the tree records there is never undone.
-    juce::UndoManager stepMarks;
+    // (see UserEditHistory); what the tree records there is never undone, so it keeps no
+    // transaction but the current one, and the timer closes that one when it grows long.
+    juce::UndoManager stepMarks { 1, 1 };
     // The host parameters and their tree (type "Parameters").
     juce::AudioProcessorValueTreeState parameterState;
     // The preset library; its category scan may call back into this processor.
