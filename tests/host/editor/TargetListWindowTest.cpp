@@ -56,6 +56,10 @@ TEST (EditorInHost, TargetListPopUpTakesTheHostsContentScale)
     const auto probe = runEditor ({});
     if (probe.exitCode == 3 || probe.exitCode == 4)
         GTEST_SKIP() << "no display or no editor";
+    // The editor at scale 2 needs a screen of at least 1152 x 528.
+    const auto screen = juce::StringArray::fromTokens (probe.values ("screen")[0], "x", "");
+    if (screen.size() != 2 || screen[0].getIntValue() < 1152 || screen[1].getIntValue() < 528)
+        GTEST_SKIP() << "the screen is too small for the editor at scale 2";
     const auto folder = shotFolder (probe.values ("screen")[0]).getChildFile ("target-list-scaled");
     const auto closed1 = folder.getChildFile ("closed-1x.png"), open1 = folder.getChildFile ("open-1x.png");
     const auto closed2 = folder.getChildFile ("closed-2x.png"), open2 = folder.getChildFile ("open-2x.png");
