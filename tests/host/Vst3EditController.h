@@ -130,6 +130,7 @@ public:
     }
 
     Steinberg::Vst::IEditController& editController() const { return *controller; }
+    Steinberg::Vst::IComponent& audioComponent() const { return *component; }
 
 private:
     juce::DynamicLibrary library;
