@@ -247,7 +247,6 @@ void PluginProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, juce::
     }
 
     updateTransportState();
-    const auto latency = reportLatency();
     // Until the block's first bypass point, the bypass as it stood before the host set it to the last one.
     auto bypassed = automation.holds (bypassIndex) ? bypassBeforePoints : bypassParameter != nullptr && bypassParameter->get();
     const auto applyChange = [this, &bypassed] (const HostAutomation::Change& change) { applyAutomationChange (change, bypassed); };
@@ -261,6 +260,8 @@ void PluginProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, juce::
         {
             // A stretch ends where the next automation change is due.
             const auto nextChange = automation.applyDue ((int) start, applyChange);
+            // A point may change the latency (the algorithm, the intensity) from its sample on.
+            const auto latency = reportLatency();
             const auto end = std::min<int64_t> ({ segment.endSample, start + maximumStretch, (int64_t) nextChange });
             const auto length = (int) (end - start);
             // The effect keeps running while bypassed, so switching back fades into a settled sound.
