@@ -18,7 +18,7 @@ class SettingsFile;
 // The host bridge for any DSP kernel: publishes the kernel's parameters to
 // the host and forwards every change to the kernel, prepares the kernel,
 // hands it every host block (transport, latency, MIDI segments, stretches of
-// at most 4096 samples), bypasses in time with its latency, saves and restores
+// at most 4096 samples, the host's automation points at their own samples), bypasses in time with its latency, saves and restores
 // the host state, serves the preset library as its delegate and keeps what the
 // editor remembers between openings.
 //
