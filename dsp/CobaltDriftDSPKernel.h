@@ -45,7 +45,7 @@ public:
     // The delay line and the output filter follow their per-sample inputs at this resolution (samples).
     static constexpr int chunkSize = 64;
     // The output filter takes a moving cutoff every cutoffStep samples.
-    static constexpr int cutoffStep = 4;
+    static constexpr int cutoffStep = 16;
     // The longest stereo delay, in ms.
     static constexpr float maxStereoDelayMs = 120.0f;
 

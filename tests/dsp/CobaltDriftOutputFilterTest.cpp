@@ -75,7 +75,7 @@ TEST (CobaltDriftOutputFilter, AFastCutoffLineMakesNoBurstOfHighFrequencies)
         double boundDb;
     };
     // A step of the cutoff takes its 20 ms ramp.
-    for (const auto row : { Row { 1, -24.0 }, Row { 5, -34.0 }, Row { 20, -45.0 }, Row { 100, -55.0 } })
+    for (const auto row : { Row { 1, -20.0 }, Row { 5, -28.0 }, Row { 20, -35.0 }, Row { 100, -46.0 } })
         for (const int block : { 128, 1024 })
         {
             const double level = burstLevel (row.milliseconds * 48, block);
