@@ -26,7 +26,7 @@ struct Row
     std::vector<Move> moves;
     // How far past the first point of its moves the change may first be heard: a line moves from the
     // sample after it, a switch on its next point, and the output filter follows its cutoff in
-    // chunks of 64 samples on the stream.
+    // steps of 16 samples on the stream.
     int heardWithin;
 };
 
@@ -76,8 +76,8 @@ bool renderLanes (const juce::AudioBuffer<float>& input, int block, const std::v
 TEST (AutomationPoints, EveryBlockLengthRendersTheLanesAlikeAndEachChangeStartsOnItsSample)
 {
     const std::vector<Row> rows {
-        { "Cutoff step", "Cutoff", { { 30011, 30011, 0.3 } }, 64 },
-        { "Cutoff sweep over a second", "Cutoff", { { 24000, 72000, 0.15 } }, 64 },
+        { "Cutoff step", "Cutoff", { { 30011, 30011, 0.3 } }, 16 },
+        { "Cutoff sweep over a second", "Cutoff", { { 24000, 72000, 0.15 } }, 16 },
         { "Amount ramp", "Amount", { { 20000, 50000, 1.0 } }, 1 },
         { "EffectDryWet up and down", "EffectDryWet", { { 10007, 40000, 1.0 }, { 40000, 60000, 0.0 } }, 1 },
         { "OutputGain ramp", "OutputGain", { { 20000, 52000, 0.0 } }, 1 },
