@@ -44,6 +44,8 @@ public:
     static constexpr std::array<float, 3> lookaheadTimes { 0.001f, 0.01f, 0.05f };
     // The delay line and the output filter follow their per-sample inputs at this resolution (samples).
     static constexpr int chunkSize = 64;
+    // The output filter takes a moving cutoff every cutoffStep samples.
+    static constexpr int cutoffStep = 16;
     // The longest stereo delay, in ms.
     static constexpr float maxStereoDelayMs = 120.0f;
 
@@ -154,7 +156,7 @@ private:
     void renderChannel (int channel, int n) noexcept;
     void readHistory (ChannelHistory& h, const float* input, const float* modulator, float* out, int n) noexcept;
     void filterOutputs (int first, int count, int n) noexcept;
-    int carriedChunkLength() const noexcept;
+    int carriedCutoffStepLength() const noexcept;
     void finishChannel (int channel, int n) noexcept;
     void applyRoutings (SourceRoutings& routings, const std::int32_t* amountIndices, const float* source,
                         ModulationDestinations& list, int n) noexcept;
@@ -218,7 +220,7 @@ private:
     std::vector<SampleBuffer> cleanInputs;
     // Samples rendered since the last reset: aligns the filter chunks to the stream, not to the host's blocks.
     std::uint64_t streamPosition = 0;
-    // The cutoff (Hz) of the output-filter chunk the last stretch began.
+    // The cutoff (Hz) of the output filter's last step begun in the last stretch.
     float chunkCutoff = 0.0f;
     // Some state went non-finite: reset it at the next stretch.
     bool needsRecovery = false;

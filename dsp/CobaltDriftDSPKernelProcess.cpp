@@ -199,8 +199,8 @@ void CobaltDriftDSPKernel::renderStretch (int n, int startSample) noexcept
 
     renderChannels (n);
 
-    if (const int carried = carriedChunkLength(); n > carried)
-        chunkCutoff = cutoffFrequency[carried + (n - carried - 1) / chunkSize * chunkSize];
+    if (const int carried = carriedCutoffStepLength(); n > carried)
+        chunkCutoff = cutoffFrequency[carried + (n - carried - 1) / cutoffStep * cutoffStep];
     streamPosition += (std::uint64_t) n;
     writeOutputValues (parameterBuffers, modulatableParameters);
 }
@@ -731,22 +731,31 @@ void CobaltDriftDSPKernel::readHistory (ChannelHistory& h, const float* in, cons
 
 void CobaltDriftDSPKernel::filterOutputs (int first, int count, int n) noexcept
 {
-    // Chunks sit on a fixed grid of the stream, whatever the host's block
-    // lengths: a chunk begun in the previous stretch finishes at the cutoff it began with.
+    // The filter takes the cutoff on a fixed grid of the stream, whatever the
+    // host's block lengths: a step begun in the previous stretch finishes at the
+    // cutoff it began with. Steps at one cutoff run as one, so a held cutoff
+    // costs one design per block, and a moving one is followed closely enough
+    // that a fast move sounds as a sweep, not as a train of small clicks.
     const BiquadInput q { outputFilterQdB }, third { 0.0f };
     const auto outputBuffers = [this] (int c) { return outputOf (c); };
-    const int carried = std::min (carriedChunkLength(), n);
-    if (carried > 0)
-        filterChannels (outputFilter, first, count, 0, carried, { { chunkCutoff }, q, third }, outputBuffers);
-
-    for (int offset = carried; offset < n; offset += chunkSize)
-        filterChannels (outputFilter, first, count, offset, std::min (chunkSize, n - offset),
-                        { { 0.0f, cutoffFrequency.data() + offset, true }, q, third }, outputBuffers);
+    const int carried = std::min (carriedCutoffStepLength(), n);
+    int start = 0;
+    float current = carried > 0 ? chunkCutoff : cutoffFrequency[0];
+    for (int at = carried; at < n; at += cutoffStep)
+    {
+        if (cutoffFrequency[at] == current)
+            continue;
+        if (at > start)
+            filterChannels (outputFilter, first, count, start, at - start, { { current }, q, third }, outputBuffers);
+        start = at;
+        current = cutoffFrequency[at];
+    }
+    filterChannels (outputFilter, first, count, start, n - start, { { current }, q, third }, outputBuffers);
 }
 
-int CobaltDriftDSPKernel::carriedChunkLength() const noexcept
+int CobaltDriftDSPKernel::carriedCutoffStepLength() const noexcept
 {
-    return (int) ((std::uint64_t) chunkSize - streamPosition % (std::uint64_t) chunkSize) % chunkSize;
+    return (int) ((std::uint64_t) cutoffStep - streamPosition % (std::uint64_t) cutoffStep) % cutoffStep;
 }
 
 void CobaltDriftDSPKernel::finishChannel (int c, int n) noexcept

@@ -3,6 +3,7 @@
 #include "dsp/parameters/ParameterList.h"
 #include "dsp/parameters/ParameterText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -173,6 +174,17 @@ std::unique_ptr<juce::AudioParameterBool> createBypassParameter()
 float getPlainValue (const juce::RangedAudioParameter& parameter)
 {
     return parameter.convertFrom0to1 (parameter.getValue());
+}
+
+float plainValueOfPoint (const juce::RangedAudioParameter& parameter, const Parameter& kernelParameter, float normalised) noexcept
+{
+    auto x = std::clamp (normalised, 0.0f, 1.0f);
+    if (kernelParameter.kind == ParameterKind::integer || kernelParameter.kind == ParameterKind::onOff
+        || kernelParameter.normalisedToValue == nullptr || kernelParameter.valueToNormalised == nullptr)
+        return parameter.convertFrom0to1 (x);
+
+    kernelParameter.normalisedToValue (kernelParameter.minValue, kernelParameter.maxValue, &x, 1);
+    return x;
 }
 
 bool setPlainValueNotifyingHost (juce::RangedAudioParameter& parameter, float plainValue)

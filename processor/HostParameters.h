@@ -54,4 +54,10 @@ public:
 
 // Whether the calling thread is inside a ScopedUserEdit.
 bool isInUserEdit() noexcept;
+
+// The plain value of a host's automation point (normalised, clamped to 0..1) for
+// the host parameter of kernel parameter `kernelParameter`: off the 0.001 grid
+// the parameter itself keeps, so the points of one curve stay on it however a
+// host cuts its blocks. Audio thread.
+float plainValueOfPoint (const juce::RangedAudioParameter& parameter, const Parameter& kernelParameter, float normalised) noexcept;
 } // namespace HostParameters

@@ -6,6 +6,7 @@
 #include "processor/HostState.h"
 #include "processor/StateTree.h"
 
+#include <climits>
 #include <cmath>
 
 namespace
@@ -13,6 +14,10 @@ namespace
 constexpr int timerPeriodMilliseconds = 16;
 // More note positions than this in one block join the last segment.
 constexpr size_t segmentCapacity = 512;
+// The instance whose automation points the host is handing over on this thread: from
+// the start of its process call to its block, the host's own setting of a parameter
+// that has points is left to them.
+thread_local const PluginProcessor* receivingPointsFor = nullptr;
 
 // A seed no other instance is likely to have.
 std::uint32_t newRandomSeed()
@@ -56,6 +61,23 @@ PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse,
     }
 
     editHistory = std::make_unique<UserEditHistory> (undoManager, stepMarks, getParameters());
+    hostIndexOfKernel.assign (kernel->parameters->byIndex.size(), -1);
+    std::vector<bool> ramps;
+    for (auto* parameter : getParameters())
+    {
+        Parameter* linked = nullptr;
+        if (const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            for (auto* candidate : kernel->parameters->inOrder)
+                if (ranged->paramID == juce::String (candidate->id))
+                    linked = candidate;
+        if (parameter == bypassParameter)
+            bypassIndex = parameter->getParameterIndex();
+        if (linked != nullptr && (size_t) linked->index < hostIndexOfKernel.size())
+            hostIndexOfKernel[(size_t) linked->index] = parameter->getParameterIndex();
+        automatedKernelParameters.push_back (linked);
+        ramps.push_back (linked != nullptr && ! linked->hasFlag (ParameterFlag::jump) && linked->holder.ramp != nullptr);
+    }
+    automation.prepare (ramps);
     kernel->randomSeed.store (newRandomSeed(), std::memory_order_relaxed);
 
     // No exception may reach the host that creates the instance: the manager guards each of
@@ -181,9 +203,11 @@ void PluginProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, juce::
 {
     juce::ScopedNoDenormals noDenormals;
     const auto numSamples = buffer.getNumSamples();
+    receivingPointsFor = nullptr;
 
     if (! prepared.load (std::memory_order_relaxed))
     {
+        applyAutomationAtOnce();
         buffer.clear();
         midi.clear();
         return;
@@ -191,30 +215,83 @@ void PluginProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, juce::
 
     if (numSamples <= 0)
     {
+        applyAutomationAtOnce();
         midi.clear();
         return;
     }
 
     updateTransportState();
-    const auto latency = reportLatency();
-    const auto bypassed = bypassParameter != nullptr && bypassParameter->get();
+    // Until the block's first bypass point, the bypass as it stood before the host set it to the last one.
+    auto bypassed = automation.holds (bypassIndex) ? bypassBeforePoints : bypassParameter != nullptr && bypassParameter->get();
+    const auto applyChange = [this, &bypassed] (const HostAutomation::Change& change) { applyAutomationChange (change, bypassed); };
 
+    automation.schedule (numSamples);
     splitIntoSegments (midi, numSamples, segments);
     for (const auto& segment : segments)
     {
         handleMidiMessages (segment);
-        for (auto start = segment.startSample; start < segment.endSample; start += maximumStretch)
+        for (auto start = segment.startSample; start < segment.endSample;)
         {
-            const auto length = (int) std::min<int64_t> (maximumStretch, segment.endSample - start);
+            // A stretch ends where the next automation change is due.
+            const auto nextChange = automation.applyDue ((int) start, applyChange);
+            // A point may change the latency (the algorithm, the intensity) from its sample on.
+            const auto latency = reportLatency();
+            const auto end = std::min<int64_t> ({ segment.endSample, start + maximumStretch, (int64_t) nextChange });
+            const auto length = (int) (end - start);
             // The effect keeps running while bypassed, so switching back fades into a settled sound.
             bypass.storeInput (buffer, (int) start, length);
             processAudio (buffer, length, (int) start);
             bypass.apply (buffer, (int) start, length, latency, bypassed);
+            start = end;
         }
     }
+    automation.finish (numSamples);
 
     midi.clear();
     collectOutputMidi (midi);
+}
+
+void PluginProcessor::beginAutomationPoints (int numSamples) noexcept
+{
+    receivingPointsFor = this;
+    automation.begin (numSamples);
+}
+
+void PluginProcessor::receiveAutomationPoint (int parameterIndex, int sampleOffset, double value) noexcept
+{
+    // Called before the host sets the parameter to its last point: the bypass still stands as before.
+    if (parameterIndex == bypassIndex && ! automation.holds (bypassIndex) && bypassParameter != nullptr)
+        bypassBeforePoints = bypassParameter->get();
+    automation.add (parameterIndex, sampleOffset, value);
+}
+
+void PluginProcessor::applyAutomationAtOnce() noexcept
+{
+    // No block to place the points in: each parameter takes its last one now.
+    bool bypassed = false;
+    automation.schedule (1);
+    automation.applyDue (INT_MAX, [this, &bypassed] (const HostAutomation::Change& change) { applyAutomationChange (change, bypassed); });
+    automation.finish (0);
+}
+
+void PluginProcessor::applyAutomationChange (const HostAutomation::Change& change, bool& bypassed) noexcept
+{
+    if (change.parameterIndex == bypassIndex)
+    {
+        bypassed = change.value >= 0.5f;
+        return;
+    }
+
+    const auto* kernelParameter = (size_t) change.parameterIndex < automatedKernelParameters.size()
+                                      ? automatedKernelParameters[(size_t) change.parameterIndex]
+                                      : nullptr;
+    const auto* hostParameter = dynamic_cast<juce::RangedAudioParameter*> (getParameters()[change.parameterIndex]);
+    if (kernelParameter == nullptr || hostParameter == nullptr)
+        return;
+
+    const auto plain = HostParameters::plainValueOfPoint (*hostParameter, *kernelParameter, change.value);
+    const auto samples = change.rampSamples > 0 ? (std::uint64_t) change.rampSamples : kernel->rampSamples.load (std::memory_order_relaxed);
+    kernel->rampParameterTo (kernelParameter->index, plain, samples);
 }
 
 void PluginProcessor::updateTransportState() noexcept
@@ -298,7 +375,12 @@ void PluginProcessor::collectOutputMidi (juce::MidiBuffer&) noexcept {}
 //==============================================================================
 void PluginProcessor::parameterChanged (std::int32_t kernelIndex, float newValue)
 {
-    kernel->setParameter (kernelIndex, newValue, kernel->rampSamples.load (std::memory_order_relaxed));
+    // The host setting a parameter to the last of the points it just handed over: the
+    // points make the change, each at its own sample.
+    const bool fromPoints = receivingPointsFor == this && kernelIndex >= 0 && (size_t) kernelIndex < hostIndexOfKernel.size()
+                            && automation.holds (hostIndexOfKernel[(size_t) kernelIndex]);
+    if (! fromPoints)
+        kernel->setParameter (kernelIndex, newValue, kernel->rampSamples.load (std::memory_order_relaxed));
 
     presetManager->modified = true;
     presetManager->nameChanged = true;

@@ -2,6 +2,8 @@
 
 #include "dsp/kernel/DSPKernel.h"
 #include "presets/PresetManager.h"
+#include "processor/AutomationPointReceiver.h"
+#include "processor/HostAutomation.h"
 #include "processor/LatencyBypass.h"
 #include "processor/MidiSegment.h"
 #include "processor/UserEditHistory.h"
@@ -15,7 +17,7 @@
 // The host bridge for any DSP kernel: publishes the kernel's parameters to
 // the host and forwards every change to the kernel, prepares the kernel,
 // hands it every host block (transport, latency, MIDI segments, stretches of
-// at most 4096 samples), bypasses in time with its latency, saves and restores
+// at most 4096 samples, the host's automation points at their own samples), bypasses in time with its latency, saves and restores
 // the host state, serves the preset library as its delegate and keeps what the
 // editor remembers between openings.
 //
@@ -23,6 +25,7 @@
 // whichever thread changes a parameter; everything else on the message
 // thread (prepareToPlay and the state calls on whichever thread the host uses).
 class PluginProcessor : public juce::AudioProcessor,
+                        public AutomationPointReceiver,
                         public PresetManagerDelegate,
                         public juce::Timer
 {
@@ -44,6 +47,10 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     // The "Bypass" host parameter: hosts switch it instead of adding a bypass of their own.
     juce::AudioProcessorParameter* getBypassParameter() const override;
+    // The host's automation points of the coming block (see AutomationPointReceiver):
+    // processBlock applies them at their samples. Audio thread.
+    void beginAutomationPoints (int numSamples) noexcept override;
+    void receiveAutomationPoint (int parameterIndex, int sampleOffset, double value) noexcept override;
 
     const juce::String getName() const override;
     bool acceptsMidi() const override { return false; }
@@ -144,6 +151,10 @@ private:
     void updateTransportState() noexcept;
     // Tells the host when the kernel's latency changed; returns it.
     int reportLatency() noexcept;
+    // One automation change at its sample: to the kernel, or to the bypass state.
+    void applyAutomationChange (const HostAutomation::Change& change, bool& bypassed) noexcept;
+    // Without a block to render: the kernel takes each parameter's last point now.
+    void applyAutomationAtOnce() noexcept;
 
     // Listens to one host parameter for the kernel parameter it was built
     // from: the index is known here, so a change looks nothing up.
@@ -170,6 +181,14 @@ private:
     juce::AudioParameterBool* bypassParameter = nullptr;
     LatencyBypass bypass;
     std::unique_ptr<UserEditHistory> editHistory;
+    // The host's automation points of the current block; per host parameter
+    // index its kernel parameter (null for the bypass), per kernel index its host index.
+    HostAutomation automation;
+    std::vector<Parameter*> automatedKernelParameters;
+    std::vector<int> hostIndexOfKernel;
+    int bypassIndex = -1;
+    // The bypass as it stood before the host set it to its last point of this block.
+    bool bypassBeforePoints = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

@@ -114,28 +114,41 @@ void DSPKernel::setParameter (std::int32_t index, float value, std::uint64_t len
     }
 
     const auto rampLength = std::max (length, rampSamples.load (std::memory_order_relaxed));
-    float target;
-
-    if (! p->values.empty())
-    {
-        p->choiceValue.store (std::clamp (value, 0.0f, std::max (p->maxValue, 0.0f)), std::memory_order_relaxed);
-        const auto last = std::min ((std::int32_t) p->maxValue, (std::int32_t) p->values.size() - 1);
-        const auto i = std::clamp (roundToInt32 (value), 0, std::max (last, 0));
-        target = p->values[(std::size_t) i];
-    }
-    else if (! isNoteScaled (*p))
-    {
-        target = clampBetween (value * s, p->minValue * s, p->maxValue * s);
-    }
-    else
-    {
-        target = clampBetween (frequencyToNote (value), frequencyToNote (p->minValue), frequencyToNote (p->maxValue));
-    }
+    const float target = rampTarget (*p, value);
 
     if (holder.ramp != nullptr)
         holder.ramp->setTarget (target, rampLength, holder.roundToInt);
     else
         holder.value.store (target, std::memory_order_relaxed);
+}
+
+float DSPKernel::rampTarget (Parameter& p, float value) noexcept
+{
+    const float s = p.scale;
+    if (! p.values.empty())
+    {
+        p.choiceValue.store (std::clamp (value, 0.0f, std::max (p.maxValue, 0.0f)), std::memory_order_relaxed);
+        const auto last = std::min ((std::int32_t) p.maxValue, (std::int32_t) p.values.size() - 1);
+        const auto i = std::clamp (roundToInt32 (value), 0, std::max (last, 0));
+        return p.values[(std::size_t) i];
+    }
+    if (! isNoteScaled (p))
+        return clampBetween (value * s, p.minValue * s, p.maxValue * s);
+    return clampBetween (frequencyToNote (value), frequencyToNote (p.minValue), frequencyToNote (p.maxValue));
+}
+
+void DSPKernel::rampParameterTo (std::int32_t index, float value, std::uint64_t samples) noexcept
+{
+    auto* p = parameters != nullptr ? parameters->getParameter (index) : nullptr;
+    if (p == nullptr || std::isnan (value))
+        return;
+
+    if (p->hasFlag (ParameterFlag::jump) || p->holder.ramp == nullptr)
+    {
+        setParameter (index, value, 0);
+        return;
+    }
+    p->holder.ramp->rampTo (rampTarget (*p, value), samples, p->holder.roundToInt);
 }
 
 void DSPKernel::applyDefaults()

@@ -63,6 +63,11 @@ public:
     // Any thread. value in host units; smoothed parameters ramp over
     // max (rampSamples, this->rampSamples) samples. NaN and unknown indices are ignored.
     virtual void setParameter (std::int32_t index, float value, std::uint64_t rampSamples);
+    // Audio thread, between two process calls: a host's automation point. A
+    // parameter with a ramp goes on a straight line from where it stands to
+    // value (host units), reached on the samples-th sample of the next process
+    // call, however short; one that jumps takes value at once, as setParameter gives it.
+    void rampParameterTo (std::int32_t index, float value, std::uint64_t samples) noexcept;
 
     // Takes ownership of the list (once; a second list is discarded), makes
     // the output slots and flags and binds the destination lists the
@@ -140,6 +145,9 @@ private:
     };
 
     float valueOf (Parameter& parameter) const noexcept;
+    // The kernel value a ramped parameter goes to for host value `value`
+    // (a list parameter also keeps the position it was given).
+    static float rampTarget (Parameter& parameter, float value) noexcept;
     Parameter* parameterAt (std::uint64_t index) const noexcept;
     float shownValue (Parameter& parameter, float kernelValue) const noexcept;
 

@@ -151,6 +151,23 @@ float* ParameterRamp::render (std::uint64_t n, bool& changed) noexcept
     return out;
 }
 
+void ParameterRamp::rampTo (float value, std::uint64_t samples, bool roundToInt) noexcept
+{
+    pending.store (0, std::memory_order_relaxed);
+    target.store (value, std::memory_order_relaxed);
+    const float v = roundToInt ? (float) roundToInt32 (value) : value;
+    samples = std::clamp<std::uint64_t> (samples, 1, maxPackedLength);
+
+    // The sample before the next one stands one step back on the running line.
+    const float from = remaining > 0 ? endValue + step * (float) (remaining + 1) : endValue;
+    rampStart = from;
+    step = (from - v) / (float) samples;
+    endValue = v;
+    // The line's first sample is one step on from `from`, its last sample v.
+    remaining = samples - 1;
+    constantFilled = false;
+}
+
 void ParameterRamp::settle() noexcept
 {
     latch (0);

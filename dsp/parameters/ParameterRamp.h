@@ -50,6 +50,12 @@ public:
     // pending and stands at its end value at once (construction-time defaults).
     void settle() noexcept;
 
+    // Audio thread. A host's automation point: drops what setTarget left pending
+    // (the point replaces it) and goes on a straight line from the value of the
+    // last sample rendered to value, reached on the samples-th sample of the
+    // next render (0 counts as 1: the next sample has it).
+    void rampTo (float value, std::uint64_t samples, bool roundToInt) noexcept;
+
     // The rendered values; valid for the samples of the last render.
     float* getBuffer() noexcept { return buffer.data(); }
 

@@ -132,6 +132,7 @@ public:
     }
 
     Steinberg::Vst::IEditController& editController() const { return *controller; }
+    Steinberg::Vst::IComponent& audioComponent() const { return *component; }
 
     // Every parameter's normalised value as the controller reports it (getParamNormalized), by id.
     std::map<Steinberg::Vst::ParamID, double> values() const

@@ -186,3 +186,30 @@ TEST (ParameterRamp, TargetsSetOnAnotherThreadArriveWhole)
     EXPECT_LE (highest, 1.0f + 1e-5f);
     EXPECT_LE (worst, 1.0f / (float) length + 1e-5f);
 }
+
+TEST (ParameterRamp, RampToFollowsTheLineFromTheLastSampleAndDropsWhatWasPending)
+{
+    ParameterRamp ramp;
+    renderSamples (ramp, 8);
+
+    // The line from 0 (the last sample) to 1 on the 4th sample: a quarter each sample.
+    ramp.setTarget (5.0f, 100, false);
+    ramp.rampTo (1.0f, 4, false);
+    const auto line = renderSamples (ramp, 6);
+    const std::vector<float> expected { 0.25f, 0.5f, 0.75f, 1.0f, 1.0f, 1.0f };
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_FLOAT_EQ (line[i], expected[i]) << i;
+    EXPECT_EQ (ramp.target.load(), 1.0f);
+
+    // Cut into renders of any length, the next line goes on from the value reached; 0 or 1 samples jump.
+    ramp.rampTo (3.0f, 8, false);
+    auto first = renderSamples (ramp, 3);
+    const auto rest = renderSamples (ramp, 5);
+    first.insert (first.end(), rest.begin(), rest.end());
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_FLOAT_EQ (first[i], 1.0f + 0.25f * (float) (i + 1)) << i;
+    ramp.rampTo (-1.0f, 0, false);
+    EXPECT_EQ (renderSamples (ramp, 1)[0], -1.0f);
+    ramp.rampTo (2.4f, 1, true);
+    EXPECT_EQ (renderSamples (ramp, 2)[1], 2.0f);
+}

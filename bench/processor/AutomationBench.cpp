@@ -1,0 +1,81 @@
+// The whole processor, stereo at 48 kHz, as a host drives it without the VST3
+// wrapper: still, with the Cutoff set to a new value before every block (what
+// the wrapper did with the last point of each block), and with the same
+// values handed over as automation points on each block's last sample (a
+// host's curve), which the processor follows sample by sample.
+
+#include "processor/CobaltDriftProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+enum class Automation
+{
+    none,
+    valueEveryBlock,
+    pointsEveryBlock
+};
+
+void startJuce()
+{
+    static auto* gui = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (gui);
+    static const auto home = []
+    {
+        auto folder = juce::File::createTempFile ("cobalt-bench-automation");
+        folder.createDirectory();
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        return folder;
+    }();
+    juce::ignoreUnused (home);
+}
+
+void BM_ProcessorAutomation (benchmark::State& state, Automation automation)
+{
+    startJuce();
+    constexpr double rate = 48000.0;
+    const int blockSize = (int) state.range (0);
+    auto processor = std::make_unique<CobaltDriftProcessor>();
+    processor->setRateAndBufferSizeDetails (rate, blockSize);
+    processor->prepareToPlay (rate, blockSize);
+
+    auto* cutoff = processor->parameterState.getParameter ("Cutoff");
+    const auto cutoffIndex = cutoff->getParameterIndex();
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    juce::int64 position = 0;
+    for (auto _ : state)
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            auto* samples = buffer.getWritePointer (c);
+            for (int i = 0; i < blockSize; ++i)
+                samples[i] = 0.25f * (float) std::sin (0.0144 * (double) (position + i)) * (c == 0 ? 1.0f : 0.9f);
+        }
+
+        // A slow sweep: every block ends on a new value.
+        const auto value = (float) (0.5 + 0.3 * std::sin ((double) (position + blockSize) / rate));
+        if (automation == Automation::pointsEveryBlock)
+        {
+            processor->beginAutomationPoints (blockSize);
+            processor->receiveAutomationPoint (cutoffIndex, blockSize - 1, value);
+        }
+        if (automation != Automation::none)
+            cutoff->setValueNotifyingHost (value);
+
+        processor->processBlock (buffer, midi);
+        position += blockSize;
+        benchmark::DoNotOptimize (buffer.getReadPointer (0)[0]);
+    }
+    state.counters["x_realtime"] = benchmark::Counter ((double) position / rate, benchmark::Counter::kIsRate);
+}
+
+BENCHMARK_CAPTURE (BM_ProcessorAutomation, Still, Automation::none)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond)->MinTime (1.0);
+BENCHMARK_CAPTURE (BM_ProcessorAutomation, ValueEveryBlock, Automation::valueEveryBlock)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond)->MinTime (1.0);
+BENCHMARK_CAPTURE (BM_ProcessorAutomation, PointsEveryBlock, Automation::pointsEveryBlock)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond)->MinTime (1.0);
+} // namespace

@@ -1,0 +1,101 @@
+#include "HostAutomation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// Far enough back that no block reaches it.
+constexpr std::int64_t noPoint = INT64_MIN / 4;
+} // namespace
+
+void HostAutomation::prepare (const std::vector<bool>& parameterRamps)
+{
+    ramps.assign (parameterRamps.begin(), parameterRamps.end());
+    lastPointSample.assign (ramps.size(), noPoint);
+    keptInBlock.assign (ramps.size(), 0);
+    latestKept.assign (ramps.size(), 0);
+    pointCount = changeCount = cursor = 0;
+    collecting = false;
+}
+
+void HostAutomation::begin (int numSamples) noexcept
+{
+    ++serial;
+    pointCount = changeCount = cursor = 0;
+    collectedLength = std::max (numSamples, 0);
+    collecting = collectedLength > 0;
+}
+
+bool HostAutomation::add (int parameterIndex, int sampleOffset, double value) noexcept
+{
+    if (! collecting || ! known (parameterIndex) || ! std::isfinite (value))
+        return false;
+
+    const auto index = (size_t) parameterIndex;
+    Point point { parameterIndex, std::clamp (sampleOffset, 0, collectedLength - 1), (float) std::clamp (value, 0.0, 1.0) };
+    const bool hasKept = keptInBlock[index] == serial;
+    if (hasKept)
+    {
+        // A queue's points come in time order; one out of order counts as on its predecessor's sample.
+        auto& latest = points[(size_t) latestKept[index]];
+        point.offset = std::max (point.offset, latest.offset);
+        if (pointCount == capacity)
+        {
+            latest = point;
+            return true;
+        }
+    }
+    else if (pointCount == capacity)
+    {
+        return false;
+    }
+
+    points[(size_t) pointCount] = point;
+    keptInBlock[index] = serial;
+    latestKept[index] = pointCount++;
+    return true;
+}
+
+bool HostAutomation::holds (int parameterIndex) const noexcept
+{
+    return known (parameterIndex) && keptInBlock[(size_t) parameterIndex] == serial && pointCount > 0;
+}
+
+void HostAutomation::schedule (int numSamples) noexcept
+{
+    changeCount = cursor = 0;
+    const int last = std::max (numSamples, 1) - 1;
+    for (int k = 0; k < pointCount; ++k)
+    {
+        const auto& point = points[(size_t) k];
+        const auto index = (size_t) point.parameterIndex;
+        const int offset = std::min (point.offset, last);
+        const auto at = blockStart + offset;
+
+        Change change { point.parameterIndex, offset, point.value, 1, k };
+        if (ramps[index] != 0)
+        {
+            // A line from the previous point, on from the sample after it. A point one
+            // sample after the previous one is a jump, and a point with no previous one in
+            // reach a step: both are smoothed over the usual ramp from their own sample.
+            const auto previous = lastPointSample[index];
+            const bool line = previous >= blockStart - 1 && at - previous >= 2;
+            change.sample = line ? (int) (previous + 1 - blockStart) : offset;
+            change.rampSamples = line ? (int) (at - previous) : 0;
+        }
+        lastPointSample[index] = at;
+        changes[(size_t) changeCount++] = change;
+    }
+
+    std::sort (changes.begin(), changes.begin() + changeCount,
+               [] (const Change& a, const Change& b) { return a.sample != b.sample ? a.sample < b.sample : a.order < b.order; });
+}
+
+void HostAutomation::finish (int numSamples) noexcept
+{
+    ++serial;
+    pointCount = changeCount = cursor = 0;
+    collecting = false;
+    blockStart += std::max (numSamples, 0);
+}

@@ -1,0 +1,115 @@
+#include "HostFixture.h"
+#include "Vst3PointHost.h"
+
+// Automation a host places inside blocks takes effect on its own samples: the
+// same lanes render the same at every block length, and a change starts where
+// the host put it. Through the bundle's own VST3 interfaces, with points at
+// their offsets (the test host's framework sends none inside a block).
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int length = 84000;
+constexpr int referenceBlock = 1024;
+const std::vector<int> blockSizes { 64, 128, 1024, 8192 };
+
+// A stretch of a lane: a step to value at `from` (when to == from) or a line to value from `from` to `to`.
+struct Move
+{
+    juce::int64 from, to;
+    double value;
+};
+
+struct Row
+{
+    const char* name;
+    const char* parameter;
+    std::vector<Move> moves;
+    // How far past the first point of its moves the change may first be heard: a line moves from the
+    // sample after it, a switch on its next point, and the output filter follows its cutoff in
+    // steps of 16 samples on the stream.
+    int heardWithin;
+};
+
+// The lane sets its parameter to startValue on the first sample (an instance starts with a
+// preset), then makes the row's moves; with moves false, only the first.
+hosttest::AutomationLane laneFor (const Row& row, double startValue, bool moves)
+{
+    hosttest::AutomationLane lane { row.parameter, { { 0, startValue } } };
+    if (! moves)
+        return lane;
+    auto value = startValue;
+    for (const auto& move : row.moves)
+    {
+        // A jump is the old value and, one sample later, the new one; a line has its two ends.
+        lane.corners.emplace_back (move.from == move.to ? move.from - 1 : move.from, value);
+        lane.corners.emplace_back (move.to, move.value);
+        value = move.value;
+    }
+    return lane;
+}
+
+float firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int i = 0; i < a.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+            if (a.getSample (c, i) != b.getSample (c, i))
+                return (float) i;
+    return -1.0f;
+}
+
+float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    float largest = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            largest = std::max (largest, std::abs (a.getSample (c, i) - b.getSample (c, i)));
+    return largest;
+}
+
+bool renderLanes (const juce::AudioBuffer<float>& input, int block, const std::vector<hosttest::AutomationLane>& lanes,
+                  juce::AudioBuffer<float>& output)
+{
+    hosttest::Vst3PointHost host (hosttest::bundle(), rate, block);
+    return host.isReady() && host.render (input, block, lanes, output);
+}
+
+TEST (AutomationPoints, EveryBlockLengthRendersTheLanesAlikeAndEachChangeStartsOnItsSample)
+{
+    const std::vector<Row> rows {
+        { "Cutoff step", "Cutoff", { { 30011, 30011, 0.3 } }, 16 },
+        { "Cutoff sweep over a second", "Cutoff", { { 24000, 72000, 0.15 } }, 16 },
+        { "Amount ramp", "Amount", { { 20000, 50000, 1.0 } }, 1 },
+        { "EffectDryWet up and down", "EffectDryWet", { { 10007, 40000, 1.0 }, { 40000, 60000, 0.0 } }, 1 },
+        { "OutputGain ramp", "OutputGain", { { 20000, 52000, 0.0 } }, 1 },
+        { "Bypass on and off", "Bypass", { { 40001, 40001, 1.0 }, { 60001, 60001, 0.0 } }, 1 },
+    };
+
+    const auto input = hosttest::sawtooth (rate, (double) length / rate);
+    hosttest::Vst3PointHost defaults (hosttest::bundle(), rate, referenceBlock);
+    ASSERT_TRUE (defaults.isReady());
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const auto startValue = defaults.defaultOf (row.parameter);
+        const std::vector<hosttest::AutomationLane> lanes { laneFor (row, startValue, true) };
+        std::map<int, juce::AudioBuffer<float>> renders, unautomated;
+        for (const auto block : blockSizes)
+        {
+            ASSERT_TRUE (renderLanes (input, block, lanes, renders[block])) << block;
+            ASSERT_TRUE (renderLanes (input, block, { laneFor (row, startValue, false) }, unautomated[block])) << block;
+        }
+
+        for (const auto block : blockSizes)
+        {
+            SCOPED_TRACE ("block " + std::to_string (block));
+            EXPECT_LE (largestDifference (renders[block], renders[referenceBlock]), 1.0e-4f);
+
+            const auto firstPoint = (float) lanes.front().corners[1].first;
+            const auto first = firstDifference (renders[block], unautomated[block]);
+            EXPECT_GE (first, firstPoint);
+            EXPECT_LE (first, firstPoint + (float) row.heardWithin);
+        }
+    }
+}
+} // namespace

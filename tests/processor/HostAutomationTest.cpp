@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "processor/HostAutomation.h"
+
+#include <climits>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using Change = HostAutomation::Change;
+
+// Parameter 0 ramps, parameter 1 jumps.
+HostAutomation makeAutomation()
+{
+    HostAutomation automation;
+    automation.prepare ({ true, false });
+    return automation;
+}
+
+std::vector<Change> scheduled (HostAutomation& automation, int numSamples)
+{
+    automation.schedule (numSamples);
+    std::vector<Change> changes;
+    automation.applyDue (INT_MAX, [&changes] (const Change& change) { changes.push_back (change); });
+    automation.finish (numSamples);
+    return changes;
+}
+
+void expectChange (const Change& change, int parameter, int sample, float value, int rampSamples)
+{
+    EXPECT_EQ (change.parameterIndex, parameter);
+    EXPECT_EQ (change.sample, sample);
+    EXPECT_FLOAT_EQ (change.value, value);
+    EXPECT_EQ (change.rampSamples, rampSamples);
+}
+} // namespace
+
+TEST (HostAutomation, LinesRunFromPointToPointStepsAndJumpsTakeTheUsualRampFromTheirSample)
+{
+    auto automation = std::make_unique<HostAutomation> (makeAutomation());
+
+    // A lone point is a step; the next points of the block run on lines from it; a point
+    // one sample after another is a jump; a jumping parameter changes on its sample.
+    automation->begin (64);
+    EXPECT_TRUE (automation->add (0, 10, 0.2));
+    EXPECT_TRUE (automation->add (0, 30, 0.6));
+    EXPECT_TRUE (automation->add (0, 31, 0.9));
+    EXPECT_TRUE (automation->add (0, 63, 1.0));
+    EXPECT_TRUE (automation->add (1, 20, 1.0));
+    EXPECT_TRUE (automation->holds (0));
+    EXPECT_TRUE (automation->holds (1));
+    auto changes = scheduled (*automation, 64);
+    ASSERT_EQ (changes.size(), 5u);
+    expectChange (changes[0], 0, 10, 0.2f, 0);
+    expectChange (changes[1], 0, 11, 0.6f, 20);
+    expectChange (changes[2], 1, 20, 1.0f, 1);
+    expectChange (changes[3], 0, 31, 0.9f, 0);
+    expectChange (changes[4], 0, 32, 1.0f, 32);
+    EXPECT_FALSE (automation->holds (0));
+
+    // The point on the last sample carries the line into the next block, from its first sample.
+    automation->begin (64);
+    automation->add (0, 40, 0.5);
+    changes = scheduled (*automation, 64);
+    ASSERT_EQ (changes.size(), 1u);
+    expectChange (changes[0], 0, 0, 0.5f, 41);
+
+    // A block without a point on its last sample ends the line: the next point is a step.
+    automation->begin (64);
+    automation->add (0, 5, 0.1);
+    changes = scheduled (*automation, 64);
+    ASSERT_EQ (changes.size(), 1u);
+    expectChange (changes[0], 0, 5, 0.1f, 0);
+}
+
+TEST (HostAutomation, BadPointsAreClampedOrRefusedAndAFullBlockKeepsEachParametersLastPoint)
+{
+    auto automation = std::make_unique<HostAutomation> (makeAutomation());
+
+    // Nothing is collected for an empty block, an unknown parameter or a value that is no number.
+    automation->begin (0);
+    EXPECT_FALSE (automation->add (0, 0, 0.5));
+    automation->begin (32);
+    EXPECT_FALSE (automation->add (2, 0, 0.5));
+    EXPECT_FALSE (automation->add (-1, 0, 0.5));
+    EXPECT_FALSE (automation->add (0, 0, std::nan ("")));
+    EXPECT_FALSE (automation->holds (0));
+
+    // Offsets land inside the block and in order; values inside 0..1.
+    EXPECT_TRUE (automation->add (1, 100, 2.0));
+    EXPECT_TRUE (automation->add (1, -5, -1.0));
+    auto changes = scheduled (*automation, 32);
+    ASSERT_EQ (changes.size(), 2u);
+    expectChange (changes[0], 1, 31, 1.0f, 1);
+    expectChange (changes[1], 1, 31, 0.0f, 1);
+
+    // Past the capacity a parameter's newer point replaces its latest one; a parameter
+    // with no point kept yet is left to the host's own setting.
+    automation->begin (4096);
+    for (int i = 0; i < HostAutomation::capacity; ++i)
+        ASSERT_TRUE (automation->add (0, i, 0.0));
+    EXPECT_TRUE (automation->add (0, 4000, 0.75));
+    EXPECT_FALSE (automation->add (1, 10, 1.0));
+    EXPECT_FALSE (automation->holds (1));
+    changes = scheduled (*automation, 4096);
+    ASSERT_EQ ((int) changes.size(), HostAutomation::capacity);
+    EXPECT_EQ (changes.back().sample, HostAutomation::capacity - 1);
+    EXPECT_FLOAT_EQ (changes.back().value, 0.75f);
+}
