@@ -411,9 +411,12 @@ void PluginProcessor::closeUndoTransaction()
         undoManager.beginNewTransaction();
 
     // The tree records every change of its values in stepMarks, the host's automation among
-    // them: without a new transaction there, one would grow for as long as the host automates.
-    if (! held && stepMarks.getNumActionsInCurrentTransaction() >= longestTransaction)
-        stepMarks.beginNewTransaction();
+    // them: kept, they would grow for as long as the host automates. Between gestures nothing
+    // there is needed: an empty stepMarks makes the next change of the user's a new step, as
+    // the transaction closed above does.
+    const auto marks = stepMarks.getNumActionsInCurrentTransaction();
+    if (marks > 0 && (! held || marks >= longestTransaction))
+        stepMarks.clearUndoHistory();
 }
 
 //==============================================================================
