@@ -183,6 +183,7 @@ void PluginProcessor::prepareKernel (double sampleRate, int)
 
     // Tell the host now, so it can compensate from the first block on.
     setLatencySamples (kernel->getLatencySamples());
+    awaitingFirstRender = true;
     prepared = true;
 }
 
@@ -234,6 +235,14 @@ void PluginProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, juce::
         {
             // A stretch ends where the next automation change is due.
             const auto nextChange = automation.applyDue ((int) start, applyChange);
+            if (awaitingFirstRender)
+            {
+                // Nothing was heard before this sample: whatever was set before it (a state,
+                // text typed by the host, the block's first points) stands at its value from
+                // the first sample, however it reached the parameter and from which thread.
+                kernel->settleParameters();
+                awaitingFirstRender = false;
+            }
             // A point may change the latency (the algorithm, the intensity) from its sample on.
             const auto latency = reportLatency();
             const auto end = std::min<int64_t> ({ segment.endSample, start + maximumStretch, (int64_t) nextChange });

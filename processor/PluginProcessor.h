@@ -177,6 +177,8 @@ private:
     // Origin of the MIDI time stamps, in tenths of a millisecond.
     const double timeOrigin;
     std::atomic<bool> prepared { false };
+    // Audio thread (set by prepare): nothing has been rendered since the kernel was prepared.
+    bool awaitingFirstRender = true;
     // The bypass switch, owned by parameterState.
     juce::AudioParameterBool* bypassParameter = nullptr;
     LatencyBypass bypass;

@@ -151,6 +151,15 @@ void DSPKernel::rampParameterTo (std::int32_t index, float value, std::uint64_t 
     p->holder.ramp->rampTo (rampTarget (*p, value), samples, p->holder.roundToInt);
 }
 
+void DSPKernel::settleParameters() noexcept
+{
+    if (parameters == nullptr)
+        return;
+    for (auto* p : parameters->inOrder)
+        if (p->holder.ramp != nullptr)
+            p->holder.ramp->settle();
+}
+
 void DSPKernel::applyDefaults()
 {
     if (defaultsApplied || parameters == nullptr)

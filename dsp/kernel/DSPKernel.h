@@ -68,6 +68,9 @@ public:
     // value (host units), reached on the samples-th sample of the next process
     // call, however short; one that jumps takes value at once, as setParameter gives it.
     void rampParameterTo (std::int32_t index, float value, std::uint64_t samples) noexcept;
+    // Audio thread, between two process calls: every smoothed parameter stands at
+    // the value last asked for at once (what setParameter left pending included).
+    void settleParameters() noexcept;
 
     // Takes ownership of the list (once; a second list is discarded), makes
     // the output slots and flags and binds the destination lists the
