@@ -94,12 +94,12 @@ TEST (EditorInHost, PopUpsTakeTheHostsContentScale)
     {
         if (scale.factor != 1.0)
             steps.addArray ({ "--reopen", "--scale", scale.name });
-        steps.addArray ({ "--wait", "100", "--shot", shots ("list-closed-" + scale.name), "--click", sequencerTarget,
-                          "--wait", "100", "--shot", shots ("list-open-" + scale.name) });
+        steps.addArray ({ "--shot", shots ("list-closed-" + scale.name), "--click", sequencerTarget, "--shot",
+                          shots ("list-open-" + scale.name) });
         // A left click first gives the field the focus the right click gives it: only the menu differs.
         if (scale.withMenu)
             steps.addArray ({ "--key", "Escape", "--browser", "--click", searchField, "--shot", shots ("menu-closed-" + scale.name),
-                              "--right-click", searchField, "--wait", "100", "--shot", shots ("menu-open-" + scale.name) });
+                              "--right-click", searchField, "--shot", shots ("menu-open-" + scale.name) });
         if (scale.withMenu && &scale != &scales.back())
             steps.addArray ({ "--key", "Escape" });
     }
