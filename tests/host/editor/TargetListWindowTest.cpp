@@ -100,6 +100,7 @@ TEST (EditorInHost, PopUpsTakeTheHostsContentScale)
         if (scale.withMenu)
             steps.addArray ({ "--key", "Escape", "--browser", "--click", searchField, "--shot", shots ("menu-closed-" + scale.name),
                               "--right-click", searchField, "--shot", shots ("menu-open-" + scale.name) });
+        // Closed before the window goes: a text field's menu follows no target that could close it.
         if (scale.withMenu && &scale != &scales.back())
             steps.addArray ({ "--key", "Escape" });
     }
