@@ -1,7 +1,11 @@
-// A target list's pop-up through the bundle in a window, as a musician opens it: at the smallest
-// editor size the whole list shows inside the editor, none of it past the window's edges.
+// Pop-ups through the bundle in a window, as a musician opens them: at the smallest editor size a
+// target list shows whole inside the editor, none of it past the window's edges; at a host's
+// content scale the lists and a text field's menu draw at the editor's scale.
 
 #include "EditorWindowRun.h"
+
+#include <algorithm>
+#include <vector>
 
 using namespace editorwindow;
 
@@ -10,15 +14,25 @@ namespace
 // The sequencer's first TARGET, at the smallest size.
 const juce::String sequencerTarget = "0.868,0.625";
 
-// The rows and columns where two screenshots differ, in pixels.
-juce::Rectangle<int> differingArea (const juce::Image& a, const juce::Image& b)
+// The rows and columns where two screenshots differ, in pixels: those where at least
+// `atLeast` pixels differ (a text field's blinking caret, a line of text high, is no pop-up).
+juce::Rectangle<int> differingArea (const juce::Image& a, const juce::Image& b, int atLeast = 1)
 {
-    juce::Rectangle<int> area;
+    std::vector<int> columns ((size_t) a.getWidth()), rows ((size_t) a.getHeight());
     for (int y = 0; y < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x)
             if (! colourNear (a.getPixelAt (x, y), b.getPixelAt (x, y)))
-                area = area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : area.getUnion ({ x, y, 1, 1 });
-    return area;
+                ++columns[(size_t) x], ++rows[(size_t) y];
+
+    auto span = [atLeast] (const std::vector<int>& counts) {
+        const auto first = std::find_if (counts.begin(), counts.end(), [atLeast] (int n) { return n >= atLeast; });
+        if (first == counts.end())
+            return juce::Range<int>();
+        const auto last = std::find_if (counts.rbegin(), counts.rend(), [atLeast] (int n) { return n >= atLeast; });
+        return juce::Range<int> ((int) (first - counts.begin()), (int) (counts.rend() - last));
+    };
+    const auto xs = span (columns), ys = span (rows);
+    return { xs.getStart(), ys.getStart(), xs.getLength(), ys.getLength() };
 }
 } // namespace
 
@@ -49,9 +63,11 @@ TEST (EditorInHost, TargetListPopUpStaysInsideTheEditor)
     EXPECT_LT (popUp.getRight(), after.getWidth() - 1) << popUp.toString();
 }
 
-// At a host's content scale of 2 the list is drawn at the editor's scale: twice as wide and high
-// as at 1x (the same columns and rows), inside the editor, where the editor at 1x puts it.
-TEST (EditorInHost, TargetListPopUpTakesTheHostsContentScale)
+// At a host's content scale of 1.25, 1.5 and 2 the pop-ups are drawn at the editor's scale: the
+// sequencer's TARGET list (the same columns and rows as at 1x) and the browser's search field's
+// own menu (cut, copy, paste) are F times as wide and high as at 1x, F times as far from the
+// editor's corner, and inside the editor. All in one host run, each scale in a reopened window.
+TEST (EditorInHost, PopUpsTakeTheHostsContentScale)
 {
     const auto probe = runEditor ({});
     if (probe.exitCode == 3 || probe.exitCode == 4)
@@ -60,30 +76,82 @@ TEST (EditorInHost, TargetListPopUpTakesTheHostsContentScale)
     const auto screen = juce::StringArray::fromTokens (probe.values ("screen")[0], "x", "");
     if (screen.size() != 2 || screen[0].getIntValue() < 1152 || screen[1].getIntValue() < 528)
         GTEST_SKIP() << "the screen is too small for the editor at scale 2";
-    const auto folder = shotFolder (probe.values ("screen")[0]).getChildFile ("target-list-scaled");
-    const auto closed1 = folder.getChildFile ("closed-1x.png"), open1 = folder.getChildFile ("open-1x.png");
-    const auto closed2 = folder.getChildFile ("closed-2x.png"), open2 = folder.getChildFile ("open-2x.png");
+    const Shots shots { shotFolder (probe.values ("screen")[0]).getChildFile ("pop-ups-scaled") };
 
-    // At the smallest size, so that the editor at scale 2 (1152 x 528) fits a 1280-pixel screen.
-    RUN_EDITOR_OR_SKIP (run, { "--size", "576x264", "--set", "SequencerDestination1=Lfo2SyncRate", "--page", "2", "--wait", "200",
-                               "--shot", closed1.getFullPathName(), "--click", sequencerTarget, "--wait", "400",
-                               "--shot", open1.getFullPathName(), "--reopen", "--scale", "2", "--wait", "300",
-                               "--shot", closed2.getFullPathName(), "--click", sequencerTarget, "--wait", "400",
-                               "--shot", open2.getFullPathName() });
-    const auto c1 = juce::ImageFileFormat::loadFrom (closed1), o1 = juce::ImageFileFormat::loadFrom (open1);
-    const auto c2 = juce::ImageFileFormat::loadFrom (closed2), o2 = juce::ImageFileFormat::loadFrom (open2);
-    ASSERT_TRUE (c1.isValid() && o1.isValid() && c2.isValid() && o2.isValid()) << run.output;
-    ASSERT_EQ (c2.getWidth(), 2 * c1.getWidth()) << run.output;
-    ASSERT_NEAR (c2.getHeight(), 2 * c1.getHeight(), 2);
+    struct Scale
+    {
+        juce::String name;
+        double factor;
+        bool withMenu; // also the search field's menu
+    };
+    const std::vector<Scale> scales { { "1", 1.0, true }, { "1.25", 1.25, false }, { "1.5", 1.5, false }, { "2", 2.0, true } };
+    const juce::String searchField = "0.3,0.155";
 
-    const auto popUp1 = differingArea (c1, o1), popUp2 = differingArea (c2, o2);
-    ASSERT_GT (popUp1.getHeight(), 100) << popUp1.toString();
-    EXPECT_NEAR (popUp2.getWidth(), 2 * popUp1.getWidth(), 6) << popUp1.toString() << " / " << popUp2.toString();
-    EXPECT_NEAR (popUp2.getHeight(), 2 * popUp1.getHeight(), 6) << popUp1.toString() << " / " << popUp2.toString();
-    EXPECT_NEAR (popUp2.getX(), 2 * popUp1.getX(), 6);
-    EXPECT_NEAR (popUp2.getY(), 2 * popUp1.getY(), 6);
-    EXPECT_GT (popUp2.getY(), 0);
-    EXPECT_LT (popUp2.getBottom(), o2.getHeight() - 1);
-    EXPECT_GT (popUp2.getX(), 0);
-    EXPECT_LT (popUp2.getRight(), o2.getWidth() - 1);
+    // At the smallest size, so that the editor at scale 2 (1152 x 528) fits a 1280-pixel screen; a
+    // reopened window keeps the page.
+    juce::StringArray steps { "--size", "576x264", "--set", "SequencerDestination1=Lfo2SyncRate", "--page", "2" };
+    for (const auto& scale : scales)
+    {
+        if (scale.factor != 1.0)
+            steps.addArray ({ "--reopen", "--scale", scale.name });
+        steps.addArray ({ "--shot", shots ("list-closed-" + scale.name), "--click", sequencerTarget, "--shot",
+                          shots ("list-open-" + scale.name) });
+        // A left click first gives the field the focus the right click gives it: only the menu differs.
+        if (scale.withMenu)
+            steps.addArray ({ "--key", "Escape", "--browser", "--click", searchField, "--shot", shots ("menu-closed-" + scale.name),
+                              "--right-click", searchField, "--shot", shots ("menu-open-" + scale.name) });
+        // Closed before the window goes: a text field's menu follows no target that could close it.
+        if (scale.withMenu && &scale != &scales.back())
+            steps.addArray ({ "--key", "Escape" });
+    }
+    RUN_EDITOR_OR_SKIP (run, steps);
+
+    auto load = [&] (const juce::String& name) { return juce::ImageFileFormat::loadFrom (shots.file (name)); };
+    juce::Rectangle<int> list1, menu1;
+    for (const auto& scale : scales)
+    {
+        SCOPED_TRACE ("scale " + scale.name.toStdString());
+        const auto closed = load ("list-closed-" + scale.name), open = load ("list-open-" + scale.name);
+        ASSERT_TRUE (closed.isValid() && open.isValid()) << run.output;
+        const auto f = scale.factor;
+        // A window manager may round the height by a pixel to keep the editor's proportions.
+        ASSERT_EQ (closed.getWidth(), juce::roundToInt (576 * f)) << run.output;
+        ASSERT_NEAR (closed.getHeight(), 264 * f, 2);
+        ASSERT_EQ (open.getBounds(), closed.getBounds());
+
+        // F times the area at 1x: the size within a pixel of rounding at each edge, the place within
+        // one of the editor's pixels (the framework keeps its menus' margin from the window's edge
+        // in the screen's pixels, F times narrower in the editor's) and a pixel of rounding.
+        auto expectScaled = [&] (juce::Rectangle<int> at1x, juce::Rectangle<int> atF, const juce::Image& image) {
+            const auto scaled = at1x.toDouble() * f;
+            const auto trace = at1x.toString() + " at 1x, " + atF.toString() + " at " + scale.name;
+            EXPECT_NEAR (atF.getWidth(), scaled.getWidth(), 2) << trace;
+            EXPECT_NEAR (atF.getHeight(), scaled.getHeight(), 2) << trace;
+            EXPECT_NEAR (atF.getX(), scaled.getX(), f + 1) << trace;
+            EXPECT_NEAR (atF.getY(), scaled.getY(), f + 1) << trace;
+            EXPECT_GT (atF.getX(), 0) << trace;
+            EXPECT_GT (atF.getY(), 0) << trace;
+            EXPECT_LT (atF.getRight(), image.getWidth() - 1) << trace;
+            EXPECT_LT (atF.getBottom(), image.getHeight() - 1) << trace;
+        };
+
+        const auto list = differingArea (closed, open);
+        if (f == 1.0)
+            list1 = list;
+        ASSERT_GT (list1.getHeight(), 100) << "the list opened: " << list1.toString();
+        expectScaled (list1, list, open);
+
+        if (! scale.withMenu)
+            continue;
+        const auto before = load ("menu-closed-" + scale.name), after = load ("menu-open-" + scale.name);
+        ASSERT_TRUE (before.isValid() && after.isValid()) << run.output;
+        ASSERT_EQ (after.getBounds(), before.getBounds());
+        // Only the menu's own rows and columns: an eighth of the editor's height (more than the
+        // caret's) differs there.
+        const auto menu = differingArea (before, after, before.getHeight() / 8);
+        if (f == 1.0)
+            menu1 = menu;
+        ASSERT_GT (menu1.getHeight(), 100) << "the menu opened: " << menu1.toString();
+        expectScaled (menu1, menu, after);
+    }
 }
