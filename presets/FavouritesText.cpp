@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace FavouritesText
 {
@@ -133,6 +134,25 @@ bool anyListNameFor (const juce::String& stored, Use&& use)
     return ! sameText (upper, stored) && use (upper);
 }
 
+// A hash of UTF-8 bytes, without decoding characters, a word at a time.
+juce::uint64 hashOfBytes (const char* p) noexcept
+{
+    return (juce::uint64) std::hash<std::string_view>() (std::string_view (p));
+}
+
+juce::uint64 hashOfBytes (const Entry& entry) noexcept
+{
+    return (hashOfBytes (entry.first.toRawUTF8()) * 1099511628211ull) ^ hashOfBytes (entry.second.toRawUTF8());
+}
+
+// Pairs hashed by their bytes.
+struct BytesHash
+{
+    size_t operator() (const Entry& entry) const noexcept { return (size_t) hashOfBytes (entry); }
+};
+
+using EntrySet = std::unordered_set<Entry, BytesHash>;
+
 // Whether the stored pair names one of the listed pairs.
 bool namesOneOf (const Entry& stored, const EntrySet& listed)
 {
@@ -146,56 +166,7 @@ bool namesOneOf (const Entry& stored, const EntrySet& listed)
         return anyListNameFor (stored.second, [&] (const juce::String& name) { return listed.count ({ directory, name }) > 0; });
     });
 }
-
-// A hash of UTF-8 bytes, without decoding characters, a word at a time.
-juce::uint64 hashOfBytes (const char* p) noexcept
-{
-    return (juce::uint64) std::hash<std::string_view>() (std::string_view (p));
-}
-
-juce::uint64 hashOfBytes (const Entry& entry) noexcept
-{
-    return (hashOfBytes (entry.first.toRawUTF8()) * 1099511628211ull) ^ hashOfBytes (entry.second.toRawUTF8());
-}
-
-// Which entries repeat one before them.
-std::vector<bool> findRepeats (const std::vector<Entry>& entries, const std::vector<bool>& considered)
-{
-    // Sorted by hash, equal pairs stand together; one allocation instead of one per pair.
-    std::vector<std::pair<juce::uint64, size_t>> order;
-    order.reserve (entries.size());
-
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (considered[i])
-            order.emplace_back (hashOfBytes (entries[i]), i);
-
-    std::sort (order.begin(), order.end());
-    std::vector<bool> repeats (entries.size());
-
-    for (size_t run = 0; run < order.size();)
-    {
-        auto runEnd = run + 1;
-
-        while (runEnd < order.size() && order[runEnd].first == order[run].first)
-            ++runEnd;
-
-        // Within a run the indices ascend: each pair is compared with the earlier ones.
-        for (auto i = run + 1; i < runEnd; ++i)
-            for (auto j = run; j < i && ! repeats[order[i].second]; ++j)
-                repeats[order[i].second] = ! repeats[order[j].second] && entries[order[j].second] == entries[order[i].second];
-
-        run = runEnd;
-    }
-
-    return repeats;
-}
 } // namespace
-
-size_t EntryHash::operator() (const Entry& entry) const noexcept
-{
-    const std::hash<juce::String> hash;
-    return hash (entry.first) * 31u + hash (entry.second);
-}
 
 std::vector<Entry> parse (const juce::String& text)
 {
@@ -248,39 +219,19 @@ juce::String build (const std::vector<Entry>& entries)
     const bool escaped = std::any_of (entries.begin(), entries.end(), [] (const Entry& e)
                                       { return needsEscaping (e.first) || needsEscaping (e.second); });
 
-    // Bytes first, then the text once: appending to a String measures all of it at every line.
-    // The plain names are measured once, for the size, and copied as they are.
-    std::vector<std::pair<const char*, size_t>> parts;
-    std::vector<juce::String> escapedParts;
-    parts.reserve (entries.size() * 2);
-    size_t size = std::strlen (escapedMarker) + 1;
-
-    if (escaped)
-        escapedParts.reserve (entries.size() * 2);
-
-    for (const auto& [directory, name] : entries)
-        for (const auto* part : { &directory, &name })
-        {
-            const auto* bytes = escaped ? escapedParts.emplace_back (escape (*part)).toRawUTF8() : part->toRawUTF8();
-            parts.emplace_back (bytes, std::strlen (bytes));
-            size += parts.back().second + 1;
-        }
-
+    // On the bytes: appending to a String measures all of it at every line.
     std::string text;
-    text.reserve (size);
 
     if (escaped)
         text.append (escapedMarker).append ("\n");
 
-    for (size_t i = 0; i < parts.size(); ++i)
-        text.append (parts[i].first, parts[i].second).push_back (i % 2 == 0 ? '/' : '\n');
+    for (const auto& [directory, name] : entries)
+        text.append ((escaped ? escape (directory) : directory).toRawUTF8())
+            .append ("/")
+            .append ((escaped ? escape (name) : name).toRawUTF8())
+            .append ("\n");
 
     return fromBytes (text.data(), text.data() + text.size());
-}
-
-std::vector<Entry> mergeEntries (const juce::String& stored, const std::vector<Entry>& added, const std::vector<Entry>& removed)
-{
-    return mergeEntries (parse (stored), added, removed);
 }
 
 std::vector<Entry> mergeEntries (std::vector<Entry> entries, const std::vector<Entry>& added, const std::vector<Entry>& removed,
@@ -296,10 +247,11 @@ std::vector<Entry> mergeEntries (std::vector<Entry> entries, const std::vector<E
 
     if (! storedHoldNoRepeats)
     {
-        const auto repeats = findRepeats (entries, keep);
+        EntrySet seen;
+        seen.reserve (entries.size());
 
         for (size_t i = 0; i < entries.size(); ++i)
-            keep[i] = keep[i] && ! repeats[i];
+            keep[i] = keep[i] && seen.insert (entries[i]).second;
     }
 
     std::vector<Entry> merged;
@@ -317,11 +269,6 @@ std::vector<Entry> mergeEntries (std::vector<Entry> entries, const std::vector<E
             merged.push_back (entry);
 
     return merged;
-}
-
-juce::String merge (const juce::String& stored, const std::vector<Entry>& added, const std::vector<Entry>& removed)
-{
-    return build (mergeEntries (stored, added, removed));
 }
 
 std::vector<bool> namedByStored (const std::vector<Entry>& stored, const std::vector<Entry>& listed)

@@ -2,7 +2,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -29,26 +28,13 @@ std::vector<Entry> parse (const juce::String& text);
 // The text of the pairs, in order (escaped only when a name needs it).
 juce::String build (const std::vector<Entry>& entries);
 
-// The pairs of the stored text with the removed pairs taken out and the added ones appended
-// (once), every other pair kept as it was, duplicates dropped. A stored pair in an earlier
-// version's case counts as the listed pair it names (see storedNameMatches), and the change
-// writes it in today's form. Linear in the stored text.
-std::vector<Entry> mergeEntries (const juce::String& stored, const std::vector<Entry>& added, const std::vector<Entry>& removed);
-
-// The same over pairs already parsed from the stored text. storedHoldNoRepeats: the caller
-// knows no pair repeats in them (they came from an earlier merge), which saves a pass.
+// The stored pairs with the removed pairs taken out and the added ones appended (once), every
+// other pair kept as it was, duplicates dropped. A stored pair in an earlier version's case
+// counts as the listed pair it names (see storedNameMatches), and the change writes it in
+// today's form. storedHoldNoRepeats: the caller knows no pair repeats in them (they came from
+// an earlier merge), which saves a pass. Linear in the stored pairs.
 std::vector<Entry> mergeEntries (std::vector<Entry> stored, const std::vector<Entry>& added, const std::vector<Entry>& removed,
                                  bool storedHoldNoRepeats = false);
-
-// The text of mergeEntries.
-juce::String merge (const juce::String& stored, const std::vector<Entry>& added, const std::vector<Entry>& removed);
-
-struct EntryHash
-{
-    size_t operator() (const Entry& entry) const noexcept;
-};
-
-using EntrySet = std::unordered_set<Entry, EntryHash>;
 
 // For each listed pair (the directory and preset name of a listed preset), whether one of the
 // stored pairs names it, as storedNameMatches decides for each name. About linear in both.

@@ -277,11 +277,30 @@ private:
     // tells the editor when a mark changed. generation: that of the kept favourites the pairs
     // are (0: unknown).
     void applyFavourites (const std::vector<FavouriteEntry>& stored, juce::uint64 generation);
-    // The pairs of a kept text, parsed again only when its generation is not the last one parsed.
-    std::vector<FavouriteEntry> storedEntries (const juce::String& text, juce::uint64 generation);
-    // Takes the kept record of clicks as known here (parsed only when its generation is new).
-    void noteClicks (const juce::String& text, juce::uint64 generation);
-    void noteClicks (const std::vector<FavouritesText::Click>& clicks, juce::uint64 generation);
+    // What is kept (the favourites text and the record of clicks) as this instance last read or
+    // wrote it, parsed.
+    struct KeptFavourites
+    {
+        juce::uint64 generation = 0;          // that of what is kept (0: unknown)
+        std::vector<FavouriteEntry> entries;  // the pairs of the text
+        bool entriesUnique = false;           // they came from a merge here: no pair repeats in them
+        std::map<FavouriteEntry, FavouritesText::Click> clicks; // the last kept click on each star
+    };
+    // What taking the pending changes into what is kept did.
+    struct ChangesTaken
+    {
+        bool entriesChanged = false; // a pair was added or removed
+        bool overtaken = false;      // another instance's later click on a star stands
+    };
+    // Takes what is kept as read here; parses it only when its generation is new (or unknown).
+    const KeptFavourites& takeKept (const StoredFavourites& stored);
+    // Takes the pending changes into a copy of what is kept, each as the later click on its star
+    // unless another instance clicked it later; forgets clicks too old or too far ahead of the
+    // clock, and all but the latest favouriteClickMemoryCount.
+    static ChangesTaken takeChanges (KeptFavourites& target, const std::map<FavouriteEntry, PendingMark>& pending);
+    // The settings file of this user, or one at no path (nothing read, nothing written) when
+    // even its name cannot be made.
+    static std::unique_ptr<SettingsFile> createSettingsFile() noexcept;
     void startCategoryScan (bool first);
     bool hasUnreadCategories() const;
 
@@ -290,14 +309,10 @@ private:
     int userGeneration = 0;              // counts user rescans; the scan drops results of older ones
     std::vector<FavouriteEntry> syncedMarks; // the marks as this instance last loaded or stored them, sorted
     std::map<FavouriteEntry, PendingMark> pendingMarks; // changes made here and not written yet
-    std::map<FavouriteEntry, FavouritesText::Click> knownClicks; // the kept record of clicks as last read or written here
-    juce::uint64 knownClicksGeneration = 0;
+    KeptFavourites keptHere;             // what is kept as last read or written here (clicks guarded by lock)
     std::set<FavouriteEntry> hollowInFavourites; // un-starred by a click while FAVOURITES was shown, still listed there
     juce::uint32 nextFavouritesWrite = 0; // when the tick next tries the pending changes (getMillisecondCounter)
     int favouritesRetryDelay = 0;         // the pause after the last failed try; 0 after a success
-    juce::uint64 parsedGeneration = 0;    // the generation of the kept favourites parsedEntries hold (message thread)
-    std::vector<FavouriteEntry> parsedEntries;
-    bool parsedEntriesMerged = false;     // parsedEntries came from a merge here: no pair repeats in them
     juce::uint64 shownGeneration = 0;     // the generation of the kept favourites the marks show (0: unknown; guarded by lock)
     juce::String favouritesProblem;      // the notice of the changes last given up
     WriteProblem saveProblem = WriteProblem::none; // why the last save failed (guarded by lock)

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         if (FavouritesText::parse (FavouritesText::build (entries)) != entries)
             __builtin_trap();
 
-        (void) FavouritesText::merge (value, { { "USER", value.substring (0, 16) } }, entries);
+        (void) FavouritesText::build (FavouritesText::mergeEntries (entries, { { "USER", value.substring (0, 16) } }, entries));
 
         // The same for the record of clicks.
         const auto clicks = FavouritesText::parseClicks (value);

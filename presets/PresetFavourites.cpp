@@ -1,0 +1,526 @@
+// The favourite marks of the preset library: a click records the mark the user asked for, the
+// manager's tick writes it into this user's settings file (where the later click wins over
+// other instances' clicks) and shows the marks kept there.
+
+#include "presets/PresetManager.h"
+
+#include "presets/FavouritesText.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+namespace
+{
+// The keys of the settings file that hold the favourites and the record of recent clicks.
+const char* const favouritesKey = "favourites";
+const char* const favouriteClicksKey = "favouriteClicks";
+} // namespace
+
+std::unique_ptr<SettingsFile> PresetManager::createSettingsFile() noexcept
+{
+    try
+    {
+        return std::make_unique<SettingsFile> (SettingsFile::defaultLocation());
+    }
+    catch (...)
+    {
+    }
+
+    try
+    {
+        return std::make_unique<SettingsFile> (juce::File());
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+std::vector<PresetManager::FavouriteEntry> PresetManager::currentMarks() const
+{
+    const juce::ScopedLock sl (lock);
+    std::vector<FavouriteEntry> marks;
+
+    for (const auto* preset : presets)
+        if (preset->favourite)
+            marks.emplace_back (preset->directory->name, preset->name);
+
+    std::sort (marks.begin(), marks.end(), FavouritesText::precedesByBytes);
+    return marks;
+}
+
+void PresetManager::queueFavouriteChange (const FavouriteEntry& entry, bool marked, bool kept)
+{
+    const juce::ScopedLock sl (lock);
+    auto& pending = pendingMarks[entry];
+    pending.marked = marked;
+    pending.clickedAt = juce::Time::currentTimeMillis();
+    pending.since = juce::Time::getMillisecondCounter();
+    pending.kept = kept;
+
+    if (const auto click = keptHere.clicks.find (entry); click != keptHere.clicks.end())
+        pending.seen = click->second;
+    else
+        pending.seen.reset();
+
+    // A new click is written at the next tick, whatever pause an earlier failure planned.
+    nextFavouritesWrite = pending.since;
+
+    const auto at = std::lower_bound (syncedMarks.begin(), syncedMarks.end(), entry, FavouritesText::precedesByBytes);
+    const bool synced = at != syncedMarks.end() && *at == entry;
+
+    if (marked && ! synced)
+        syncedMarks.insert (at, entry);
+    else if (! marked && synced)
+        syncedMarks.erase (at);
+}
+
+bool PresetManager::favouriteClicked (Preset* preset)
+{
+    FavouriteEntry entry;
+    bool marked = false;
+    juce::File file;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (! isListed (preset))
+            return false;
+
+        entry = { preset->directory->name, preset->name };
+        marked = preset->favourite;
+
+        if (preset->kind == PresetKind::user)
+            file = juce::File (preset->path);
+    }
+
+    // Another instance deleted it (and took its pair away): a star now would name a preset that
+    // is gone, and come back on a new preset saved under the name.
+    if (file != juce::File() && ! file.existsAsFile())
+    {
+        {
+            const juce::ScopedLock sl (lock);
+
+            if (isListed (preset))
+                preset->setFavourite (! marked);
+        }
+
+        scanUserPresets();
+        listChanged = true;
+        return false;
+    }
+
+    // What the kept record holds now (read again only when another instance changed it): a
+    // click kept before this one is older than it, whatever the clocks say.
+    if (const auto stored = readFavourites())
+        takeKept (*stored);
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (selectedDirectory != nullptr && selectedDirectory->getKind() == DirectoryKind::favourites)
+        {
+            if (marked)
+                hollowInFavourites.erase (entry);
+            else
+                hollowInFavourites.insert (entry);
+        }
+    }
+
+    queueFavouriteChange (entry, marked, false);
+    return true;
+}
+
+const PresetManager::KeptFavourites& PresetManager::takeKept (const StoredFavourites& stored)
+{
+    if (stored.generation != 0 && stored.generation == keptHere.generation)
+        return keptHere;
+
+    KeptFavourites read;
+    read.generation = stored.generation;
+    read.entries = FavouritesText::parse (stored.text);
+
+    for (auto& click : FavouritesText::parseClicks (stored.clicks))
+        read.clicks[click.entry] = std::move (click);
+
+    const juce::ScopedLock sl (lock);
+    keptHere = std::move (read);
+    return keptHere;
+}
+
+void PresetManager::saveFavourites()
+{
+    {
+        const juce::ScopedLock sl (lock);
+        const auto marks = currentMarks();
+        std::vector<FavouriteEntry> added, removed;
+        std::set_difference (marks.begin(), marks.end(), syncedMarks.begin(), syncedMarks.end(), std::back_inserter (added),
+                             FavouritesText::precedesByBytes);
+        std::set_difference (syncedMarks.begin(), syncedMarks.end(), marks.begin(), marks.end(), std::back_inserter (removed),
+                             FavouritesText::precedesByBytes);
+
+        for (const auto& entry : added)
+            queueFavouriteChange (entry, true, false);
+
+        for (const auto& entry : removed)
+            queueFavouriteChange (entry, false, false);
+    }
+
+    // Short-lived instances and failed restores changed nothing, so they write nothing.
+    if (! hasPendingFavourites())
+        return;
+
+    // A host closing a session closes its instances one after another: when the lock was busy
+    // for one of them a moment ago, the others try once instead of waiting again.
+    static std::atomic<juce::uint32> lastBusyClose { 0 };
+    static std::atomic<bool> anyBusyClose { false };
+    const auto started = juce::Time::getMillisecondCounter();
+    const bool busyJustNow = anyBusyClose.load() && started - lastBusyClose.load() < (juce::uint32) (2 * favouritesClosingLockMilliseconds);
+
+    if (! writePendingFavourites (busyJustNow ? 0 : favouritesClosingLockMilliseconds) && hasPendingFavourites())
+    {
+        lastBusyClose = juce::Time::getMillisecondCounter();
+        anyBusyClose = true;
+    }
+}
+
+PresetManager::ChangesTaken PresetManager::takeChanges (KeptFavourites& target, const std::map<FavouriteEntry, PendingMark>& pending)
+{
+    const auto now = juce::Time::currentTimeMillis();
+    const auto counter = juce::Time::getMillisecondCounter();
+    auto& clicks = target.clicks;
+
+    // Clicks too old to matter go, and so do those too far ahead of the clock (a clock that was
+    // set back, a damaged line), which would otherwise never go.
+    for (auto it = clicks.begin(); it != clicks.end();)
+        if (it->second.time < now - favouriteClickMemoryMilliseconds || it->second.time > now + favouriteClickMemoryMilliseconds)
+            it = clicks.erase (it);
+        else
+            ++it;
+
+    ChangesTaken taken;
+    std::vector<FavouriteEntry> added, removed;
+
+    for (const auto& [entry, change] : pending)
+    {
+        // When the click was made by the clock as it reads now (it may have been set since).
+        const auto clickedAt = now - (juce::int64) (juce::uint32) (counter - change.since);
+
+        if (const auto found = clicks.find (entry); found != clicks.end())
+        {
+            const auto& other = found->second;
+            const bool seenBefore = change.seen.has_value() && change.seen->time == other.time && change.seen->marked == other.marked;
+
+            // Another instance's later click on this star stands. A kept time ahead of the clock
+            // counts as now, which is no earlier than this click; a click this instance knew of
+            // when the user clicked is older than that click, whatever its time.
+            if (! seenBefore && (other.time >= now || other.time > clickedAt))
+            {
+                taken.overtaken = true;
+                continue;
+            }
+        }
+
+        (change.marked ? added : removed).push_back (entry);
+        clicks[entry] = { entry, clickedAt, change.marked };
+    }
+
+    if (clicks.size() > favouriteClickMemoryCount)
+    {
+        std::vector<std::map<FavouriteEntry, FavouritesText::Click>::iterator> latestFirst;
+
+        for (auto it = clicks.begin(); it != clicks.end(); ++it)
+            latestFirst.push_back (it);
+
+        std::stable_sort (latestFirst.begin(), latestFirst.end(), [] (auto a, auto b) { return a->second.time > b->second.time; });
+
+        for (auto i = favouriteClickMemoryCount; i < latestFirst.size(); ++i)
+            clicks.erase (latestFirst[i]);
+    }
+
+    if (! added.empty() || ! removed.empty())
+    {
+        target.entries = FavouritesText::mergeEntries (std::move (target.entries), added, removed, target.entriesUnique);
+        target.entriesUnique = true;
+        taken.entriesChanged = true;
+    }
+
+    return taken;
+}
+
+bool PresetManager::writePendingFavourites (int lockTimeout)
+{
+    std::map<FavouriteEntry, PendingMark> pending;
+
+    {
+        const juce::ScopedLock sl (lock);
+        pending = pendingMarks;
+    }
+
+    if (pending.empty())
+        return true;
+
+    FavouritesWrite write;
+    KeptFavourites written;
+    // Whether the marks kept before this write are the ones shown here, and no change was
+    // overtaken: then the merged marks differ from those shown only by the changes written,
+    // which show already.
+    bool shownBefore = false;
+
+    try
+    {
+        write = updateFavourites ([&] (StoredFavourites& stored)
+        {
+            written = takeKept (stored);
+            const auto taken = takeChanges (written, pending);
+
+            {
+                const juce::ScopedLock sl (lock);
+                shownBefore = ! taken.overtaken && stored.generation != 0 && stored.generation == shownGeneration;
+            }
+
+            if (taken.entriesChanged)
+                stored.text = FavouritesText::build (written.entries);
+
+            std::vector<FavouritesText::Click> clicks;
+            clicks.reserve (written.clicks.size());
+
+            for (const auto& entryAndClick : written.clicks)
+                clicks.push_back (entryAndClick.second);
+
+            stored.clicks = FavouritesText::buildClicks (clicks);
+        },
+        lockTimeout);
+    }
+    catch (...)
+    {
+        write = { WriteProblem::noMemory, 0 };
+    }
+
+    if (write.problem != WriteProblem::none)
+    {
+        {
+            const juce::ScopedLock sl (lock);
+            favouritesRetryDelay = juce::jlimit (favouritesFirstRetryMilliseconds, favouritesLongestRetryMilliseconds, favouritesRetryDelay * 2);
+            nextFavouritesWrite = juce::Time::getMillisecondCounter() + (juce::uint32) favouritesRetryDelay;
+        }
+
+        giveUpFavourites (write.problem);
+        return false;
+    }
+
+    {
+        // Written, or overtaken by a later click elsewhere: either way the kept marks stand now,
+        // unless the user clicked the star again meanwhile.
+        const juce::ScopedLock sl (lock);
+        favouritesRetryDelay = 0;
+
+        for (const auto& [entry, change] : pending)
+            if (const auto found = pendingMarks.find (entry); found != pendingMarks.end() && found->second.clickedAt == change.clickedAt
+                                                               && found->second.marked == change.marked)
+                pendingMarks.erase (found);
+
+        written.generation = write.generation;
+        keptHere = std::move (written);
+
+        // Matching every kept pair against every listed preset costs milliseconds with many
+        // favourites: done only when another instance changed what is kept.
+        if (shownBefore)
+        {
+            shownGeneration = write.generation;
+            return true;
+        }
+    }
+
+    applyFavourites (keptHere.entries, write.generation);
+    return true;
+}
+
+void PresetManager::tick()
+{
+    // Sorting the list and reading the favourites belong on this thread, not the audio thread.
+    if (sortPending.load())
+    {
+        try
+        {
+            sortPresets();
+            restoreFavourites();
+        }
+        catch (...)
+        {
+        }
+
+        listChanged = true;
+        sortPending = false;
+    }
+
+    bool due = false;
+
+    {
+        const juce::ScopedLock sl (lock);
+        // Differences of the wrapping counter are right across its wrap.
+        due = ! pendingMarks.empty() && (int) (juce::Time::getMillisecondCounter() - nextFavouritesWrite) >= 0;
+    }
+
+    if (due)
+    {
+        try
+        {
+            writePendingFavourites (0);
+        }
+        catch (...)
+        {
+        }
+    }
+}
+
+void PresetManager::timerCallback()
+{
+    tick();
+}
+
+bool PresetManager::hasPendingFavourites() const
+{
+    const juce::ScopedLock sl (lock);
+    return ! pendingMarks.empty();
+}
+
+void PresetManager::giveUpFavourites (WriteProblem problem)
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    const bool hopeless = ! WriteProblems::mayPass (problem);
+    const juce::ScopedLock sl (lock);
+    juce::StringArray names;
+    bool anyMarked = false;
+
+    for (auto it = pendingMarks.begin(); it != pendingMarks.end();)
+    {
+        if (it->second.kept || (! hopeless && (int) (now - it->second.since) < favouritesRetryMilliseconds))
+        {
+            ++it;
+            continue;
+        }
+
+        for (auto* preset : presets)
+            if (preset->name == it->first.second && preset->directory->name == it->first.first
+                && preset->favourite == it->second.marked)
+                preset->setFavourite (! it->second.marked);
+
+        names.addIfNotAlreadyThere (it->first.second);
+        anyMarked = anyMarked || it->second.marked;
+        it = pendingMarks.erase (it);
+    }
+
+    if (names.isEmpty())
+        return;
+
+    syncedMarks = currentMarks();
+    const auto what = names.size() == 1 ? "The star of " + names[0] + " could not be " + (anyMarked ? "saved" : "removed")
+                                        : juce::String (names.size()) + " stars could not be saved";
+    favouritesProblem = what + ": " + WriteProblems::describe (problem) + ".";
+    listChanged = true;
+}
+
+juce::String PresetManager::takeFavouritesProblem()
+{
+    const juce::ScopedLock sl (lock);
+    return std::exchange (favouritesProblem, {});
+}
+
+void PresetManager::restoreFavourites()
+{
+    {
+        // Read again: the rows un-starred in FAVOURITES leave it.
+        const juce::ScopedLock sl (lock);
+        hollowInFavourites.clear();
+    }
+
+    if (const auto stored = readFavourites())
+        applyFavourites (takeKept (*stored).entries, stored->generation);
+}
+
+std::optional<PresetManager::StoredFavourites> PresetManager::readFavourites()
+{
+    if (settingsFile == nullptr)
+        return std::nullopt;
+
+    // A damaged file still gives the keys that could be read (it is set aside at the next
+    // write); one that cannot be read now leaves the values as they were last read.
+    settingsFile->reload();
+    const auto snapshot = settingsFile->snapshot();
+    const auto valueOf = [&snapshot] (const char* key)
+    {
+        const auto found = snapshot.values.find (key);
+        return found != snapshot.values.end() ? found->second : juce::String();
+    };
+
+    return StoredFavourites { valueOf (favouritesKey), valueOf (favouriteClicksKey), snapshot.generation };
+}
+
+PresetManager::FavouritesWrite PresetManager::updateFavourites (const std::function<void (StoredFavourites&)>& change,
+                                                                int lockTimeoutMilliseconds)
+{
+    if (settingsFile == nullptr)
+        return { WriteProblem::noStore, 0 };
+
+    const auto written = settingsFile->update ([&change] (SettingsFile::Values& values, juce::uint64 generation)
+    {
+        StoredFavourites stored { values[favouritesKey], values[favouriteClicksKey], generation };
+        change (stored);
+
+        // No key is written for what holds nothing.
+        for (const auto& [key, value] : { std::pair<const char*, const juce::String&> { favouritesKey, stored.text },
+                                          std::pair<const char*, const juce::String&> { favouriteClicksKey, stored.clicks } })
+        {
+            if (value.isEmpty())
+                values.erase (key);
+            else
+                values[key] = value;
+        }
+    },
+    lockTimeoutMilliseconds);
+
+    return { written.problem, written.generation };
+}
+
+void PresetManager::loadFavourites (const juce::String& text)
+{
+    applyFavourites (FavouritesText::parse (text), 0);
+}
+
+void PresetManager::applyFavourites (const std::vector<FavouriteEntry>& stored, juce::uint64 generation)
+{
+    const juce::ScopedLock sl (lock);
+    std::vector<FavouriteEntry> listed;
+    listed.reserve (presets.size());
+
+    for (const auto* preset : presets)
+        listed.emplace_back (preset->directory->name, preset->name);
+
+    // Keys written under another case mapping (an earlier version, another locale) still match.
+    const auto named = FavouritesText::namedByStored (stored, listed);
+    bool changed = false;
+
+    for (size_t i = 0; i < presets.size(); ++i)
+    {
+        auto marked = named[i];
+
+        // A change not written yet shows as the user left it.
+        if (! pendingMarks.empty())
+            if (const auto pending = pendingMarks.find (listed[i]); pending != pendingMarks.end())
+                marked = pending->second.marked;
+
+        if (marked != presets[i]->favourite)
+        {
+            presets[i]->setFavourite (marked);
+            changed = true;
+        }
+    }
+
+    syncedMarks = currentMarks();
+    shownGeneration = generation;
+
+    if (changed)
+        listChanged = true;
+}
