@@ -1,5 +1,5 @@
 #include "tests/editor/EditorTestSupport.h"
-#include "tests/editor/shell/ShellTestDesign.h"
+#include "tests/editor/shell/ShellOverProcessor.h"
 
 #include "tests/ui/GuiTestBench.h"
 #include "editor/browser/BrowserListBoxItem.h"
@@ -14,27 +14,14 @@
 
 namespace
 {
-// The shell over the real processor, with the preset library's user folder and the settings
-// file emptied before and after.
-class EditorPresetFlows : public gui::ProcessorGuiTest
+// The shell over the real processor, with its preset browser at hand.
+class EditorPresetFlows : public shelltest::ShellOverProcessor
 {
 protected:
     void SetUp() override
     {
-        presettest::makerFolder().deleteRecursively();
-        SettingsFile::defaultLocation().deleteFile();
-        gui::ProcessorGuiTest::SetUp();
-        processor().presetManager->waitForCategoryScan (5000);
-        editor = std::make_unique<Editor> (processor(), std::make_unique<shelltest::ShellTestDesign>(), std::make_unique<ContainerBuilder>());
+        ShellOverProcessor::SetUp();
         browser = editor->header->presetBrowser;
-    }
-
-    void TearDown() override
-    {
-        editor.reset();
-        gui::ProcessorGuiTest::TearDown();
-        presettest::makerFolder().deleteRecursively();
-        SettingsFile::defaultLocation().deleteFile();
     }
 
     void set (const char* id, float plainValue)
@@ -61,7 +48,6 @@ protected:
 
     juce::String headerText() { return editor->header->presetNameButton.getButtonText(); }
 
-    std::unique_ptr<Editor> editor;
     PresetBrowser* browser = nullptr;
 };
 

@@ -1,5 +1,5 @@
 #include "tests/editor/EditorTestSupport.h"
-#include "tests/editor/shell/ShellTestDesign.h"
+#include "tests/editor/shell/ShellOverProcessor.h"
 
 #include "tests/ui/GuiTestBench.h"
 #include "editor/shell/Editor.h"
@@ -14,26 +14,9 @@ namespace
 using Values = std::map<juce::String, float>;
 
 // The shell over the real processor; undo and redo are clicked in its header.
-class UndoHistory : public gui::ProcessorGuiTest
+class UndoHistory : public shelltest::ShellOverProcessor
 {
 protected:
-    void SetUp() override
-    {
-        presettest::makerFolder().deleteRecursively();
-        SettingsFile::defaultLocation().deleteFile();
-        gui::ProcessorGuiTest::SetUp();
-        processor().presetManager->waitForCategoryScan (5000);
-        editor = std::make_unique<Editor> (processor(), std::make_unique<shelltest::ShellTestDesign>(), std::make_unique<ContainerBuilder>());
-    }
-
-    void TearDown() override
-    {
-        editor.reset();
-        gui::ProcessorGuiTest::TearDown();
-        presettest::makerFolder().deleteRecursively();
-        SettingsFile::defaultLocation().deleteFile();
-    }
-
     // Every parameter's value exactly as the parameter holds it (normalised).
     Values values()
     {
@@ -85,7 +68,6 @@ protected:
     bool canUndo() { return editor->header->undoButton.isEnabled(); }
     bool canRedo() { return editor->header->redoButton.isEnabled(); }
 
-    std::unique_ptr<Editor> editor;
 };
 } // namespace
 
