@@ -122,6 +122,8 @@ juce::Image render (juce::Component& component, juce::Colour background = juce::
 juce::Colour pixelAt (const juce::Image& image, int x, int y);
 ::testing::AssertionResult pixelNear (const juce::Image& image, int x, int y, juce::Colour expected, int tolerance = 8);
 bool coloursNear (juce::Colour a, juce::Colour b, int tolerance = 8);
+// How many pixels of two images differ at all; every pixel when their sizes differ.
+int differingPixels (const juce::Image& a, const juce::Image& b);
 int countPixels (const juce::Image& image, juce::Rectangle<int> area, const std::function<bool (juce::Colour)>& predicate);
 inline int countPixels (const juce::Image& image, const std::function<bool (juce::Colour)>& predicate)
 {

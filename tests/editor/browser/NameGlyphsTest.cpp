@@ -8,18 +8,6 @@
 
 #include <functional>
 
-namespace
-{
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    int count = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return count;
-}
-} // namespace
-
 // A name in characters the embedded font lacks (CJK, emoji) is drawn from a system font in the
 // save-as dialog, the browser's rows and the header, not as the embedded font's empty boxes.
 // Needs a system font with CJK glyphs (setup.sh installs fonts-noto-cjk, and fonts-symbola for
@@ -77,6 +65,6 @@ TEST (NameGlyphs, CjkAndEmojiNamesAreDrawnFromASystemFont)
         SCOPED_TRACE (row.name);
         const auto drawn = row.render (name);
         gui::writeSnapshot (drawn, juce::String ("editor/name-glyphs-") + juce::String (row.name).replace (" ", "-"));
-        EXPECT_GT (differingPixels (drawn, row.render (boxes)), 40) << "the name is drawn as boxes";
+        EXPECT_GT (gui::differingPixels (drawn, row.render (boxes)), 40) << "the name is drawn as boxes";
     }
 }

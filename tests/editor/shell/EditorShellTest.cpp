@@ -491,15 +491,6 @@ TEST_F (EditorShellTest, AnIdleTickRepaintsNothing)
 // plug-in hosts show it) and on its own.
 TEST_F (EditorShellTest, TwoEditorsAtDifferentSizesEachPaintAtTheirOwnScale)
 {
-    const auto differingPixels = [] (const juce::Image& a, const juce::Image& b)
-    {
-        int count = 0;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-        return count;
-    };
-
     auto large = open();
     large->setSize (1080, 495);
     large->timerCallback();
@@ -538,7 +529,7 @@ TEST_F (EditorShellTest, TwoEditorsAtDifferentSizesEachPaintAtTheirOwnScale)
         other.resized();
         other.timerCallback();
         const auto image = gui::render (*row.painted);
-        EXPECT_EQ (differingPixels (image, *row.expected), 0);
+        EXPECT_EQ (gui::differingPixels (image, *row.expected), 0);
         if (row.painted == &largeWindow)
             gui::writeSnapshot (image, "editor/two-editors-large-after-small");
     }

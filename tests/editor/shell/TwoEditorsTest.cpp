@@ -31,17 +31,6 @@ protected:
         CobaltDriftProcessor processor;
         std::unique_ptr<Editor> editor;
     };
-
-    static int differingPixels (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return a.getWidth() * a.getHeight();
-        int count = 0;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-        return count;
-    }
 };
 } // namespace
 
@@ -71,6 +60,6 @@ TEST_F (TwoEditors, EachPaintsAsItDoesAlone)
     a.editor->timerCallback();
     b.editor->timerCallback();
 
-    EXPECT_EQ (differingPixels (editortest::snapshot (*a.editor, "two-editors-576-beside-1080"), small), 0);
-    EXPECT_EQ (differingPixels (editortest::snapshot (*b.editor, "two-editors-1080-beside-576"), large), 0);
+    EXPECT_EQ (gui::differingPixels (editortest::snapshot (*a.editor, "two-editors-576-beside-1080"), small), 0);
+    EXPECT_EQ (gui::differingPixels (editortest::snapshot (*b.editor, "two-editors-1080-beside-576"), large), 0);
 }

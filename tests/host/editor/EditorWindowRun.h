@@ -52,6 +52,15 @@ inline HostRun runEditor (const juce::StringArray& steps, const juce::StringArra
     return run;
 }
 
+// The host's steps that press these keys, one after the other.
+inline juce::StringArray keys (std::initializer_list<const char*> names)
+{
+    juce::StringArray steps;
+    for (auto* name : names)
+        steps.addArray ({ "--key", name });
+    return steps;
+}
+
 // Where the screenshots go: one folder per screen size.
 inline juce::File shotFolder (const juce::String& screen)
 {

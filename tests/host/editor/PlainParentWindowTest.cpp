@@ -21,13 +21,6 @@ juce::File userPresetFolder()
         .getChildFile ("TORVIN").getChildFile ("TORVIN Cobalt Drift").getChildFile ("Presets");
 }
 
-juce::StringArray keys (std::initializer_list<const char*> names)
-{
-    juce::StringArray steps;
-    for (auto* name : names)
-        steps.addArray ({ "--key", name });
-    return steps;
-}
 } // namespace
 
 TEST (PlainParentInHost, TypingReachesTheFocusedFieldAndTheHostKeepsItsKeys)

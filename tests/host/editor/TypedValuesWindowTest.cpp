@@ -11,13 +11,6 @@ namespace
 // The middle of the ATTACK, CUTOFF and GAIN knobs on the first page.
 const juce::String attackKnob = "0.2,0.45", cutoffKnob = "0.84,0.45", gainKnob = "0.84,0.8";
 
-juce::StringArray keys (std::initializer_list<const char*> names)
-{
-    juce::StringArray steps;
-    for (auto* name : names)
-        steps.addArray ({ "--key", name });
-    return steps;
-}
 } // namespace
 
 TEST (TypedValuesInHost, UnitsTypedBesideTheNumberAreReadAndGarbageShowsTheReason)
