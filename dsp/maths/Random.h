@@ -3,12 +3,15 @@
 #include <cstdint>
 
 // The random numbers of the DSP engine: a 15-bit linear congruential
-// generator (results 0 to 32767). Each kernel keeps one stream per random
-// source (see streamSeed), each source draws from its own only at its own
-// musical events (a step, an LFO cycle), and the kernel restarts every
-// stream from the instance's seed at the start of playback: an instance's
-// random values repeat from render to render, whatever the host's block
-// sizes, and depend on no other instance. A process-wide one, seeded from the clock when playback is
+// generator (results 0 to 32767). Each kernel keeps one generator per random
+// source (see streamSeed), seeded from the instance's seed. A source that
+// draws at musical events (a sequencer step, an LFO's half cycle) asks for
+// the value of its event's number on the song's grid (RandomGenerator::at):
+// the value the sequence has at that place, worked out directly from the
+// seed, never by running a stream forward from the start of playback. So a
+// value depends on the seed, the source and where its event lies in the song,
+// not on where playback started, on the host's block sizes or on any other
+// instance. A process-wide sequence, seeded from the clock when playback is
 // prepared, serves what is not part of a render (randomising the controls)
 // and modulators that were given no generator; its state is a single atomic
 // word, so any thread may draw from it without a lock (concurrent draws may
@@ -19,22 +22,54 @@ namespace TorvinDSP
 constexpr int randomMaximum = 32767;
 
 // One instance's generator: the same sequence as the process-wide one from
-// the same seed. Not thread-safe: one thread draws (the audio thread).
+// the same seed. next() runs it forward; at() reads any place of it without
+// moving it. Not thread-safe: one thread draws (the audio thread).
 class RandomGenerator
 {
 public:
     // Restarts the sequence from seed.
-    void seed (std::uint32_t newSeed) noexcept { state = newSeed; }
+    void seed (std::uint32_t newSeed) noexcept { origin = state = newSeed; }
     // The next value, 0 to randomMaximum inclusive.
     int next() noexcept
     {
-        state = state * 214013u + 2531011u;
-        return (int) ((state >> 16) & 0x7fffu);
+        state = state * multiplier + increment;
+        return valueOf (state);
     }
     // The next value scaled to 0..1 inclusive (next / 32767).
     float nextUnit() noexcept { return (float) next() / (float) randomMaximum; }
 
+    // The value the index-th call of next() after seed returns (index 1 is the
+    // first), for any index: 0 and below continue the sequence backwards
+    // (its period is 2^32). At most 32 steps of arithmetic; allocates nothing.
+    int at (std::int64_t index) const noexcept { return valueOf (advance (origin, (std::uint32_t) (std::uint64_t) index)); }
+    // at (index) scaled to 0..1 inclusive.
+    float unitAt (std::int64_t index) const noexcept { return (float) at (index) / (float) randomMaximum; }
+
 private:
+    static constexpr std::uint32_t multiplier = 214013u;
+    static constexpr std::uint32_t increment = 2531011u;
+
+    static int valueOf (std::uint32_t s) noexcept { return (int) ((s >> 16) & 0x7fffu); }
+    // The state `steps` steps after s: the steps' combined multiplier and
+    // increment by repeated squaring (steps taken modulo 2^32).
+    static std::uint32_t advance (std::uint32_t s, std::uint32_t steps) noexcept
+    {
+        std::uint32_t stepMultiplier = multiplier, stepIncrement = increment;
+        std::uint32_t totalMultiplier = 1u, totalIncrement = 0u;
+        for (; steps != 0; steps >>= 1)
+        {
+            if ((steps & 1u) != 0)
+            {
+                totalMultiplier *= stepMultiplier;
+                totalIncrement = totalIncrement * stepMultiplier + stepIncrement;
+            }
+            stepIncrement = (stepMultiplier + 1u) * stepIncrement;
+            stepMultiplier *= stepMultiplier;
+        }
+        return totalMultiplier * s + totalIncrement;
+    }
+
+    std::uint32_t origin = 1;
     std::uint32_t state = 1;
 };
 
@@ -66,5 +101,16 @@ inline int nextRandom (RandomGenerator* generator) noexcept
 inline float nextRandomUnit (RandomGenerator* generator) noexcept
 {
     return generator != nullptr ? generator->nextUnit() : nextRandomUnit();
+}
+
+// The value of event number index (see RandomGenerator::at) from generator;
+// without one, the next value of the process-wide sequence (which knows no places).
+inline int randomAt (RandomGenerator* generator, std::int64_t index) noexcept
+{
+    return generator != nullptr ? generator->at (index) : nextRandom();
+}
+inline float randomUnitAt (RandomGenerator* generator, std::int64_t index) noexcept
+{
+    return generator != nullptr ? generator->unitAt (index) : nextRandomUnit();
 }
 } // namespace TorvinDSP

@@ -83,3 +83,39 @@ TEST (Random, StreamsOfASeedAreDistinctAndRepeat)
             starts.push_back (values);
         }
 }
+
+// Any place of a generator's sequence reads directly: the value at index k is
+// what the k-th draw after seeding gives, far indices and those at and below
+// 0 continue the sequence (period 2^32), and reading moves nothing.
+TEST (Random, ValuesReadByIndexAreTheSequencesOwn)
+{
+    for (std::uint32_t seed : { 0u, 1234u, TorvinDSP::streamSeed (99, 3), 0xffffffffu })
+    {
+        SCOPED_TRACE (seed);
+        TorvinDSP::RandomGenerator drawn, read;
+        drawn.seed (seed);
+        read.seed (seed);
+        std::vector<int> sequence { 0 };
+        for (int k = 1; k <= 3000; ++k)
+        {
+            sequence.push_back (drawn.next());
+            ASSERT_EQ (read.at (k), sequence.back()) << "index " << k;
+        }
+        EXPECT_EQ (read.unitAt (2999), (float) sequence[2999] / (float) TorvinDSP::randomMaximum);
+
+        const std::int64_t period = std::int64_t { 1 } << 32;
+        for (std::int64_t k : { 1, 17, 2999 })
+        {
+            EXPECT_EQ (read.at (k + period), sequence[(size_t) k]);
+            EXPECT_EQ (read.at (k - 3 * period), sequence[(size_t) k]);
+        }
+        // Seeded from the state one draw on, every index is one later,
+        // also at 0 and below.
+        TorvinDSP::RandomGenerator later;
+        later.seed (seed * 214013u + 2531011u);
+        EXPECT_EQ (later.at (0), read.at (1));
+        EXPECT_EQ (later.at (-5), read.at (-4));
+        // Reading left the drawing sequence where it was.
+        EXPECT_EQ (read.next(), sequence[1]);
+    }
+}
