@@ -210,8 +210,9 @@ void CobaltDriftDSPKernel::resetProcessing() noexcept
 void CobaltDriftDSPKernel::restartForPlayback (bool signalPath) noexcept
 {
     // What is tied to the song restarts at every start: the tracker's frames
-    // and what it remembers of the last ones, the LFOs' phases, the clock and
-    // the sequencer, the random values.
+    // and what it remembers of the last ones, the LFOs (whose free phase the
+    // start's song position then sets), the clock and the sequencer, the
+    // random values they hold.
     pitchTracker.reset();
     for (auto& lfo : lfos)
         lfo.restart();
@@ -258,8 +259,8 @@ void CobaltDriftDSPKernel::restartRandomStreams() noexcept
 void CobaltDriftDSPKernel::followRandomSeed() noexcept
 {
     // A state restored since the last start of playback brings its own seed:
-    // its render starts from that seed even where no start of playback comes
-    // (a host that gives no play head).
+    // its render takes that seed's values even where no start of playback
+    // comes (a host that gives no play head).
     if (randomSeed.load (std::memory_order_relaxed) != streamsSeed)
         restartRandomStreams();
 }

@@ -118,9 +118,9 @@ private:
     // signalPath also the tracked pitch, the oscillator, the envelopes and
     // the filters (only where they hold nothing of a live input).
     void restartForPlayback (bool signalPath) noexcept;
-    // Restarts every random source's stream from the instance's seed. Audio thread.
+    // Seeds every random source's generator from the instance's seed. Audio thread.
     void restartRandomStreams() noexcept;
-    // Restarts the streams when the seed changed since they last did (a restored state). Audio thread.
+    // Seeds the generators again when the seed changed since they last took it (a restored state). Audio thread.
     void followRandomSeed() noexcept;
 
     // Block processing (see CobaltDriftDSPKernelProcess.cpp)
@@ -247,8 +247,9 @@ private:
     std::array<std::unique_ptr<ModulationDestinations>, 4> modulationDestinations;
     bool destinationsBound = false;
     SourceRoutings sequencerRoutings;
-    // The random sources, each with its own stream of the instance's seed, so
-    // that what one draws never moves another's values.
+    // The random sources, each with its own generator of the instance's seed,
+    // read at the places of their events in the song (RandomGenerator::at),
+    // so that no source's values depend on another's or on where playback started.
     enum class RandomSource : std::size_t
     {
         sequencer,
@@ -258,6 +259,6 @@ private:
         count
     };
     std::array<TorvinDSP::RandomGenerator, (std::size_t) RandomSource::count> randomStreams;
-    // The seed the streams last restarted from.
+    // The seed the generators last took.
     std::uint32_t streamsSeed = 0;
 };

@@ -239,6 +239,14 @@ void CobaltDriftDSPKernel::followPlayback (const TorvinDSP::TransportFollower::P
         // the sound would make each block length sound different.
         alignFrames (now.sample);
     }
+    if (now.started || now.moved)
+    {
+        // A free LFO's phase at a song position is that position's, in
+        // cycles of the rate in force from the song's zero, however long
+        // ago playback started; from there it runs on.
+        for (auto& lfo : lfos)
+            lfo.locate (now.sample);
+    }
     if (now.playing)
         quietSamples = 0;
 }

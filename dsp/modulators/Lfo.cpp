@@ -68,15 +68,18 @@ struct SyncedPositions
     bool shifted;
     const float* offsets;
 
-    double at (int i) const noexcept
+    // The position before wrapping: cycles from beat 0.
+    double unwrappedAt (int i) const noexcept
     {
         const double length = cycles != nullptr ? cycles[i] : cycle;
         double beats = safePosition (count.at (i));
         if (shifted)
             beats += length * shiftFraction;
         const double offset = offsets != nullptr ? offsets[i] : 0.0;
-        return wrapUnit ((beats + length * offset / 100.0) / length);
+        return (beats + length * offset / 100.0) / length;
     }
+
+    double at (int i) const noexcept { return wrapUnit (unwrappedAt (i)); }
 
     void render (double* positions, int first, int n) const noexcept
     {
@@ -123,38 +126,6 @@ float clampedRate (float requested) noexcept
     return std::isfinite (requested) ? std::clamp (requested, Lfo::minimumRate, Lfo::maximumRate) : Lfo::minimumRate;
 }
 
-// How many of the next steps timer += step (rounded as each addition rounds)
-// can be taken at once, as timer + k x delta: those that stay below limit and
-// within timer's binary exponent, where every addition rounds step to the same
-// multiple delta of the timer's unit in the last place. Stores delta; 0 when
-// no step qualifies (a timer of 0, a step about to reach the next exponent, or
-// one that rounds half-way), which leaves the next step to a plain addition.
-int exactRun (double timer, double step, double limit, int maxSteps, double& delta) noexcept
-{
-    if (! (timer > 0.0) || ! std::isfinite (timer) || maxSteps <= 0)
-        return 0;
-    int exponent = 0;
-    std::frexp (timer, &exponent);
-    const double top = std::ldexp (1.0, exponent);
-    const double unit = std::ldexp (1.0, exponent - 53);
-    const double next = timer + step;
-    if (! (next < top) || step < 4.0 * unit)
-        return 0;
-    delta = next - timer; // exact: both lie in timer's exponent
-    if (std::abs (step - delta) * 2.0 == unit)
-        return 0;
-
-    limit = std::min (limit, top);
-    // timer + k delta stays exact below top, and rounds to top or beyond above
-    // it, so each comparison below is that of the exact value.
-    const double estimate = std::floor ((limit - timer) / delta);
-    int k = (int) std::clamp (estimate, 0.0, (double) maxSteps);
-    while (k > 0 && ! (timer + (double) k * delta < limit))
-        --k;
-    while (k < maxSteps && timer + (double) (k + 1) * delta < limit)
-        ++k;
-    return k;
-}
 } // namespace
 
 Lfo::Lfo() : movingRates ((size_t) maxBlockSize, 0.0)
@@ -172,17 +143,22 @@ void Lfo::prepare (int newNumChannels, double newSampleRate)
 
 void Lfo::reset() noexcept
 {
-    cyclePosition = 0.0;
+    phaseFromCount = true;
     anchorStep = -1.0;
 }
 
 void Lfo::restart() noexcept
 {
     reset();
-    randomTimer = initialRandomTimer;
-    heldRandom = pendingRandom = syncedRandom = 0.0f;
-    gateOpen = false;
+    heldStep = noStep;
+    heldRandom = 0.0f;
     smoother.reset();
+}
+
+void Lfo::locate (std::int64_t songSample) noexcept
+{
+    sampleCount = songSample;
+    reset();
 }
 
 void Lfo::setTransport (double ppqPosition, int startSample, double newBpm, bool isPlaying) noexcept
@@ -224,9 +200,6 @@ void Lfo::process (float* output, int n, const LfoInputs& inputs) noexcept
         return;
 
     const int shape = waveform.load (std::memory_order_relaxed);
-    // The random steps' timer runs on under any waveform, so a switch to the
-    // random one keeps their beat, but only the random waveform draws.
-    drawing = shape == LfoWaveform::random;
     if (inputs.syncRate != nullptr && vec::allEqual (inputs.syncRate, inputs.syncRate[0], n))
         syncRate = syncRateOf (inputs.syncRate[0]);
     if (syncMode.load (std::memory_order_relaxed) == 1 && playing)
@@ -293,18 +266,12 @@ void Lfo::renderSynced (float* output, int n, int shape, const LfoInputs& inputs
                     out[i] = x[i] > 0.5 ? -1.0f : 1.0f;
                 break;
             case LfoWaveform::random:
+                // Each step of the grid from beat 0 shows the value of its
+                // number; the song's first step shows 0 (no step before it).
                 for (int i = 0; i < m; ++i)
                 {
-                    if (x[i] > 0.5)
-                    {
-                        gateOpen = true;
-                    }
-                    else if (gateOpen)
-                    {
-                        gateOpen = false;
-                        syncedRandom = drawFree (syncedRandom);
-                    }
-                    out[i] = syncedRandom;
+                    const auto step = (std::int64_t) floorOf (positions.unwrappedAt (start + i));
+                    out[i] = step == 0 ? 0.0f : randomOfStep (step);
                 }
                 break;
             default:
@@ -342,93 +309,99 @@ void Lfo::renderFree (float* output, int n, int shape, const LfoInputs& inputs) 
     else
         periodMs = 1000.0 / clampedRate (inputs.freeRate != nullptr ? inputs.freeRate[0] : 0.0f);
 
-    float* randomOut = shape == LfoWaveform::random ? output : nullptr;
-    if (generateRandom)
-        advanceFreeRandom (randomOut, n, periodMs, inputs.shift);
-    else if (randomOut != nullptr)
-        std::fill (randomOut, randomOut + n, heldRandom);
-
-    // Every sample's position comes from its count since the rate last
-    // changed, never from a sum carried over block ends, so an edge that falls
-    // exactly on a sample (a square at a rate that divides the sample rate)
-    // stays on that sample however the stream is split.
+    // Every sample's position comes from its own count, never from a sum
+    // carried over block ends, so an edge that falls exactly on a sample (a
+    // square at a rate that divides the sample rate) stays on that sample
+    // however the stream is split. Set from the count, the position is the
+    // count times the step itself: the same sample gets the same position,
+    // bit for bit, from whichever count playback started.
     const double step = 1000.0 / periodMs / sampleRate;
-    if (step != anchorStep)
+    if (phaseFromCount)
     {
-        anchorPosition = cyclePosition;
+        anchorOffset = 0.0;
         anchorStep = step;
-        samplesSinceAnchor = 0;
+        phaseFromCount = false;
     }
-    const double first = (double) samplesSinceAnchor;
+    else if (step != anchorStep)
+    {
+        anchorOffset = ((double) wholeCycles + fraction) - (double) sampleCount * step;
+        anchorStep = step;
+    }
+    const auto positionAt = [this, step] (std::int64_t i) { return anchorOffset + (double) (sampleCount + i) * step; };
+
     float* x = phases.data();
-    if (anchorPosition + (first + (double) n) * step < 2147483647.0)
+    const double firstPosition = positionAt (0), lastPosition = positionAt (n);
+    if (firstPosition >= 0.0 && lastPosition < 2147483647.0)
     {
         // Positions from 0 below 2^31: the integer conversion is their floor,
         // the fraction is exact (so below 1), and the loop vectorises.
         for (int i = 0; i < n; ++i)
         {
-            const double position = anchorPosition + (first + (double) i) * step;
+            const double position = positionAt (i);
             x[i] = (float) (position - (double) (int) position);
         }
     }
     else
     {
         for (int i = 0; i < n; ++i)
-            x[i] = (float) wrapUnit (anchorPosition + (first + (double) i) * step);
+            x[i] = (float) wrapUnit (positionAt (i));
     }
-    samplesSinceAnchor += n;
-    cyclePosition = wrapUnit (anchorPosition + (double) samplesSinceAnchor * step);
+
+    if (shape == LfoWaveform::random)
+    {
+        const float shift = inputs.shift != nullptr ? inputs.shift[0] : 0.0f;
+        for (int i = 0; i < n; ++i)
+            output[i] = freeRandomAt (positionAt (i), shift);
+    }
+
+    sampleCount += n;
+    const double end = floorOf (lastPosition);
+    wholeCycles = (std::int64_t) end;
+    fraction = std::clamp (lastPosition - end, 0.0, 1.0);
+    if (fraction >= 1.0)
+    {
+        ++wholeCycles;
+        fraction = 0.0;
+    }
 
     shapeFree (output, n, shape, inputs);
 }
 
 void Lfo::renderFreeMoving (float* output, int n, int shape, const LfoInputs& inputs, const double* ratesHz) noexcept
 {
-    float* x = phases.data();
-    float* held = shape == LfoWaveform::random ? output : nullptr;
     const double inverseRate = 1.0 / sampleRate;
-    double position = cyclePosition;
-    if (generateRandom && inputs.shift != nullptr)
+    if (phaseFromCount)
     {
-        for (int i = 0; i < n; ++i)
+        // From the count at the rate in force at the first sample.
+        const double position = (double) sampleCount * ratesHz[0] * inverseRate;
+        const double whole = floorOf (position);
+        wholeCycles = (std::int64_t) whole;
+        fraction = wrapUnit (position - whole);
+        phaseFromCount = false;
+    }
+
+    float* x = phases.data();
+    const float shift = inputs.shift != nullptr ? inputs.shift[0] : 0.0f;
+    double position = fraction;
+    for (int i = 0; i < n; ++i)
+    {
+        x[i] = (float) position;
+        if (shape == LfoWaveform::random)
+            output[i] = freeRandomAt ((double) wholeCycles + position, shift);
+        // The position stays in [0, 1) and the step is below 1: at most one wrap.
+        const double next = position + ratesHz[i] * inverseRate;
+        if (next >= 1.0)
         {
-            const double rate = ratesHz[i];
-            x[i] = (float) position;
-            advanceFreeRandom (held != nullptr ? held + i : nullptr, 1, 1000.0 / rate, inputs.shift + i);
-            position = wrapUnit (position + rate * inverseRate);
+            position = next - 1.0;
+            ++wholeCycles;
+        }
+        else
+        {
+            position = next;
         }
     }
-    else
-    {
-        // The unshifted random timer of advanceFreeRandom, sample by sample
-        // at each sample's own period, kept in a local.
-        const double msPerSample = 1000.0 * inverseRate;
-        double timer = randomTimer;
-        for (int i = 0; i < n; ++i)
-        {
-            const double rate = ratesHz[i];
-            x[i] = (float) position;
-            if (generateRandom)
-            {
-                const double half = 1000.0 / rate * 0.5;
-                timer += msPerSample;
-                if (timer >= half)
-                {
-                    timer -= half;
-                    if (timer >= half)
-                        timer = 0.0;
-                    heldRandom = pendingRandom = drawFree (heldRandom);
-                }
-            }
-            if (held != nullptr)
-                held[i] = heldRandom;
-            // The position stays in [0, 1) and the step is below 1: at most one wrap.
-            const double next = position + rate * inverseRate;
-            position = next >= 1.0 ? next - 1.0 : next;
-        }
-        randomTimer = timer;
-    }
-    cyclePosition = position;
+    fraction = position;
+    sampleCount += n;
     anchorStep = -1.0; // the next constant rate counts from here
 
     shapeFree (output, n, shape, inputs);
@@ -470,82 +443,24 @@ void Lfo::shapeFree (float* output, int n, int shape, const LfoInputs& inputs) n
     }
 }
 
-void Lfo::advanceFreeRandom (float* held, int n, double periodMs, const float* shift) noexcept
+float Lfo::freeRandomAt (double position, float shift) noexcept
 {
-    const double half = periodMs * 0.5;
-    const double msPerSample = 1000.0 / sampleRate;
+    // Steps every half cycle; the first step from the count's zero is number 1.
+    const double halves = floorOf (2.0 * position);
+    auto step = (std::int64_t) halves + 1;
+    if (shift <= 0.0f && position - 0.5 * halves < -(double) shift)
+        --step;
+    return randomOfStep (step);
+}
 
-    // True when a half period has passed; a timer that is still behind after
-    // one draw (at the first sample, or after a jump to a faster rate) restarts
-    // instead of drawing on every sample to catch up.
-    const auto drawDue = [half] (double& timer)
+float Lfo::randomOfStep (std::int64_t step) noexcept
+{
+    if (step != heldStep && generateRandom)
     {
-        if (timer < half)
-            return false;
-        timer -= half;
-        if (timer >= half)
-            timer = 0.0;
-        return true;
-    };
-
-    if (shift == nullptr)
-    {
-        // The common case: the timer passes whole runs of samples without a
-        // draw at once, with exactly the value sample-by-sample additions give,
-        // so the draws fall on the same samples whatever the waveform.
-        double timer = randomTimer;
-        for (int i = 0; i < n;)
-        {
-            double delta = 0.0;
-            if (const int run = exactRun (timer, msPerSample, half, n - i, delta); run > 0)
-            {
-                timer += (double) run * delta;
-                if (held != nullptr)
-                    std::fill (held + i, held + i + run, heldRandom);
-                i += run;
-                continue;
-            }
-            timer += msPerSample;
-            if (drawDue (timer))
-                heldRandom = pendingRandom = drawFree (heldRandom);
-            if (held != nullptr)
-                held[i] = heldRandom;
-            ++i;
-        }
-        randomTimer = timer;
-        return;
+        heldStep = step;
+        heldRandom = randomUnitAt (randomSource, step) * 2.0f - 1.0f;
     }
-
-    const float o = shift[0];
-
-    for (int i = 0; i < n; ++i)
-    {
-        randomTimer += msPerSample;
-
-        if (o == 0.0f && heldRandom != pendingRandom)
-        {
-            heldRandom = pendingRandom = drawFree (heldRandom);
-        }
-        else if (o > 0.0f)
-        {
-            // The next value follows the held one after a fraction o of the period.
-            if (randomTimer >= periodMs * o)
-                pendingRandom = heldRandom;
-            if (drawDue (randomTimer))
-                heldRandom = drawFree (heldRandom);
-        }
-        else
-        {
-            // The held value takes the next one after a fraction |o| of the period.
-            if (randomTimer >= periodMs * -o)
-                heldRandom = pendingRandom;
-            if (drawDue (randomTimer))
-                pendingRandom = drawFree (pendingRandom);
-        }
-
-        if (held != nullptr)
-            held[i] = heldRandom;
-    }
+    return heldRandom;
 }
 
 void Lfo::applyAmplitude (float* output, int n, const float* amplitude) const noexcept

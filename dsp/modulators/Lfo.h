@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace TorvinDSP
@@ -48,6 +49,16 @@ struct LfoInputs
 // when smoothOutput is set, which takes the clicks out of square and random
 // steps.
 //
+// The free-running cycle counts samples: from prepare, or from the song
+// sample that locate gives (the host's position at a start of playback or a
+// jump). There its phase is set from the count and the rate in force (sample
+// times rate over sample rate, in cycles from the count's zero) and then runs
+// on, each sample by its own rate; so with a rate that held since the song's
+// zero, the phase at a song position is the same however long ago playback
+// started. Each random step takes the value of its number, counted in half
+// cycles from that zero (synced: in steps of the note grid from beat 0), from
+// the LFO's generator (RandomGenerator::at).
+//
 // Waveform and sync mode may be set from any thread; set the transport and
 // render on the audio thread, the transport before every render.
 class Lfo : public ProcessBlock
@@ -63,11 +74,17 @@ public:
 
     // Stores the channel count and rate, rewinds the cycle and prepares the smoother. May allocate.
     void prepare (int numChannels, double sampleRate) override;
-    // Rewinds the free-running cycle to 0 (random values and the smoother keep their state).
+    // Sets the free-running cycle again from the sample count and the next
+    // render's rate (0 at the count's zero); random values and the smoother
+    // keep their state.
     void reset() noexcept override;
-    // Everything as prepare leaves it: the cycle at 0, no random value drawn
-    // yet, the smoother at rest. Audio thread.
+    // Everything as prepare leaves it but the sample count: the cycle set
+    // from the count, no random value held, the smoother at rest. Audio thread.
     void restart() noexcept;
+    // The next render's first sample is song sample songSample (negative
+    // before the song's zero): the free-running cycle is set from it at that
+    // render. Audio thread.
+    void locate (std::int64_t songSample) noexcept;
 
     // The host transport for the next render: position of the host block's
     // first sample in beats (quarter notes; negative waits at 0), the offset of
@@ -89,17 +106,18 @@ public:
     void setSmoothOutput (bool shouldSmooth) noexcept { smoothOutput = shouldSmooth; }
     // Squares the amplitude input before applying it (the default).
     void setSquareAmplitude (bool shouldSquare) noexcept { squareAmplitude = shouldSquare; }
-    // Lets the free-running random waveform draw new values (the default).
-    // Only the random waveform draws: any other leaves its generator alone.
+    // Lets the free-running random waveform take new values (the default);
+    // off, it holds the last one.
     void setGenerateRandom (bool shouldGenerate) noexcept { generateRandom = shouldGenerate; }
-    // The generator random values are drawn from (not owned; null: the process-wide one).
+    // The generator random values are read from (not owned; null: the
+    // process-wide one, drawn in turn at each new step).
     void setRandomGenerator (RandomGenerator* generator) noexcept { randomSource = generator; }
 
     // Writes n samples (at most maxBlockSize) of the LFO into output. Audio thread.
     void process (float* output, int n, const LfoInputs& inputs) noexcept;
 
     // Position in the free-running cycle, 0 to 1.
-    double getCyclePosition() const noexcept { return cyclePosition; }
+    double getCyclePosition() const noexcept { return fraction; }
 
 private:
     void renderSynced (float* output, int n, int waveform, const LfoInputs& inputs) noexcept;
@@ -110,27 +128,33 @@ private:
     float syncRateOf (float wholeNotes) const noexcept;
     // Turns the free-running positions in phases into the waveform.
     void shapeFree (float* output, int n, int waveform, const LfoInputs& inputs) noexcept;
-    void advanceFreeRandom (float* held, int n, double periodMs, const float* shift) noexcept;
-    // A new random value when this render draws (the random waveform), else kept.
-    float drawFree (float kept) noexcept { return drawing ? nextRandomUnit (randomSource) * 2.0f - 1.0f : kept; }
+    // The random value of the free-running step that a sample at position
+    // (cycles from the count's zero) shows; shift is the shift input's first
+    // sample (0 without one): at or below 0 a step shows |shift| of a cycle late.
+    float freeRandomAt (double position, float shift) noexcept;
+    // The random value of step number step, held until the step changes.
+    float randomOfStep (std::int64_t step) noexcept;
     void applyAmplitude (float* output, int n, const float* amplitude) const noexcept;
 
-    double cyclePosition = 0.0;
-    // A constant free rate counts samples from an anchor: the position there
-    // and the step per sample it was taken at (-1: take a new anchor).
-    double anchorPosition = 0.0;
+    // The free-running cycle: whole cycles and the fraction (0 to 1) from the
+    // count's zero at the next render's first sample.
+    std::int64_t wholeCycles = 0;
+    double fraction = 0.0;
+    // The song sample (or the count from prepare) of the next render's first sample.
+    std::int64_t sampleCount = 0;
+    // The next render sets the cycle from sampleCount and its rate.
+    bool phaseFromCount = true;
+    // A constant free rate places each sample at anchorOffset + its count x
+    // anchorStep (cycles); -1: take a new anchor at the next constant rate.
+    double anchorOffset = 0.0;
     double anchorStep = -1.0;
-    std::int64_t samplesSinceAnchor = 0;
     SampleBuffer phases;
     std::vector<double> movingRates; // maxBlockSize per-sample rates in Hz of a moving free run
-    // Large, so that the first sample draws.
-    static constexpr double initialRandomTimer = 99999.0;
-    double randomTimer = initialRandomTimer; // ms since the last free random draw
+    // The random step whose value is held (noStep: none yet) and its value.
+    static constexpr std::int64_t noStep = std::numeric_limits<std::int64_t>::min();
+    std::int64_t heldStep = noStep;
     float heldRandom = 0.0f;
-    float pendingRandom = 0.0f;
     BeatCount count; // the position of this render's first sample is count.at (0)
-    bool gateOpen = false;
-    float syncedRandom = 0.0f;
     bool playing = false;
     double bpm = 120.0;
     float syncRate = 1.0f;
@@ -140,8 +164,6 @@ private:
     bool smoothOutput = false;
     bool squareAmplitude = true;
     bool generateRandom = true;
-    // This render's waveform is the random one: its timer's steps draw.
-    bool drawing = false;
     RandomGenerator* randomSource = nullptr;
 };
 } // namespace TorvinDSP

@@ -63,21 +63,6 @@ int risingZeroCrossings (const std::vector<float>& x)
     return count;
 }
 
-// How many values were drawn from a generator since it was seeded with seed
-// (up to 1000; -1 beyond): where a fresh one's next three values are the same.
-int drawsSinceSeed (const TorvinDSP::RandomGenerator& generator, std::uint32_t seed)
-{
-    TorvinDSP::RandomGenerator fresh;
-    fresh.seed (seed);
-    for (int k = 0; k <= 1000; ++k, fresh.next())
-    {
-        auto a = generator, b = fresh;
-        if (a.next() == b.next() && a.next() == b.next() && a.next() == b.next())
-            return k;
-    }
-    return -1;
-}
-
 std::vector<int> changes (const std::vector<float>& x)
 {
     std::vector<int> at;
@@ -339,103 +324,136 @@ TEST (Lfo, RandomStepsHoldEachValueForHalfACycleAndStayInRange)
     }
 }
 
-// Only the random waveform draws from the LFO's generator, one value per
-// step: free, synced while playing, and synced while stopped.
-TEST (Lfo, OnlyTheRandomWaveformDrawsOneValuePerStep)
+// Every random step shows the value its number has in the LFO's generator,
+// counted from the count's zero (free: half cycles of the rate, the first
+// numbered 1) or from beat 0 (synced: steps of half the note length, the
+// song's first step 0), and reading it moves no sequence: the same values come
+// whatever the block length, the waveform played before or the draws elsewhere.
+TEST (Lfo, RandomStepsShowTheValuesOfTheirNumbers)
 {
-    for (int syncMode : { 0, 1 })
-        for (bool playing : { true, false })
-            for (int waveform = 0; waveform < LfoWaveform::count; ++waveform)
-            {
-                SCOPED_TRACE (testing::Message() << "sync mode " << syncMode << ", playing " << playing << ", waveform " << waveform);
-                TorvinDSP::RandomGenerator generator;
-                generator.seed (99);
-                Lfo lfo;
-                configure (lfo, 48000.0, waveform, syncMode);
-                lfo.setRandomGenerator (&generator);
-                Render r;
-                r.freeRate = 2.0f; // as fast as the synced 1/4 at 120 BPM: a new value every 12000 samples
-                r.playing = playing;
-                r.total = 10 * 12000 - 6000;
-                const auto out = render (lfo, r);
-
-                // As many draws as the values the random waveform showed.
-                const int draws = drawsSinceSeed (generator, 99);
-                if (waveform == LfoWaveform::random)
-                    EXPECT_EQ (draws, (int) changes (out).size() + (out[0] != 0.0f ? 1 : 0));
-                else
-                    EXPECT_EQ (draws, 0);
-            }
-}
-
-TEST (Lfo, FreeRandomStepsFallWhereSampleBySampleTimingPutsThem)
-{
-    // The random timer adds one sample's milliseconds per sample and draws
-    // each half cycle; the LFO must keep that timing, rounding included, also
-    // while another waveform plays (the steps resume in phase, though nothing
-    // is drawn until the random waveform plays: the value last held stays up to
-    // the first step). The reference below is that plain loop, with the same seed.
     struct Row
     {
         const char* name;
-        double sampleRate;
-        float rate;
+        int syncMode;
+        bool playing;
         int block;
         int randomFrom; // the waveform turns random at this sample (sine before)
     };
     const std::vector<Row> rows {
-        { "48 kHz, 0.37 Hz", 48000.0, 0.37f, 512, 0 },
-        { "44.1 kHz, 80 Hz", 44100.0, 80.0f, 441, 0 },
-        { "96 kHz, 7.3 Hz, random late", 96000.0, 7.3f, 4096, 250000 },
-        { "192 kHz, 0.5 Hz, random late", 192000.0, 0.5f, 64, 1500000 },
-        { "22.05 kHz, 13 Hz, one-sample blocks", 22050.0, 13.0f, 1, 20000 },
+        { "free", 0, true, 512, 0 },
+        { "free, random late, one-sample blocks", 0, true, 1, 30001 },
+        { "synced, stopped (free at its note length)", 1, false, 441, 0 },
+        { "synced, playing", 1, true, 4096, 0 },
+        { "synced, playing, random late", 1, true, 64, 50000 },
     };
+    constexpr double rate = 48000.0;
+    constexpr int total = 10 * 12000 - 6000; // both run at 2 Hz: a new value every 12000 samples
 
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.name);
-        const int total = row.randomFrom + 200000;
-        TorvinDSP::seedRandom (4321);
+        TorvinDSP::RandomGenerator generator, fresh;
+        generator.seed (99);
+        fresh.seed (99);
         Lfo lfo;
-        configure (lfo, row.sampleRate, LfoWaveform::sine, 0);
+        configure (lfo, rate, LfoWaveform::sine, row.syncMode);
+        lfo.setRandomGenerator (&generator);
         std::vector<float> out ((size_t) total);
-        const std::vector<float> rates ((size_t) row.block, row.rate);
+        const std::vector<float> rates ((size_t) row.block, 2.0f);
         LfoInputs inputs;
         inputs.freeRate = rates.data();
-        for (int start = 0; start < total; start += row.block)
-        {
+        renderInHostBlocks (total, row.block, 0.0, 120.0, rate, [&] (int start, int n, double beats) {
             if (start >= row.randomFrom)
                 lfo.setWaveform (LfoWaveform::random);
-            lfo.process (out.data() + start, std::min (row.block, total - start), inputs);
-        }
+            lfo.setTransport (beats, 0, 120.0, row.playing);
+            lfo.process (out.data() + start, n, inputs);
+        });
 
-        TorvinDSP::seedRandom (4321);
-        const double half = 1000.0 / (double) row.rate * 0.5, msPerSample = 1000.0 / row.sampleRate;
-        double timer = 99999.0;
-        float held = 0.0f;
-        int draws = 0;
+        const bool synced = row.syncMode == 1 && row.playing;
         const int firstChecked = (row.randomFrom + row.block - 1) / row.block * row.block;
-        for (int i = 0; i < total; ++i)
+        for (int i = firstChecked; i < total; ++i)
         {
-            timer += msPerSample;
-            if (timer >= half)
+            // Half cycles of 2 Hz (free) or of half a beat (synced) up to the sample.
+            const auto step = (std::int64_t) std::floor (2.0 * (double) i * (2.0 / rate)) + (synced ? 0 : 1);
+            const float expected = synced && step == 0 ? 0.0f : fresh.unitAt (step) * 2.0f - 1.0f;
+            ASSERT_EQ (out[(size_t) i], expected) << "sample " << i;
+        }
+        // Read, not drawn: the generator's own sequence has not moved.
+        EXPECT_EQ (generator.next(), fresh.next());
+    }
+}
+
+// Located at a song sample, the free cycle stands where the rate in force
+// puts that sample (sample x rate / sample rate cycles from the song's zero),
+// so runs that start at any earlier sample (before the zero too) agree from
+// there on, bit for bit, for every waveform, random steps included; a rate
+// changed after the start carries the phase on from there, also the same
+// for every start before the change.
+TEST (Lfo, AFreeCycleLocatedAtASongSampleIsTheSameFromAnyEarlierStart)
+{
+    constexpr double rate = 48000.0;
+    struct Row
+    {
+        const char* name;
+        float hz, laterHz;
+        std::int64_t song;   // the compared part starts at this song sample
+        std::int64_t change; // laterHz from here on
+    };
+    const std::vector<Row> rows {
+        { "0.3 Hz from bar 1", 0.3f, 0.3f, 0, 0 },
+        { "2 Hz (steps on samples) from 2.5 s", 2.0f, 2.0f, 120000, 0 },
+        { "7 Hz from a second, 5.5 Hz from 1.2 s", 7.0f, 5.5f, 48000, 57600 },
+    };
+    constexpr int length = 3 * 48000;
+
+    for (int waveform : { LfoWaveform::sine, LfoWaveform::square, LfoWaveform::random })
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE (testing::Message() << row.name << ", waveform " << waveform);
+            std::vector<float> reference;
+            for (int preRoll : { 0, 2944, 8192, 100000 })
             {
-                timer -= half;
-                if (timer >= half)
-                    timer = 0.0;
-                if (i >= firstChecked)
+                SCOPED_TRACE ("pre-roll " + std::to_string (preRoll));
+                TorvinDSP::RandomGenerator generator;
+                generator.seed (1234);
+                Lfo lfo;
+                configure (lfo, rate, waveform, 0);
+                lfo.setRandomGenerator (&generator);
+                // What ran before the start changes nothing.
+                std::vector<float> out ((size_t) (preRoll + length)), rates (1024);
+                lfo.process (out.data(), 700, {});
+                lfo.restart();
+                lfo.locate (row.song - preRoll);
+                LfoInputs inputs;
+                inputs.freeRate = rates.data();
+                for (int start = 0; start < preRoll + length; start += 1024)
                 {
-                    held = TorvinDSP::nextRandomUnit() * 2.0f - 1.0f;
-                    ++draws;
+                    const int n = std::min (1024, preRoll + length - start);
+                    const auto songSample = row.song - preRoll + start;
+                    for (int i = 0; i < n; ++i)
+                        rates[(size_t) i] = songSample + i < row.change ? row.hz : row.laterHz;
+                    lfo.process (out.data() + start, n, inputs);
                 }
-            }
-            if (i >= firstChecked)
-            {
-                ASSERT_EQ (out[(size_t) i], held) << "sample " << i;
+                out.erase (out.begin(), out.begin() + preRoll);
+                if (reference.empty())
+                {
+                    reference = out;
+                    if (waveform == LfoWaveform::square && row.change == 0)
+                        for (int i = 0; i < length; i += 997)
+                        {
+                            const double cycles = (double) (row.song + i) * row.hz / rate;
+                            const double phase = cycles - std::floor (cycles);
+                            if (std::abs (phase - 0.5) > 1.0e-6 && phase > 1.0e-6)
+                            {
+                                ASSERT_EQ (out[(size_t) i], phase < 0.5 ? 1.0f : -1.0f) << "sample " << i;
+                            }
+                        }
+                    continue;
+                }
+                for (int i = 0; i < length; ++i)
+                    ASSERT_EQ (out[(size_t) i], reference[(size_t) i]) << "sample " << i;
             }
         }
-        EXPECT_GE (draws, 1); // a step drawn after the switch
-    }
 }
 
 TEST (Lfo, SyncedSawFollowsThePositionFormulaInAnyBlockLength)
