@@ -55,12 +55,15 @@ void Clock::setFreePeriodMs (float periodMs) noexcept
         freePeriodMs = std::clamp (periodMs, 0.1f, 600000.0f);
 }
 
-bool Clock::probabilityPasses() const noexcept
+bool Clock::probabilityPasses (std::int64_t step) const noexcept
 {
-    // A certain step draws nothing: only a step left to chance moves the clock's stream.
+    // A certain step reads nothing. A synced step reads the value of its
+    // number on the grid from beat 0 (the first step is number 1); a free
+    // one draws the generator's next value.
     if (probability >= 100.0)
         return true;
-    return std::llround (probability * 10.0) >= nextRandom (randomSource) % 1001;
+    const int value = synced ? randomAt (randomSource, step + 1) : nextRandom (randomSource);
+    return std::llround (probability * 10.0) >= value % 1001;
 }
 
 void Clock::render (float* triggers, int n, int startSample) noexcept
@@ -126,7 +129,7 @@ void Clock::renderSynced (float* triggers, int n, int startSample) noexcept
             if (due)
             {
                 stepPending = false;
-                if (probabilityPasses())
+                if (probabilityPasses (stepOf (tick)))
                     triggers[i] = 1.0f;
             }
             ++i;
@@ -159,7 +162,7 @@ void Clock::renderFree (float* triggers, int n) noexcept
 
     for (int i = 0; i < n; ++i)
     {
-        triggers[i] = (freeCounter == 0 && probabilityPasses()) ? 1.0f : 0.0f;
+        triggers[i] = (freeCounter == 0 && probabilityPasses (0)) ? 1.0f : 0.0f;
         ++freeCounter;
         if (freeCounter >= (swingToggle ? low : high))
         {

@@ -48,7 +48,8 @@ public:
     void setFreePeriodMs (float periodMs) noexcept;
     // Shifts the synced step grid by this many ticks.
     void setTickOffset (int ticks) noexcept { tickOffset = ticks; }
-    // The generator the step probability draws from (not owned; null: the process-wide one).
+    // The generator the step probability reads from (not owned; null: the
+    // process-wide one, drawn in turn).
     void setRandomGenerator (RandomGenerator* generator) noexcept { randomSource = generator; }
 
     // Writes n samples (at most maxBlockSize) of triggers (1 or 0) for the
@@ -61,7 +62,8 @@ public:
 private:
     void renderSynced (float* triggers, int n, int startSample) noexcept;
     void renderFree (float* triggers, int n) noexcept;
-    bool probabilityPasses() const noexcept;
+    // Whether step number step (synced; ignored free) fires at the probability.
+    bool probabilityPasses (std::int64_t step) const noexcept;
 
     bool synced = true;
     double swing = 0.0;

@@ -90,9 +90,25 @@ void CurveSequencer::loadStep (int steps) noexcept
     current = { getStepValue (currentStep), getStepCurve (currentStep) };
 
     smoothStart = lastOutput;
-    randomCurrent = randomNext;
-    randomNext = (nextRandomUnit (randomSource) - 0.5f) * 2.0f * 0.5f;
+    if (positionSync && ! freeRun && randomSource != nullptr)
+    {
+        // Steps that follow the position take the deviations of their own
+        // numbers on the song's grid, wherever playback started.
+        randomCurrent = deviationOfStep (stepFromPosition);
+        randomNext = deviationOfStep (stepFromPosition + 1);
+    }
+    else
+    {
+        randomCurrent = randomNext;
+        randomNext = deviationOf (nextRandomUnit (randomSource));
+    }
     samplesSinceStep = 0;
+}
+
+float CurveSequencer::deviationOfStep (std::int64_t step) const noexcept
+{
+    // The song's first step has none, as no step before it drew one for it.
+    return step <= 0 ? 0.0f : deviationOf (randomSource->unitAt (step));
 }
 
 void CurveSequencer::triggerStep (int startSample, int i, int steps) noexcept

@@ -24,7 +24,10 @@ constexpr int eased = 4;    // as toNext along a half sine
 // value it had along a half sine over smoothingSamples. Levels are 0..1
 // (-1..1 when bipolar). A per-sample depth pulls both ends of a curve towards
 // the centre; per-sample randomness (0..1) adds each step's random deviation
-// (within +-0.5, drawn from the engine's generator as the step loads).
+// (within +-0.5). Steps that follow the position take the deviation of their
+// number on the grid from beat 0 from the generator (RandomGenerator::at),
+// the song's first step none; other steps, and a sequencer without a
+// generator, draw one in turn as each step loads.
 //
 // Step values, curve kinds, the length and the smoothing may be set from any
 // thread; the rest is set and rendered on the audio thread.
@@ -89,6 +92,10 @@ private:
     };
 
     void loadStep (int steps) noexcept;
+    // A random deviation, -0.5 to 0.5, from a value 0..1.
+    static float deviationOf (float unit) noexcept { return (unit - 0.5f) * 2.0f * 0.5f; }
+    // The deviation of step number step of the grid from beat 0 (needs a generator).
+    float deviationOfStep (std::int64_t step) const noexcept;
     // A trigger at sample i of a call starting at startSample.
     void triggerStep (int startSample, int i, int steps) noexcept;
     void advanceByTime (int steps) noexcept;
