@@ -243,6 +243,7 @@ void CobaltDriftDSPKernel::restartForPlayback (bool signalPath) noexcept
     signalFollower.reset();
     modulationFollower.reset();
     lfoSmoother.reset();
+    lfoSmoothingCold = true;
     frameFill = 0;
     frameBuffer.fill (0.0f);
     // The output filter's cutoff chunks start at the restart.

@@ -137,6 +137,7 @@ private:
     void renderSequencer (int n, const TorvinDSP::TransportFollower::Position& now) noexcept;
     void renderEnvelopeSource (int n) noexcept;
     void renderLfos (int n, const TorvinDSP::TransportFollower::Position& now) noexcept;
+    void warmLfoSmoothing (const TorvinDSP::TransportFollower::Position& now) noexcept;
     bool lfo2DrivesLfo1Rate() noexcept;
     void renderLfoWaveform (int lfo, int n, const TorvinDSP::TransportFollower::Position& now) noexcept;
     void finishLfo (int lfo, int n) noexcept;
@@ -233,6 +234,10 @@ private:
     std::array<SampleBuffer, 2> lfoOutputs;
     // Smooths LFO 1 (channel 0) and LFO 2 (channel 1), as each LFO's own smoother would.
     TorvinDSP::BiquadFilter lfoSmoother;
+    // The smoother was reset: the next stretch first runs it over the LFOs' last moments.
+    bool lfoSmoothingCold = true;
+    // Constant inputs of an LFO for those moments (sync rate, free rate, sync offset).
+    std::array<SampleBuffer, 3> lfoWarmUpInputs;
     std::array<SourceRoutings, 2> lfoRoutings;
     TorvinDSP::Gain envelopeGain;
     TorvinDSP::EnvelopeFollower modulationFollower;

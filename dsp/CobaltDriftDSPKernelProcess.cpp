@@ -34,6 +34,8 @@ constexpr float outputFilterQdB = -3.0f;
 // The low-pass after each LFO, which takes the clicks out of square and random steps.
 constexpr float lfoSmoothingHz = 100.0f;
 constexpr float lfoSmoothingQdB = -3.0f;
+// How long the LFO smoother runs over the LFOs before a start from rest, seconds.
+constexpr double lfoWarmUpSeconds = 0.04;
 // Cutoff limits: a note below 22 (about 29 Hz) and above 0.97 x Nyquist.
 constexpr float lowestCutoffNote = 22.0f;
 constexpr float cutoffNyquistFraction = 0.97f;
@@ -442,6 +444,11 @@ void CobaltDriftDSPKernel::renderLfos (int n, const TorvinDSP::TransportFollower
     // LFO 2 comes first: it may modulate LFO 1's rate. Where it does not, both
     // waveforms are rendered before either is smoothed, and the two smoothers run side by side.
     const TorvinDSP::BiquadFilterParameters smoothing { { lfoSmoothingHz }, { lfoSmoothingQdB }, { 0.0f } };
+    if (lfoSmoothingCold)
+    {
+        warmLfoSmoothing (now);
+        lfoSmoothingCold = false;
+    }
     if (lfo2DrivesLfo1Rate())
     {
         for (int index : { 1, 0 })
@@ -458,6 +465,42 @@ void CobaltDriftDSPKernel::renderLfos (int n, const TorvinDSP::TransportFollower
     lfoSmoother.processPair (lfoOutputs[0].data(), lfoOutputs[1].data(), n, 0, 1, smoothing);
     finishLfo (1, n);
     finishLfo (0, n);
+}
+
+void CobaltDriftDSPKernel::warmLfoSmoothing (const TorvinDSP::TransportFollower::Position& now) noexcept
+{
+    // Smoothed from rest, a restarted LFO would rise from 0 into its value at
+    // the start, and a render from there would differ from one that started
+    // earlier and played through. So the smoother first takes in what each
+    // LFO gives over the moments before the start (the same positions, at
+    // the settings in force there, unmodulated), long enough for its memory
+    // of rest to fade below 1e-6; then the LFO is placed at the start again.
+    const TorvinDSP::BiquadFilterParameters smoothing { { lfoSmoothingHz }, { lfoSmoothingQdB }, { 0.0f } };
+    const auto total = (std::int64_t) std::ceil (lfoWarmUpSeconds * sampleRate);
+    for (int index : { 1, 0 })
+    {
+        const auto k = (std::size_t) index;
+        auto& lfo = lfos[k];
+        const std::array<std::int32_t, 3> ids { lfoSyncRateIds[k], lfoFreeRateIds[k], lfoSyncOffsetIds[k] };
+        for (std::size_t j = 0; j < ids.size(); ++j)
+            lfoWarmUpInputs[j].fill (buffer (ids[j])[0]);
+        TorvinDSP::LfoInputs constantInputs;
+        constantInputs.syncRate = lfoWarmUpInputs[0].data();
+        constantInputs.freeRate = lfoWarmUpInputs[1].data();
+        constantInputs.syncOffset = lfoWarmUpInputs[2].data();
+
+        const auto origin = lfo.getSampleCount();
+        lfo.locate (origin - total);
+        for (std::int64_t done = 0; done < total;)
+        {
+            const int m = (int) std::min<std::int64_t> (total - done, TorvinDSP::ProcessBlock::maxBlockSize);
+            lfo.setTimeline (now.count.anchorBeats, now.count.first - total + done, now.bpm, now.playing);
+            lfo.process (lfoOutputs[k].data(), m, constantInputs);
+            lfoSmoother.process (lfoOutputs[k].data(), m, index, smoothing);
+            done += m;
+        }
+        lfo.locate (origin);
+    }
 }
 
 bool CobaltDriftDSPKernel::lfo2DrivesLfo1Rate() noexcept

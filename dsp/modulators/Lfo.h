@@ -116,6 +116,8 @@ public:
     // Writes n samples (at most maxBlockSize) of the LFO into output. Audio thread.
     void process (float* output, int n, const LfoInputs& inputs) noexcept;
 
+    // The song sample (or the count from prepare) of the next render's first sample.
+    std::int64_t getSampleCount() const noexcept { return sampleCount; }
     // Position in the free-running cycle, 0 to 1.
     double getCyclePosition() const noexcept { return fraction; }
 
