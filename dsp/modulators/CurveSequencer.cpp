@@ -79,6 +79,7 @@ void CurveSequencer::restart() noexcept
     current.value = initialStepValue;
     randomCurrent = randomNext = 0.0f;
     lastOutput = smoothStart = levelAt (1.0f, 0.0f);
+    startPending = true;
 }
 
 void CurveSequencer::loadStep (int steps) noexcept
@@ -113,6 +114,8 @@ float CurveSequencer::deviationOfStep (std::int64_t step) const noexcept
 
 void CurveSequencer::triggerStep (int startSample, int i, int steps) noexcept
 {
+    const bool starting = startPending;
+    startPending = false;
     if (positionSync)
     {
         stepFromPosition = stepNumberAt (startSample, i);
@@ -141,6 +144,58 @@ void CurveSequencer::triggerStep (int startSample, int i, int steps) noexcept
     }
 
     loadStep (steps);
+    if (starting && positionSync && ! freeRun)
+        joinStepInProgress (startSample, i, steps);
+}
+
+void CurveSequencer::joinStepInProgress (int startSample, int i, int steps) noexcept
+{
+    // A render that played through entered this step at its own trigger,
+    // from the level the step before had on the sample before it; a start
+    // takes up that blend where it stands, so that the render from the start
+    // is the song's. The song's first step has no step before it: no blend.
+    const auto step = stepFromPosition;
+    if (step <= 0)
+    {
+        samplesSinceStep = std::numeric_limits<int>::max();
+        return;
+    }
+
+    // The trigger fell on the first sample whose next sample's line reached
+    // the step (the clock's rule), at most a step's length back.
+    const auto lineReached = [&] (std::int64_t k) { return count.lineAt ((std::int64_t) startSample + k + 1, stepsPerBeat) >= step; };
+    auto low = (std::int64_t) i - (std::int64_t) std::ceil (count.samplesPerBeat / stepsPerBeat) - 2;
+    auto high = (std::int64_t) i;
+    if (! lineReached (high) || lineReached (low))
+        return;
+    while (high - low > 1)
+    {
+        const auto middle = low + (high - low) / 2;
+        (lineReached (middle) ? high : low) = middle;
+    }
+    samplesSinceStep = (int) std::min<std::int64_t> ((std::int64_t) i - high, std::numeric_limits<int>::max());
+
+    // The step before, on the sample before the trigger, as it rendered then.
+    const auto before = (int) floorModulo (step - 1, steps);
+    const CurveStep loaded = current, following = next;
+    const float ownDeviation = randomCurrent, nextDeviation = randomNext;
+    current = { getStepValue (before), getStepCurve (before) };
+    next = loaded;
+    randomNext = ownDeviation;
+    randomCurrent = randomSource != nullptr ? deviationOfStep (step - 1) : ownDeviation;
+    // Read one sample ahead, as positionAt reads the sample before the trigger.
+    const double beats = safePosition (count.at ((std::int64_t) startSample + high));
+    const double fractionThen = std::clamp (stepsPerBeat * beats - (double) (step - 1), 0.0, 1.0);
+    float a, b;
+    curveEnds (renderDepth, renderRandomAmount, a, b);
+    auto t = (float) fractionThen;
+    if (current.curve == CurveKind::eased)
+        t = halfSine (t);
+    smoothStart = (1.0f - t) * a + t * b;
+    current = loaded;
+    next = following;
+    randomCurrent = ownDeviation;
+    randomNext = nextDeviation;
 }
 
 void CurveSequencer::advanceByTime (int steps) noexcept
@@ -219,6 +274,11 @@ void CurveSequencer::renderCurve (const float* triggers, const float* depth, con
     n = beginRender (n, startSample);
     const int steps = activeLength();
     const int smoothing = smoothingSamples.load (std::memory_order_relaxed);
+    if (n > 0)
+    {
+        renderDepth = depth != nullptr ? depth[0] : 1.0f;
+        renderRandomAmount = randomAmount != nullptr ? std::clamp (randomAmount[0], 0.0f, 1.0f) : 0.0f;
+    }
 
     if (positionSync && ! freeRun)
     {

@@ -98,6 +98,9 @@ private:
     float deviationOfStep (std::int64_t step) const noexcept;
     // A trigger at sample i of a call starting at startSample.
     void triggerStep (int startSample, int i, int steps) noexcept;
+    // At the first step after a restart (sample i of the render): the blend
+    // into it as a render that played through would have it there.
+    void joinStepInProgress (int startSample, int i, int steps) noexcept;
     void advanceByTime (int steps) noexcept;
     void curveEnds (float depth, float randomAmount, float& a, float& b) const noexcept;
     float levelAt (float depth, float randomAmount) const noexcept;
@@ -126,6 +129,11 @@ private:
     float randomCurrent = 0.0f;
     float randomNext = 0.0f;
     int samplesSinceStep = 0;
+    // No step loaded since the last restart.
+    bool startPending = true;
+    // The depth and randomness at the first sample of the current render.
+    float renderDepth = 1.0f;
+    float renderRandomAmount = 0.0f;
     double stepElapsed = 0.0;
     bool running = true;
     std::uint64_t loopCount = 0;
