@@ -125,20 +125,21 @@ TEST (RepeatableRender, IdleBlocksBeforePlayAndAnEarlierPassLeaveTheRenderAlone)
 
 TEST (RepeatableRender, PreRollsOfSilenceOfAnyLengthAgreeFromBarOne)
 {
-    // Two of the three plain sounds: the free LFO's phase and the random
-    // values run from the start of playback, so they see the length of a pre-roll.
-    for (size_t s = 0; s < 2; ++s)
+    // The free LFO's phase and the random values too: both are the song's.
+    for (const auto& sound : sounds())
         for (bool bass : { false, true })
             for (int block : { 128, 1024 })
             {
-                const auto& sound = sounds()[s];
+                auto state = loadWith (sound, block);
+                ASSERT_NE (state, nullptr);
+                const auto saved = cdhost::saveState (*state);
                 SCOPED_TRACE (std::string (sound.name) + (bass ? ", bass line" : ", sine") + ", block " + std::to_string (block));
                 juce::AudioBuffer<float> first;
                 int firstPreRoll = 0;
                 for (int preRoll : { 2944, 3072, 8192 })
                 {
                     SCOPED_TRACE ("pre-roll " + std::to_string (preRoll));
-                    auto plugin = loadWith (sound, block);
+                    auto plugin = loadWith (sound, block, &saved);
                     ASSERT_NE (plugin, nullptr);
                     const auto input = signal (bass, 0.6, preRoll);
                     auto output = hosttest::renderWith (*plugin, input, rate, options (block, 0, -preRoll / rate)).output;
@@ -438,4 +439,47 @@ TEST (RepeatableRender, RandomModulationFromOneStateAgreesAtEveryBlockSize)
                 EXPECT_LT (differenceFrom (hosttest::renderWith (*plugin, input, rate, o).output, 0, reference), 1.0e-4);
             }
         }
+}
+
+// Every factory preset renders the same from bar 1 and from bar 3 whatever
+// the pre-roll before it (the session's latency that a host plays in whole
+// blocks): a free LFO's phase at a song position, and every random value, are
+// the song's, not the start's. Exact positions, one saved state per preset.
+TEST (RepeatableRender, FactoryPresetsAgreeFromBarOneAndBarThreeAfterAnyPreRoll)
+{
+    const auto names = juce::File (COBALT_SOURCE_DIR).getChildFile ("resources/presets").findChildFiles (juce::File::findFiles, false, "*.cdprs");
+    ASSERT_EQ (names.size(), 24);
+    struct Run
+    {
+        int block, preRoll;
+    };
+    const Run runs[] = { { 1024, 0 }, { 64, 2944 }, { 8192, 8192 } };
+    for (const auto& file : names)
+    {
+        const auto name = file.getFileNameWithoutExtension();
+        auto instance = hosttest::load (rate, 1024);
+        ASSERT_NE (instance, nullptr);
+        for (const auto& [id, text] : factoryPreset (name))
+            hosttest::set (*instance, id, text);
+        const auto state = cdhost::saveState (*instance);
+
+        for (double barSeconds : { 0.0, 4.0 })
+        {
+            SCOPED_TRACE (name + (barSeconds > 0.0 ? ", from bar 3" : ", from bar 1"));
+            juce::AudioBuffer<float> first;
+            for (const auto& run : runs)
+            {
+                SCOPED_TRACE ("block " + std::to_string (run.block) + ", pre-roll " + std::to_string (run.preRoll));
+                auto plugin = loadWith (sounds()[0], run.block, &state);
+                ASSERT_NE (plugin, nullptr);
+                auto output = hosttest::renderWith (*plugin, signal (true, 0.4, run.preRoll), rate,
+                                                    options (run.block, 0, barSeconds - run.preRoll / rate))
+                                  .output;
+                if (first.getNumSamples() == 0)
+                    first = std::move (output);
+                else
+                    EXPECT_LT (differenceFrom (first, 0, output, run.preRoll), 1.0e-4);
+            }
+        }
+    }
 }
