@@ -386,3 +386,37 @@ TEST_F (CurveSequencerTest, RenderAllocatesNothing)
     sequencer.process (triggers.data(), out.data(), 4096, 0);
     EXPECT_EQ (allocations.count(), 0);
 }
+
+// A start lands in the song: each step's random deviation is its number's,
+// and the blend into the step it starts in stands where a render that played
+// through from bar 1 has it, whether the start falls on the step's trigger,
+// on the sample after it, inside the blend or past it.
+TEST_F (CurveSequencerTest, AStartRendersAsAPlayThroughDoesFromThere)
+{
+    const std::vector<std::pair<float, int>> steps { { 0.2f, CurveKind::flat },
+                                                     { 0.9f, CurveKind::rise },
+                                                     { 0.4f, CurveKind::eased },
+                                                     { 0.7f, CurveKind::flat } };
+    for (int k = 0; k < (int) steps.size(); ++k)
+    {
+        sequencer.setStepValue (k, steps[(size_t) k].first);
+        sequencer.setStepCurve (k, steps[(size_t) k].second);
+    }
+    sequencer.setLength ((int) steps.size());
+    sequencer.setSmoothingSamples (480);
+    TorvinDSP::RandomGenerator generator;
+    generator.seed (77);
+    sequencer.setRandomGenerator (&generator);
+
+    constexpr int total = 9 * 6000;
+    const auto through = render (sequencer, clock, 0.0, total, 0.6f);
+    for (int start : { 5999, 6000, 6000 + 200, 18000 - 1, 24000 + 3000, 42000 + 479 })
+    {
+        SCOPED_TRACE ("start at sample " + std::to_string (start));
+        sequencer.restart();
+        clock.setTransport (0.0, bpm, false);
+        const auto out = render (sequencer, clock, start * beatsPerSample, total - start, 0.6f);
+        for (int i = 0; i < total - start; ++i)
+            ASSERT_NEAR (out[(size_t) i], through[(size_t) (start + i)], 1.0e-6) << "sample " << start + i;
+    }
+}
