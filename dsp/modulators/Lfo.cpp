@@ -236,6 +236,12 @@ void Lfo::renderSynced (float* output, int n, int shape, const LfoInputs& inputs
             cycles[i] = syncRateOf (inputs.syncRate[i]) * wholeNoteBeats;
     const SyncedPositions positions { count, cycle, cycles, (double) shiftAtStart, shiftAtStart < 0.0f, inputs.syncOffset };
 
+    // The random waveform's step number changes only where the cycle wraps,
+    // unless the cycle's length or offset moves: then it is found per sample.
+    const bool stepEverySample = moving || (inputs.syncOffset != nullptr && ! vec::allEqual (inputs.syncOffset, inputs.syncOffset[0], n));
+    double lastPosition = 2.0;
+    float randomValue = 0.0f;
+
     constexpr int chunk = 64;
     double x[chunk];
     for (int start = 0; start < n; start += chunk)
@@ -270,8 +276,13 @@ void Lfo::renderSynced (float* output, int n, int shape, const LfoInputs& inputs
                 // number; the song's first step shows 0 (no step before it).
                 for (int i = 0; i < m; ++i)
                 {
-                    const auto step = (std::int64_t) floorOf (positions.unwrappedAt (start + i));
-                    out[i] = step == 0 ? 0.0f : randomOfStep (step);
+                    if (stepEverySample || ! (x[i] >= lastPosition))
+                    {
+                        const auto step = (std::int64_t) floorOf (positions.unwrappedAt (start + i));
+                        randomValue = step == 0 ? 0.0f : randomOfStep (step);
+                    }
+                    lastPosition = x[i];
+                    out[i] = randomValue;
                 }
                 break;
             default:
@@ -327,7 +338,9 @@ void Lfo::renderFree (float* output, int n, int shape, const LfoInputs& inputs) 
         anchorOffset = ((double) wholeCycles + fraction) - (double) sampleCount * step;
         anchorStep = step;
     }
-    const auto positionAt = [this, step] (std::int64_t i) { return anchorOffset + (double) (sampleCount + i) * step; };
+    // The count as a double plus the index is the exact sum below 2^53, and vectorises.
+    const double firstCount = (double) sampleCount;
+    const auto positionAt = [this, step, firstCount] (int i) { return anchorOffset + (firstCount + (double) i) * step; };
 
     float* x = phases.data();
     const double firstPosition = positionAt (0), lastPosition = positionAt (n);
@@ -350,8 +363,31 @@ void Lfo::renderFree (float* output, int n, int shape, const LfoInputs& inputs) 
     if (shape == LfoWaveform::random)
     {
         const float shift = inputs.shift != nullptr ? inputs.shift[0] : 0.0f;
-        for (int i = 0; i < n; ++i)
-            output[i] = freeRandomAt (positionAt (i), shift);
+        if (shift == 0.0f)
+        {
+            // Unshifted, a step is a half cycle: each run of samples in one
+            // takes its value at once, up to the first sample in the next (an
+            // estimate from the line of positions, settled by the same test).
+            const auto halfAt = [&] (int i) { return (std::int64_t) floorOf (2.0 * positionAt (i)); };
+            for (int i = 0; i < n;)
+            {
+                const auto half = halfAt (i);
+                const float value = randomOfStep (half + 1);
+                const double next = (0.5 * (double) (half + 1) - anchorOffset) / step - firstCount;
+                int end = (int) std::clamp (std::ceil (next), (double) (i + 1), (double) n);
+                while (end > i + 1 && halfAt (end - 1) != half)
+                    --end;
+                while (end < n && halfAt (end) == half)
+                    ++end;
+                std::fill (output + i, output + end, value);
+                i = end;
+            }
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+                output[i] = freeRandomAt (positionAt (i), shift);
+        }
     }
 
     sampleCount += n;
