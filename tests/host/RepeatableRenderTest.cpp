@@ -445,41 +445,61 @@ TEST (RepeatableRender, RandomModulationFromOneStateAgreesAtEveryBlockSize)
 // the pre-roll before it (the session's latency that a host plays in whole
 // blocks): a free LFO's phase at a song position, and every random value, are
 // the song's, not the start's. Exact positions, one saved state per preset.
-TEST (RepeatableRender, FactoryPresetsAgreeFromBarOneAndBarThreeAfterAnyPreRoll)
+class FactoryPresetPreRolls : public testing::TestWithParam<juce::String>
 {
-    const auto names = juce::File (COBALT_SOURCE_DIR).getChildFile ("resources/presets").findChildFiles (juce::File::findFiles, false, "*.cdprs");
-    ASSERT_EQ (names.size(), 24);
+public:
+    static std::vector<juce::String> names()
+    {
+        std::vector<juce::String> all;
+        for (const auto& file : juce::File (COBALT_SOURCE_DIR).getChildFile ("resources/presets").findChildFiles (juce::File::findFiles, false, "*.cdprs"))
+            all.push_back (file.getFileNameWithoutExtension());
+        std::sort (all.begin(), all.end());
+        return all;
+    }
+};
+
+TEST_P (FactoryPresetPreRolls, AgreeFromBarOneAndBarThree)
+{
+    const auto& name = GetParam();
     struct Run
     {
         int block, preRoll;
     };
     const Run runs[] = { { 1024, 0 }, { 64, 2944 }, { 8192, 8192 } };
-    for (const auto& file : names)
-    {
-        const auto name = file.getFileNameWithoutExtension();
-        auto instance = hosttest::load (rate, 1024);
-        ASSERT_NE (instance, nullptr);
-        for (const auto& [id, text] : factoryPreset (name))
-            hosttest::set (*instance, id, text);
-        const auto state = cdhost::saveState (*instance);
+    auto instance = hosttest::load (rate, 1024);
+    ASSERT_NE (instance, nullptr);
+    const auto settings = factoryPreset (name);
+    ASSERT_GT (settings.size(), 10u);
+    for (const auto& [id, text] : settings)
+        hosttest::set (*instance, id, text);
+    const auto state = cdhost::saveState (*instance);
 
-        for (double barSeconds : { 0.0, 4.0 })
+    for (double barSeconds : { 0.0, 4.0 })
+    {
+        SCOPED_TRACE (barSeconds > 0.0 ? "from bar 3" : "from bar 1");
+        juce::AudioBuffer<float> first;
+        for (const auto& run : runs)
         {
-            SCOPED_TRACE (name + (barSeconds > 0.0 ? ", from bar 3" : ", from bar 1"));
-            juce::AudioBuffer<float> first;
-            for (const auto& run : runs)
-            {
-                SCOPED_TRACE ("block " + std::to_string (run.block) + ", pre-roll " + std::to_string (run.preRoll));
-                auto plugin = loadWith (sounds()[0], run.block, &state);
-                ASSERT_NE (plugin, nullptr);
-                auto output = hosttest::renderWith (*plugin, signal (true, 0.4, run.preRoll), rate,
-                                                    options (run.block, 0, barSeconds - run.preRoll / rate))
-                                  .output;
-                if (first.getNumSamples() == 0)
-                    first = std::move (output);
-                else
-                    EXPECT_LT (differenceFrom (first, 0, output, run.preRoll), 1.0e-4);
-            }
+            SCOPED_TRACE ("block " + std::to_string (run.block) + ", pre-roll " + std::to_string (run.preRoll));
+            auto plugin = loadWith (sounds()[0], run.block, &state);
+            ASSERT_NE (plugin, nullptr);
+            auto output = hosttest::renderWith (*plugin, signal (true, 0.4, run.preRoll), rate,
+                                                options (run.block, 0, barSeconds - run.preRoll / rate))
+                              .output;
+            if (first.getNumSamples() == 0)
+                first = std::move (output);
+            else
+                EXPECT_LT (differenceFrom (first, 0, output, run.preRoll), 1.0e-4);
         }
     }
+}
+
+INSTANTIATE_TEST_SUITE_P (RepeatableRender, FactoryPresetPreRolls, testing::ValuesIn (FactoryPresetPreRolls::names()),
+                          [] (const testing::TestParamInfo<juce::String>& info) {
+                              return info.param.retainCharacters ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz").toStdString();
+                          });
+
+TEST (RepeatableRender, EveryFactoryPresetIsRenderedFromAnyPreRoll)
+{
+    EXPECT_EQ (FactoryPresetPreRolls::names().size(), 24u);
 }
