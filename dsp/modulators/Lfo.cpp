@@ -136,6 +136,7 @@ Lfo::Lfo() : movingRates ((size_t) maxBlockSize, 0.0)
 void Lfo::prepare (int newNumChannels, double newSampleRate)
 {
     ProcessBlock::prepare (newNumChannels, newSampleRate);
+    sampleCount = 0;
     reset();
     smoother.prepare (numChannels, sampleRate);
     smoother.setBlockSize (maxBlockSize);

@@ -72,7 +72,8 @@ public:
 
     Lfo();
 
-    // Stores the channel count and rate, rewinds the cycle and prepares the smoother. May allocate.
+    // Stores the channel count and rate, counts samples from 0 again with the
+    // cycle set from there, and prepares the smoother. May allocate.
     void prepare (int numChannels, double sampleRate) override;
     // Sets the free-running cycle again from the sample count and the next
     // render's rate (0 at the count's zero); random values and the smoother
