@@ -5,6 +5,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace cdhost
@@ -91,6 +92,24 @@ bool XDisplay::click (int x, int y, int button, int count)
 bool XDisplay::doubleClick (int x, int y)
 {
     return click (x, y, 1, 2);
+}
+
+bool XDisplay::wheel (int x, int y, int notches)
+{
+    if (connection == nullptr || ! connection->hasXTest)
+        return false;
+    auto* d = connection->display;
+    XTestFakeMotionEvent (d, -1, x, y, CurrentTime);
+    XSync (d, False);
+    const auto button = notches > 0 ? 4u : 5u;
+    for (int i = 0; i < std::abs (notches); ++i)
+    {
+        settle();
+        XTestFakeButtonEvent (d, button, True, CurrentTime);
+        XTestFakeButtonEvent (d, button, False, CurrentTime);
+        XSync (d, False);
+    }
+    return true;
 }
 
 bool XDisplay::key (const std::string& name)
