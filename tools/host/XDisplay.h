@@ -41,8 +41,9 @@ public:
     // 15 ms apart. False without the XTest extension.
     bool wheel (int x, int y, int notches);
     // Presses and releases the key of an X key name ("Return", "Escape", "x"),
-    // which goes to the window that has the keyboard focus. False without the
-    // XTest extension or for a name the keyboard has no key for.
+    // which goes to the window that has the keyboard focus; "ctrl+v" holds Control
+    // down around it. False without the XTest extension or for a name the keyboard
+    // has no key for.
     bool key (const std::string& name);
 
     // Moves the pointer to (x, y) on the screen. False without the XTest extension.
