@@ -33,9 +33,8 @@ TEST (NameInHost, HoveringACutNameShowsItWholeAtTheEditorsScale)
 
     // Scale 2 needs a screen of at least 1152 x 528; 1.25 fits the smallest one.
     const auto screen = juce::StringArray::fromTokens (probe.values ("screen")[0], "x", "");
-    std::vector<float> scales { 1.0f, 1.25f };
-    if (screen[0].getIntValue() >= 1152 && screen[1].getIntValue() >= 528)
-        scales.push_back (2.0f);
+    const bool roomForTwo = screen[0].getIntValue() >= 1152 && screen[1].getIntValue() >= 528;
+    const std::vector<float> scales { 1.0f, roomForTwo ? 2.0f : 1.25f };
 
     juce::StringArray steps { "--size", "576x264", "--browser", "--click", userFolder, "--click", firstRow, "--browser" };
     for (const auto scale : scales)
