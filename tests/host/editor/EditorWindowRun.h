@@ -121,6 +121,13 @@ inline juce::Rectangle<int> differingArea (const juce::Image& a, const juce::Ima
     return { xs.getStart(), ys.getStart(), xs.getLength(), ys.getLength() };
 }
 
+// The user preset folder of the HOME the tests run in (the host's, too).
+inline juce::File userPresetFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+        .getChildFile ("TORVIN").getChildFile ("TORVIN Cobalt Drift").getChildFile ("Presets");
+}
+
 // The screenshots of one test, in a folder of their own for each screen.
 struct Shots
 {

@@ -16,12 +16,6 @@ const juce::String longName = "Slow Evolving Pad With Shimmering Tails And A Lon
 const juce::String userFolder = "0.15,0.32", firstRow = "0.5,0.23", presetName = "0.45,0.05", awayFromTheName = "0.2,0.6";
 // Where the tip may appear: everything under the header.
 const juce::String belowTheHeader = "0.005,0.12,0.995,0.995";
-
-juce::File userPresetFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-        .getChildFile ("TORVIN").getChildFile ("TORVIN Cobalt Drift").getChildFile ("Presets");
-}
 } // namespace
 
 TEST (NameInHost, HoveringACutNameShowsItWholeAtTheEditorsScale)
