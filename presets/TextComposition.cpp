@@ -160,7 +160,7 @@ constexpr juce::juce_wchar firstMark = 0x300, lastMark = 0x36f;
 // which is treated as a letter that composes with nothing).
 int classOf (juce::juce_wchar c) noexcept
 {
-    return c >= firstMark && c <= lastMark ? markClasses[c - firstMark] : 0;
+    return isCombiningMark (c) ? markClasses[c - firstMark] : 0;
 }
 } // namespace
 
@@ -174,6 +174,11 @@ juce::juce_wchar composedPair (juce::juce_wchar base, juce::juce_wchar mark) noe
     const auto found = std::lower_bound (std::begin (compositions), std::end (compositions), wanted,
                                          [&key] (const Composition& c, std::uint32_t k) { return key (c) < k; });
     return found != std::end (compositions) && key (*found) == wanted ? (juce::juce_wchar) found->composed : 0;
+}
+
+bool isCombiningMark (juce::juce_wchar c) noexcept
+{
+    return c >= firstMark && c <= lastMark;
 }
 
 bool mayNeedComposing (const char* utf8) noexcept

@@ -11,6 +11,9 @@
 // The composed form of base followed by mark, or 0 when there is none in the table.
 juce::juce_wchar composedPair (juce::juce_wchar base, juce::juce_wchar mark) noexcept;
 
+// Whether c is a combining mark of U+0300..U+036F, the marks this composition knows.
+bool isCombiningMark (juce::juce_wchar c) noexcept;
+
 // Whether the text may hold something to compose: a combining mark of U+0300..U+036F, decided
 // from the UTF-8 bytes alone (almost every name costs one pass over its bytes and no copy).
 bool mayNeedComposing (const char* utf8) noexcept;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -24,6 +25,13 @@ std::int32_t orOf (std::initializer_list<std::int32_t> bits) noexcept
 std::size_t clampPosition (std::int32_t i, std::size_t size) noexcept
 {
     return (std::size_t) std::clamp<std::int64_t> (i, 0, (std::int64_t) size - 1);
+}
+
+// The whole positions a list over minValue..maxValue holds: its first and last.
+std::pair<int, int> listPositions (float minValue, float maxValue) noexcept
+{
+    const auto first = (int) std::ceil (std::min (minValue, maxValue));
+    return { first, std::max (first, (int) std::floor (std::max (minValue, maxValue))) };
 }
 
 // Decimals worth keeping in a 6-decimal text: trailing zeros do not count.
@@ -196,8 +204,7 @@ std::optional<float> Parameter::positionFromText (const std::string& text) const
     if (typed.empty())
         return std::nullopt;
 
-    const auto first = (int) std::ceil (std::min (minValue, maxValue));
-    const auto last = std::max (first, (int) std::floor (std::max (minValue, maxValue)));
+    const auto [first, last] = listPositions (minValue, maxValue);
 
     for (auto i = first; i <= last; ++i)
         if (squeezedText (getText ((float) i)) == typed)
@@ -210,7 +217,79 @@ std::optional<float> Parameter::positionFromText (const std::string& text) const
                 if (const auto item = read (getText ((float) i)); item && item->equals (*wanted))
                     return (float) i;
 
+    // A musician types a ratio as the number it is ("2" for 2:1), not as its place in the list.
+    if (listsRatios())
+        return ratioPositionFromNumber (text);
     return positionFromNumber (text);
+}
+
+bool Parameter::listsRatios() const
+{
+    if (labels.empty() && valueToText == nullptr && values.empty())
+        return false;
+
+    const auto [first, last] = listPositions (minValue, maxValue);
+    for (auto i = first; i <= last; ++i)
+        if (! readRatio (getText ((float) i)))
+            return false;
+    return true;
+}
+
+std::optional<float> Parameter::ratioPositionFromNumber (const std::string& text) const
+{
+    const auto typed = readNumberWithUnit (text);
+    if (! typed || ! typed->unit.empty() || ! (typed->number > 0.0))
+        return std::nullopt;
+
+    // "0.33" stands for 0.325 up to 0.335, which holds 1:3; a hair more for the decimal rounding
+    // of the ratio itself.
+    const auto reach = 0.5 * typed->lastDigit * (1.0 + 1.0e-9);
+    const auto [first, last] = listPositions (minValue, maxValue);
+    std::optional<float> nearest;
+    auto nearestDistance = std::numeric_limits<double>::infinity();
+    for (auto i = first; i <= last; ++i)
+        if (const auto item = readRatio (getText ((float) i)))
+        {
+            const auto distance = std::abs ((double) item->numerator / (double) item->denominator - typed->number);
+            if (distance <= reach && distance < nearestDistance)
+            {
+                nearest = (float) i;
+                nearestDistance = distance;
+            }
+        }
+    return nearest;
+}
+
+std::string Parameter::ratioListText() const
+{
+    // Exactly N:1 and 1:N for every N from 1 to the largest?
+    const auto [first, last] = listPositions (minValue, maxValue);
+    std::vector<std::pair<std::int64_t, std::int64_t>> listed, wholeSteps;
+    std::int64_t largest = 0;
+    std::string items;
+    for (auto i = first; i <= last; ++i)
+    {
+        const auto text = getText ((float) i);
+        items += (items.empty() ? "" : ", ") + text;
+        if (const auto item = readRatio (text))
+        {
+            listed.emplace_back (item->numerator, item->denominator);
+            if (item->denominator == 1)
+                largest = std::max (largest, item->numerator);
+        }
+    }
+    for (std::int64_t n = 1; n <= largest; ++n)
+    {
+        wholeSteps.emplace_back (n, 1);
+        if (n > 1)
+            wholeSteps.emplace_back (1, n);
+    }
+    std::sort (listed.begin(), listed.end());
+    std::sort (wholeSteps.begin(), wholeSteps.end());
+
+    if (largest >= 2 && listed == wholeSteps)
+        return "a ratio N:1 or 1:N with N from 1 to " + std::to_string (largest);
+    return "one of the ratios " + items;
 }
 
 std::optional<float> Parameter::rateFromText (const std::string& text) const
@@ -286,12 +365,12 @@ std::string Parameter::expectedText() const
 {
     const auto example = getText (defaultValue);
 
+    if (listsRatios())
+        return ratioListText() + ", e.g. " + example + (ratioPositionFromNumber ("0.5") ? " or 0.5" : "");
     if (! labels.empty())
         return "an item of the list, e.g. " + example;
     if (valueToText != nullptr || ! values.empty())
     {
-        if (readRatio (example))
-            return "a ratio, e.g. " + example;
         if (readNoteLength (example))
             return "a note length, e.g. " + example;
         return "an item of the list, e.g. " + example;

@@ -104,12 +104,19 @@ public:
     // gives reads back as its value. Units are optional ("20", "20ms", "1.0 s"; "2k" and "1.5kHz"
     // for frequencies; a rate shown as a period takes a period or a frequency); a list takes an
     // item's own text or, as a bare number, a position in the list. A number outside the range
-    // is clamped into it. Nothing for text that names no value ("abc", "", "1e999", "NaN").
+    // is clamped into it. A list of ratios takes a ratio equal to an item ("2:6" for "1:3") or a
+    // bare number as that ratio to 1, to the digits typed ("2" is 2:1, "0,5" 1:2, "0.33" 1:3);
+    // a ratio it does not list names no value. Nothing for text that names no value ("abc",
+    // "", "1e999", "NaN").
     virtual std::optional<float> valueFromText (const std::string& text) const;
 
     // What valueFromText takes, in a few words with examples of its form: "a time, e.g. 5ms or
     // 2.5ms" (a number with decimals gets one written with a point).
     virtual std::string expectedText() const;
+
+    // Whether every item of the list is a ratio ("1:3"): a bare number then reads as a ratio, not
+    // as a position.
+    bool listsRatios() const;
 
     // Position of the listed value nearest to value, starting from hint (values
     // assumed sorted; equal distances keep the earlier one); 0 for no values.
@@ -148,8 +155,15 @@ protected:
     std::optional<float> positionFromNumber (const std::string& text) const;
 
 private:
-    // A list item's own text, a ratio or note length of the same value, or a bare position.
+    // A list item's own text, a ratio or note length of the same value, or a bare position
+    // (a bare ratio to 1 in a list of ratios).
     std::optional<float> positionFromText (const std::string& text) const;
+    // The position of the listed ratio a bare number names: the one nearest the number among
+    // those that round to it at its last digit; nothing when none does.
+    std::optional<float> ratioPositionFromNumber (const std::string& text) const;
+    // What a list of ratios takes, in words: "a ratio N:1 or 1:N with N from 1 to 8" when it
+    // lists exactly those, else the ratios one by one.
+    std::string ratioListText() const;
     // A period (ms, s; a bare number is one unless the rate is shown in Hz) or a frequency (Hz, kHz).
     std::optional<float> rateFromText (const std::string& text) const;
     float clampedToRange (double value) const noexcept;

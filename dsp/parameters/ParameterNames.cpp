@@ -137,8 +137,9 @@ std::optional<int> choiceFromText (const Parameter& parameter, const juce::Strin
         if (typed.equalsIgnoreCase (choiceText (parameter, (float) v)) || typed.equalsIgnoreCase (fromUtf8 (parameter.getText ((float) v))))
             return v;
 
-    // A choice list has far fewer than a billion entries.
-    if (! typed.containsOnly ("0123456789") || typed.length() > 9)
+    // A choice list has far fewer than a billion entries. A number typed for a ratio is the
+    // ratio itself (Parameter::valueFromText), never its place in the list.
+    if (! typed.containsOnly ("0123456789") || typed.length() > 9 || parameter.listsRatios())
         return std::nullopt;
 
     const auto v = typed.getIntValue();

@@ -26,6 +26,7 @@ bool hasNamedChoices (const Parameter& parameter);
 juce::String choiceText (const Parameter& parameter, float value);
 
 // The value of the choice a typed text names, ignoring case and surrounding blanks: its shown
-// text, its own text ("Lfo1FreeRate") or its value as a whole number. Nothing for any other text.
+// text, its own text ("Lfo1FreeRate") or its value as a whole number (not in a list of ratios,
+// where a number is a ratio). Nothing for any other text.
 std::optional<int> choiceFromText (const Parameter& parameter, const juce::String& text);
 } // namespace ParameterNames

@@ -165,22 +165,30 @@ std::optional<NumberWithUnit> readNumberWithUnit (std::string_view text)
     const auto start = at;
     const auto digitAt = [&lowered] (std::size_t i) { return i < lowered.size() && std::isdigit ((unsigned char) lowered[i]); };
     bool anyDigit = false;
+    int decimals = 0;
     while (digitAt (at))
         ++at, anyDigit = true;
     if (at < lowered.size() && (lowered[at] == '.' || lowered[at] == ','))
         for (lowered[at++] = '.'; digitAt (at); ++at)
-            anyDigit = true;
+            anyDigit = true, ++decimals;
     if (! anyDigit)
         return std::nullopt;
 
     // An exponent only when digits follow, so "2e" stays a number with a unit it does not know.
+    int exponentValue = 0;
     if (at < lowered.size() && lowered[at] == 'e')
     {
         auto exponent = at + 1;
         if (exponent < lowered.size() && (lowered[exponent] == '+' || lowered[exponent] == '-'))
             ++exponent;
         if (digitAt (exponent))
-            for (at = exponent; digitAt (at); ++at) {}
+        {
+            const bool negativeExponent = lowered[exponent - 1] == '-';
+            for (at = exponent; digitAt (at); ++at)
+                exponentValue = std::min (exponentValue * 10 + (lowered[at] - '0'), 100000);
+            if (negativeExponent)
+                exponentValue = -exponentValue;
+        }
     }
 
     // The framework's reader takes the same digits the same way in every locale (a host may set
@@ -191,7 +199,8 @@ std::optional<NumberWithUnit> readNumberWithUnit (std::string_view text)
     if (! std::isfinite (magnitude))
         return std::nullopt;
 
-    return NumberWithUnit { negative ? -magnitude : magnitude, squeezedText (std::string_view (lowered).substr (at)) };
+    return NumberWithUnit { negative ? -magnitude : magnitude, squeezedText (std::string_view (lowered).substr (at)),
+                            std::pow (10.0, (double) (exponentValue - decimals)) };
 }
 
 namespace

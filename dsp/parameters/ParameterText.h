@@ -45,6 +45,9 @@ struct NumberWithUnit
 {
     double number = 0.0;
     std::string unit;
+    // What one unit of the last digit typed is worth: 1 for "2", 0.01 for "0,33" and ".50",
+    // 0.1 for "5e-1". The number stands for every value that rounds to it at that digit.
+    double lastDigit = 1.0;
 };
 std::optional<NumberWithUnit> readNumberWithUnit (std::string_view text);
 

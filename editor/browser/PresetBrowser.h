@@ -5,6 +5,7 @@
 #include "editor/browser/CategoriesSelector.h"
 #include "editor/browser/ConfirmDialog.h"
 #include "editor/browser/MessageLabel.h"
+#include "editor/common/ComposingTextEditor.h"
 #include "editor/common/Overlay.h"
 #include "editor/browser/PresetPackInfoView.h"
 #include "editor/browser/SaveAsDialog.h"
@@ -120,7 +121,7 @@ public:
     BrowserListBoxModel presetListModel;
     juce::ListBox directoryListBox;
     juce::ListBox presetListBox;
-    juce::TextEditor searchEditor;
+    ComposingTextEditor searchEditor;
     PresetButtonLookAndFeel buttonLookAndFeel;    // declared before the buttons that use it
     juce::TextButton saveButton;
     juce::TextButton saveAsButton;

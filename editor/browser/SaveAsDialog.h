@@ -2,6 +2,7 @@
 
 #include "editor/browser/CategoriesSelector.h"
 #include "editor/browser/Dialog.h"
+#include "editor/common/ComposingTextEditor.h"
 
 #include <vector>
 
@@ -63,7 +64,7 @@ public:
     SaveAsDialogDelegate* delegate;          // not owned
     juce::String fileExtension;              // of the preset files, without the dot; set by the browser
     juce::Label titleLabel;                  // the title, or the failure of the last save
-    juce::TextEditor nameEditor;
+    ComposingTextEditor nameEditor;
     juce::TextButton saveButton;
     juce::TextButton cancelButton;
 

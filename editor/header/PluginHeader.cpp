@@ -37,6 +37,15 @@ void setIcon (juce::ImageButton& button, const juce::Image& image)
 }
 } // namespace
 
+juce::String PresetNameButton::getTooltip()
+{
+    auto* oneLineLook = dynamic_cast<PresetButtonLookAndFeel*> (&getLookAndFeel());
+    if (oneLineLook == nullptr || ! oneLineLook->oneLineText)
+        return {};
+    const auto whole = getButtonText();
+    return oneLineLook->oneLine (*this).text != whole ? whole : juce::String();
+}
+
 PluginHeader::PluginHeader (const juce::XmlElement* logoSvg, juce::Image logoImage, juce::Image aboutImage,
                             std::vector<juce::String> categories, bool showsPresetPacks)
 {

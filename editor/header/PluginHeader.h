@@ -33,6 +33,15 @@ public:
     virtual void presetBrowserClosed() = 0;
 };
 
+// The preset name in the header bar: a name the bar shows cut offers its whole text as the
+// button's tooltip (see PresetButtonLookAndFeel::oneLine). Message thread.
+class PresetNameButton : public juce::TextButton
+{
+public:
+    // The whole text while the button shows it shortened; nothing otherwise.
+    juce::String getTooltip() override;
+};
+
 // The bar along the top of the editor: logo, name and version, the preset navigator (previous,
 // name, next), random, undo and redo, and the maker's mark. Owns the overlays (about panel and
 // preset browser) and passes the browser's requests to the editor. Message thread.
@@ -106,7 +115,7 @@ public:
     juce::ImageButton undoButton;
     juce::ImageButton redoButton;
     juce::Component presetNavigation;
-    juce::TextButton presetNameButton;
+    PresetNameButton presetNameButton;
     juce::ArrowButton previousButton { "previous", 0.5f, Palette::white };
     juce::ArrowButton nextButton { "next", 0.0f, Palette::white };
     std::vector<PresetObject*> presetList;     // not owning

@@ -145,6 +145,9 @@ Editor::Editor (PluginProcessor& processorToUse, std::unique_ptr<PluginDesign> d
     applySize();
     addResizeGrip();
     addChildComponent (clickShield);
+    // A child of the editor, not a window of its own: inside the editor's window, at its scale.
+    tooltipWindow = std::make_unique<juce::TooltipWindow> (this);
+    tooltipWindow->setLookAndFeel (&tooltipLookAndFeel);
     pluginProcessor.parameterState.state.addListener (this);
 
     refreshPresetList();
@@ -153,6 +156,7 @@ Editor::Editor (PluginProcessor& processorToUse, std::unique_ptr<PluginDesign> d
 
 Editor::~Editor()
 {
+    tooltipWindow.reset();
     pluginProcessor.parameterState.state.removeListener (this);
     removeMouseListener (&clickWatcher);
     removeMouseListener (&rightButtonGuard);

@@ -11,6 +11,7 @@
 #include "ui/containers/UIContainer.h"
 #include "ui/containers/UIContainerDelegate.h"
 #include "ui/lookandfeel/CommonLookAndFeel.h"
+#include "ui/lookandfeel/TooltipLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -179,6 +180,10 @@ private:
     HeightFollower heightFollower { *this };
     // Hears the mouse events of every component inside the editor.
     RightButtonGuard rightButtonGuard;
+    // The tooltips of the controls inside (a preset name the header shows cut), inside the
+    // editor at its scale; the look-and-feel is declared first, so it outlives the window.
+    TooltipLookAndFeel tooltipLookAndFeel;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     // Over every other child; takes the rest of a click that closed what it landed on.
     ClickShield clickShield;
     ClickShield::Watcher clickWatcher { clickShield };

@@ -83,7 +83,7 @@ TEST (ValueTexts, UnitsAreOptionalInAnyCaseAndSpacingAndGarbageIsRefused)
                              Spelling { "OutputGain", "-3", "-3dB" }, Spelling { "OutputGain", "+40", "6dB" },
                              Spelling { "EffectDryWet", "25%", "25%" }, Spelling { "EffectDryWet", "25 %", "25%" },
                              Spelling { "Stereo", "90\xc2\xb0", "90\xc2\xb0" }, Spelling { "Stereo", "90 deg", "90\xc2\xb0" },
-                             Spelling { "Ratio", "1:3", "1:3" }, Spelling { "Ratio", "3", "1:5" }, Spelling { "Ratio", "2 : 6", "1:3" },
+                             Spelling { "Ratio", "1:3", "1:3" }, Spelling { "Ratio", "3", "3:1" }, Spelling { "Ratio", "0,5", "1:2" }, Spelling { "Ratio", "2 : 6", "1:3" },
                              Spelling { "Lfo1SyncRate", "1/4", "1/4" }, Spelling { "Lfo1SyncRate", "1/8 T", "1/12" },
                              Spelling { "Lfo1SyncRate", "1/4.", "3/8" }, Spelling { "Lfo1SyncRate", "3", "16bars" },
                              Spelling { "Lfo1SyncRate", "2 bars", "2bars" }, Spelling { "SequencerStepsPerBeat", "1/8T", "1/8T" },
@@ -117,6 +117,13 @@ TEST (ValueTexts, UnitsAreOptionalInAnyCaseAndSpacingAndGarbageIsRefused)
     }
     EXPECT_EQ (controller.textFor ("Cutoff", *controller.valueFor ("Cutoff", "20000")), "20000Hz");
     EXPECT_NE (controller.textFor ("Cutoff", *controller.valueFor ("Cutoff", "2k")), "20Hz");
+
+    // A ratio the list does not hold is refused, not taken as some other ratio.
+    for (const char* notListed : { "3:2", "1,5", "9" })
+    {
+        SCOPED_TRACE (notListed);
+        EXPECT_FALSE (controller.valueFor ("Ratio", notListed).has_value());
+    }
 
     // Garbage: the host hears a refusal, so the parameter keeps its value.
     for (const char* id : { "Attack", "Cutoff", "Ratio", "Lfo1SyncRate", "Lfo1Destination1", "SequencerSnap", "Bypass", "Step01Value" })

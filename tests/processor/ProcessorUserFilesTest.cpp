@@ -505,3 +505,39 @@ TEST (ProcessorUserFiles, ReadersRunningOutOfMemoryLeaveAWorkingInstance)
     EXPECT_NE (presettest::findPreset (*processor->presetManager, "BIG"), nullptr);
     EXPECT_NE (presettest::findPreset (*processor->presetManager, "SHAKY"), nullptr);
 }
+
+// What a musician types for Ratio reads as a ratio ("2" is 2:1), but what was stored loads as it
+// always did: a preset file keeps the ratio's text (or, written by hand, a number: its place in
+// the list) and a host's saved state its place in the list.
+TEST (ProcessorUserFiles, StoredRatiosLoadAsBeforeWhateverTypingReads)
+{
+    const ScopedHome home;
+    ASSERT_TRUE (home.presets().createDirectory());
+    const auto preset = [] (const juce::String& element) {
+        return "<plist version=\"1.0\"><dict><key>Ratio</key>" + element + "</dict></plist>";
+    };
+    ASSERT_TRUE (home.presets().getChildFile ("As Text.cdprs").replaceWithText (preset ("<string>3:1</string>")));
+    ASSERT_TRUE (home.presets().getChildFile ("As Number.cdprs").replaceWithText (preset ("<real>2</real>")));
+
+    CobaltDriftProcessor processor;
+    auto* ratio = processor.parameterState.getParameter ("Ratio");
+    ASSERT_NE (ratio, nullptr);
+    EXPECT_EQ (ratio->getText (ratio->getValueForText ("2"), 16), "2:1") << "typed";
+
+    struct Row
+    {
+        const char* name;
+        const char* shown;
+    };
+    for (const auto& row : { Row { "As Text", "3:1" }, Row { "As Number", "1:6" } })
+    {
+        SCOPED_TRACE (row.name);
+        ASSERT_TRUE (processor.presetManager->loadPresetByName (row.name, true));
+        EXPECT_EQ (ratio->getCurrentValueAsText(), row.shown);
+    }
+
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML ("<Parameters><PARAM id=\"Ratio\" value=\"2\"/></Parameters>"), state);
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (ratio->getCurrentValueAsText(), "1:6") << "a saved state keeps the place in the list";
+}

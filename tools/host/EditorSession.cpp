@@ -162,6 +162,63 @@ bool EditorSession::dragGrip (int dx, int dy)
     return ok;
 }
 
+bool EditorSession::wheel (float fx, float fy, int notches)
+{
+    const auto area = editorBounds();
+    if (area.isEmpty())
+        return false;
+    const auto ok = display.wheel (area.getX() + juce::roundToInt (fx * (float) area.getWidth()),
+                                   area.getY() + juce::roundToInt (fy * (float) area.getHeight()), notches);
+    pump (300);
+    return ok;
+}
+
+bool EditorSession::hover (float fx, float fy, juce::Rectangle<float> watched, int timeoutMs, int& waitedMs)
+{
+    waitedMs = -1;
+    const auto area = editorBounds();
+    if (area.isEmpty())
+        return false;
+
+    // The watched pixels on the screen, clipped to it.
+    const auto watchedPixels = watched.isEmpty()
+                                   ? juce::Rectangle<int>()
+                                   : (watched.transformedBy (juce::AffineTransform::scale ((float) area.getWidth(), (float) area.getHeight()))
+                                          + area.getPosition().toFloat())
+                                         .toNearestInt()
+                                         .getIntersection ({ 0, 0, display.screenWidth(), display.screenHeight() });
+    std::vector<std::uint32_t> before, now;
+    const auto grab = [&] (std::vector<std::uint32_t>& pixels) {
+        return display.grab (watchedPixels.getX(), watchedPixels.getY(), watchedPixels.getWidth(), watchedPixels.getHeight(), pixels);
+    };
+    const bool watching = ! watchedPixels.isEmpty() && grab (before);
+
+    if (! display.move (area.getX() + juce::roundToInt (fx * (float) area.getWidth()),
+                        area.getY() + juce::roundToInt (fy * (float) area.getHeight())))
+        return false;
+
+    if (! watching)
+    {
+        pump (100);
+        return true;
+    }
+
+    // Until the plug-in has drawn something new there, not for a fixed time.
+    const auto start = juce::Time::getMillisecondCounter();
+    for (;;)
+    {
+        pump (20);
+        const auto elapsed = (int) (juce::Time::getMillisecondCounter() - start);
+        if (grab (now) && now != before)
+        {
+            waitedMs = elapsed;
+            return true;
+        }
+        if (elapsed >= timeoutMs)
+            return true;
+    }
+}
+
 bool EditorSession::drag (float fx0, float fy0, float fx1, float fy1)
 {
     const auto area = editorBounds();

@@ -48,6 +48,14 @@ public:
     bool drag (float fx0, float fy0, float fx1, float fy1);
     // Drags the editor's own resize grip (its bottom-right corner) by dx, dy pixels.
     bool dragGrip (int dx, int dy);
+    // Turns the mouse wheel by notches (positive: up) with the pointer at (fx, fy), fractions of
+    // the editor.
+    bool wheel (float fx, float fy, int notches);
+    // Moves the pointer to (fx, fy) and holds it there. With a watched area (fractions of the
+    // editor; empty: none) the window runs until what the screen shows there differs from what it
+    // showed before the move, at most timeoutMs; waitedMs tells how long that took (-1: it did
+    // not change). False when the pointer cannot be moved.
+    bool hover (float fx, float fy, juce::Rectangle<float> watched, int timeoutMs, int& waitedMs);
     // Presses a key (an X key name) as the keyboard does.
     bool key (const juce::String& name);
     // Moves the pointer onto the host's own strip below a plain parent's view (where the

@@ -35,6 +35,7 @@
 #include "DemoPhrase.h"
 #if COBALT_HOST_EDITOR
 #include "EditorSession.h"
+#include "XClipboard.h"
 #endif
 #include "PluginHost.h"
 
@@ -66,7 +67,16 @@ constexpr const char* usage =
     "         --drag X0,Y0,X1,Y1   left-button drag (fractions of the editor; may leave it)\n"
     "         --drag-grip DX,DY    drags the editor's resize grip (its bottom-right corner)\n"
     "                              by DX, DY pixels; prints the new size\n"
-    "         --key NAME           presses a key by its X name (Return, Escape, x)\n"
+    "         --key NAME           presses a key by its X name (Return, Escape, x); ctrl+NAME\n"
+    "                              holds Control down around it (ctrl+v pastes)\n"
+    "         --wheel X,Y,N        turns the mouse wheel N notches (negative: down) with the\n"
+    "                              pointer at fractions of the editor's width and height\n"
+    "         --hover X,Y[,X0,Y0,X1,Y1]\n"
+    "                              moves the pointer there and holds it; with an area (fractions\n"
+    "                              of the editor) lets the window run until what it shows there\n"
+    "                              changes, at most a minute (\"hover: MS\", -1 when it did not)\n"
+    "         --clipboard TEXT     puts the text (UTF-8) on the clipboard, as another\n"
+    "                              application that copied it holds it\n"
     "         --point-host         moves the pointer onto a plain parent's own strip\n"
     "         --scale F            sets the view's content scale (1 to 4) as a HiDPI host\n"
     "                              does; prints the new size\n"
@@ -421,7 +431,8 @@ int runEditor (const juce::StringArray& args)
 
     // Steps keep their order, so they are read here rather than by parseArguments.
     const juce::StringArray flags { "--browser", "--about", "--reopen", "--point-host" };
-    const juce::StringArray valued { "--set", "--get", "--size", "--page", "--click", "--right-click", "--double-click", "--drag", "--drag-grip", "--key", "--scale", "--wait", "--wait-for", "--shot", "--cycles" };
+    const juce::StringArray valued { "--set", "--get", "--size", "--page", "--click", "--right-click", "--double-click", "--drag", "--drag-grip", "--key",
+                                     "--wheel", "--hover", "--clipboard", "--scale", "--wait", "--wait-for", "--shot", "--cycles" };
     std::vector<std::pair<juce::String, juce::String>> steps;
     bool plainParent = false;
     for (int i = 3; i < args.size(); ++i)
@@ -460,6 +471,7 @@ int runEditor (const juce::StringArray& args)
     }
 
     std::cout << "screen: " << display.screenWidth() << "x" << display.screenHeight() << "\n";
+    cdhost::XClipboard clipboard;
     cdhost::EditorSession session (*plugin, display, plainParent);
     if (! session.open (error))
     {
@@ -542,6 +554,33 @@ int runEditor (const juce::StringArray& args)
             if (! session.key (value))
             {
                 std::cerr << "error: cannot press the key '" << value << "'\n";
+                return 1;
+            }
+        }
+        else if (step == "--wheel")
+        {
+            const auto at = parseFractions (value, 3, -100.0, 100.0, step);
+            if (at[0] < 0.0f || at[0] > 1.0f || at[1] < 0.0f || at[1] > 1.0f || at[2] != std::round (at[2]) || at[2] == 0.0f)
+                throw UsageError { "--wheel takes X,Y in 0..1 and a whole number of notches other than 0: '" + value + "'" };
+            clicked = session.wheel (at[0], at[1], (int) at[2]);
+        }
+        else if (step == "--hover")
+        {
+            juce::StringArray parts;
+            parts.addTokens (value, ",", {});
+            const auto at = parseFractions (value, parts.size() == 6 ? 6 : 2, 0.0, 1.0, step);
+            const auto watched = at.size() == 6 ? juce::Rectangle<float>::leftTopRightBottom (at[2], at[3], at[4], at[5])
+                                                : juce::Rectangle<float>();
+            int waited = -1;
+            clicked = session.hover (at[0], at[1], watched, 60000, waited);
+            if (! watched.isEmpty())
+                std::cout << "hover: " << waited << std::endl;
+        }
+        else if (step == "--clipboard")
+        {
+            if (! clipboard.offer (value.toStdString()))
+            {
+                std::cerr << "error: cannot own the clipboard\n";
                 return 1;
             }
         }

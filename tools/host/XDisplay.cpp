@@ -5,6 +5,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace cdhost
@@ -93,20 +94,59 @@ bool XDisplay::doubleClick (int x, int y)
     return click (x, y, 1, 2);
 }
 
+bool XDisplay::wheel (int x, int y, int notches)
+{
+    if (connection == nullptr || ! connection->hasXTest)
+        return false;
+    auto* d = connection->display;
+    XTestFakeMotionEvent (d, -1, x, y, CurrentTime);
+    XSync (d, False);
+    const auto button = notches > 0 ? 4u : 5u;
+    for (int i = 0; i < std::abs (notches); ++i)
+    {
+        settle();
+        XTestFakeButtonEvent (d, button, True, CurrentTime);
+        XTestFakeButtonEvent (d, button, False, CurrentTime);
+        XSync (d, False);
+    }
+    return true;
+}
+
 bool XDisplay::key (const std::string& name)
 {
     if (connection == nullptr || ! connection->hasXTest)
         return false;
     auto* d = connection->display;
-    const auto symbol = XStringToKeysym (name.c_str());
-    const auto code = symbol != NoSymbol ? XKeysymToKeycode (d, symbol) : 0;
-    if (code == 0)
+    const auto codeOf = [d] (const std::string& keyName) -> unsigned int {
+        const auto symbol = XStringToKeysym (keyName.c_str());
+        return symbol != NoSymbol ? XKeysymToKeycode (d, symbol) : 0;
+    };
+
+    // "ctrl+v": the key with Control held down around it.
+    const std::string controlPrefix = "ctrl+";
+    const bool withControl = name.size() > controlPrefix.size() && name.compare (0, controlPrefix.size(), controlPrefix) == 0;
+    const auto code = codeOf (withControl ? name.substr (controlPrefix.size()) : name);
+    const auto control = withControl ? codeOf ("Control_L") : 0u;
+    if (code == 0 || (withControl && control == 0))
         return false;
+
+    if (withControl)
+    {
+        XTestFakeKeyEvent (d, control, True, CurrentTime);
+        XSync (d, False);
+        settle();
+    }
     XTestFakeKeyEvent (d, code, True, CurrentTime);
     XSync (d, False);
     settle();
     XTestFakeKeyEvent (d, code, False, CurrentTime);
     XSync (d, False);
+    if (withControl)
+    {
+        settle();
+        XTestFakeKeyEvent (d, control, False, CurrentTime);
+        XSync (d, False);
+    }
     return true;
 }
 

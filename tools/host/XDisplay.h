@@ -36,9 +36,14 @@ public:
     // Presses the left button at (x0, y0), moves to (x1, y1) in a few steps,
     // releases it there.
     bool drag (int x0, int y0, int x1, int y1);
+    // Turns the wheel by notches at (x, y): up (away from the user) for a positive count,
+    // down for a negative one, each notch a press and release of wheel button 4 or 5,
+    // 15 ms apart. False without the XTest extension.
+    bool wheel (int x, int y, int notches);
     // Presses and releases the key of an X key name ("Return", "Escape", "x"),
-    // which goes to the window that has the keyboard focus. False without the
-    // XTest extension or for a name the keyboard has no key for.
+    // which goes to the window that has the keyboard focus; "ctrl+v" holds Control
+    // down around it. False without the XTest extension or for a name the keyboard
+    // has no key for.
     bool key (const std::string& name);
 
     // Moves the pointer to (x, y) on the screen. False without the XTest extension.

@@ -17,6 +17,8 @@ SliderContainer::SliderContainer (Parameter* sliderParameter, std::string name, 
 
 SliderContainer::~SliderContainer()
 {
+    // The attachment ends the host's gesture a wheel began while it still listens.
+    slider->endWheelGesture();
     attachment.reset();
     slider->setLookAndFeel (nullptr);
 }
@@ -29,6 +31,7 @@ void SliderContainer::setParameter (ParameterBase* newParameter)
 
 void SliderContainer::attach (juce::AudioProcessorValueTreeState& state)
 {
+    slider->endWheelGesture();
     attachment.reset();
     if (auto* host = hostParameterOf (state, parameter))
         attachment = std::make_unique<juce::SliderParameterAttachment> (*host, *slider, state.undoManager);

@@ -40,6 +40,15 @@ void PresetButtonLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButto
         return;
     }
 
+    const auto shown = oneLine (button);
+    g.setFont (shown.font);
+    g.setColour (button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId)
+                     .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
+    g.drawText (shown.text, shown.area, juce::Justification::centred, false);
+}
+
+PresetButtonLookAndFeel::OneLine PresetButtonLookAndFeel::oneLine (juce::TextButton& button)
+{
     // The indents of the framework's own button text: clear of the rounded frame.
     auto font = getTextButtonFont (button, button.getHeight());
     const auto indent = std::min (juce::roundToInt (font.getHeight() * 0.6f), 2 + std::min (button.getWidth(), button.getHeight()) / 4);
@@ -52,10 +61,7 @@ void PresetButtonLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButto
     if (font.getStringWidthFloat (text) > (float) area.getWidth())
         font.setHeight (preferred);
 
-    g.setFont (font);
-    g.setColour (button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId)
-                     .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
-    g.drawText (TextFit::shortened (font, text, (float) area.getWidth()), area, juce::Justification::centred, false);
+    return { font, TextFit::shortened (font, text, (float) area.getWidth()), area };
 }
 
 void PresetButtonLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,

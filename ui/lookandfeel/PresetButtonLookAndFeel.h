@@ -23,6 +23,16 @@ public:
     // "…" (a name that is shown whole elsewhere). Otherwise up to two lines.
     bool oneLineText = false;
 
+    // How a button shows its text on one line (oneLineText): the font, the text (the whole text,
+    // or its start and "…" when it does not fit) and the room it is centred in.
+    struct OneLine
+    {
+        juce::Font font;
+        juce::String text;
+        juce::Rectangle<int> area;
+    };
+    OneLine oneLine (juce::TextButton& button);
+
     // Corner radius of a text button h pixels high: h / 4 in whole pixels.
     static float textButtonRadius (int height) { return (float) (height / 4); }
     // The pill of a toggle button w x h: (2, 1, w - 4, h - 2), never negative.

@@ -50,7 +50,13 @@ TEST (ParameterTextRule, EveryUnitSpellingReadsAsTheParametersOwnUnit)
         { "Lfo1FreeRate", "2,5 Hz", 2.5f }, { "SequencerLength", "4,4", 4.0f }, { "Attack", "1,5,5", std::nullopt },
         { "Attack", "1.5,5", std::nullopt }, { "Attack", ",", std::nullopt },
         // Lists: an item's own text (any case, blanks), an equal ratio or note length, or a bare position.
-        { "Ratio", "1:3", 5.0f }, { "Ratio", "2:6", 5.0f }, { "Ratio", "3", 3.0f }, { "Ratio", "99", 14.0f }, { "Ratio", "-2", 0.0f },
+        // Ratios take a bare number as that ratio to 1, to the digits typed; one not listed names nothing.
+        { "Ratio", "1:3", 5.0f }, { "Ratio", "2:6", 5.0f }, { "Ratio", "2", 8.0f }, { "Ratio", "3", 9.0f }, { "Ratio", "1", 7.0f },
+        { "Ratio", "0.5", 6.0f }, { "Ratio", "0,5", 6.0f }, { "Ratio", ".50", 6.0f }, { "Ratio", "8", 14.0f }, { "Ratio", "2.0", 8.0f },
+        { "Ratio", "0.33", 5.0f }, { "Ratio", "0,143", 1.0f }, { "Ratio", "0.125", 0.0f }, { "Ratio", "5e-1", 6.0f },
+        { "Ratio", "1,5", std::nullopt }, { "Ratio", "3:2", std::nullopt }, { "Ratio", "0.4", std::nullopt },
+        { "Ratio", "9", std::nullopt }, { "Ratio", "99", std::nullopt }, { "Ratio", "0", std::nullopt }, { "Ratio", "-2", std::nullopt },
+        { "Ratio", "2 st", std::nullopt },
         { "Lfo1SyncRate", "1/4", 12.0f }, { "Lfo1SyncRate", "1/8 T", 16.0f }, { "Lfo1SyncRate", "1/4.", 9.0f },
         { "Lfo1SyncRate", "1/8D", 13.0f }, { "Lfo1SyncRate", "1/2T", 10.0f }, { "Lfo1SyncRate", "3/8", 9.0f },
         { "Lfo1SyncRate", "1bar", 7.0f }, { "Lfo1SyncRate", "4 Bars", 5.0f }, { "Lfo1SyncRate", "3", 3.0f },
@@ -107,6 +113,29 @@ TEST (ParameterTextRule, GarbageNamesNoValueAndTheReasonGivesAnExampleThatReadsB
 
     EXPECT_EQ (byId (list, "Attack").expectedText(), "a time, e.g. 5ms or 2.5ms");
     EXPECT_EQ (byId (list, "Cutoff").expectedText(), "a frequency, e.g. 6000Hz or 1.5kHz");
-    EXPECT_EQ (byId (list, "Ratio").expectedText(), "a ratio, e.g. 1:1");
+    EXPECT_EQ (byId (list, "Ratio").expectedText(), "a ratio N:1 or 1:N with N from 1 to 8, e.g. 1:1 or 0.5");
     EXPECT_EQ (byId (list, "Lfo1SyncRate").expectedText(), "a note length, e.g. 1/2");
+}
+
+TEST (ParameterTextRule, AListOfUnevenRatiosReadsNumbersToTheDigitsTypedAndNamesItsRatios)
+{
+    ParameterSpec spec (0, 3, ParameterKind::integer, {});
+    spec.labels = { "1:2", "1:1", "3:2", "5:3" };
+    const Parameter ratios (0, "Ratios", spec, 1, 0);
+
+    // "2" stands for 1.5 up to 2.5: 5:3 is the nearest ratio in there; "2.0" for 1.95 up to 2.05.
+    const std::vector<ReadRow> rows { { "Ratios", "1.5", 2.0f },      { "Ratios", "6:4", 2.0f },          { "Ratios", "1.67", 3.0f },
+                                      { "Ratios", "1.7", 3.0f },      { "Ratios", "2", 3.0f },            { "Ratios", "2.0", std::nullopt },
+                                      { "Ratios", "1.6", std::nullopt }, { "Ratios", "3", std::nullopt } };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.text);
+        const auto value = ratios.valueFromText (row.text);
+        ASSERT_EQ (value.has_value(), row.value.has_value());
+        if (row.value)
+        {
+            EXPECT_EQ (*value, *row.value);
+        }
+    }
+    EXPECT_EQ (ratios.expectedText(), "one of the ratios 1:2, 1:1, 3:2, 5:3, e.g. 1:1 or 0.5");
 }

@@ -175,7 +175,7 @@ TEST (ControlEditor, ReadsTypedUnitsAndSaysWhatItExpectedWhenItRefuses)
                                Row { "Cutoff", "1.5k", 1500.0f }, Row { "EffectDryWet", "25%", 25.0f },
                                Row { "Cutoff", "1500Hz", 1500.0f }, Row { "Lfo1FreeRate", "250ms", 4.0f },
                                Row { "Lfo1FreeRate", "0", 40.0f }, Row { "OutputGain", "12", 6.0f },
-                               Row { "Ratio", "1:3", 5.0f }, Row { "Ratio", "3", 3.0f }, Row { "Ratio", "99", 14.0f },
+                               Row { "Ratio", "1:3", 5.0f }, Row { "Ratio", "3", 9.0f }, Row { "Ratio", "0,5", 6.0f },
                                Row { "Lfo1SyncRate", "1/8 T", 16.0f }, Row { "SequencerStepsPerBeat", "1/8t", 6.0f } })
     {
         SCOPED_TRACE (std::string (typed.id) + " \"" + typed.text + "\"");
@@ -186,6 +186,14 @@ TEST (ControlEditor, ReadsTypedUnitsAndSaysWhatItExpectedWhenItRefuses)
         // Within a step of the host's grid (a thousandth of the control's travel) where it has one.
         EXPECT_NEAR (HostParameters::getPlainValue (*hosts[typed.id]), typed.value, std::abs (typed.value) * 0.01f);
     }
+
+    // A ratio the knob does not offer is refused, and the reason names the ratios it does.
+    open ("Ratio");
+    editortest::setText (row.valueEditor, "3:2");
+    row.valueEditor.onReturnKey();
+    EXPECT_TRUE (row.isShowingRejected());
+    EXPECT_EQ (overlay.reasonLabel.getText(), "Expected a ratio N:1 or 1:N with N from 1 to 8, e.g. 1:1 or 0.5");
+    EXPECT_FLOAT_EQ (HostParameters::getPlainValue (*hosts["Ratio"]), 6.0f) << "1:2 stays";
 
     // Garbage keeps the editor open with its red frame and says, under the row, what it expected.
     HostParameters::setPlainValueNotifyingHost (*hosts["Attack"], 20.0f);

@@ -165,6 +165,33 @@ TEST_F (HeaderFixture, NameShowsTheModifiedMarkAndFollowsTheLibrary)
     EXPECT_FALSE (header->redoButton.isEnabled());
 }
 
+// The bar shows a long name cut; the name's button then offers the whole text as its tooltip,
+// and nothing while the whole name fits.
+TEST_F (HeaderFixture, ACutNameOffersItsWholeTextAsTooltip)
+{
+    const juce::String longName = "SLOW EVOLVING PAD WITH SHIMMERING TAILS AND A LONG NAME TOO";
+    struct Row
+    {
+        const char* name;
+        juce::String text;
+        bool modified;
+        int width;
+        bool cut;
+    };
+    for (const auto& row : { Row { "short", "PAD", false, 720, false }, Row { "long", longName, false, 720, true },
+                             Row { "long and modified", longName, true, 720, true },
+                             Row { "long in a bar wide enough", longName, false, 4000, false } })
+    {
+        SCOPED_TRACE (row.name);
+        manager->modified = row.modified;
+        header->setSize (row.width, 32);
+        header->setPresetName (row.text);
+        const auto shown = header->presetNameButton.getButtonText();
+        EXPECT_EQ (header->lookAndFeel.oneLine (header->presetNameButton).text != shown, row.cut);
+        EXPECT_EQ (header->presetNameButton.getTooltip(), row.cut ? shown : juce::String());
+    }
+}
+
 TEST_F (HeaderFixture, ButtonsReachTheDelegateAndTheMakerLinkOpensThroughTheLauncher)
 {
     editortest::RecordingLauncher launcher;

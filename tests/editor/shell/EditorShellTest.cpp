@@ -403,7 +403,7 @@ TEST_F (EditorShellTest, ControlEditorKeysAndOneOverlayAtATime)
     EXPECT_FALSE (overlay.isVisible());
     EXPECT_EQ (HostParameters::getPlainValue (fine), stored);
 
-    for (auto* opener : { &header.presetNameButton, &header.versionButton })
+    for (auto* opener : { static_cast<juce::TextButton*> (&header.presetNameButton), &header.versionButton })
     {
         SCOPED_TRACE (opener->getButtonText());
         showFine();

@@ -20,12 +20,6 @@ const juce::String controlEditorOk = "0.565,0.524";
 const juce::String saveAs = "0.38,0.94", done = "0.833,0.909", dialogSave = "0.372,0.658", deleteButton = "0.63,0.94",
                    questionDelete = "0.4,0.6";
 
-juce::File userPresetFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-        .getChildFile ("TORVIN").getChildFile ("TORVIN Cobalt Drift").getChildFile ("Presets");
-}
-
 // The favourites this run's settings file keeps; empty when it keeps none.
 juce::String storedFavourites()
 {

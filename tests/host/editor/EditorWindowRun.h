@@ -6,8 +6,10 @@
 
 #include "../HostFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace editorwindow
 {
@@ -96,6 +98,34 @@ inline bool colourNear (juce::Colour a, juce::Colour b, int tolerance = 24)
 {
     return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
            && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+}
+
+// The rows and columns where two screenshots differ, in pixels: those where at least
+// `atLeast` pixels differ (a text field's blinking caret, a line of text high, is no pop-up).
+inline juce::Rectangle<int> differingArea (const juce::Image& a, const juce::Image& b, int atLeast = 1)
+{
+    std::vector<int> columns ((size_t) a.getWidth()), rows ((size_t) a.getHeight());
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (! colourNear (a.getPixelAt (x, y), b.getPixelAt (x, y)))
+                ++columns[(size_t) x], ++rows[(size_t) y];
+
+    auto span = [atLeast] (const std::vector<int>& counts) {
+        const auto first = std::find_if (counts.begin(), counts.end(), [atLeast] (int n) { return n >= atLeast; });
+        if (first == counts.end())
+            return juce::Range<int>();
+        const auto last = std::find_if (counts.rbegin(), counts.rend(), [atLeast] (int n) { return n >= atLeast; });
+        return juce::Range<int> ((int) (first - counts.begin()), (int) (counts.rend() - last));
+    };
+    const auto xs = span (columns), ys = span (rows);
+    return { xs.getStart(), ys.getStart(), xs.getLength(), ys.getLength() };
+}
+
+// The user preset folder of the HOME the tests run in (the host's, too).
+inline juce::File userPresetFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+        .getChildFile ("TORVIN").getChildFile ("TORVIN Cobalt Drift").getChildFile ("Presets");
 }
 
 // The screenshots of one test, in a folder of their own for each screen.

@@ -33,13 +33,6 @@ void expectWithinLimits (juce::Point<int> size)
     EXPECT_LE (std::abs (size.x * designHeight - size.y * designWidth), designWidth) << size.x << "x" << size.y;
 }
 
-// The plug-in's user preset folder in this run's own HOME (the test main made it).
-juce::File userPresetFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-        .getChildFile ("TORVIN").getChildFile ("TORVIN Cobalt Drift").getChildFile ("Presets");
-}
-
 // A user preset file with one category and every value at its default.
 const char* const leadPresetText = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                                    "<key>Categories</key><array><string>for leads</string></array></dict></plist>\n";

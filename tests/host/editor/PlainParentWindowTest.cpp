@@ -14,13 +14,6 @@ namespace
 // categories, and SAVE AS... along its bottom row.
 const juce::String attackKnob = "0.2,0.45", searchField = "0.3,0.15", saveAs = "0.38,0.94";
 const juce::Rectangle<float> presetList { 0.36f, 0.3f, 0.6f, 0.52f };
-
-juce::File userPresetFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-        .getChildFile ("TORVIN").getChildFile ("TORVIN Cobalt Drift").getChildFile ("Presets");
-}
-
 } // namespace
 
 TEST (PlainParentInHost, TypingReachesTheFocusedFieldAndTheHostKeepsItsKeys)

@@ -4,7 +4,6 @@
 
 #include "EditorWindowRun.h"
 
-#include <algorithm>
 #include <vector>
 
 using namespace editorwindow;
@@ -14,26 +13,6 @@ namespace
 // The sequencer's first TARGET, at the smallest size.
 const juce::String sequencerTarget = "0.868,0.625";
 
-// The rows and columns where two screenshots differ, in pixels: those where at least
-// `atLeast` pixels differ (a text field's blinking caret, a line of text high, is no pop-up).
-juce::Rectangle<int> differingArea (const juce::Image& a, const juce::Image& b, int atLeast = 1)
-{
-    std::vector<int> columns ((size_t) a.getWidth()), rows ((size_t) a.getHeight());
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (! colourNear (a.getPixelAt (x, y), b.getPixelAt (x, y)))
-                ++columns[(size_t) x], ++rows[(size_t) y];
-
-    auto span = [atLeast] (const std::vector<int>& counts) {
-        const auto first = std::find_if (counts.begin(), counts.end(), [atLeast] (int n) { return n >= atLeast; });
-        if (first == counts.end())
-            return juce::Range<int>();
-        const auto last = std::find_if (counts.rbegin(), counts.rend(), [atLeast] (int n) { return n >= atLeast; });
-        return juce::Range<int> ((int) (first - counts.begin()), (int) (counts.rend() - last));
-    };
-    const auto xs = span (columns), ys = span (rows);
-    return { xs.getStart(), ys.getStart(), xs.getLength(), ys.getLength() };
-}
 } // namespace
 
 TEST (EditorInHost, TargetListPopUpStaysInsideTheEditor)

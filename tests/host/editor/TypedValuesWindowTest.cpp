@@ -1,6 +1,7 @@
 // Values typed with their units into the control editor, through the bundle in a window: a
-// right-click, the keys a musician presses and Return (a decimal comma reads as a point); text
-// that names no value leaves the editor open and says under the field what it expected.
+// right-click, the keys a musician presses and Return (a decimal comma reads as a point; a ratio
+// may be typed as the number it is); text that names no value leaves the editor open and says
+// under the field what it expected.
 
 #include "EditorWindowRun.h"
 
@@ -8,8 +9,8 @@ using namespace editorwindow;
 
 namespace
 {
-// The middle of the ATTACK, CUTOFF and GAIN knobs on the first page.
-const juce::String attackKnob = "0.2,0.45", cutoffKnob = "0.84,0.45", gainKnob = "0.84,0.8";
+// The middle of the ATTACK, RATIO, CUTOFF and GAIN knobs on the first page.
+const juce::String attackKnob = "0.2,0.45", ratioKnob = "0.344,0.45", cutoffKnob = "0.84,0.45", gainKnob = "0.84,0.8";
 
 } // namespace
 
@@ -32,11 +33,15 @@ TEST (TypedValuesInHost, UnitsTypedBesideTheNumberAreReadAndGarbageShowsTheReaso
     steps.addArray (keys ({ "0", "comma", "0", "3", "s", "Return" }));
     steps.addArray ({ "--get", "Attack", "--right-click", attackKnob, "--shot", shot ("attack-open").getFullPathName() });
     steps.addArray (keys ({ "a", "b", "c", "Return" }));
-    steps.addArray ({ "--shot", shot ("attack-garbage").getFullPathName(), "--get", "Attack" });
+    steps.addArray ({ "--shot", shot ("attack-garbage").getFullPathName(), "--get", "Attack", "--key", "Escape" });
+    // A ratio typed as the number it is, with a decimal comma.
+    steps.addArray ({ "--right-click", ratioKnob });
+    steps.addArray (keys ({ "0", "comma", "5", "Return" }));
+    steps.addArray ({ "--get", "Ratio" });
     RUN_EDITOR_OR_SKIP (run, steps);
 
     const auto values = run.values ("value");
-    ASSERT_EQ (values.size(), 5) << run.output;
+    ASSERT_EQ (values.size(), 6) << run.output;
     EXPECT_EQ (values[0], "Attack=20ms");
     // 1.5 kHz on the host parameter's grid of normalised steps: within a percent.
     ASSERT_TRUE (values[1].startsWith ("Cutoff=") && values[1].endsWith ("Hz")) << values[1];
@@ -44,6 +49,7 @@ TEST (TypedValuesInHost, UnitsTypedBesideTheNumberAreReadAndGarbageShowsTheReaso
     EXPECT_EQ (values[2], "OutputGain=-3dB");
     EXPECT_EQ (values[3], "Attack=30ms") << "0,03s was not read as 0.03 s";
     EXPECT_EQ (values[4], "Attack=30ms") << "garbage wrote something";
+    EXPECT_EQ (values[5], "Ratio=1:2") << "0,5 is the ratio 1:2, not a place in the list";
 
     // The editor stays open with the text in its red frame, and the reason appears under the field.
     const auto open = shot ("attack-open"), garbage = shot ("attack-garbage");

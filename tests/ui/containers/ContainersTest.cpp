@@ -11,7 +11,9 @@
 #include "ui/containers/SliderContainer.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <memory>
 
 namespace containers
 {
@@ -420,6 +422,80 @@ TEST_F (ContainerTest, KnobIgnoresMarginsAndDecaysItsActivityDot)
     EXPECT_EQ (knob.activityLevel, 1.0f) << "the level stays within 0..1";
     knob.refresh();
     EXPECT_LT (knob.activityLevel, 1.0f);
+}
+
+namespace
+{
+// A pointer event without a button over the slider at a time of its own.
+juce::MouseEvent pointerOver (juce::Slider& slider, juce::Point<float> at, juce::Time time)
+{
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, {}, juce::MouseInputSource::defaultPressure,
+                             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &slider, &slider, time, at,
+                             time, 0, false);
+}
+
+// Notches of a mouse wheel turned up, as the X server reports them, 30 ms apart.
+void turnWheel (juce::Slider& slider, int notches, juce::Time& clock)
+{
+    juce::MouseWheelDetails up {};
+    up.deltaY = 50.0f / 256.0f;
+    for (int i = 0; i < notches; ++i)
+    {
+        clock += juce::RelativeTime::milliseconds (30);
+        slider.mouseWheelMove (pointerOver (slider, { 50.0f, 50.0f }, clock), up);
+    }
+}
+} // namespace
+
+TEST_F (ContainerTest, WheelTurnIsOneGestureAndOneUndoStepHoweverItEnds)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void (std::unique_ptr<KnobContainer>&)> end;
+    };
+    const Row rows[] = {
+        // The rest is the slider's own timer: the messages run until its gesture ends.
+        { "the wheel rests",
+          [] (std::unique_ptr<KnobContainer>& knob) {
+              for (int waited = 0; knob->slider->isInWheelGesture() && waited < 10000; waited += 20)
+                  gui::pumpMessages (20);
+          } },
+        { "a press on the knob", [] (std::unique_ptr<KnobContainer>& knob) { gui::mouseDown (*knob->slider, { 50.0f, 50.0f }); } },
+        { "the pointer leaves",
+          [] (std::unique_ptr<KnobContainer>& knob) {
+              knob->slider->mouseExit (pointerOver (*knob->slider, { 200.0f, 50.0f }, juce::Time::getCurrentTime()));
+          } },
+        { "the window closes", [] (std::unique_ptr<KnobContainer>& knob) { knob.reset(); } },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        setPlain (I::Amount, 35.0f);
+        forgetHistory();
+        auto knob = std::make_unique<KnobContainer> (kernelParameter (I::Amount), "Amount", std::vector<std::string> {});
+        placed (*knob, 100, 120).attach (parameterState());
+        WriteCounter counter (host (I::Amount));
+
+        juce::Time clock = juce::Time::getCurrentTime();
+        turnWheel (*knob->slider, 10, clock);
+        EXPECT_NEAR (plain (I::Amount), 64.0f, 0.5f) << "ten notches of the framework's step";
+        EXPECT_EQ (counter.gestureStarts, 1) << "one gesture for the whole turn";
+        EXPECT_EQ (counter.gestureEnds, 0);
+
+        row.end (knob);
+        EXPECT_EQ (counter.gestureEnds, 1) << "the host hears the gesture end";
+        if (knob != nullptr)
+            gui::mouseUp (*knob->slider, { 50.0f, 50.0f });
+
+        flushState();
+        ASSERT_TRUE (undoManager().canUndo());
+        undoManager().undo();
+        EXPECT_FLOAT_EQ (plain (I::Amount), 35.0f) << "one undo takes the whole turn back";
+        EXPECT_FALSE (undoManager().canUndo());
+    }
 }
 
 TEST_F (ContainerTest, WaveformKnobTakesItsIconName)
