@@ -64,6 +64,7 @@ public:
     void process (std::uint64_t numSamples, std::uint64_t startSample, std::int32_t busIndex) noexcept override;
     // Any thread. Takes the parameters that jump (choices, sequencer steps); stores only.
     void parameterChanged (std::int32_t index, float value) override;
+    bool followsPointsWithinCall (std::int32_t index) const noexcept override;
     // Any thread. The latency of the algorithm and intensity last set, in samples.
     std::int32_t getLatencySamples() override;
     // The latency of the longest lookahead at the prepared sampleRate.

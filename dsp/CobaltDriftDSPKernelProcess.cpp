@@ -315,15 +315,10 @@ float CobaltDriftDSPKernel::settledValue (std::int32_t index) noexcept
 void CobaltDriftDSPKernel::renderParameterBuffers (int n) noexcept
 {
     parameterBuffers.sampleCount = (std::uint64_t) n;
-    for (auto* p : parameters->inOrder)
-    {
-        if (p->holder.ramp == nullptr)
-            continue;
-        bool changed = false;
-        float* values = p->holder.ramp->render ((std::uint64_t) n, changed);
-        parameterBuffers.setSource ((std::uint64_t) p->index, values, changed);
-        parameterBuffers.clearCopied ((std::uint64_t) p->index);
-    }
+    renderParameterRamps ((std::uint64_t) n, [this] (Parameter& p, float* values, bool changed) {
+        parameterBuffers.setSource ((std::uint64_t) p.index, values, changed);
+        parameterBuffers.clearCopied ((std::uint64_t) p.index);
+    });
 }
 
 void CobaltDriftDSPKernel::gatherTrackingInput (int n) noexcept

@@ -2,6 +2,7 @@
 
 #include "processor/HostAutomation.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -10,21 +11,26 @@
 namespace
 {
 using Change = HostAutomation::Change;
+using Use = HostAutomation::Use;
 
 // Parameter 0 ramps, parameter 1 jumps.
 HostAutomation makeAutomation()
 {
     HostAutomation automation;
-    automation.prepare ({ true, false });
+    automation.prepare ({ Use::inRamp, Use::atCut });
     return automation;
 }
 
+// Every change of the block, those for the kernel's ramps and those at cuts, in order.
 std::vector<Change> scheduled (HostAutomation& automation, int numSamples)
 {
     automation.schedule (numSamples);
     std::vector<Change> changes;
+    automation.forEachInRamp ([&changes] (const Change& change) { changes.push_back (change); });
     automation.applyDue (INT_MAX, [&changes] (const Change& change) { changes.push_back (change); });
     automation.finish (numSamples);
+    std::stable_sort (changes.begin(), changes.end(),
+                      [] (const Change& a, const Change& b) { return a.sample != b.sample ? a.sample < b.sample : a.order < b.order; });
     return changes;
 }
 
