@@ -209,6 +209,7 @@ private:
     std::vector<std::unique_ptr<ChannelHistory>> channelHistories;
     std::vector<const float*> channelOffsets;
     TorvinDSP::BiquadFilter outputFilter;
+    // The output filter's cutoff in Hz, valid where filterOutputs reads it (prepareCutoff).
     SampleBuffer cutoffFrequency;
     TorvinDSP::Gain outputGain;
     TorvinDSP::DryWet dryWet;

@@ -490,8 +490,22 @@ void CobaltDriftDSPKernel::prepareCutoff (int n) noexcept
         vec::fill (cutoffFrequency.data(), hz, n);
         return;
     }
-    vec::clamp (cutoff, lowestCutoffNote, limit, cutoffFrequency.data(), n);
-    noteToFrequencyBuffer (cutoffFrequency.data(), n);
+
+    // The output filter takes a moving cutoff only at the stretch's first sample
+    // and where each of its steps begins (filterOutputs): only those are worked out.
+    std::array<float, SampleBuffer::defaultLength / cutoffStep + 2> stepNotes;
+    const int carried = std::min (carriedCutoffStepLength(), n);
+    int count = 0;
+    stepNotes[(std::size_t) count++] = cutoff[0];
+    for (int at = carried; at < n; at += cutoffStep)
+        stepNotes[(std::size_t) count++] = cutoff[at];
+    vec::clamp (stepNotes.data(), lowestCutoffNote, limit, stepNotes.data(), count);
+    noteToFrequencyBuffer (stepNotes.data(), count);
+
+    count = 0;
+    cutoffFrequency[0] = stepNotes[(std::size_t) count++];
+    for (int at = carried; at < n; at += cutoffStep)
+        cutoffFrequency[at] = stepNotes[(std::size_t) count++];
 }
 
 void CobaltDriftDSPKernel::trackPitch (int n) noexcept

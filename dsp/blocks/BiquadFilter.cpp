@@ -141,7 +141,12 @@ void designBiquad (BiquadCoefficients& c, float frequency, float second, float t
 
     const float K = std::tan ((float) ((double) frequency * juce::MathConstants<double>::pi / (double) c.sampleRate));
     const float K2 = K * K;
-    const float Q = (float) std::pow (10.0, (double) second * 0.05);
+    if (second != c.qDb)
+    {
+        c.q = (float) std::pow (10.0, (double) second * 0.05);
+        c.qDb = second;
+    }
+    const float Q = c.q;
     const float g = type == biquadPeak ? third : second;
     // The gain only shapes the peak and the shelves.
     const bool usesGain = type == biquadPeak || type == biquadLowShelf || type == biquadHighShelf;

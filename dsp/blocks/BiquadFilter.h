@@ -2,6 +2,7 @@
 
 #include "dsp/blocks/ProcessBlock.h"
 
+#include <limits>
 #include <vector>
 
 namespace TorvinDSP
@@ -15,6 +16,9 @@ struct BiquadCoefficients
     float b1 = 0.0f, b2 = 0.0f;
     // Feed-forward coefficients.
     float a0 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    // designBiquad's Q and the Q in dB it was worked out from: a moving
+    // frequency at a fixed Q does not work it out again.
+    float qDb = std::numeric_limits<float>::quiet_NaN(), q = 1.0f;
 };
 
 // The filter types of designBiquad.
