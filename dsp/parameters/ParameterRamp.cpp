@@ -146,7 +146,7 @@ void ParameterRamp::renderSpan (float* out, std::uint64_t count) noexcept
         // The line, counted back from its point (so cut anywhere it gives the
         // same values), plus what is left of a jump's smoothing.
         const auto lining = (int) std::min (count, lineRemaining);
-        const auto distance = (std::int32_t) lineRemaining;
+        const auto distance = (std::int32_t) lineRemaining - 1;
         const float end = endValue, slope = lineStep;
         for (int i = 0; i < lining; ++i)
             out[i] = end + slope * (float) (distance - i);
@@ -156,6 +156,8 @@ void ParameterRamp::renderSpan (float* out, std::uint64_t count) noexcept
             out[i] += step * (float) (remaining - (std::uint64_t) i);
     }
 
+    // The curve moved on the last sample when the line reached it.
+    lastCurveStep = count <= lineRemaining ? -lineStep : 0.0f;
     remaining -= std::min (count, remaining);
     lineRemaining -= std::min (count, lineRemaining);
     lastValue = out[n - 1];
@@ -197,6 +199,7 @@ float* ParameterRamp::finishStretch (bool& changed) noexcept
     {
         vec::fill (out, endValue, (int) n);
         lastValue = endValue;
+        lastCurveStep = 0.0f;
         constantFilled = true;
         filledLength = n;
         changed = true;
@@ -213,7 +216,7 @@ float* ParameterRamp::render (std::uint64_t n, bool& changed) noexcept
 
 float ParameterRamp::curveBefore() const noexcept
 {
-    return lineRemaining > 0 ? endValue + lineStep * (float) (lineRemaining + 1) : endValue;
+    return lineRemaining > 0 ? endValue + lineStep * (float) lineRemaining : endValue;
 }
 
 void ParameterRamp::lineTo (float value, std::uint64_t samples, bool roundToInt) noexcept
@@ -225,7 +228,7 @@ void ParameterRamp::lineTo (float value, std::uint64_t samples, bool roundToInt)
 
     // The line's first sample is one step on from the curve's last value, its last sample v.
     lineStep = (curveBefore() - v) / (float) samples;
-    lineRemaining = samples - 1;
+    lineRemaining = samples;
     endValue = v;
     constantFilled = false;
 }
@@ -238,7 +241,10 @@ void ParameterRamp::jumpTo (float value, std::uint64_t smoothingSamples, bool ro
     if (lineRemaining == 0 && v == endValue)
         return;
 
-    const float from = lastValue;
+    // The smoothing starts from where the value would have gone on to: a point
+    // one sample after a line's end that goes on at its slope (a host's point on
+    // a block boundary) is the line's next sample, not a jump.
+    const float from = lastValue + lastCurveStep;
     lineStep = 0.0f;
     lineRemaining = 0;
     endValue = v;
@@ -262,6 +268,7 @@ void ParameterRamp::settle() noexcept
     rampStart = endValue;
     constantFilled = false;
     lastValue = curveBefore();
+    lastCurveStep = lineRemaining > 0 ? -lineStep : 0.0f;
 }
 
 float RampHolder::currentValue() noexcept

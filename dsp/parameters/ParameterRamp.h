@@ -72,7 +72,8 @@ public:
     // a jump's smoothing goes on under the line. jumpTo sets the curve to value
     // from the next sample on and smooths the jump over smoothingSamples,
     // starting one step on from the last value rendered; a value the curve
-    // already stands at changes nothing.
+    // already stands at changes nothing, and a point that goes on at the slope
+    // of a line that has just arrived continues it.
     void lineTo (float value, std::uint64_t samples, bool roundToInt) noexcept;
     void jumpTo (float value, std::uint64_t smoothingSamples, bool roundToInt) noexcept;
 
@@ -80,7 +81,10 @@ public:
     float* getBuffer() noexcept { return buffer.data(); }
 
     // The value the next block starts from (audio thread).
-    float currentValue() const noexcept { return (float) remaining * step + (float) lineRemaining * lineStep + endValue; }
+    float currentValue() const noexcept
+    {
+        return (float) remaining * step + (lineRemaining > 0 ? (float) (lineRemaining - 1) * lineStep : 0.0f) + endValue;
+    }
 
     // The latest value asked for (unrounded). Any thread.
     std::atomic<float> target { 0.0f };
@@ -93,7 +97,8 @@ public:
     // Audio thread: the value the smoothing started from; no value of it lies beyond.
     float rampStart = 0.0f;
     // Audio thread: the host's line to endValue: its fall per sample and the
-    // samples left until it arrives (0: the curve stands at endValue).
+    // samples it still moves on, the last of them reaching endValue (0: the
+    // curve stands at endValue).
     float lineStep = 0.0f;
     std::uint64_t lineRemaining = 0;
     // Counts announced targets (announceTarget); latch compares it with seenCounter.
@@ -115,8 +120,9 @@ private:
     // A setTarget not yet taken over: value bits, length and a fresh bit in one word.
     std::atomic<std::uint64_t> pending { 0 };
     SampleBuffer buffer { SampleBuffer::defaultLength };
-    // The value of the last sample rendered.
+    // The value of the last sample rendered, and how far the curve moved on it.
     float lastValue = 0.0f;
+    float lastCurveStep = 0.0f;
     // The stretch being rendered: its length and how far it is written.
     std::uint64_t stretchLength = 0;
     std::uint64_t stretchRendered = 0;

@@ -154,7 +154,8 @@ TEST (AutomationPoints, AJumpAndTheLineAfterItRenderAlikeAtEveryBlockLengthWitho
         const char* parameter;
         double from, to;
     };
-    constexpr juce::int64 jumpAt = 70000, lineEnd = 88000;
+    // The line ends on a block boundary at some lengths: its last point then comes one sample after the one before it.
+    constexpr juce::int64 jumpAt = 70000, lineEnd = 76800;
     const auto input = sine (2.0, 220.0, 0.4);
     for (const auto& row : { JumpRow { "Amount", 0.35, 0.9 }, JumpRow { "OutputGain", 0.45, 0.8 } })
     {

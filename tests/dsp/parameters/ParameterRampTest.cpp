@@ -240,6 +240,14 @@ TEST (ParameterRamp, AJumpIsSmoothedFromItsSampleAndALineAfterItLeavesTheSmoothi
     const auto after = renderSamples (ramp, 2);
     EXPECT_FLOAT_EQ (after[0], before[1] - (before[0] - before[1]));
 
+    // A point one sample after a line's end that goes on at its slope continues the line.
+    ramp.settle();
+    ramp.lineTo (2.0f, 4, false);
+    renderSamples (ramp, 4);
+    ramp.jumpTo (2.5f, 100, false);
+    for (const auto value : renderSamples (ramp, 3))
+        EXPECT_FLOAT_EQ (value, 2.5f);
+
     // Settling drops the smoothing and keeps the line.
     ramp.jumpTo (4.0f, 100, false);
     ramp.lineTo (2.0f, 9, false);
