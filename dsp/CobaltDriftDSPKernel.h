@@ -211,6 +211,8 @@ private:
     TorvinDSP::BiquadFilter outputFilter;
     // The output filter's cutoff in Hz, valid where filterOutputs reads it (prepareCutoff).
     SampleBuffer cutoffFrequency;
+    // The steps filterOutputs hands the output filter: one per cutoffStep samples at most.
+    std::array<TorvinDSP::BiquadStep, SampleBuffer::defaultLength / cutoffStep + 2> cutoffSteps {};
     TorvinDSP::Gain outputGain;
     TorvinDSP::DryWet dryWet;
     // This stretch's input and output pointers per channel (null when absent), rebuilt every stretch.

@@ -745,21 +745,16 @@ void CobaltDriftDSPKernel::filterOutputs (int first, int count, int n) noexcept
     // cutoff it began with. Steps at one cutoff run as one, so a held cutoff
     // costs one design per block, and a moving one is followed closely enough
     // that a fast move sounds as a sweep, not as a train of small clicks.
-    const BiquadInput q { outputFilterQdB }, third { 0.0f };
-    const auto outputBuffers = [this] (int c) { return outputOf (c); };
     const int carried = std::min (carriedCutoffStepLength(), n);
-    int start = 0;
-    float current = carried > 0 ? chunkCutoff : cutoffFrequency[0];
+    int steps = 0;
+    cutoffSteps[0] = { 0, carried > 0 ? chunkCutoff : cutoffFrequency[0] };
+    ++steps;
     for (int at = carried; at < n; at += cutoffStep)
-    {
-        if (cutoffFrequency[at] == current)
-            continue;
-        if (at > start)
-            filterChannels (outputFilter, first, count, start, at - start, { { current }, q, third }, outputBuffers);
-        start = at;
-        current = cutoffFrequency[at];
-    }
-    filterChannels (outputFilter, first, count, start, n - start, { { current }, q, third }, outputBuffers);
+        if (cutoffFrequency[at] != cutoffSteps[(std::size_t) steps - 1].frequency)
+            cutoffSteps[(std::size_t) steps++] = { at, cutoffFrequency[at] };
+
+    float* second = count == 2 ? outputOf (first + 1) : nullptr;
+    outputFilter.processSteps (outputOf (first), second, n, first, first + 1, cutoffSteps.data(), steps, outputFilterQdB, 0.0f);
 }
 
 int CobaltDriftDSPKernel::carriedCutoffStepLength() const noexcept

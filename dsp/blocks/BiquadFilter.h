@@ -59,6 +59,14 @@ struct BiquadState
     void reset() noexcept { z1 = z2 = 0.0; }
 };
 
+// One step of a stepped run (BiquadFilter::processSteps): from sample `start`
+// of the block on, the filter takes `frequency` (Hz).
+struct BiquadStep
+{
+    int start;
+    float frequency;
+};
+
 // One or more identical sections per channel. Coefficients are redesigned
 // only when an input or the type changes at a chunk start; the filter memory
 // carries over a redesign, so sweeping a parameter does not click.
@@ -76,6 +84,13 @@ public:
     // exactly the results of two process calls, in about the time of one.
     void processPair (float* first, float* second, int numSamples, int firstChannel, int secondChannel,
                       const BiquadFilterParameters& parameters) noexcept;
+
+    // Filters one channel (second null) or two different channels in place
+    // through count steps of a moving frequency (steps[0].start is 0, starts
+    // rise), at fixed second and third inputs: the results of one process or
+    // processPair call per step, in one call.
+    void processSteps (float* first, float* second, int numSamples, int firstChannel, int secondChannel, const BiquadStep* steps,
+                       int count, float secondInput, float thirdInput) noexcept;
 
     // The last designed coefficients (sampleRate is that of prepare).
     const BiquadCoefficients& getCoefficients() const noexcept { return coefficients; }
@@ -95,6 +110,8 @@ private:
 
     template <typename Run>
     void forEachChunk (int n, const BiquadFilterParameters& parameters, Run&& run) noexcept;
+    // Designs the coefficients again when an input or the type changed since the last design.
+    void designFor (float frequency, float second, float third) noexcept;
     static void runSection (const SectionCoefficients& c, BiquadState& state, float* x, int length) noexcept;
     static void runSectionPair (const SectionCoefficients& c, BiquadState& firstState, BiquadState& secondState,
                                 float* first, float* second, int length) noexcept;
