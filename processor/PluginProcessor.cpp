@@ -299,15 +299,22 @@ void PluginProcessor::applyAutomationAtOnce() noexcept
     automation.finish (0);
 }
 
-void PluginProcessor::addKernelPoint (const HostAutomation::Change& change) noexcept
+const Parameter* PluginProcessor::kernelParameterOf (const HostAutomation::Change& change, float& plain) const noexcept
 {
     const auto index = (size_t) change.parameterIndex;
     if (index >= automatedKernelParameters.size() || automatedKernelParameters[index] == nullptr)
-        return;
+        return nullptr;
 
-    const auto& kernelParameter = *automatedKernelParameters[index];
-    const auto plain = HostParameters::plainValueOfPoint (*automatedHostParameters[index], kernelParameter, change.value);
-    kernel->addPoint (kernelParameter.index, plain, (std::uint32_t) std::max (change.sample, 0), (std::uint32_t) std::max (change.rampSamples, 0));
+    const auto* kernelParameter = automatedKernelParameters[index];
+    plain = HostParameters::plainValueOfPoint (*automatedHostParameters[index], *kernelParameter, change.value);
+    return kernelParameter;
+}
+
+void PluginProcessor::addKernelPoint (const HostAutomation::Change& change) noexcept
+{
+    float plain = 0.0f;
+    if (const auto* kernelParameter = kernelParameterOf (change, plain))
+        kernel->addPoint (kernelParameter->index, plain, (std::uint32_t) std::max (change.sample, 0), (std::uint32_t) std::max (change.rampSamples, 0));
 }
 
 void PluginProcessor::applyAutomationChange (const HostAutomation::Change& change, bool& bypassed) noexcept
@@ -319,12 +326,9 @@ void PluginProcessor::applyAutomationChange (const HostAutomation::Change& chang
     }
 
     // A parameter that jumps takes the point's value on its sample.
-    const auto index = (size_t) change.parameterIndex;
-    if (index >= automatedKernelParameters.size() || automatedKernelParameters[index] == nullptr)
-        return;
-
-    const auto& kernelParameter = *automatedKernelParameters[index];
-    kernel->setParameter (kernelParameter.index, HostParameters::plainValueOfPoint (*automatedHostParameters[index], kernelParameter, change.value), 0);
+    float plain = 0.0f;
+    if (const auto* kernelParameter = kernelParameterOf (change, plain))
+        kernel->setParameter (kernelParameter->index, plain, 0);
 }
 
 void PluginProcessor::updateTransportState() noexcept

@@ -155,6 +155,9 @@ private:
     void applyAutomationChange (const HostAutomation::Change& change, bool& bypassed) noexcept;
     // One change of a smoothed parameter, into the kernel's ramp at its sample.
     void addKernelPoint (const HostAutomation::Change& change) noexcept;
+    // The kernel parameter a change moves, with the change's value in its host units
+    // in plain; null (plain untouched) for the bypass or an index of no kernel parameter.
+    const Parameter* kernelParameterOf (const HostAutomation::Change& change, float& plain) const noexcept;
     // Without a block to render: the kernel takes each parameter's last point now.
     void applyAutomationAtOnce() noexcept;
 
