@@ -175,6 +175,12 @@ void CobaltDriftDSPKernel::prepare()
     quietSamples = std::numeric_limits<std::int32_t>::max();
 }
 
+bool CobaltDriftDSPKernel::followsPointsWithinCall (std::int32_t index) const noexcept
+{
+    // The sequencer's clock takes its steps per beat at the start of each stretch.
+    return index != Index::SequencerStepsPerBeat;
+}
+
 void CobaltDriftDSPKernel::refresh()
 {
     if (isPrepared)
@@ -231,10 +237,9 @@ void CobaltDriftDSPKernel::restartForPlayback (bool signalPath) noexcept
     // happened before playback into the render: the tracked pitch, the
     // oscillator, the free LFOs' smoothing, the sequencer's level, and what
     // smooths them. A control changed before (a state, a preset, the host's
-    // first automation value) stands at its value from the first sample.
-    for (auto* p : parameters->inOrder)
-        if (p->holder.ramp != nullptr)
-            p->holder.ramp->settle();
+    // first automation value) stands at its value from the first sample; the
+    // host's automation curve runs on as the song has it.
+    settleParameters();
     trackedPitchRamp.setTarget (0.0f, 0, false);
     trackedPitchRamp.settle();
     oscillator.reset();

@@ -64,6 +64,7 @@ public:
     void process (std::uint64_t numSamples, std::uint64_t startSample, std::int32_t busIndex) noexcept override;
     // Any thread. Takes the parameters that jump (choices, sequencer steps); stores only.
     void parameterChanged (std::int32_t index, float value) override;
+    bool followsPointsWithinCall (std::int32_t index) const noexcept override;
     // Any thread. The latency of the algorithm and intensity last set, in samples.
     std::int32_t getLatencySamples() override;
     // The latency of the longest lookahead at the prepared sampleRate.
@@ -209,7 +210,10 @@ private:
     std::vector<std::unique_ptr<ChannelHistory>> channelHistories;
     std::vector<const float*> channelOffsets;
     TorvinDSP::BiquadFilter outputFilter;
+    // The output filter's cutoff in Hz, valid where filterOutputs reads it (prepareCutoff).
     SampleBuffer cutoffFrequency;
+    // The steps filterOutputs hands the output filter: one per cutoffStep samples at most.
+    std::array<TorvinDSP::BiquadStep, SampleBuffer::defaultLength / cutoffStep + 2> cutoffSteps {};
     TorvinDSP::Gain outputGain;
     TorvinDSP::DryWet dryWet;
     // This stretch's input and output pointers per channel (null when absent), rebuilt every stretch.

@@ -325,15 +325,10 @@ float CobaltDriftDSPKernel::settledValue (std::int32_t index) noexcept
 void CobaltDriftDSPKernel::renderParameterBuffers (int n) noexcept
 {
     parameterBuffers.sampleCount = (std::uint64_t) n;
-    for (auto* p : parameters->inOrder)
-    {
-        if (p->holder.ramp == nullptr)
-            continue;
-        bool changed = false;
-        float* values = p->holder.ramp->render ((std::uint64_t) n, changed);
-        parameterBuffers.setSource ((std::uint64_t) p->index, values, changed);
-        parameterBuffers.clearCopied ((std::uint64_t) p->index);
-    }
+    renderParameterRamps ((std::uint64_t) n, [this] (Parameter& p, float* values, bool changed) {
+        parameterBuffers.setSource ((std::uint64_t) p.index, values, changed);
+        parameterBuffers.clearCopied ((std::uint64_t) p.index);
+    });
 }
 
 void CobaltDriftDSPKernel::gatherTrackingInput (int n) noexcept
@@ -546,8 +541,22 @@ void CobaltDriftDSPKernel::prepareCutoff (int n) noexcept
         vec::fill (cutoffFrequency.data(), hz, n);
         return;
     }
-    vec::clamp (cutoff, lowestCutoffNote, limit, cutoffFrequency.data(), n);
-    noteToFrequencyBuffer (cutoffFrequency.data(), n);
+
+    // The output filter takes a moving cutoff only at the stretch's first sample
+    // and where each of its steps begins (filterOutputs): only those are worked out.
+    std::array<float, SampleBuffer::defaultLength / cutoffStep + 2> stepNotes;
+    const int carried = std::min (carriedCutoffStepLength(), n);
+    int count = 0;
+    stepNotes[(std::size_t) count++] = cutoff[0];
+    for (int at = carried; at < n; at += cutoffStep)
+        stepNotes[(std::size_t) count++] = cutoff[at];
+    vec::clamp (stepNotes.data(), lowestCutoffNote, limit, stepNotes.data(), count);
+    noteToFrequencyBuffer (stepNotes.data(), count);
+
+    count = 0;
+    cutoffFrequency[0] = stepNotes[(std::size_t) count++];
+    for (int at = carried; at < n; at += cutoffStep)
+        cutoffFrequency[at] = stepNotes[(std::size_t) count++];
 }
 
 void CobaltDriftDSPKernel::trackPitch (int n) noexcept
@@ -787,21 +796,16 @@ void CobaltDriftDSPKernel::filterOutputs (int first, int count, int n) noexcept
     // cutoff it began with. Steps at one cutoff run as one, so a held cutoff
     // costs one design per block, and a moving one is followed closely enough
     // that a fast move sounds as a sweep, not as a train of small clicks.
-    const BiquadInput q { outputFilterQdB }, third { 0.0f };
-    const auto outputBuffers = [this] (int c) { return outputOf (c); };
     const int carried = std::min (carriedCutoffStepLength(), n);
-    int start = 0;
-    float current = carried > 0 ? chunkCutoff : cutoffFrequency[0];
+    int steps = 0;
+    cutoffSteps[0] = { 0, carried > 0 ? chunkCutoff : cutoffFrequency[0] };
+    ++steps;
     for (int at = carried; at < n; at += cutoffStep)
-    {
-        if (cutoffFrequency[at] == current)
-            continue;
-        if (at > start)
-            filterChannels (outputFilter, first, count, start, at - start, { { current }, q, third }, outputBuffers);
-        start = at;
-        current = cutoffFrequency[at];
-    }
-    filterChannels (outputFilter, first, count, start, n - start, { { current }, q, third }, outputBuffers);
+        if (cutoffFrequency[at] != cutoffSteps[(std::size_t) steps - 1].frequency)
+            cutoffSteps[(std::size_t) steps++] = { at, cutoffFrequency[at] };
+
+    float* second = count == 2 ? outputOf (first + 1) : nullptr;
+    outputFilter.processSteps (outputOf (first), second, n, first, first + 1, cutoffSteps.data(), steps, outputFilterQdB, 0.0f);
 }
 
 int CobaltDriftDSPKernel::carriedCutoffStepLength() const noexcept

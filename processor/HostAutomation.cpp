@@ -9,20 +9,26 @@ namespace
 constexpr std::int64_t noPoint = INT64_MIN / 4;
 } // namespace
 
-void HostAutomation::prepare (const std::vector<bool>& parameterRamps)
+void HostAutomation::prepare (const std::vector<Use>& parameterUses)
 {
-    ramps.assign (parameterRamps.begin(), parameterRamps.end());
-    lastPointSample.assign (ramps.size(), noPoint);
-    keptInBlock.assign (ramps.size(), 0);
-    latestKept.assign (ramps.size(), 0);
-    pointCount = changeCount = cursor = 0;
+    uses = parameterUses;
+    lastPointSample.assign (uses.size(), noPoint);
+    keptInBlock.assign (uses.size(), 0);
+    latestKept.assign (uses.size(), 0);
+    pointCount = changeCount = cursor = nextCut = 0;
     collecting = false;
+}
+
+void HostAutomation::restart() noexcept
+{
+    std::fill (lastPointSample.begin(), lastPointSample.end(), noPoint);
+    blockStart = 0;
 }
 
 void HostAutomation::begin (int numSamples) noexcept
 {
     ++serial;
-    pointCount = changeCount = cursor = 0;
+    pointCount = changeCount = cursor = nextCut = 0;
     collectedLength = std::max (numSamples, 0);
     collecting = collectedLength > 0;
 }
@@ -64,7 +70,7 @@ bool HostAutomation::holds (int parameterIndex) const noexcept
 
 void HostAutomation::schedule (int numSamples) noexcept
 {
-    changeCount = cursor = 0;
+    changeCount = cursor = nextCut = 0;
     const int last = std::max (numSamples, 1) - 1;
     for (int k = 0; k < pointCount; ++k)
     {
@@ -73,8 +79,8 @@ void HostAutomation::schedule (int numSamples) noexcept
         const int offset = std::min (point.offset, last);
         const auto at = blockStart + offset;
 
-        Change change { point.parameterIndex, offset, point.value, 1, k };
-        if (ramps[index] != 0)
+        Change change { point.parameterIndex, offset, point.value, 1, k, uses[index] };
+        if (change.use != Use::atCut)
         {
             // A line from the previous point, on from the sample after it. A point one
             // sample after the previous one is a jump, and a point with no previous one in
@@ -95,7 +101,7 @@ void HostAutomation::schedule (int numSamples) noexcept
 void HostAutomation::finish (int numSamples) noexcept
 {
     ++serial;
-    pointCount = changeCount = cursor = 0;
+    pointCount = changeCount = cursor = nextCut = 0;
     collecting = false;
     blockStart += std::max (numSamples, 0);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -15,11 +16,24 @@
 // ramp from its own sample on, as any other change of the parameter is. A
 // parameter that jumps takes each point's value at its sample.
 //
-// Threads: prepare on the message thread before audio runs; everything else
-// on the audio thread, where nothing allocates.
+// Threads: prepare on the message thread before audio runs; restart while no
+// block runs; everything else on the audio thread, where nothing allocates.
 class HostAutomation
 {
 public:
+    // Where a parameter's changes are carried out.
+    enum class Use : std::uint8_t
+    {
+        // By the processor between two kernel calls: the block is cut at each change
+        // (a parameter that jumps, the bypass, an unknown index).
+        atCut,
+        // In the kernel's ramp, inside whichever call renders the change's sample.
+        inRamp,
+        // In the kernel's ramp, and the block cut there: the kernel reads the
+        // parameter once per call.
+        inRampAtCut
+    };
+
     // Points kept per block. Past it, a parameter's newer point replaces its
     // latest kept one, so every parameter still ends the block at its last point.
     static constexpr int capacity = 1024;
@@ -36,10 +50,13 @@ public:
         int rampSamples = 1;
         // Arrival order: of two changes on one sample, the later one wins.
         int order = 0;
+        Use use = Use::atCut;
     };
 
-    // Message thread. One entry per host parameter index: whether it ramps.
-    void prepare (const std::vector<bool>& parameterRamps);
+    // Message thread. One entry per host parameter index: where its changes are carried out.
+    void prepare (const std::vector<Use>& parameterUses);
+    // A new activation: no earlier point is a line's start, and the stream's samples count from 0.
+    void restart() noexcept;
 
     // Starts collecting the points of a block of numSamples samples; an empty
     // block (a host handing over parameter changes only) collects none.
@@ -55,14 +72,27 @@ public:
     // Orders the changes of the block collected by their sample, for a block
     // of numSamples samples (offsets past its end land on its last sample).
     void schedule (int numSamples) noexcept;
-    // Hands every change due at or before sample to apply, in order; returns
-    // the sample of the next change, or INT_MAX when none is left.
+    // Hands every change the kernel's ramps carry out to each, in order.
+    template <typename Each>
+    void forEachInRamp (Each&& each) const noexcept
+    {
+        for (int k = 0; k < changeCount; ++k)
+            if (changes[(size_t) k].use != Use::atCut)
+                each (changes[(size_t) k]);
+    }
+    // Hands every change due at or before sample that is carried out at a cut
+    // to apply, in order; returns the sample of the next cut, or INT_MAX when
+    // none is left.
     template <typename Apply>
     int applyDue (int sample, Apply&& apply) noexcept
     {
         for (; cursor < changeCount && changes[(size_t) cursor].sample <= sample; ++cursor)
-            apply (changes[(size_t) cursor]);
-        return cursor < changeCount ? changes[(size_t) cursor].sample : INT_MAX;
+            if (changes[(size_t) cursor].use == Use::atCut)
+                apply (changes[(size_t) cursor]);
+        nextCut = std::max (nextCut, cursor);
+        while (nextCut < changeCount && changes[(size_t) nextCut].use == Use::inRamp)
+            ++nextCut;
+        return nextCut < changeCount ? changes[(size_t) nextCut].sample : INT_MAX;
     }
     // Ends the block of numSamples samples: forgets its points.
     void finish (int numSamples) noexcept;
@@ -75,9 +105,9 @@ private:
         float value;
     };
 
-    bool known (int parameterIndex) const noexcept { return parameterIndex >= 0 && (size_t) parameterIndex < ramps.size(); }
+    bool known (int parameterIndex) const noexcept { return parameterIndex >= 0 && (size_t) parameterIndex < uses.size(); }
 
-    std::vector<std::uint8_t> ramps;
+    std::vector<Use> uses;
     // Per parameter: the stream sample of its latest point (blocks counted by blockStart).
     std::vector<std::int64_t> lastPointSample;
     // Per parameter: the block serial it has kept points in, and its latest one.
@@ -89,6 +119,8 @@ private:
     int pointCount = 0;
     int changeCount = 0;
     int cursor = 0;
+    // No change before it cuts the block.
+    int nextCut = 0;
     int collectedLength = 0;
     bool collecting = false;
     std::uint32_t serial = 1;

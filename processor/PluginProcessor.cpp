@@ -62,11 +62,12 @@ PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse,
 
     editHistory = std::make_unique<UserEditHistory> (undoManager, stepMarks, getParameters());
     hostIndexOfKernel.assign (kernel->parameters->byIndex.size(), -1);
-    std::vector<bool> ramps;
+    std::vector<HostAutomation::Use> uses;
     for (auto* parameter : getParameters())
     {
         Parameter* linked = nullptr;
-        if (const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged != nullptr)
             for (auto* candidate : kernel->parameters->inOrder)
                 if (ranged->paramID == juce::String (candidate->id))
                     linked = candidate;
@@ -75,9 +76,14 @@ PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse,
         if (linked != nullptr && (size_t) linked->index < hostIndexOfKernel.size())
             hostIndexOfKernel[(size_t) linked->index] = parameter->getParameterIndex();
         automatedKernelParameters.push_back (linked);
-        ramps.push_back (linked != nullptr && ! linked->hasFlag (ParameterFlag::jump) && linked->holder.ramp != nullptr);
+        automatedHostParameters.push_back (linked != nullptr ? ranged : nullptr);
+
+        const bool ramps = linked != nullptr && ! linked->hasFlag (ParameterFlag::jump) && linked->holder.ramp != nullptr;
+        uses.push_back (! ramps ? HostAutomation::Use::atCut
+                                : kernel->followsPointsWithinCall (linked->index) ? HostAutomation::Use::inRamp
+                                                                                  : HostAutomation::Use::inRampAtCut);
     }
-    automation.prepare (ramps);
+    automation.prepare (uses);
     kernel->randomSeed.store (newRandomSeed(), std::memory_order_relaxed);
 
     // No exception may reach the host that creates the instance: the manager guards each of
@@ -177,6 +183,9 @@ void PluginProcessor::prepareKernel (double sampleRate, int)
 
     kernel->rampSamples = rampSamples;
     kernel->parameters->rampSamples = rampSamples;
+    // What the host sent before is no part of the next pass: its first points start no line.
+    automation.restart();
+    kernel->beginPoints();
     kernel->prepare();
 
     bypass.prepare (kernel->numChannels, kernel->getMaximumLatencySamples(), rate);
@@ -227,19 +236,23 @@ void PluginProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, juce::
     const auto applyChange = [this, &bypassed] (const HostAutomation::Change& change) { applyAutomationChange (change, bypassed); };
 
     automation.schedule (numSamples);
+    // The smoothed parameters' points act inside the kernel's calls, each on its sample.
+    kernel->beginPoints();
+    automation.forEachInRamp ([this] (const HostAutomation::Change& change) { addKernelPoint (change); });
     splitIntoSegments (midi, numSamples, segments);
     for (const auto& segment : segments)
     {
         handleMidiMessages (segment);
         for (auto start = segment.startSample; start < segment.endSample;)
         {
-            // A stretch ends where the next automation change is due.
+            // A stretch ends where the next change the kernel cannot take inside a call is due.
             const auto nextChange = automation.applyDue ((int) start, applyChange);
             if (awaitingFirstRender)
             {
                 // Nothing was heard before this sample: whatever was set before it (a state,
-                // text typed by the host, the block's first points) stands at its value from
-                // the first sample, however it reached the parameter and from which thread.
+                // text typed by the host, the block's points on this sample) stands at its
+                // value from the first sample, however it reached the parameter and from which
+                // thread. Later points act on their own samples.
                 kernel->settleParameters();
                 awaitingFirstRender = false;
             }
@@ -279,8 +292,29 @@ void PluginProcessor::applyAutomationAtOnce() noexcept
     // No block to place the points in: each parameter takes its last one now.
     bool bypassed = false;
     automation.schedule (1);
+    kernel->beginPoints();
+    automation.forEachInRamp ([this] (const HostAutomation::Change& change) { addKernelPoint (change); });
+    kernel->applyPointsNow();
     automation.applyDue (INT_MAX, [this, &bypassed] (const HostAutomation::Change& change) { applyAutomationChange (change, bypassed); });
     automation.finish (0);
+}
+
+const Parameter* PluginProcessor::kernelParameterOf (const HostAutomation::Change& change, float& plain) const noexcept
+{
+    const auto index = (size_t) change.parameterIndex;
+    if (index >= automatedKernelParameters.size() || automatedKernelParameters[index] == nullptr)
+        return nullptr;
+
+    const auto* kernelParameter = automatedKernelParameters[index];
+    plain = HostParameters::plainValueOfPoint (*automatedHostParameters[index], *kernelParameter, change.value);
+    return kernelParameter;
+}
+
+void PluginProcessor::addKernelPoint (const HostAutomation::Change& change) noexcept
+{
+    float plain = 0.0f;
+    if (const auto* kernelParameter = kernelParameterOf (change, plain))
+        kernel->addPoint (kernelParameter->index, plain, (std::uint32_t) std::max (change.sample, 0), (std::uint32_t) std::max (change.rampSamples, 0));
 }
 
 void PluginProcessor::applyAutomationChange (const HostAutomation::Change& change, bool& bypassed) noexcept
@@ -291,16 +325,10 @@ void PluginProcessor::applyAutomationChange (const HostAutomation::Change& chang
         return;
     }
 
-    const auto* kernelParameter = (size_t) change.parameterIndex < automatedKernelParameters.size()
-                                      ? automatedKernelParameters[(size_t) change.parameterIndex]
-                                      : nullptr;
-    const auto* hostParameter = dynamic_cast<juce::RangedAudioParameter*> (getParameters()[change.parameterIndex]);
-    if (kernelParameter == nullptr || hostParameter == nullptr)
-        return;
-
-    const auto plain = HostParameters::plainValueOfPoint (*hostParameter, *kernelParameter, change.value);
-    const auto samples = change.rampSamples > 0 ? (std::uint64_t) change.rampSamples : kernel->rampSamples.load (std::memory_order_relaxed);
-    kernel->rampParameterTo (kernelParameter->index, plain, samples);
+    // A parameter that jumps takes the point's value on its sample.
+    float plain = 0.0f;
+    if (const auto* kernelParameter = kernelParameterOf (change, plain))
+        kernel->setParameter (kernelParameter->index, plain, 0);
 }
 
 void PluginProcessor::updateTransportState() noexcept

@@ -151,8 +151,13 @@ private:
     void updateTransportState() noexcept;
     // Tells the host when the kernel's latency changed; returns it.
     int reportLatency() noexcept;
-    // One automation change at its sample: to the kernel, or to the bypass state.
+    // One automation change the processor carries out at its sample: to the kernel, or to the bypass state.
     void applyAutomationChange (const HostAutomation::Change& change, bool& bypassed) noexcept;
+    // One change of a smoothed parameter, into the kernel's ramp at its sample.
+    void addKernelPoint (const HostAutomation::Change& change) noexcept;
+    // The kernel parameter a change moves, with the change's value in its host units
+    // in plain; null (plain untouched) for the bypass or an index of no kernel parameter.
+    const Parameter* kernelParameterOf (const HostAutomation::Change& change, float& plain) const noexcept;
     // Without a block to render: the kernel takes each parameter's last point now.
     void applyAutomationAtOnce() noexcept;
 
@@ -184,9 +189,11 @@ private:
     LatencyBypass bypass;
     std::unique_ptr<UserEditHistory> editHistory;
     // The host's automation points of the current block; per host parameter
-    // index its kernel parameter (null for the bypass), per kernel index its host index.
+    // index its kernel parameter and itself as a ranged parameter (both null for
+    // the bypass), per kernel index its host index.
     HostAutomation automation;
     std::vector<Parameter*> automatedKernelParameters;
+    std::vector<juce::RangedAudioParameter*> automatedHostParameters;
     std::vector<int> hostIndexOfKernel;
     int bypassIndex = -1;
     // The bypass as it stood before the host set it to its last point of this block.

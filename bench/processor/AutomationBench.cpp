@@ -1,8 +1,9 @@
 // The whole processor, stereo at 48 kHz, as a host drives it without the VST3
-// wrapper: still, with the Cutoff set to a new value before every block (what
+// wrapper: still, with a parameter set to a new value before every block (what
 // the wrapper did with the last point of each block), and with the same
 // values handed over as automation points on each block's last sample (a
-// host's curve), which the processor follows sample by sample.
+// host's curve), and with a point every 32 samples (a dense curve), which the
+// processor follows sample by sample.
 
 #include "processor/CobaltDriftProcessor.h"
 
@@ -18,8 +19,15 @@ enum class Automation
 {
     none,
     valueEveryBlock,
-    pointsEveryBlock
+    pointsEveryBlock,
+    pointsEvery32Samples
 };
+
+// The slow sweep the automated Cutoff follows, normalised, at a sample of the stream.
+float sweepAt (juce::int64 sample, double rate)
+{
+    return (float) (0.5 + 0.3 * std::sin ((double) sample / rate));
+}
 
 void startJuce()
 {
@@ -35,7 +43,7 @@ void startJuce()
     juce::ignoreUnused (home);
 }
 
-void BM_ProcessorAutomation (benchmark::State& state, Automation automation)
+void BM_ProcessorAutomation (benchmark::State& state, Automation automation, const char* parameterId)
 {
     startJuce();
     constexpr double rate = 48000.0;
@@ -44,8 +52,8 @@ void BM_ProcessorAutomation (benchmark::State& state, Automation automation)
     processor->setRateAndBufferSizeDetails (rate, blockSize);
     processor->prepareToPlay (rate, blockSize);
 
-    auto* cutoff = processor->parameterState.getParameter ("Cutoff");
-    const auto cutoffIndex = cutoff->getParameterIndex();
+    auto* automated = processor->parameterState.getParameter (parameterId);
+    const auto automatedIndex = automated->getParameterIndex();
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
     juce::int64 position = 0;
@@ -58,15 +66,17 @@ void BM_ProcessorAutomation (benchmark::State& state, Automation automation)
                 samples[i] = 0.25f * (float) std::sin (0.0144 * (double) (position + i)) * (c == 0 ? 1.0f : 0.9f);
         }
 
-        // A slow sweep: every block ends on a new value.
-        const auto value = (float) (0.5 + 0.3 * std::sin ((double) (position + blockSize) / rate));
-        if (automation == Automation::pointsEveryBlock)
+        // Every block ends on a new value.
+        const auto value = sweepAt (position + blockSize - 1, rate);
+        if (automation == Automation::pointsEveryBlock || automation == Automation::pointsEvery32Samples)
         {
             processor->beginAutomationPoints (blockSize);
-            processor->receiveAutomationPoint (cutoffIndex, blockSize - 1, value);
+            const int spacing = automation == Automation::pointsEveryBlock ? blockSize : 32;
+            for (int offset = spacing - 1; offset < blockSize; offset += spacing)
+                processor->receiveAutomationPoint (automatedIndex, offset, sweepAt (position + offset, rate));
         }
         if (automation != Automation::none)
-            cutoff->setValueNotifyingHost (value);
+            automated->setValueNotifyingHost (value);
 
         processor->processBlock (buffer, midi);
         position += blockSize;
@@ -75,7 +85,11 @@ void BM_ProcessorAutomation (benchmark::State& state, Automation automation)
     state.counters["x_realtime"] = benchmark::Counter ((double) position / rate, benchmark::Counter::kIsRate);
 }
 
-BENCHMARK_CAPTURE (BM_ProcessorAutomation, Still, Automation::none)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond)->MinTime (1.0);
-BENCHMARK_CAPTURE (BM_ProcessorAutomation, ValueEveryBlock, Automation::valueEveryBlock)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond)->MinTime (1.0);
-BENCHMARK_CAPTURE (BM_ProcessorAutomation, PointsEveryBlock, Automation::pointsEveryBlock)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond)->MinTime (1.0);
+BENCHMARK_CAPTURE (BM_ProcessorAutomation, Still, Automation::none, "Cutoff")->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond)->MinTime (1.0);
+BENCHMARK_CAPTURE (BM_ProcessorAutomation, ValueEveryBlock, Automation::valueEveryBlock, "Cutoff")->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond)->MinTime (1.0);
+BENCHMARK_CAPTURE (BM_ProcessorAutomation, PointsEveryBlock, Automation::pointsEveryBlock, "Cutoff")->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond)->MinTime (1.0);
+BENCHMARK_CAPTURE (BM_ProcessorAutomation, PointsEvery32Samples, Automation::pointsEvery32Samples, "Cutoff")->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond)->MinTime (1.0);
+// The Amount moves only a gain on the read offsets: what following points costs, apart from the filter a moving Cutoff redesigns.
+BENCHMARK_CAPTURE (BM_ProcessorAutomation, AmountPointsEveryBlock, Automation::pointsEveryBlock, "Amount")->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond)->MinTime (1.0);
+BENCHMARK_CAPTURE (BM_ProcessorAutomation, AmountPointsEvery32Samples, Automation::pointsEvery32Samples, "Amount")->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond)->MinTime (1.0);
 } // namespace

@@ -141,7 +141,12 @@ void designBiquad (BiquadCoefficients& c, float frequency, float second, float t
 
     const float K = std::tan ((float) ((double) frequency * juce::MathConstants<double>::pi / (double) c.sampleRate));
     const float K2 = K * K;
-    const float Q = (float) std::pow (10.0, (double) second * 0.05);
+    if (second != c.qDb)
+    {
+        c.q = (float) std::pow (10.0, (double) second * 0.05);
+        c.qDb = second;
+    }
+    const float Q = c.q;
     const float g = type == biquadPeak ? third : second;
     // The gain only shapes the peak and the shelves.
     const bool usesGain = type == biquadPeak || type == biquadLowShelf || type == biquadHighShelf;
@@ -325,20 +330,57 @@ void BiquadFilter::forEachChunk (int n, const BiquadFilterParameters& parameters
         const float frequency = parameters.frequency.at (offset);
         const float second = parameters.second.at (offset);
         const float third = parameters.third.at (offset);
-
-        if (dirty || frequency != lastFrequency || second != lastSecond || third != lastThird || type != lastType)
-        {
-            designBiquad (coefficients, frequency, second, third, type);
-            lastFrequency = frequency;
-            lastSecond = second;
-            lastThird = third;
-            lastType = type;
-            dirty = false;
-        }
+        designFor (frequency, second, third);
 
         const SectionCoefficients c { coefficients.a0, coefficients.a1, coefficients.a2, coefficients.b1, coefficients.b2 };
         for (int stage = 0; stage < stageCount; ++stage)
             run (offset, length, c, stage);
+    }
+}
+
+void BiquadFilter::designFor (float frequency, float second, float third) noexcept
+{
+    if (dirty || frequency != lastFrequency || second != lastSecond || third != lastThird || type != lastType)
+    {
+        designBiquad (coefficients, frequency, second, third, type);
+        lastFrequency = frequency;
+        lastSecond = second;
+        lastThird = third;
+        lastType = type;
+        dirty = false;
+    }
+}
+
+void BiquadFilter::processSteps (float* first, float* second, int numSamples, int firstChannel, int secondChannel,
+                                 const BiquadStep* steps, int count, float secondInput, float thirdInput) noexcept
+{
+    const int n = limitBlockLength (numSamples);
+    const bool pair = second != nullptr;
+    jassert (firstChannel >= 0 && firstChannel < numChannels);
+    jassert (! pair || (secondChannel >= 0 && secondChannel < numChannels && secondChannel != firstChannel && first != second));
+    jassert (count >= 1 && steps != nullptr && steps[0].start == 0);
+    if (n == 0 || count < 1 || steps == nullptr || first == nullptr || firstChannel < 0 || firstChannel >= numChannels
+        || (pair && (secondChannel < 0 || secondChannel >= numChannels || secondChannel == firstChannel)) || states.empty())
+        return;
+
+    const int stageCount = std::clamp (stages, 1, allocatedStages);
+    for (int k = 0; k < count; ++k)
+    {
+        const int start = std::clamp (steps[k].start, 0, n);
+        const int end = k + 1 < count ? std::clamp (steps[k + 1].start, start, n) : n;
+        if (end <= start)
+            continue;
+
+        designFor (steps[k].frequency, secondInput, thirdInput);
+        const SectionCoefficients c { coefficients.a0, coefficients.a1, coefficients.a2, coefficients.b1, coefficients.b2 };
+        for (int stage = 0; stage < stageCount; ++stage)
+        {
+            auto& firstState = states[(size_t) (stage * numChannels + firstChannel)];
+            if (pair)
+                runSectionPair (c, firstState, states[(size_t) (stage * numChannels + secondChannel)], first + start, second + start, end - start);
+            else
+                runSection (c, firstState, first + start, end - start);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "dsp/blocks/ProcessBlock.h"
 
+#include <limits>
 #include <vector>
 
 namespace TorvinDSP
@@ -15,6 +16,9 @@ struct BiquadCoefficients
     float b1 = 0.0f, b2 = 0.0f;
     // Feed-forward coefficients.
     float a0 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    // designBiquad's Q and the Q in dB it was worked out from: a moving
+    // frequency at a fixed Q does not work it out again.
+    float qDb = std::numeric_limits<float>::quiet_NaN(), q = 1.0f;
 };
 
 // The filter types of designBiquad.
@@ -55,6 +59,14 @@ struct BiquadState
     void reset() noexcept { z1 = z2 = 0.0; }
 };
 
+// One step of a stepped run (BiquadFilter::processSteps): from sample `start`
+// of the block on, the filter takes `frequency` (Hz).
+struct BiquadStep
+{
+    int start;
+    float frequency;
+};
+
 // One or more identical sections per channel. Coefficients are redesigned
 // only when an input or the type changes at a chunk start; the filter memory
 // carries over a redesign, so sweeping a parameter does not click.
@@ -72,6 +84,13 @@ public:
     // exactly the results of two process calls, in about the time of one.
     void processPair (float* first, float* second, int numSamples, int firstChannel, int secondChannel,
                       const BiquadFilterParameters& parameters) noexcept;
+
+    // Filters one channel (second null) or two different channels in place
+    // through count steps of a moving frequency (steps[0].start is 0, starts
+    // rise), at fixed second and third inputs: the results of one process or
+    // processPair call per step, in one call.
+    void processSteps (float* first, float* second, int numSamples, int firstChannel, int secondChannel, const BiquadStep* steps,
+                       int count, float secondInput, float thirdInput) noexcept;
 
     // The last designed coefficients (sampleRate is that of prepare).
     const BiquadCoefficients& getCoefficients() const noexcept { return coefficients; }
@@ -91,6 +110,8 @@ private:
 
     template <typename Run>
     void forEachChunk (int n, const BiquadFilterParameters& parameters, Run&& run) noexcept;
+    // Designs the coefficients again when an input or the type changed since the last design.
+    void designFor (float frequency, float second, float third) noexcept;
     static void runSection (const SectionCoefficients& c, BiquadState& state, float* x, int length) noexcept;
     static void runSectionPair (const SectionCoefficients& c, BiquadState& firstState, BiquadState& secondState,
                                 float* first, float* second, int length) noexcept;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -30,7 +31,10 @@ bool isNoteScaled (const Parameter& p) noexcept
 }
 } // namespace
 
-DSPKernel::DSPKernel() = default;
+DSPKernel::DSPKernel()
+{
+    points.reserve ((std::size_t) pointCapacity);
+}
 
 DSPKernel::~DSPKernel() = default;
 
@@ -137,24 +141,70 @@ float DSPKernel::rampTarget (Parameter& p, float value) noexcept
     return clampBetween (frequencyToNote (value), frequencyToNote (p.minValue), frequencyToNote (p.maxValue));
 }
 
-void DSPKernel::rampParameterTo (std::int32_t index, float value, std::uint64_t samples) noexcept
+bool DSPKernel::followsPointsWithinCall (std::int32_t) const noexcept
 {
-    auto* p = parameters != nullptr ? parameters->getParameter (index) : nullptr;
-    if (p == nullptr || std::isnan (value))
-        return;
+    return true;
+}
 
-    if (p->hasFlag (ParameterFlag::jump) || p->holder.ramp == nullptr)
-    {
-        setParameter (index, value, 0);
+void DSPKernel::beginPoints() noexcept
+{
+    applyPointsNow();
+    points.clear();
+    pointCursor = 0;
+    pointPosition = 0;
+}
+
+bool DSPKernel::addPoint (std::int32_t index, float value, std::uint32_t offset, std::uint32_t lineSamples) noexcept
+{
+    auto* p = parameters != nullptr && index >= 0 ? parameterAt ((std::uint64_t) index) : nullptr;
+    if (p == nullptr || p->holder.ramp == nullptr || p->hasFlag (ParameterFlag::jump) || std::isnan (value)
+        || points.size() >= (std::size_t) pointCapacity)
+        return false;
+
+    // The points come in the order of their samples; one out of order acts on its predecessor's.
+    if (! points.empty())
+        offset = std::max (offset, points.back().offset);
+    points.push_back ({ index, offset, value, lineSamples });
+    return true;
+}
+
+void DSPKernel::applyPointsNow() noexcept
+{
+    applyPointsUntil (std::numeric_limits<std::uint64_t>::max(), false);
+}
+
+void DSPKernel::applyPointsOfStretch (std::uint64_t n) noexcept
+{
+    if (n == 0)
         return;
+    applyPointsUntil (pointPosition + n - 1, true);
+    pointPosition += n;
+}
+
+void DSPKernel::applyPointsUntil (std::uint64_t last, bool rendering) noexcept
+{
+    for (; pointCursor < points.size() && points[pointCursor].offset <= last; ++pointCursor)
+    {
+        // addPoint kept only parameters with a ramp.
+        const auto& point = points[pointCursor];
+        auto& p = *parameterAt ((std::uint64_t) point.index);
+        auto& ramp = *p.holder.ramp;
+        if (rendering)
+            ramp.renderUntil (point.offset > pointPosition ? point.offset - pointPosition : 0);
+
+        const auto value = rampTarget (p, point.value);
+        if (point.lineSamples > 0)
+            ramp.lineTo (value, point.lineSamples, p.holder.roundToInt);
+        else
+            ramp.jumpTo (value, rampSamples.load (std::memory_order_relaxed), p.holder.roundToInt);
     }
-    p->holder.ramp->rampTo (rampTarget (*p, value), samples, p->holder.roundToInt);
 }
 
 void DSPKernel::settleParameters() noexcept
 {
     if (parameters == nullptr)
         return;
+    applyPointsUntil (pointPosition, false);
     for (auto* p : parameters->inOrder)
         if (p->holder.ramp != nullptr)
             p->holder.ramp->settle();
@@ -247,6 +297,10 @@ void DSPKernel::bindParameters (std::unique_ptr<ParameterList> list)
         }
     }
 
+    rampedParameters.clear();
+    for (auto* p : parameters->inOrder)
+        if (p->holder.ramp != nullptr)
+            rampedParameters.push_back (p);
     bound = true;
 }
 

@@ -63,13 +63,32 @@ public:
     // Any thread. value in host units; smoothed parameters ramp over
     // max (rampSamples, this->rampSamples) samples. NaN and unknown indices are ignored.
     virtual void setParameter (std::int32_t index, float value, std::uint64_t rampSamples);
-    // Audio thread, between two process calls: a host's automation point. A
-    // parameter with a ramp goes on a straight line from where it stands to
-    // value (host units), reached on the samples-th sample of the next process
-    // call, however short; one that jumps takes value at once, as setParameter gives it.
-    void rampParameterTo (std::int32_t index, float value, std::uint64_t samples) noexcept;
-    // Audio thread, between two process calls: every smoothed parameter stands at
-    // the value last asked for at once (what setParameter left pending included).
+    // Whether the kernel follows the smoothed parameter at index sample by sample, so
+    // that its points act inside a process call; one it reads once per call (at the
+    // call's first sample) needs the host block cut at its points.
+    virtual bool followsPointsWithinCall (std::int32_t index) const noexcept;
+    // Points kept per block: every smoothed parameter's automation points of one host block.
+    static constexpr int pointCapacity = 1024;
+    // Audio thread, before the process calls of one host block: the points of
+    // the last block that were not reached take effect now, and the block's
+    // points are counted from the first sample of the next process call.
+    void beginPoints() noexcept;
+    // Audio thread, after beginPoints, in the order of their samples: a host's
+    // automation point of a smoothed parameter, acting `offset` samples after the
+    // block's first sample, inside whichever process call renders that sample (the
+    // call is not cut there). value in host units. With lineSamples above 0 the
+    // parameter goes on a straight line to value, reached on the lineSamples-th
+    // sample counted from offset; with 0 it jumps there, smoothed over
+    // rampSamples, and a line after it leaves the smoothing to run its course.
+    // False (the point is dropped) for a parameter without a ramp, an unknown
+    // index, a value that is no number, or a full block.
+    bool addPoint (std::int32_t index, float value, std::uint32_t offset, std::uint32_t lineSamples) noexcept;
+    // Audio thread, between two process calls: the points not yet reached take effect now, in order.
+    void applyPointsNow() noexcept;
+    // Audio thread, between two process calls: every smoothed parameter stands
+    // at once where it is going: whatever was set before the next sample (what
+    // setParameter left pending, the points on that sample) without its
+    // smoothing; a host's line runs on, and later points act on their samples.
     void settleParameters() noexcept;
 
     // Takes ownership of the list (once; a second list is discarded), makes
@@ -138,7 +157,40 @@ public:
     // state. Any thread; a new one is taken at the next block.
     std::atomic<std::uint32_t> randomSeed { 1 };
 
+protected:
+    // Audio thread, in a concrete kernel's process: renders the next n samples
+    // (n <= 4096) of every smoothed parameter, with each point of the block on
+    // its sample, and hands each its values: each (parameter, values, changed),
+    // changed as ParameterRamp::render gives it.
+    template <typename Each>
+    void renderParameterRamps (std::uint64_t n, Each&& each) noexcept
+    {
+        for (auto* p : rampedParameters)
+            p->holder.ramp->beginStretch (n);
+        applyPointsOfStretch (n);
+        for (auto* p : rampedParameters)
+        {
+            bool changed = false;
+            float* values = p->holder.ramp->finishStretch (changed);
+            each (*p, values, changed);
+        }
+    }
+
 private:
+    // One automation point of the current block.
+    struct ParameterPoint
+    {
+        std::int32_t index;
+        std::uint32_t offset;
+        float value;
+        std::uint32_t lineSamples;
+    };
+
+    void applyPointsOfStretch (std::uint64_t n) noexcept;
+    // Applies the points up to and including sample `last` of the block; while
+    // rendering a stretch, each ramp is first rendered up to its point.
+    void applyPointsUntil (std::uint64_t last, bool rendering) noexcept;
+
     // What a slot last showed: the kernel value it was worked out from (its bits) and the result.
     struct ShownValue
     {
@@ -161,4 +213,13 @@ private:
     std::vector<Parameter*> boundParameters;
     std::vector<Parameter*> routingParameters;
     std::vector<ShownValue> shownValues;
+    // The parameters with a ramp, in list order (filled by bindParameters).
+    std::vector<Parameter*> rampedParameters;
+
+    // The points of the current block in the order of their samples (pointCapacity
+    // reserved at construction), the next one to apply, and the block's sample
+    // the next render starts at.
+    std::vector<ParameterPoint> points;
+    std::size_t pointCursor = 0;
+    std::uint64_t pointPosition = 0;
 };

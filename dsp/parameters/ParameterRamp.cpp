@@ -57,7 +57,7 @@ std::uint64_t rampLengthForSampleRate (double sampleRate) noexcept
 ParameterRamp::ParameterRamp() = default;
 
 ParameterRamp::ParameterRamp (float startValue)
-    : target (startValue), endValue (startValue)
+    : target (startValue), endValue (startValue), lastValue (startValue)
 {
 }
 
@@ -87,17 +87,21 @@ void ParameterRamp::takePending() noexcept
 
 void ParameterRamp::start (float value, std::uint64_t length) noexcept
 {
+    // A target set as a whole ends the host's line.
+    const float from = currentValue();
+    lineStep = 0.0f;
+    lineRemaining = 0;
+    constantFilled = false;
     if (length == 0)
     {
         endValue = value;
         step = 0.0f;
         remaining = 0;
-        constantFilled = false;
         return;
     }
 
     // The new ramp starts where the current one stands.
-    rampStart = currentValue();
+    rampStart = from;
     step = (rampStart - value) / (float) length;
     remaining = length;
     endValue = value;
@@ -115,63 +119,156 @@ void ParameterRamp::latch (std::uint64_t length) noexcept
     start (target.load (std::memory_order_relaxed), length);
 }
 
-float* ParameterRamp::render (std::uint64_t n, bool& changed) noexcept
+void ParameterRamp::renderSpan (float* out, std::uint64_t count) noexcept
 {
-    jassert (n <= capacity);
-    n = std::min (n, capacity);
-    float* out = buffer.data();
-    if (n == 0)
-        return out;
+    if (count == 0)
+        return;
 
-    takePending();
-
-    if (remaining > 0)
+    const auto n = (int) count;
+    if (lineRemaining == 0 && remaining == 0)
+    {
+        vec::fill (out, endValue, n);
+    }
+    else if (lineRemaining == 0)
     {
         // Each value is counted back from the end, so a ramp gives the same
         // values however the stream is cut into renders. A ramp shorter than
         // the block stays at endValue after it ends.
         const double end = endValue, d = step;
-        const auto ramping = (int) std::min (n, remaining);
+        const auto ramping = (int) std::min (count, remaining);
         for (int i = 0; i < ramping; ++i)
             out[i] = (float) (end + d * (double) (remaining - (std::uint64_t) i));
         vec::clamp (out, std::min (rampStart, endValue), std::max (rampStart, endValue), out, ramping);
-        vec::fill (out + ramping, endValue, (int) n - ramping);
+        vec::fill (out + ramping, endValue, n - ramping);
+    }
+    else
+    {
+        // The line, counted back from its point (so cut anywhere it gives the
+        // same values), plus what is left of a jump's smoothing.
+        const auto lining = (int) std::min (count, lineRemaining);
+        const auto distance = (std::int32_t) lineRemaining - 1;
+        const float end = endValue, slope = lineStep;
+        for (int i = 0; i < lining; ++i)
+            out[i] = end + slope * (float) (distance - i);
+        vec::fill (out + lining, endValue, n - lining);
+        const auto smoothing = (int) std::min (count, remaining);
+        for (int i = 0; i < smoothing; ++i)
+            out[i] += step * (float) (remaining - (std::uint64_t) i);
+    }
+
+    // The curve moved on the last sample when the line reached it.
+    lastCurveStep = count <= lineRemaining ? -lineStep : 0.0f;
+    remaining -= std::min (count, remaining);
+    lineRemaining -= std::min (count, lineRemaining);
+    lastValue = out[n - 1];
+}
+
+void ParameterRamp::beginStretch (std::uint64_t n) noexcept
+{
+    jassert (n <= capacity);
+    stretchLength = std::min (n, capacity);
+    stretchRendered = 0;
+    if (stretchLength > 0)
+        takePending();
+}
+
+void ParameterRamp::renderUntil (std::uint64_t end) noexcept
+{
+    end = std::min (end, stretchLength);
+    if (end <= stretchRendered)
+        return;
+    renderSpan (buffer.data() + stretchRendered, end - stretchRendered);
+    stretchRendered = end;
+    constantFilled = false;
+}
+
+float* ParameterRamp::finishStretch (bool& changed) noexcept
+{
+    float* out = buffer.data();
+    const auto n = stretchLength;
+    if (n == 0)
+        return out;
+
+    if (stretchRendered > 0 || remaining > 0 || lineRemaining > 0)
+    {
+        renderSpan (out + stretchRendered, n - stretchRendered);
         changed = true;
-        remaining = n < remaining ? remaining - n : 0;
         constantFilled = false;
     }
     else if (! constantFilled || filledLength != n)
     {
         vec::fill (out, endValue, (int) n);
+        lastValue = endValue;
+        lastCurveStep = 0.0f;
         constantFilled = true;
         filledLength = n;
         changed = true;
     }
-
+    stretchRendered = stretchLength = 0;
     return out;
 }
 
-void ParameterRamp::rampTo (float value, std::uint64_t samples, bool roundToInt) noexcept
+float* ParameterRamp::render (std::uint64_t n, bool& changed) noexcept
+{
+    beginStretch (n);
+    return finishStretch (changed);
+}
+
+float ParameterRamp::curveBefore() const noexcept
+{
+    return lineRemaining > 0 ? endValue + lineStep * (float) lineRemaining : endValue;
+}
+
+void ParameterRamp::lineTo (float value, std::uint64_t samples, bool roundToInt) noexcept
 {
     pending.store (0, std::memory_order_relaxed);
     target.store (value, std::memory_order_relaxed);
     const float v = roundToInt ? (float) roundToInt32 (value) : value;
     samples = std::clamp<std::uint64_t> (samples, 1, maxPackedLength);
 
-    // The sample before the next one stands one step back on the running line.
-    const float from = remaining > 0 ? endValue + step * (float) (remaining + 1) : endValue;
-    rampStart = from;
-    step = (from - v) / (float) samples;
+    // The line's first sample is one step on from the curve's last value, its last sample v.
+    lineStep = (curveBefore() - v) / (float) samples;
+    lineRemaining = samples;
     endValue = v;
-    // The line's first sample is one step on from `from`, its last sample v.
-    remaining = samples - 1;
     constantFilled = false;
+}
+
+void ParameterRamp::jumpTo (float value, std::uint64_t smoothingSamples, bool roundToInt) noexcept
+{
+    pending.store (0, std::memory_order_relaxed);
+    target.store (value, std::memory_order_relaxed);
+    const float v = roundToInt ? (float) roundToInt32 (value) : value;
+    if (lineRemaining == 0 && v == endValue)
+        return;
+
+    // The smoothing starts from where the value would have gone on to: a point
+    // one sample after a line's end that goes on at its slope (a host's point on
+    // a block boundary) is the line's next sample, not a jump.
+    const float from = lastValue + lastCurveStep;
+    lineStep = 0.0f;
+    lineRemaining = 0;
+    endValue = v;
+    constantFilled = false;
+    if (smoothingSamples == 0)
+    {
+        step = 0.0f;
+        remaining = 0;
+        return;
+    }
+    rampStart = from;
+    step = (from - v) / (float) smoothingSamples;
+    remaining = std::min<std::uint64_t> (smoothingSamples, maxPackedLength) - 1;
 }
 
 void ParameterRamp::settle() noexcept
 {
     latch (0);
-    start (endValue, 0);
+    step = 0.0f;
+    remaining = 0;
+    rampStart = endValue;
+    constantFilled = false;
+    lastValue = curveBefore();
+    lastCurveStep = lineRemaining > 0 ? -lineStep : 0.0f;
 }
 
 float RampHolder::currentValue() noexcept

@@ -7,13 +7,18 @@
 #include <memory>
 
 // A linear value ramp that turns each new target into a ramp of a given
-// length and renders it block by block into its own buffer.
+// length and renders it block by block into its own buffer. A host's
+// automation points move it too: on straight lines from point to point (the
+// host's curve), and by a jump to a point's value smoothed over the usual
+// ramp length. The value is the curve plus what is left of the smoothing, so
+// a line that follows a jump leaves the smoothing to run its course, wherever
+// the next point falls.
 //
 // Threads: setTarget and announceTarget may run on any thread, also while the
 // audio thread renders. They never touch the running ramp: the new target is
 // handed over whole through one atomic word (or the change counter) and the
 // audio thread starts the new ramp from where the old one stands, in latch or
-// render. endValue, step, remaining and the buffer belong to the audio thread.
+// render. Everything else belongs to the audio thread.
 class ParameterRamp
 {
 public:
@@ -46,32 +51,56 @@ public:
     // true when it wrote the buffer, leaves it alone otherwise.
     float* render (std::uint64_t n, bool& changed) noexcept;
 
+    // Audio thread. The same render in parts, so that points can act inside
+    // it: beginStretch takes over a pending setTarget for a stretch of n
+    // samples (n <= capacity), renderUntil renders it up to (not including)
+    // sample `end` of the stretch, where lineTo and jumpTo then act, and
+    // finishStretch renders the rest and returns the buffer, as render does.
+    void beginStretch (std::uint64_t n) noexcept;
+    void renderUntil (std::uint64_t end) noexcept;
+    float* finishStretch (bool& changed) noexcept;
+
     // Audio thread, or any thread while no render runs: takes over anything
-    // pending and stands at its end value at once (construction-time defaults).
+    // pending and stands at once where it is going: what is left of a ramp to
+    // a target or of a jump's smoothing is dropped; a host's line runs on.
     void settle() noexcept;
 
-    // Audio thread. A host's automation point: drops what setTarget left pending
-    // (the point replaces it) and goes on a straight line from the value of the
-    // last sample rendered to value, reached on the samples-th sample of the
-    // next render (0 counts as 1: the next sample has it).
-    void rampTo (float value, std::uint64_t samples, bool roundToInt) noexcept;
+    // Audio thread. A host's automation point at the next sample to render; both
+    // drop what setTarget left pending (the point replaces it). lineTo goes on a
+    // straight line from the curve's last value to value, reached on the
+    // samples-th sample (0 counts as 1: the next sample has it); what is left of
+    // a jump's smoothing goes on under the line. jumpTo sets the curve to value
+    // from the next sample on and smooths the jump over smoothingSamples,
+    // starting one step on from the last value rendered; a value the curve
+    // already stands at changes nothing, and a point that goes on at the slope
+    // of a line that has just arrived continues it.
+    void lineTo (float value, std::uint64_t samples, bool roundToInt) noexcept;
+    void jumpTo (float value, std::uint64_t smoothingSamples, bool roundToInt) noexcept;
 
     // The rendered values; valid for the samples of the last render.
     float* getBuffer() noexcept { return buffer.data(); }
 
     // The value the next block starts from (audio thread).
-    float currentValue() const noexcept { return (float) remaining * step + endValue; }
+    float currentValue() const noexcept
+    {
+        return (float) remaining * step + (lineRemaining > 0 ? (float) (lineRemaining - 1) * lineStep : 0.0f) + endValue;
+    }
 
     // The latest value asked for (unrounded). Any thread.
     std::atomic<float> target { 0.0f };
     // Audio thread: the value at which the current ramp ends.
     float endValue = 0.0f;
-    // Audio thread: the fall per sample; r samples before the end the value is endValue + r * step.
+    // Audio thread: the smoothing's fall per sample; r samples before its end it adds r * step.
     float step = 0.0f;
-    // Audio thread: samples left in the current ramp; 0 when standing still.
+    // Audio thread: samples left in the smoothing; 0 when it has ended.
     std::uint64_t remaining = 0;
-    // Audio thread: the value the current ramp started from; no value of it lies beyond.
+    // Audio thread: the value the smoothing started from; no value of it lies beyond.
     float rampStart = 0.0f;
+    // Audio thread: the host's line to endValue: its fall per sample and the
+    // samples it still moves on, the last of them reaching endValue (0: the
+    // curve stands at endValue).
+    float lineStep = 0.0f;
+    std::uint64_t lineRemaining = 0;
     // Counts announced targets (announceTarget); latch compares it with seenCounter.
     std::atomic<std::int32_t> changeCounter { 0 };
     // Audio thread: the changeCounter value last taken over.
@@ -83,10 +112,20 @@ public:
 private:
     void takePending() noexcept;
     void start (float value, std::uint64_t length) noexcept;
+    // Renders count samples from where the ramp stands into out and moves it on.
+    void renderSpan (float* out, std::uint64_t count) noexcept;
+    // The curve's value on the last sample rendered (without the smoothing).
+    float curveBefore() const noexcept;
 
     // A setTarget not yet taken over: value bits, length and a fresh bit in one word.
     std::atomic<std::uint64_t> pending { 0 };
     SampleBuffer buffer { SampleBuffer::defaultLength };
+    // The value of the last sample rendered, and how far the curve moved on it.
+    float lastValue = 0.0f;
+    float lastCurveStep = 0.0f;
+    // The stretch being rendered: its length and how far it is written.
+    std::uint64_t stretchLength = 0;
+    std::uint64_t stretchRendered = 0;
 };
 
 // The value store of one parameter: a ramp for smoothed parameters, a plain

@@ -51,7 +51,10 @@ double burstLevel (int moveSamples, int blockSize)
         if (start < filterTestMoveStart && start + n > filterTestMoveStart)
             n = filterTestMoveStart - start;
         if (start == filterTestMoveStart)
-            rig.kernel->rampParameterTo (I::Cutoff, 224.4f, (std::uint64_t) moveSamples);
+        {
+            rig.kernel->beginPoints();
+            rig.kernel->addPoint (I::Cutoff, 224.4f, 0, (std::uint32_t) moveSamples);
+        }
         for (int c = 0; c < 2; ++c)
             channels[(size_t) c] = signal[(size_t) c].data() + start;
         rig.processBlock (channels.data(), n);

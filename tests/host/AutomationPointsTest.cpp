@@ -66,11 +66,40 @@ float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuf
     return largest;
 }
 
+// The largest step between neighbouring samples of either channel in [from, to).
+float largestStep (const juce::AudioBuffer<float>& audio, int from, int to)
+{
+    float largest = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = std::max (from, 1); i < std::min (to, audio.getNumSamples()); ++i)
+            largest = std::max (largest, std::abs (audio.getSample (c, i) - audio.getSample (c, i - 1)));
+    return largest;
+}
+
+juce::AudioBuffer<float> sine (double seconds, double freq, float level)
+{
+    juce::AudioBuffer<float> audio (2, (int) (rate * seconds));
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+            audio.setSample (c, i, level * (float) std::sin (juce::MathConstants<double>::twoPi * freq * (double) i / rate));
+    return audio;
+}
+
 bool renderLanes (const juce::AudioBuffer<float>& input, int block, const std::vector<hosttest::AutomationLane>& lanes,
                   juce::AudioBuffer<float>& output)
 {
     hosttest::Vst3PointHost host (hosttest::bundle(), rate, block);
     return host.isReady() && host.render (input, block, lanes, output);
+}
+
+// Renders `before`, deactivates and activates the instance as a host does between two passes,
+// then renders `after` from the song's start again into output.
+bool renderAfterReactivation (const juce::AudioBuffer<float>& input, int block, const std::vector<hosttest::AutomationLane>& before,
+                              const std::vector<hosttest::AutomationLane>& after, juce::AudioBuffer<float>& output)
+{
+    hosttest::Vst3PointHost host (hosttest::bundle(), rate, block);
+    juce::AudioBuffer<float> first;
+    return host.isReady() && host.render (input, block, before, first) && host.reactivate() && host.render (input, block, after, output);
 }
 
 TEST (AutomationPoints, EveryBlockLengthRendersTheLanesAlikeAndEachChangeStartsOnItsSample)
@@ -110,6 +139,74 @@ TEST (AutomationPoints, EveryBlockLengthRendersTheLanesAlikeAndEachChangeStartsO
             EXPECT_GE (first, firstPoint);
             EXPECT_LE (first, firstPoint + (float) row.heardWithin);
         }
+    }
+}
+} // namespace
+
+namespace
+{
+TEST (AutomationPoints, AJumpAndTheLineAfterItRenderAlikeAtEveryBlockLengthWithoutAClick)
+{
+    // A jump between two samples and a line back down from it, as a host sends them: the jump's
+    // smoothing runs its whole course under the line, whichever block the points of the line fall in.
+    struct JumpRow
+    {
+        const char* parameter;
+        double from, to;
+    };
+    // The line ends on a block boundary at some lengths: its last point then comes one sample after the one before it.
+    constexpr juce::int64 jumpAt = 70000, lineEnd = 76800;
+    const auto input = sine (2.0, 220.0, 0.4);
+    for (const auto& row : { JumpRow { "Amount", 0.35, 0.9 }, JumpRow { "OutputGain", 0.45, 0.8 } })
+    {
+        SCOPED_TRACE (row.parameter);
+        const hosttest::AutomationLane lane { row.parameter, { { 0, row.from }, { jumpAt - 1, row.from }, { jumpAt, row.to }, { lineEnd, row.from } } };
+        std::map<int, juce::AudioBuffer<float>> renders;
+        for (const auto block : blockSizes)
+            ASSERT_TRUE (renderLanes (input, block, { lane }, renders[block])) << block;
+
+        const auto steady = largestStep (renders[referenceBlock], 40000, 60000);
+        const auto atJump = [&renders] (int block) { return largestStep (renders[block], (int) jumpAt - 2000, (int) lineEnd + 2000); };
+        for (const auto block : blockSizes)
+        {
+            SCOPED_TRACE ("block " + std::to_string (block));
+            EXPECT_LE (largestDifference (renders[block], renders[referenceBlock]), 1.0e-4f);
+            EXPECT_LE (atJump (block), 1.5f * atJump (referenceBlock));
+        }
+        // The smoothing keeps the jump near the signal's own steps.
+        EXPECT_LE (atJump (64), 2.0f * steady);
+    }
+}
+
+TEST (AutomationPoints, PointsInTheFirstBlockAfterAnActivationActOnTheirOwnSamples)
+{
+    // The last pass ended on a point on its last sample; the first point of the next pass is a
+    // step at its own sample, however long the first block is.
+    struct FirstRow
+    {
+        const char* name;
+        const char* parameter;
+        juce::int64 pointAt;
+        double value;
+        std::vector<int> blocks;
+    };
+    const auto input = hosttest::sawtooth (rate, 0.5);
+    const auto length = (juce::int64) input.getNumSamples();
+    for (const auto& row : { FirstRow { "DryWet step at 3000", "EffectDryWet", 3000, 0.2, { 64, 8192 } },
+                             FirstRow { "Cutoff point at 300", "Cutoff", 300, 0.3, { 64, 512 } } })
+    {
+        SCOPED_TRACE (row.name);
+        const hosttest::AutomationLane before { row.parameter, { { 0, 0.9 }, { length - 1, 0.7 } } };
+        const hosttest::AutomationLane after { row.parameter, { { row.pointAt, row.value } } };
+        std::map<int, juce::AudioBuffer<float>> renders, unautomated;
+        for (const auto block : row.blocks)
+        {
+            ASSERT_TRUE (renderAfterReactivation (input, block, { before }, { after }, renders[block])) << block;
+            ASSERT_TRUE (renderAfterReactivation (input, block, { before }, {}, unautomated[block])) << block;
+            SCOPED_TRACE ("block " + std::to_string (block));
+            EXPECT_GE (firstDifference (renders[block], unautomated[block]), (float) row.pointAt);
+        }
+        EXPECT_LE (largestDifference (renders[row.blocks.back()], renders[row.blocks.front()]), 1.0e-4f);
     }
 }
 } // namespace

@@ -154,6 +154,19 @@ public:
 
     bool isReady() const { return ready; }
 
+    // Deactivates and activates the processor again, as a host does between two exports.
+    bool reactivate()
+    {
+        if (! ready)
+            return false;
+        processor->setProcessing (false);
+        plugin.audioComponent().setActive (false);
+        ready = plugin.audioComponent().setActive (true) == Steinberg::kResultOk;
+        if (ready)
+            processor->setProcessing (true);
+        return ready;
+    }
+
     // The parameter's default, normalised (0 for an unknown title).
     double defaultOf (const juce::String& title) const
     {

@@ -2,6 +2,7 @@
 
 #include "processor/HostAutomation.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -10,21 +11,26 @@
 namespace
 {
 using Change = HostAutomation::Change;
+using Use = HostAutomation::Use;
 
 // Parameter 0 ramps, parameter 1 jumps.
 HostAutomation makeAutomation()
 {
     HostAutomation automation;
-    automation.prepare ({ true, false });
+    automation.prepare ({ Use::inRamp, Use::atCut });
     return automation;
 }
 
+// Every change of the block, those for the kernel's ramps and those at cuts, in order.
 std::vector<Change> scheduled (HostAutomation& automation, int numSamples)
 {
     automation.schedule (numSamples);
     std::vector<Change> changes;
+    automation.forEachInRamp ([&changes] (const Change& change) { changes.push_back (change); });
     automation.applyDue (INT_MAX, [&changes] (const Change& change) { changes.push_back (change); });
     automation.finish (numSamples);
+    std::stable_sort (changes.begin(), changes.end(),
+                      [] (const Change& a, const Change& b) { return a.sample != b.sample ? a.sample < b.sample : a.order < b.order; });
     return changes;
 }
 
@@ -108,4 +114,37 @@ TEST (HostAutomation, BadPointsAreClampedOrRefusedAndAFullBlockKeepsEachParamete
     ASSERT_EQ ((int) changes.size(), HostAutomation::capacity);
     EXPECT_EQ (changes.back().sample, HostAutomation::capacity - 1);
     EXPECT_FLOAT_EQ (changes.back().value, 0.75f);
+}
+
+TEST (HostAutomation, ARestartForgetsThePointsBeforeItAndOnlyCutsEndStretches)
+{
+    HostAutomation automation;
+    automation.prepare ({ Use::inRamp, Use::atCut, Use::inRampAtCut });
+
+    // A point on the last sample would make the next block's first point a line from it,
+    // but not across a new activation: there it is a step on its own sample.
+    automation.begin (64);
+    automation.add (0, 63, 0.5);
+    scheduled (automation, 64);
+    automation.restart();
+    automation.begin (64);
+    automation.add (0, 40, 0.7);
+    auto changes = scheduled (automation, 64);
+    ASSERT_EQ (changes.size(), 1u);
+    expectChange (changes[0], 0, 40, 0.7f, 0);
+
+    // The kernel's ramps take the first parameter's changes inside a call: only the
+    // others end a stretch, and only the processor applies those of the one that jumps.
+    automation.begin (64);
+    automation.add (0, 10, 0.1);
+    automation.add (1, 20, 1.0);
+    automation.add (2, 30, 0.3);
+    automation.schedule (64);
+    std::vector<int> applied;
+    const auto apply = [&applied] (const Change& change) { applied.push_back (change.parameterIndex); };
+    EXPECT_EQ (automation.applyDue (0, apply), 20);
+    EXPECT_EQ (automation.applyDue (20, apply), 30);
+    EXPECT_EQ (automation.applyDue (30, apply), INT_MAX);
+    EXPECT_EQ (applied, std::vector<int> { 1 });
+    automation.finish (64);
 }

@@ -114,6 +114,37 @@ TEST (ProcessorAudio, LongBlockReachesTheKernelInStretchesOfAtMost4096)
     EXPECT_EQ (largest, 0.0f);
 }
 
+TEST (ProcessorAudio, PointsOfSmoothedParametersActInsideOneKernelCall)
+{
+    // A point every 32 samples of the Cutoff and the Amount runs no extra kernel call; a choice
+    // that jumps, and the sequencer's steps per beat, which the kernel reads once per call, cut
+    // the block at their points.
+    RecordingProcessor processor;
+    prepare (processor);
+    const auto indexOf = [&processor] (const char* id) { return processor.parameterState.getParameter (id)->getParameterIndex(); };
+    auto block = makeNoise (2, 512);
+    juce::MidiBuffer midi;
+    processor.processBlock (block, midi);
+    auto& kernel = processor.recordingKernel();
+    kernel.processCalls = 0;
+
+    processor.beginAutomationPoints (512);
+    for (int offset = 31; offset < 512; offset += 32)
+    {
+        processor.receiveAutomationPoint (indexOf ("Cutoff"), offset, offset / 1024.0);
+        processor.receiveAutomationPoint (indexOf ("Amount"), offset, 1.0 - offset / 1024.0);
+    }
+    processor.processBlock (block, midi);
+    EXPECT_EQ (kernel.processCalls.load(), 1);
+
+    processor.beginAutomationPoints (512);
+    processor.receiveAutomationPoint (indexOf ("Cutoff"), 100, 0.25);
+    processor.receiveAutomationPoint (indexOf ("Algorithm"), 200, 1.0);
+    processor.receiveAutomationPoint (indexOf ("SequencerStepsPerBeat"), 300, 1.0);
+    processor.processBlock (block, midi);
+    EXPECT_EQ (kernel.processCalls.load(), 1 + 2);
+}
+
 TEST (ProcessorAudio, SilenceBeforePrepareAndNothingForAnEmptyBlock)
 {
     RecordingProcessor processor;

@@ -325,3 +325,51 @@ TEST (BiquadFilter, APairOfChannelsGivesExactlyWhatTwoCallsGive)
                 << "channel " << c << " sample " << i;
     EXPECT_TRUE (std::isfinite (viaPair[1][(size_t) total - 1])) << "the NaN left the memory";
 }
+
+TEST (BiquadFilter, StepsGiveExactlyWhatOneCallPerStepGives)
+{
+    // Two cascaded sections, steps of uneven lengths (a repeated frequency among them), one
+    // channel and a pair: bit for bit the output of one process or processPair call per step.
+    const double sampleRate = 48000.0;
+    const std::vector<BiquadStep> steps { { 0, 900.0f }, { 5, 1200.0f }, { 21, 1200.0f }, { 37, 4000.0f }, { 38, 250.0f } };
+    const int total = 100;
+    std::mt19937 rng { 1234 };
+    std::uniform_real_distribution<float> noise { -1.0f, 1.0f };
+    std::vector<std::vector<float>> in (2, std::vector<float> ((size_t) total));
+    for (auto& channel : in)
+        for (auto& sample : channel)
+            sample = noise (rng);
+
+    for (const bool pair : { false, true })
+    {
+        SCOPED_TRACE (pair ? "pair" : "one channel");
+        BiquadFilter stepped, perStep;
+        for (auto* f : { &stepped, &perStep })
+        {
+            f->allocatedStages = 2;
+            f->stages = 2;
+            f->prepare (2, sampleRate);
+        }
+
+        auto viaSteps = in, viaCalls = in;
+        for (int round = 0; round < 2; ++round)
+        {
+            stepped.processSteps (viaSteps[0].data(), pair ? viaSteps[1].data() : nullptr, total, 0, 1, steps.data(), (int) steps.size(), -3.0f, 0.0f);
+            for (size_t k = 0; k < steps.size(); ++k)
+            {
+                const int start = steps[k].start;
+                const int n = (k + 1 < steps.size() ? steps[k + 1].start : total) - start;
+                const BiquadFilterParameters p { { steps[k].frequency }, { -3.0f }, { 0.0f } };
+                if (pair)
+                    perStep.processPair (viaCalls[0].data() + start, viaCalls[1].data() + start, n, 0, 1, p);
+                else
+                    perStep.process (viaCalls[0].data() + start, n, 0, p);
+            }
+        }
+
+        for (int c = 0; c < (pair ? 2 : 1); ++c)
+            for (int i = 0; i < total; ++i)
+                ASSERT_EQ (std::memcmp (&viaSteps[(size_t) c][(size_t) i], &viaCalls[(size_t) c][(size_t) i], sizeof (float)), 0)
+                    << "channel " << c << " sample " << i;
+    }
+}

@@ -187,14 +187,14 @@ TEST (ParameterRamp, TargetsSetOnAnotherThreadArriveWhole)
     EXPECT_LE (worst, 1.0f / (float) length + 1e-5f);
 }
 
-TEST (ParameterRamp, RampToFollowsTheLineFromTheLastSampleAndDropsWhatWasPending)
+TEST (ParameterRamp, LineToFollowsTheLineFromTheLastSampleAndDropsWhatWasPending)
 {
     ParameterRamp ramp;
     renderSamples (ramp, 8);
 
     // The line from 0 (the last sample) to 1 on the 4th sample: a quarter each sample.
     ramp.setTarget (5.0f, 100, false);
-    ramp.rampTo (1.0f, 4, false);
+    ramp.lineTo (1.0f, 4, false);
     const auto line = renderSamples (ramp, 6);
     const std::vector<float> expected { 0.25f, 0.5f, 0.75f, 1.0f, 1.0f, 1.0f };
     for (size_t i = 0; i < expected.size(); ++i)
@@ -202,14 +202,114 @@ TEST (ParameterRamp, RampToFollowsTheLineFromTheLastSampleAndDropsWhatWasPending
     EXPECT_EQ (ramp.target.load(), 1.0f);
 
     // Cut into renders of any length, the next line goes on from the value reached; 0 or 1 samples jump.
-    ramp.rampTo (3.0f, 8, false);
+    ramp.lineTo (3.0f, 8, false);
     auto first = renderSamples (ramp, 3);
     const auto rest = renderSamples (ramp, 5);
     first.insert (first.end(), rest.begin(), rest.end());
     for (size_t i = 0; i < first.size(); ++i)
         EXPECT_FLOAT_EQ (first[i], 1.0f + 0.25f * (float) (i + 1)) << i;
-    ramp.rampTo (-1.0f, 0, false);
+    ramp.lineTo (-1.0f, 0, false);
     EXPECT_EQ (renderSamples (ramp, 1)[0], -1.0f);
-    ramp.rampTo (2.4f, 1, true);
+    ramp.lineTo (2.4f, 1, true);
     EXPECT_EQ (renderSamples (ramp, 2)[1], 2.0f);
+}
+
+TEST (ParameterRamp, AJumpIsSmoothedFromItsSampleAndALineAfterItLeavesTheSmoothingToRunItsCourse)
+{
+    ParameterRamp ramp;
+    renderSamples (ramp, 8);
+
+    // The jump to 1, smoothed over 4 samples, moves on its own sample; a line to 3 over the
+    // next 8 samples starts one sample later, under what is left of the smoothing.
+    ramp.jumpTo (1.0f, 4, false);
+    EXPECT_FLOAT_EQ (renderSamples (ramp, 1)[0], 0.25f);
+    ramp.lineTo (3.0f, 8, false);
+    const auto values = renderSamples (ramp, 10);
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        const auto sample = (float) i + 1.0f;
+        const auto curve = std::min (1.0f + 0.25f * sample, 3.0f);
+        const auto smoothing = -0.25f * std::max (3.0f - sample, 0.0f);
+        EXPECT_FLOAT_EQ (values[i], curve + smoothing) << i;
+    }
+
+    // A jump to where the curve stands changes nothing: the smoothing runs on as it was.
+    ramp.jumpTo (0.0f, 8, false);
+    const auto before = renderSamples (ramp, 2);
+    ramp.jumpTo (0.0f, 8, false);
+    const auto after = renderSamples (ramp, 2);
+    EXPECT_FLOAT_EQ (after[0], before[1] - (before[0] - before[1]));
+
+    // A point one sample after a line's end that goes on at its slope continues the line.
+    ramp.settle();
+    ramp.lineTo (2.0f, 4, false);
+    renderSamples (ramp, 4);
+    ramp.jumpTo (2.5f, 100, false);
+    for (const auto value : renderSamples (ramp, 3))
+        EXPECT_FLOAT_EQ (value, 2.5f);
+
+    // Settling drops the smoothing and keeps the line.
+    ramp.jumpTo (4.0f, 100, false);
+    ramp.lineTo (2.0f, 9, false);
+    ramp.settle();
+    const auto settled = renderSamples (ramp, 10);
+    for (size_t i = 0; i < settled.size(); ++i)
+        EXPECT_FLOAT_EQ (settled[i], std::max (4.0f - 2.0f / 9.0f * (float) (i + 1), 2.0f)) << i;
+}
+
+TEST (ParameterRamp, PointsInsideAStretchGiveTheValuesOfPointsBetweenRenders)
+{
+    // A jump, a line under its smoothing and a line after it, each at its sample: rendered in
+    // stretches of any length with the points inside them, or with a render ending at each point.
+    struct Point
+    {
+        std::uint64_t sample;
+        float value;
+        std::uint64_t lineSamples;
+    };
+    const std::vector<Point> points { { 5, 2.0f, 0 }, { 7, 5.0f, 30 }, { 36, 1.0f, 20 } };
+    const auto apply = [] (ParameterRamp& ramp, const Point& point) {
+        if (point.lineSamples > 0)
+            ramp.lineTo (point.value, point.lineSamples, false);
+        else
+            ramp.jumpTo (point.value, 16, false);
+    };
+    constexpr std::uint64_t total = 70;
+
+    ParameterRamp reference;
+    std::vector<float> expected;
+    std::uint64_t at = 0;
+    for (const auto& point : points)
+    {
+        const auto part = renderSamples (reference, point.sample - at);
+        expected.insert (expected.end(), part.begin(), part.end());
+        apply (reference, point);
+        at = point.sample;
+    }
+    const auto rest = renderSamples (reference, total - at);
+    expected.insert (expected.end(), rest.begin(), rest.end());
+
+    for (const std::uint64_t stretch : { 1u, 3u, 16u, 70u })
+    {
+        SCOPED_TRACE (stretch);
+        ParameterRamp ramp;
+        std::vector<float> values;
+        size_t next = 0;
+        for (std::uint64_t start = 0; start < total; start += stretch)
+        {
+            const auto n = std::min (stretch, total - start);
+            ramp.beginStretch (n);
+            for (; next < points.size() && points[next].sample < start + n; ++next)
+            {
+                ramp.renderUntil (points[next].sample - start);
+                apply (ramp, points[next]);
+            }
+            bool changed = false;
+            const float* out = ramp.finishStretch (changed);
+            values.insert (values.end(), out, out + n);
+        }
+        ASSERT_EQ (values.size(), expected.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            EXPECT_EQ (values[i], expected[i]) << i;
+    }
 }
