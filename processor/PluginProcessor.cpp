@@ -191,7 +191,7 @@ void PluginProcessor::prepareKernel (double sampleRate, int)
     bypass.prepare (kernel->numChannels, kernel->getMaximumLatencySamples(), rate);
 
     // Tell the host now, so it can compensate from the first block on.
-    setLatencySamples (kernel->getLatencySamples());
+    publishLatency();
     awaitingFirstRender = true;
     prepared = true;
 }
@@ -297,6 +297,7 @@ void PluginProcessor::applyAutomationAtOnce() noexcept
     kernel->applyPointsNow();
     automation.applyDue (INT_MAX, [this, &bypassed] (const HostAutomation::Change& change) { applyAutomationChange (change, bypassed); });
     automation.finish (0);
+    reportLatency();
 }
 
 const Parameter* PluginProcessor::kernelParameterOf (const HostAutomation::Change& change, float& plain) const noexcept
@@ -378,9 +379,17 @@ void PluginProcessor::updateTransportState() noexcept
 int PluginProcessor::reportLatency() noexcept
 {
     const auto latency = kernel->getLatencySamples();
+    if (latency != publishedLatency.load (std::memory_order_relaxed))
+        latencyDue.store (true, std::memory_order_relaxed);
+    return latency;
+}
+
+void PluginProcessor::publishLatency()
+{
+    const auto latency = kernel->getLatencySamples();
+    publishedLatency.store (latency, std::memory_order_relaxed);
     if (latency != getLatencySamples())
         setLatencySamples (latency);
-    return latency;
 }
 
 juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
@@ -419,6 +428,14 @@ void PluginProcessor::parameterChanged (std::int32_t kernelIndex, float newValue
     if (! fromPoints)
         kernel->setParameter (kernelIndex, newValue, kernel->rampSamples.load (std::memory_order_relaxed));
 
+    // A host reads the latency whenever it likes (an export reads it before its first block),
+    // so a change that moves it is told at once; inside a process call the timer tells it.
+    // Before the first prepare the rate is not known: prepare tells it then.
+    if (receivingPointsFor == this)
+        reportLatency();
+    else if (prepared.load (std::memory_order_relaxed))
+        publishLatency();
+
     presetManager->modified = true;
     presetManager->nameChanged = true;
 }
@@ -435,6 +452,9 @@ void PluginProcessor::randomizeParameters()
 
 void PluginProcessor::timerCallback()
 {
+    // Host automation changed the latency inside a process call: the host hears of it here.
+    if (latencyDue.exchange (false, std::memory_order_relaxed) && prepared.load (std::memory_order_relaxed))
+        publishLatency();
     closeUndoTransaction();
 }
 

@@ -89,9 +89,11 @@ public:
     //==============================================================================
     // Any thread: the host parameter of the kernel parameter at kernelIndex
     // changed (plain value); forwards it to the kernel and marks the loaded
-    // preset as modified.
+    // preset as modified. A latency it changes is the host's before it returns,
+    // except inside a process call, where the timer tells the host.
     void parameterChanged (std::int32_t kernelIndex, float newValue);
-    // Message thread, every 16 ms: closes the undo transaction (see closeUndoTransaction).
+    // Message thread, every 16 ms: tells the host of a latency the audio thread saw change,
+    // and closes the undo transaction (see closeUndoTransaction).
     void timerCallback() override;
 
     //==============================================================================
@@ -149,8 +151,13 @@ private:
     // The parameter tree without the bypass: what presets hold.
     juce::ValueTree copyPresetState();
     void updateTransportState() noexcept;
-    // Tells the host when the kernel's latency changed; returns it.
+    // Audio thread: the kernel's latency. When it is not the one the host was told, the timer
+    // tells the host: the framework's report takes a lock and posts to the message thread.
     int reportLatency() noexcept;
+    // Any thread but the audio thread: tells the host the kernel's latency now, when it is not
+    // the one it was told. The framework calls the host at once on the message thread and
+    // posts the call from any other.
+    void publishLatency();
     // One automation change the processor carries out at its sample: to the kernel, or to the bypass state.
     void applyAutomationChange (const HostAutomation::Change& change, bool& bypassed) noexcept;
     // One change of a smoothed parameter, into the kernel's ramp at its sample.
@@ -182,6 +189,10 @@ private:
     // Origin of the MIDI time stamps, in tenths of a millisecond.
     const double timeOrigin;
     std::atomic<bool> prepared { false };
+    // The latency the host was last told, readable on the audio thread; and whether the audio
+    // thread saw the kernel's latency differ from it since the timer last looked.
+    std::atomic<int> publishedLatency { 0 };
+    std::atomic<bool> latencyDue { false };
     // Audio thread (set by prepare): nothing has been rendered since the kernel was prepared.
     bool awaitingFirstRender = true;
     // The bypass switch, owned by parameterState.

@@ -39,6 +39,30 @@ inline juce::AudioBuffer<float> sawtooth (double rate, double seconds, double fr
     return audio;
 }
 
+// A stereo impulse of 1 at sample at, in silence of length samples.
+inline juce::AudioBuffer<float> impulse (int length, int at)
+{
+    juce::AudioBuffer<float> audio (2, length);
+    audio.clear();
+    for (int ch = 0; ch < 2; ++ch)
+        audio.setSample (ch, at, 1.0f);
+    return audio;
+}
+
+// The sample of the largest magnitude on the first channel (the first of equals).
+inline int loudestSample (const juce::AudioBuffer<float>& audio)
+{
+    int found = -1;
+    float loudest = 0.0f;
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        if (std::abs (audio.getSample (0, i)) > loudest)
+        {
+            loudest = std::abs (audio.getSample (0, i));
+            found = i;
+        }
+    return found;
+}
+
 // Runs the command-line host and returns its exit code; output collects stdout and stderr.
 // With addressSpaceKilobytes above 0 the host runs under that address space
 // limit, so an allocation that memory overcommit would let through fails.

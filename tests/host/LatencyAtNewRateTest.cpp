@@ -1,4 +1,5 @@
 #include "HostFixture.h"
+#include "Vst3PointHost.h"
 
 // A host built on the framework's VST3 hosting reads the latency while it prepares the plug-in
 // for a new rate, and an offline host runs no message loop that could bring it a later word:
@@ -65,5 +66,37 @@ TEST (LatencyAtNewRate, IsReportedAtSetUpAndTheFirstRenderIsAligned)
             EXPECT_GT (alignment.reported, 0);
             EXPECT_EQ (alignment.impulseAt, alignment.reported);
         }
+    }
+}
+
+// Some hosts set up a new rate while the component stays active, between two blocks (streaming
+// on at another rate without a reset): the latency read after that set-up is already the new
+// rate's, and so is the delay of the first block at it.
+TEST (LatencyAtNewRate, SetUpWhileActiveBringsTheNewRatesLatency)
+{
+    constexpr int block = 512, at = 64;
+    hosttest::Vst3PointHost host (hosttest::bundle(), 44100.0, block);
+    ASSERT_TRUE (host.isReady());
+    // Algorithm 0, Intensity 1 and fully dry from the first sample on.
+    const std::vector<hosttest::AutomationLane> lanes {
+        { "Algorithm", { { 0, 0.0 } } }, { "Intensity", { { 0, 0.5 } } }, { "EffectDryWet", { { 0, 0.0 } } } };
+
+    struct Row
+    {
+        double rate;
+        int latency;
+    };
+    for (const auto row : { Row { 44100.0, 440 }, Row { 22050.0, 220 }, Row { 48000.0, 479 }, Row { 96000.0, 959 } })
+    {
+        SCOPED_TRACE (juce::String (row.rate) + " Hz");
+        ASSERT_TRUE (host.setUpAt (row.rate, block));
+        // The settings come with the first block at the rate the host started at.
+        if (row.rate != 44100.0)
+            EXPECT_EQ (host.latency(), row.latency) << "after the set-up";
+
+        juce::AudioBuffer<float> output;
+        ASSERT_TRUE (host.render (hosttest::impulse ((int) (row.rate * 0.1), at), block, lanes, output));
+        EXPECT_EQ (host.latency(), row.latency);
+        EXPECT_EQ (hosttest::loudestSample (output) - at, row.latency);
     }
 }

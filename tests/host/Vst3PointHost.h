@@ -167,6 +167,20 @@ public:
         return ready;
     }
 
+    // setupProcessing at another rate while the component stays active and processing, as
+    // some hosts do between two blocks; true when the component takes it.
+    bool setUpAt (double rate, int maximumBlock)
+    {
+        Steinberg::Vst::ProcessSetup setup { Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, maximumBlock, rate };
+        if (processor->setupProcessing (setup) != Steinberg::kResultOk)
+            return false;
+        sampleRate = rate;
+        return true;
+    }
+
+    // The latency the component reports now (IAudioProcessor::getLatencySamples).
+    int latency() const { return (int) processor->getLatencySamples(); }
+
     // The parameter's default, normalised (0 for an unknown title).
     double defaultOf (const juce::String& title) const
     {

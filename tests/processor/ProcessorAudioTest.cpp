@@ -218,18 +218,24 @@ TEST (ProcessorAudio, AcceptsOnlyMatchingMonoOrStereoLayouts)
     }
 }
 
-TEST_F (PreparedProcessor, LatencyChangeIsReportedOnceOnTheNextBlock)
+// A latency the kernel takes while it renders is never reported from the audio thread: the
+// timer reports it, once.
+TEST_F (PreparedProcessor, LatencyChangeSeenByABlockIsReportedOnceByTheTimer)
 {
     LatencyListener listener;
     processor.addListener (&listener);
 
     auto buffer = makeNoise (2, 128);
     processor.processBlock (buffer, midi);
+    processor.timerCallback();
     EXPECT_EQ (listener.latencyReports, 0);
 
     kernel.latency = 440;
     processor.processBlock (buffer, midi);
     processor.processBlock (buffer, midi);
+    EXPECT_EQ (listener.latencyReports, 0);
+    processor.timerCallback();
+    processor.timerCallback();
     EXPECT_EQ (listener.latencyReports, 1);
     EXPECT_EQ (processor.getLatencySamples(), 440);
 

@@ -196,7 +196,7 @@ int runInfo (const juce::StringArray& args)
               << (instance.getBusCount (true) > 0 ? instance.getBus (true, 0)->getName() : juce::String()) << ")\n"
               << "outputs: " << instance.getTotalNumOutputChannels() << " ("
               << (instance.getBusCount (false) > 0 ? instance.getBus (false, 0)->getName() : juce::String()) << ")\n"
-              << "latency: " << instance.getLatencySamples() << "\n"
+              << "latency: " << cdhost::reportedLatency (*plugin) << "\n"
               << "programs: " << plugin->instance->getNumPrograms() << "\n"
               << "parameters: " << instance.getParameters().size() << "\n";
     for (int i = 0; i < instance.getParameters().size(); ++i)

@@ -1,17 +1,12 @@
 #include "PluginHost.h"
 
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+
 namespace cdhost
 {
 namespace
 {
-// The VST3 wrapper reports latency and parameter changes through the message
-// loop, so the host lets it run briefly before reading them back.
-void pumpMessages (int milliseconds)
-{
-    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
-        mm->runDispatchLoopUntil (milliseconds);
-}
-
 // The transport the host plays: 4/4 along the options' tempo map, its beat
 // position rounded to 1/ppqGrid beat when ppqGrid is above 0 (the sample
 // position and the time in seconds stay exact), or left out.
@@ -147,7 +142,6 @@ std::unique_ptr<HostedPlugin> loadPlugin (const juce::File& bundle, double sampl
 
     instance.setRateAndBufferSizeDetails (sampleRate, blockSize);
     instance.prepareToPlay (sampleRate, blockSize);
-    pumpMessages (20);
 
     // Map every hosted parameter to its string id.
     juce::StringArray known = stringIdsFromState (instance);
@@ -280,8 +274,9 @@ bool render (HostedPlugin& plugin, const juce::AudioBuffer<float>& input, double
         instance.releaseResources();
         instance.setRateAndBufferSizeDetails (sampleRate, blockSize);
         instance.prepareToPlay (sampleRate, blockSize);
-        pumpMessages (20);
     }
+    // What the host compensates this pass with: the latency at its start, before its first call.
+    result.latencySamples = reportedLatency (plugin);
 
     TransportPlayHead playHead (options, sampleRate);
     instance.setPlayHead (options.playHead ? &playHead : nullptr);
@@ -357,20 +352,44 @@ bool render (HostedPlugin& plugin, const juce::AudioBuffer<float>& input, double
             result.output.copyFrom (ch, start, block, ch, 0, n);
     }
 
-    instance.setPlayHead (nullptr);
-    // On a busy machine the wrapper's report can need more than one short pump:
-    // read until the latency holds still across a few of them.
-    auto latency = instance.getLatencySamples();
-    for (int steady = 0, pumps = 0; steady < 3 && pumps < 50; ++pumps)
+    // The pass ends as the transport stops. A host that calls the plug-in while stopped shows
+    // it the stop with its next call (here one without samples): from then on the framework's
+    // wrapper takes a change of a parameter for an edit, not for a stream of automation it would
+    // hold back until the next block.
+    if (options.callsWhileStopped)
     {
-        pumpMessages (20);
-        const auto now = instance.getLatencySamples();
-        steady = now == latency ? steady + 1 : 0;
-        latency = now;
+        playHead.playing = false;
+        block.setSize (channels, 0, false, false, true);
+        midi.clear();
+        instance.processBlock (block, midi);
     }
-    result.latencySamples = latency;
+    instance.setPlayHead (nullptr);
     result.realTimeFactor = processingSeconds > 0.0 ? ((double) total / sampleRate) / processingSeconds : 0.0;
     return true;
+}
+
+int reportedLatency (HostedPlugin& plugin)
+{
+    struct ComponentOf : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override
+        {
+            component = client.getIComponentPtr();
+        }
+
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    plugin.instance->getExtensions (visitor);
+    if (visitor.component == nullptr)
+        return plugin.instance->getLatencySamples();
+
+    Steinberg::Vst::IAudioProcessor* processor = nullptr;
+    if (visitor.component->queryInterface (Steinberg::Vst::IAudioProcessor::iid, (void**) &processor) != Steinberg::kResultOk
+        || processor == nullptr)
+        return plugin.instance->getLatencySamples();
+    const auto latency = (int) processor->getLatencySamples();
+    processor->release();
+    return latency;
 }
 
 juce::MemoryBlock saveState (HostedPlugin& plugin)

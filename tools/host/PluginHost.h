@@ -108,7 +108,9 @@ double beatsAt (const RenderOptions& options, double seconds);
 struct RenderResult
 {
     juce::AudioBuffer<float> output;
-    int latencySamples = 0;   // as last reported by the plug-in
+    // The latency the plug-in reported when the render started, before its first call: what a
+    // host compensates an export with.
+    int latencySamples = 0;
     double realTimeFactor = 0.0; // seconds of audio per second of processing
 };
 
@@ -116,10 +118,16 @@ struct RenderResult
 // following the options' tempo map from startSeconds. A block with an
 // automation point or a locate inside is split there (as Ardour does at
 // automation and at a loop's end), so the change reaches the plug-in at that
-// sample whatever the block size. Returns false with a message on a bad
-// automation point or tempo map.
+// sample whatever the block size. The transport stops at the end; a host that
+// calls while stopped shows the plug-in the stop in one call without samples.
+// Returns false with a message on a bad automation point or tempo map.
 bool render (HostedPlugin& plugin, const juce::AudioBuffer<float>& input, double sampleRate,
              const RenderOptions& options, RenderResult& result, juce::String& error);
+
+// The latency the plug-in module reports now (IAudioProcessor::getLatencySamples), asked
+// directly as a host does when an export or playback starts; the hosting layer's own copy
+// follows the plug-in's word only through the message loop.
+int reportedLatency (HostedPlugin& plugin);
 
 // The plug-in's state as the host stores it in a project.
 juce::MemoryBlock saveState (HostedPlugin& plugin);

@@ -1,0 +1,193 @@
+#include "HostFixture.h"
+#include "Vst3EditController.h"
+
+#include <mutex>
+#include <vector>
+
+// Hosts read a plug-in's latency whenever they like; some (Qtractor) read it when an export or
+// playback starts and compensate the whole pass with it. A change made while no audio runs must
+// be the latency they read at once, and the host must hear of it with no block in between.
+
+namespace
+{
+// A host's component handler: keeps the latency it reads each time the plug-in says its latency
+// changed (which the plug-in may say on a thread of its own).
+class LatencyRestarts : public Steinberg::Vst::IComponentHandler
+{
+public:
+    // The component whose latency a restart reads; set before the plug-in can restart.
+    Steinberg::Vst::IAudioProcessor* processor = nullptr;
+
+    size_t count()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return heard.size();
+    }
+
+    // Waits until a restart after the first `after` ones has brought this latency; false when
+    // none has within 20 seconds (a fault, not a slow machine).
+    bool waitFor (int latency, size_t after)
+    {
+        for (;;)
+        {
+            {
+                const std::lock_guard<std::mutex> lock (mutex);
+                for (auto i = after; i < heard.size(); ++i)
+                    if (heard[i] == latency)
+                        return true;
+            }
+            if (! restarted.wait (20000))
+                return false;
+        }
+    }
+
+    Steinberg::tresult PLUGIN_API restartComponent (Steinberg::int32 flags) override
+    {
+        if ((flags & Steinberg::Vst::kLatencyChanged) != 0 && processor != nullptr)
+        {
+            {
+                const std::lock_guard<std::mutex> lock (mutex);
+                heard.push_back ((int) processor->getLatencySamples());
+            }
+            restarted.signal();
+        }
+        return Steinberg::kResultOk;
+    }
+
+    Steinberg::tresult PLUGIN_API beginEdit (Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API performEdit (Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API endEdit (Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
+    {
+        if (Steinberg::FUnknownPrivate::iidEqual (iid, Steinberg::Vst::IComponentHandler::iid)
+            || Steinberg::FUnknownPrivate::iidEqual (iid, Steinberg::FUnknown::iid))
+        {
+            *obj = this;
+            return Steinberg::kResultOk;
+        }
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    std::mutex mutex;
+    std::vector<int> heard;
+    juce::WaitableEvent restarted;
+};
+} // namespace
+
+// Through the module's own interfaces, set up and active at 48 kHz, with no process call at all:
+// each change is the latency the component reports when the call that made it returns, and a
+// restart with kLatencyChanged follows, reading the same.
+TEST (LatencyReport, AChangeWithNoBlockIsReadAtOnceAndTheHostIsTold)
+{
+    LatencyRestarts host; // outlives the plug-in, which holds on to it
+    hosttest::Vst3EditController plugin (hosttest::bundle());
+    ASSERT_TRUE (plugin.isReady());
+    plugin.audioComponent().queryInterface (Steinberg::Vst::IAudioProcessor::iid, (void**) &host.processor);
+    ASSERT_NE (host.processor, nullptr);
+    auto& processor = *host.processor;
+    auto& controller = plugin.editController();
+    controller.setComponentHandler (&host);
+    const juce::ScopeGuard release { [&] {
+        plugin.audioComponent().setActive (false);
+        controller.setComponentHandler (nullptr);
+        processor.release();
+    } };
+
+    std::map<juce::String, Steinberg::Vst::ParamID> ids;
+    for (const auto& info : plugin.parameters())
+        ids[hosttest::Vst3EditController::title (info)] = info.id;
+    const auto set = [&] (const juce::String& title, const juce::String& text) {
+        const auto value = plugin.valueFor (ids[title], text);
+        ASSERT_TRUE (value.has_value()) << title << " " << text;
+        controller.setParamNormalized (ids[title], *value);
+    };
+
+    Steinberg::Vst::SpeakerArrangement stereo = Steinberg::Vst::SpeakerArr::kStereo;
+    processor.setBusArrangements (&stereo, 1, &stereo, 1);
+    Steinberg::Vst::ProcessSetup setup { Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 512, 48000.0 };
+    ASSERT_EQ (processor.setupProcessing (setup), Steinberg::kResultOk);
+    ASSERT_EQ (plugin.audioComponent().setActive (true), Steinberg::kResultOk);
+    set ("Algorithm", "0");
+    set ("Intensity", "1");
+    ASSERT_EQ (processor.getLatencySamples(), 479u);
+    const auto atMedium = plugin.componentState();
+
+    struct Row
+    {
+        const char* name;
+        std::function<void()> change;
+        int latency;
+    };
+    const Row rows[] = {
+        { "Intensity 1 to 2", [&] { set ("Intensity", "2"); }, 2400 },
+        { "Algorithm 0 to 1", [&] { set ("Algorithm", "1"); }, 0 },
+        { "Algorithm 1 to 0", [&] { set ("Algorithm", "0"); }, 2400 },
+        { "a saved state at Intensity 1",
+          [&] {
+              ASSERT_TRUE (plugin.setComponentState (atMedium));
+              plugin.handControllerComponentState (atMedium);
+          },
+          479 },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const auto restartsBefore = host.count();
+        row.change();
+        EXPECT_EQ ((int) processor.getLatencySamples(), row.latency);
+        ASSERT_TRUE (host.waitFor (row.latency, restartsBefore)) << "no restart told the host";
+    }
+}
+
+// A host that compensates an export with the latency it reads as the export starts, before its
+// first block (as Qtractor does): after a change made while the transport stood, the first export
+// is already aligned. In a host that calls the plug-in while stopped the change is a parameter
+// set after the stop; in one that stops calling it (Qtractor), a state restored.
+TEST (LatencyReport, TheFirstExportAfterAChangeIsAlignedWithTheLatencyReadAtItsStart)
+{
+    constexpr double rate = 48000.0;
+    constexpr int at = 64;
+    const auto input = hosttest::impulse ((int) (rate * 0.1), at);
+
+    struct Change
+    {
+        const char* name;
+        const char* from;
+        const char* to;
+        int latency;
+    };
+    const Change changes[] = {
+        { "medium to extreme", "1", "2", 2400 },
+        { "extreme to light", "2", "0", 48 },
+        { "light to medium", "0", "1", 479 },
+    };
+    for (const bool callsWhileStopped : { true, false })
+        for (const auto& change : changes)
+        {
+            SCOPED_TRACE (juce::String (change.name) + (callsWhileStopped ? ", parameter set after the stop" : ", state restored"));
+            auto plugin = hosttest::load (rate, 512);
+            ASSERT_NE (plugin, nullptr);
+            hosttest::set (*plugin, "Algorithm", "0");
+            hosttest::set (*plugin, "EffectDryWet", "0");
+            hosttest::set (*plugin, "Intensity", change.to);
+            const auto changed = cdhost::saveComponentState (*plugin);
+            hosttest::set (*plugin, "Intensity", change.from);
+
+            cdhost::RenderOptions options;
+            options.callsWhileStopped = callsWhileStopped;
+            const auto first = hosttest::renderWith (*plugin, input, rate, options);
+            ASSERT_EQ (hosttest::loudestSample (first.output) - at, first.latencySamples) << "the export before the change";
+
+            if (callsWhileStopped)
+                hosttest::set (*plugin, "Intensity", change.to);
+            else
+                cdhost::restoreComponentState (*plugin, changed);
+            const auto second = hosttest::renderWith (*plugin, input, rate, options);
+            EXPECT_EQ (second.latencySamples, change.latency);
+            EXPECT_EQ (hosttest::loudestSample (second.output) - at, change.latency);
+        }
+}
