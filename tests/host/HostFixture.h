@@ -39,14 +39,17 @@ inline juce::AudioBuffer<float> sawtooth (double rate, double seconds, double fr
     return audio;
 }
 
-// Runs the command-line host and returns its exit code; output collects stdout and stderr.
+// Runs the command-line host and returns its exit code, 128 plus the signal's number when a
+// signal ended it (139: a segmentation fault); output collects stdout and stderr.
 // With addressSpaceKilobytes above 0 the host runs under that address space
 // limit, so an allocation that memory overcommit would let through fails.
 inline int runHostTool (const juce::StringArray& args, juce::String& output, long addressSpaceKilobytes = 0)
 {
-    juce::StringArray command;
+    // Through a shell, which reports a signal in its exit code: the host's own would read 0.
+    juce::String script = "\"$0\" \"$@\"";
     if (addressSpaceKilobytes > 0)
-        command.addArray ({ "/bin/sh", "-c", "ulimit -v " + juce::String (addressSpaceKilobytes) + " && exec \"$0\" \"$@\"" });
+        script = "ulimit -v " + juce::String (addressSpaceKilobytes) + " && " + script;
+    juce::StringArray command { "/bin/sh", "-c", script };
     command.add (hostTool().getFullPathName());
     command.addArray (args);
     juce::ChildProcess process;
