@@ -13,7 +13,7 @@
 #include <map>
 #include <optional>
 
-namespace hosttest
+namespace cdhost
 {
 // The bundle's VST3 component and edit controller, created, initialised and connected the way
 // a host does it, for the calls a host makes on the controller directly, whose results
@@ -177,4 +177,4 @@ private:
     Steinberg::Vst::IConnectionPoint* componentConnection = nullptr;
     Steinberg::Vst::IConnectionPoint* controllerConnection = nullptr;
 };
-} // namespace hosttest
+} // namespace cdhost
