@@ -116,6 +116,11 @@ PluginProcessor::~PluginProcessor()
     presetManager.reset();
 }
 
+void PluginProcessor::componentTerminated()
+{
+    presetManager->stopCategoryScan();
+}
+
 //==============================================================================
 const juce::String PluginProcessor::getName() const
 {
