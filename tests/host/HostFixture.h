@@ -39,19 +39,24 @@ inline juce::AudioBuffer<float> sawtooth (double rate, double seconds, double fr
     return audio;
 }
 
-// Runs the command-line host and returns its exit code, 128 plus the signal's number when a
-// signal ended it (139: a segmentation fault); output collects stdout and stderr.
-// With addressSpaceKilobytes above 0 the host runs under that address space
+// The command, run through a shell after the shell's commands in prefix: the shell's exit code
+// is 128 plus the signal's number when a signal ended the command (139: a segmentation fault),
+// where juce::ChildProcess reads 0 for the command's own.
+inline juce::StringArray throughShell (const juce::StringArray& command, const juce::String& prefix = {})
+{
+    juce::StringArray result { "/bin/sh", "-c", prefix + "\"$0\" \"$@\"" };
+    result.addArray (command);
+    return result;
+}
+
+// Runs the command-line host and returns its exit code (see throughShell); output collects
+// stdout and stderr. With addressSpaceKilobytes above 0 the host runs under that address space
 // limit, so an allocation that memory overcommit would let through fails.
 inline int runHostTool (const juce::StringArray& args, juce::String& output, long addressSpaceKilobytes = 0)
 {
-    // Through a shell, which reports a signal in its exit code: the host's own would read 0.
-    juce::String script = "\"$0\" \"$@\"";
-    if (addressSpaceKilobytes > 0)
-        script = "ulimit -v " + juce::String (addressSpaceKilobytes) + " && " + script;
-    juce::StringArray command { "/bin/sh", "-c", script };
-    command.add (hostTool().getFullPathName());
+    juce::StringArray command { hostTool().getFullPathName() };
     command.addArray (args);
+    command = throughShell (command, addressSpaceKilobytes > 0 ? "ulimit -v " + juce::String (addressSpaceKilobytes) + " && " : juce::String());
     juce::ChildProcess process;
     if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return -1;
