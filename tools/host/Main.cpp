@@ -50,6 +50,7 @@
 #include "PluginHost.h"
 
 #if JUCE_LINUX
+#include "CrashBacktraces.h"
 #include "Vst3EditController.h"
 #endif
 
@@ -692,6 +693,10 @@ int runLifecycle (const juce::StringArray& args)
 
 int main (int argc, char** argv)
 {
+#if JUCE_LINUX
+    // A crash in a test run says where it happened, in every thread.
+    cdhost::printBacktracesOnCrash();
+#endif
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     juce::StringArray args;
     for (int i = 0; i < argc; ++i)
