@@ -74,7 +74,8 @@ public:
     void getStateInformation (juce::MemoryBlock& destination) override;
     // Untrusted input: a malformed block changes nothing; a valid one sets
     // every parameter (unknown or invalid values take their defaults) and
-    // reselects the named preset without loading it.
+    // reselects the named preset without loading it. Any thread: off the message
+    // thread it holds that thread (juce::MessageManagerLock) while it restores.
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
