@@ -54,14 +54,19 @@ public:
     ~WorkerRegistry()
     {
         workersClosed = true;
-        std::vector<std::shared_ptr<WorkerThread::Run>> left;
+        stopRunning();
+    }
+
+    void stopRunning()
+    {
+        std::vector<std::shared_ptr<WorkerThread::Run>> running;
 
         {
             const std::lock_guard<std::mutex> guard (mutex);
-            left.swap (runs);
+            running.swap (runs);
         }
 
-        stopAndWait (left);
+        stopAndWait (running);
     }
 
     void add (std::shared_ptr<WorkerThread::Run> run)
@@ -206,6 +211,12 @@ void WorkerThread::wake()
 bool WorkerThread::stopRequested() noexcept
 {
     return currentRun != nullptr && currentRun->stopping;
+}
+
+void WorkerThread::stopAll()
+{
+    if (! workersClosed)
+        workerRegistry().stopRunning();
 }
 
 bool WorkerThread::pause (int milliseconds)

@@ -7,9 +7,10 @@
 #include <vector>
 
 // A background thread of this module's own that never outlives the module. Its owner stops it,
-// and so does its destructor; one still running when the module's static objects are destroyed
-// (a host that exits, or unloads the module, without releasing the instance that started it) is
-// stopped and waited for before the framework's static objects go, its string pool among them.
+// and so does its destructor. One still running when the host leaves the module (stopAll), or
+// when the module's static objects are destroyed (a host that exits without releasing the
+// instance that started it), is stopped and waited for then, before the framework's static
+// objects go, its string pool among them.
 //
 // The work looks at stopRequested() between its steps and pauses only through pause(), which a
 // stop cuts short, so a stop waits for one step at most.
@@ -37,6 +38,11 @@ public:
     // For the work: waits up to milliseconds, less when woken or stopped; false when stopped.
     // On any other thread, a plain sleep.
     static bool pause (int milliseconds);
+
+    // Stops every running work of the module and waits for each: the host leaves the module
+    // and may unload it next (where waiting, as on Windows, could no longer be done safely).
+    // Works may start again afterwards. Any thread but a worker's.
+    static void stopAll();
 
     struct Run;
 

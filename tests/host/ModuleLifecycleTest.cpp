@@ -35,11 +35,12 @@ juce::StringArray lifecycle (const juce::StringArray& options, int& status)
 }
 } // namespace
 
-// An instance that the host terminates and never releases (a host that quits) or never even
-// terminates (a plug-in scanner that exits) must leave no thread of its own running into the
-// exit, where the framework's static objects go: terminate waits for the category scan, and the
-// module's exit stops a scan that still runs before anything it uses goes. The exits fall
-// before, during and after the scan, behind a clean-up of the host's own at exit.
+// An instance that the host terminates and never releases (a host that quits), or never even
+// terminates (a plug-in scanner that exits, a host that unloads the module), must leave no
+// thread of its own running into the exit or the unloading: terminate and leaving the module
+// wait for the category scan, and the module's exit stops a scan that still runs before
+// anything it uses goes. The exits fall before, during and after the scan, behind a clean-up of
+// the host's own at exit.
 TEST (ModuleLifecycle, AHostThatExitsWithoutReleasingLeavesNoScanRunning)
 {
     writeUserPresets();
@@ -48,10 +49,11 @@ TEST (ModuleLifecycle, AHostThatExitsWithoutReleasingLeavesNoScanRunning)
     {
         const char* name;
         const char* leave;
-        const char* lastLineBeforeTheScanEnds; // the scan has ended when the host prints it
+        const char* stageLine; // what the host prints once the instance is left at its stage
     };
     const Row rows[] = {
         { "terminated, never released", "terminated", "terminated: 1" },
+        { "the module left, the instance never terminated", "module", "left the module: 1" },
         { "never terminated", "created", "left to the exit: 1" },
     };
 
@@ -65,13 +67,13 @@ TEST (ModuleLifecycle, AHostThatExitsWithoutReleasingLeavesNoScanRunning)
             EXPECT_EQ (status, 0) << lines.joinIntoString ("\n");
             EXPECT_EQ (std::count (lines.begin(), lines.end(), scanEnd), 1) << lines.joinIntoString ("\n");
 
-            // Stopped by terminate: ended before it returned. Never stopped by the host: ended
-            // by the exit at the latest, which lets it write its end.
+            // Stopped by terminate or by leaving the module: ended before the call returned.
+            // Never stopped by the host: ended by the exit at the latest, which lets it write its end.
             const auto scanEnded = lines.indexOf (scanEnd);
-            const auto stage = lines.indexOf (row.lastLineBeforeTheScanEnds);
+            const auto stage = lines.indexOf (row.stageLine);
             EXPECT_GE (scanEnded, 0) << lines.joinIntoString ("\n");
             EXPECT_GE (stage, 0) << lines.joinIntoString ("\n");
-            if (juce::String (row.leave) == "terminated" && scanEnded >= 0)
+            if (juce::String (row.leave) != "created" && scanEnded >= 0)
                 EXPECT_LT (scanEnded, stage) << lines.joinIntoString ("\n");
         }
     }

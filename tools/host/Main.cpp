@@ -39,7 +39,9 @@
 // module, N times (1). --leave terminated exits the host with the last
 // instance terminated but not released and the module not left, as hosts that
 // quit without releasing every plug-in do; --leave created exits with it not
-// even terminated, as plug-in scanners that make an instance and exit do.
+// even terminated, as plug-in scanners that make an instance and exit do;
+// --leave module leaves the module (ModuleExit) with it neither terminated nor
+// released, as a host that unloads the module does, and then exits.
 // --exit-pause gives the host a clean-up of its own at exit that takes MS
 // milliseconds. Linux only.
 
@@ -649,8 +651,8 @@ int runLifecycle (const juce::StringArray& args)
     const int loops = parsed.single.containsKey ("--loops") ? (int) parseNumber (parsed.single["--loops"], 1, 100000, "--loops") : 1;
     const int hold = parsed.single.containsKey ("--hold") ? (int) parseNumber (parsed.single["--hold"], 0, 600000, "--hold") : 0;
     const auto leave = parsed.single["--leave"];
-    if (leave.isNotEmpty() && leave != "terminated" && leave != "created")
-        throw UsageError { "--leave takes terminated or created, got '" + leave + "'" };
+    if (leave.isNotEmpty() && leave != "terminated" && leave != "created" && leave != "module")
+        throw UsageError { "--leave takes terminated, created or module, got '" + leave + "'" };
     if (parsed.single.containsKey ("--exit-pause"))
         exitPauseMilliseconds = (int) parseNumber (parsed.single["--exit-pause"], 0, 60000, "--exit-pause");
 
@@ -676,6 +678,11 @@ int runLifecycle (const juce::StringArray& args)
                 plugin->editController().terminate();
                 plugin->audioComponent().terminate();
                 std::cout << "terminated: " << loop << std::endl;
+            }
+            else if (leave == "module")
+            {
+                plugin->leaveModule();
+                std::cout << "left the module: " << loop << std::endl;
             }
             std::cout << "left to the exit: " << loop << std::endl;
             plugin.release(); // never released, the module never left

@@ -12,6 +12,7 @@
 
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace cdhost
 {
@@ -85,13 +86,20 @@ public:
         }
         if (factory != nullptr)
             factory->release();
-        if (entered)
-            if (auto* exit = (bool (*)()) library.getFunction ("ModuleExit"))
-                exit();
+        leaveModule();
         host->release();
     }
 
     bool isReady() const { return controller != nullptr && controller->getParameterCount() > 0; }
+
+    // Leaves the module (ModuleExit) now, as a host that unloads it without releasing every
+    // instance does; the destructor then leaves it no more.
+    void leaveModule()
+    {
+        if (std::exchange (entered, false))
+            if (auto* exit = (bool (*)()) library.getFunction ("ModuleExit"))
+                exit();
+    }
 
     // Every parameter's id, title and step count, in the controller's order.
     std::vector<Steinberg::Vst::ParameterInfo> parameters() const
