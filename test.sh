@@ -8,7 +8,8 @@
 # fixed number of executions (COBALT_FUZZ=1 does that alone).
 # COBALT_PLUGINVAL and COBALT_VST3_VALIDATOR name validator programs to run on
 # the built bundle (pluginval at strictness 10, the VST3 SDK's validator);
-# each runs only when given.
+# each runs only when given, under gdb where installed: a crash of a validator,
+# as one of the test host in the editor's tests, prints every thread's backtrace.
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/ci/stages.sh
@@ -51,18 +52,34 @@ if [ ${#failed_screens[@]} -gt 0 ]; then
     exit 1
 fi
 
+# The validators run under gdb, where installed (./setup.sh installs it): a
+# crash stops there and prints the backtrace of every thread into the log.
+# Every other signal passes to the program as it would without gdb.
+debugger=()
+if command -v gdb >/dev/null; then
+    debugger=(gdb -q -batch -nx -return-child-result -ex "set pagination off" -ex "set print thread-events off"
+              -ex "handle all nostop noprint pass" -ex "handle SIGSEGV SIGBUS SIGILL SIGFPE SIGABRT stop print nopass"
+              -ex run -ex "thread apply all bt" --args)
+fi
+
 # validate NAME COMMAND...: runs a validator with HOME in a fresh temporary
-# folder, its output into build/validators/NAME.log; shows the end on failure.
+# folder, its output into build/validators/NAME.log; shows the end on failure,
+# and after a crash what ran up to it and the backtraces whole.
 validate() {
     local name=$1; shift
-    local log=build/validators/$name.log home status=0
+    local log=build/validators/$name.log home status=0 crash
     mkdir -p build/validators
     home=$(mktemp -d)
     echo "-- $name"
     HOME=$home "$@" >"$log" 2>&1 || status=$?
     rm -rf "$home"
     if [ "$status" -ne 0 ]; then
-        tail -n 60 "$log"
+        crash=$(grep -n -m1 'received signal' "$log" | cut -d: -f1 || true)
+        if [ -n "$crash" ]; then
+            tail -n +"$((crash > 40 ? crash - 40 : 1))" "$log"
+        else
+            tail -n 60 "$log"
+        fi
         echo "$name failed (exit code $status); the whole output is in $log" >&2
         return "$status"
     fi
@@ -73,11 +90,11 @@ validate() {
 bundle="build/CobaltDrift_artefacts/Release/VST3/TORVIN Cobalt Drift.vst3"
 if [ -n "${COBALT_VST3_VALIDATOR:-}" ]; then
     stage "vst3-validator"
-    validate vst3-validator "$COBALT_VST3_VALIDATOR" "$bundle"
+    validate vst3-validator "${debugger[@]}" "$COBALT_VST3_VALIDATOR" "$bundle"
 fi
 if [ -n "${COBALT_PLUGINVAL:-}" ]; then
     stage "pluginval"
-    validate pluginval xvfb-run -a -s "-screen 0 1280x1024x24" "$COBALT_PLUGINVAL" \
+    validate pluginval xvfb-run -a -s "-screen 0 1280x1024x24" "${debugger[@]}" "$COBALT_PLUGINVAL" \
         --strictness-level 10 --validate-in-process --timeout-ms 120000 --validate "$bundle"
 fi
 

@@ -1,48 +1,81 @@
-// The background scan that reads every file preset's categories after start-up.
+// The background scan that reads every preset's categories after start-up.
 
 #include "presets/PresetDocument.h"
 #include "presets/PresetManager.h"
 
 #include <iostream>
-#include <system_error>
 
 namespace
 {
 constexpr int factoryCategoriesDelayMilliseconds = 250;
+constexpr int presetPauseMilliseconds = 4;
 } // namespace
 
-void PresetManager::startCategoryScan (bool first)
+void PresetManager::startCategoryScan (bool first) const
 {
     if (first)
     {
         const juce::ScopedLock sl (lock);
         ++scansRunning;
+        scanStarted = true;
     }
 
-    try
-    {
-        categoryTasks.push_back (std::async (std::launch::async, [this, first] { checkCategories (first); }));
-    }
-    catch (...)
-    {
-        // No thread to be had: the factory categories are read here; the files' categories are
-        // read when asked for (getCategories), and the category filter shows what is known.
-        {
-            const juce::ScopedLock sl (lock);
-            --scansRunning;
-        }
+    if (categoryScan.start ([this, first] { checkCategories (first); }))
+        return;
 
-        if (first)
-        {
-            readFactoryCategories();
-            scanEnded.signal();
-        }
+    // No thread to be had: the factory categories are read here; the files' categories are
+    // read when asked for (getCategories), and the category filter shows what is known.
+    {
+        const juce::ScopedLock sl (lock);
+        --scansRunning;
     }
+
+    if (first)
+    {
+        readFactoryCategories();
+        scanEnded.signal();
+    }
+}
+
+bool PresetManager::resumeCategoryScan() const
+{
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (scansRunning > 0)
+            return true;
+
+        if (! scanStarted || ! hasUnreadCategories())
+            return false;
+
+        ++scansRunning;
+    }
+
+    startCategoryScan (false);
+    return scansRunning > 0;
+}
+
+void PresetManager::wantCategories() const
+{
+    categoriesWanted.signal();
+    categoryScan.wake();
+}
+
+void PresetManager::stopCategoryScan()
+{
+    categoryScan.stop();
 }
 
 bool PresetManager::waitForCategoryScan (int timeoutMilliseconds) const
 {
-    return categoryTasks.empty() || scanEnded.wait (timeoutMilliseconds);
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (! scanStarted)
+            return true;
+    }
+
+    return scanEnded.wait (timeoutMilliseconds);
 }
 
 bool PresetManager::waitForFactoryCategories (int timeoutMilliseconds) const
@@ -50,7 +83,12 @@ bool PresetManager::waitForFactoryCategories (int timeoutMilliseconds) const
     if (factoryCategoriesRead.wait (0))
         return true;
 
-    categoriesWanted.signal();
+    wantCategories();
+
+    // Stopped before it read them, with no thread to be had again: they are read here.
+    if (! resumeCategoryScan())
+        readFactoryCategories();
+
     return factoryCategoriesRead.wait (timeoutMilliseconds);
 }
 
@@ -71,34 +109,31 @@ bool PresetManager::waitForCategories (int timeoutMilliseconds) const
 
     for (;;)
     {
-        bool scanning = false;
-
         {
             const juce::ScopedLock sl (lock);
 
             if (! hasUnreadCategories())
                 return true;
-
-            scanning = scansRunning > 0;
         }
 
-        if (! scanning || juce::Time::getMillisecondCounter() >= deadline)
+        if (! resumeCategoryScan() || juce::Time::getMillisecondCounter() >= deadline)
             return false;
 
-        categoriesWanted.signal();
+        wantCategories();
         categoriesRead.wait (20);
     }
 }
 
-void PresetManager::readFactoryCategories()
+void PresetManager::readFactoryCategories() const
 {
     std::vector<int> entries;
+    bool complete = true;
 
     {
         const juce::ScopedLock sl (lock);
 
         for (const auto* preset : presets)
-            if (preset->kind == PresetKind::archive)
+            if (preset->kind == PresetKind::archive && ! preset->categoriesKnown)
                 entries.push_back (preset->entryIndex);
     }
 
@@ -111,8 +146,11 @@ void PresetManager::readFactoryCategories()
 
         for (const auto entry : entries)
         {
-            if (! running)
+            if (WorkerThread::stopRequested())
+            {
+                complete = false;
                 break;
+            }
 
             const auto categories = parser->readCategories (PresetDocument::openArchiveEntry (zip, entry).get());
             const juce::ScopedLock sl (lock);
@@ -128,11 +166,14 @@ void PresetManager::readFactoryCategories()
         }
     }
 
-    factoryCategoriesRead.signal();
+    // Stopped part way, what is left stays unread: whoever waits for it starts a scan again.
+    if (complete)
+        factoryCategoriesRead.signal();
+
     categoriesRead.signal();
 }
 
-void PresetManager::checkCategories (bool first)
+void PresetManager::checkCategories (bool first) const
 {
     bool counted = true; // this scan still counts in scansRunning
 
@@ -147,15 +188,13 @@ void PresetManager::checkCategories (bool first)
 
     try
     {
-        if (first)
-        {
-            // Out of the way of the host while it creates and prepares the instance, or destroys
-            // it again after a plug-in scan; a caller that wants the categories wakes the scan.
-            categoriesWanted.wait (factoryCategoriesDelayMilliseconds);
+        // Out of the way of the host while it creates and prepares the instance, or destroys
+        // it again after a plug-in scan; a caller that wants the categories wakes the scan.
+        if (first && ! categoriesWanted.wait (0))
+            WorkerThread::pause (factoryCategoriesDelayMilliseconds);
 
-            if (running)
-                readFactoryCategories();
-        }
+        if (! WorkerThread::stopRequested())
+            readFactoryCategories();
 
         struct Item
         {
@@ -164,7 +203,7 @@ void PresetManager::checkCategories (bool first)
             juce::String path;
         };
 
-        while (running)
+        while (! WorkerThread::stopRequested())
         {
             // A snapshot taken under the lock; files are read without it and each result is
             // applied under it, unless a rescan has replaced the user presets since (the next
@@ -210,11 +249,11 @@ void PresetManager::checkCategories (bool first)
 
                 categoriesRead.signal();
 
-                // Gentle on the disk, unless someone waits; the destructor cuts the pause short.
+                // Gentle on the disk, unless someone waits; a stop cuts the pause short.
                 if (! categoriesWanted.wait (0))
-                    stopScan.wait (4);
+                    WorkerThread::pause (presetPauseMilliseconds);
 
-                if (! running)
+                if (WorkerThread::stopRequested())
                     break;
             }
         }
@@ -223,6 +262,8 @@ void PresetManager::checkCategories (bool first)
     {
     }
 
+    // No lock after the count has gone down: a caller that holds it may start the next scan.
+    if (counted)
     {
         const juce::ScopedLock sl (lock);
         stopCounting();

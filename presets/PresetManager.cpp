@@ -40,15 +40,7 @@ PresetManager::PresetManager (std::string presetExtension, const void* factoryAr
 PresetManager::~PresetManager()
 {
     stopTimer();
-    running = false;
-    stopScan.signal();
-    categoriesWanted.signal();
-
-    for (auto& task : categoryTasks)
-        if (task.valid())
-            task.wait();
-
-    categoryTasks.clear();
+    categoryScan.stop();
 
     const juce::ScopedLock sl (lock);
     loadedPreset = selectedPreset = nullptr;

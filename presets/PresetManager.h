@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/SafeFileReader.h"
+#include "platform/WorkerThread.h"
 #include "presets/PresetManagerDelegate.h"
 #include "presets/PresetObject.h"
 #include "presets/PresetParser.h"
@@ -10,7 +11,6 @@
 
 #include <atomic>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,11 +26,11 @@ class DSPKernel;
 // alone owns. Reaches the processor only through PresetManagerDelegate.
 //
 // Threads: everything runs on the message thread except the category scan (a worker thread
-// started by initialise and stopped by the destructor) and whatever the processor calls from
-// its audio callback. The manager's own tick (a timer started by initialise, on the message
-// thread) sorts the list once and writes the favourite marks. The preset list, every preset's
-// categories, favourite mark and folders, the selection and the filter are guarded by
-// getLock(); the manager's own operations take it.
+// started by initialise, stopped by stopCategoryScan or the destructor) and whatever the
+// processor calls from its audio callback. The manager's own tick (a timer started by
+// initialise, on the message thread) sorts the list once and writes the favourite marks. The
+// preset list, every preset's categories, favourite mark and folders, the selection and the
+// filter are guarded by getLock(); the manager's own operations take it.
 // A caller that reads preset fields directly while the scan may run holds getLock() meanwhile.
 class PresetManager : private juce::Timer
 {
@@ -145,6 +145,10 @@ public:
     const juce::CriticalSection& getLock() const noexcept { return lock; }
     // Waits until the category scan has ended; true when it has (or never started).
     bool waitForCategoryScan (int timeoutMilliseconds) const;
+    // Stops the category scan and waits for its end, as when the host terminates the instance;
+    // what it has not read stays unread, and is read when asked for (the waits below start a
+    // scan again). Any thread but the scan's; not while holding getLock().
+    void stopCategoryScan();
     // Waits until the factory presets carry their categories, asking the scan to read them now;
     // true when they do. The scan reads them a little after start-up, so that making an
     // instance (which hosts do to scan their plug-ins) parses no archive entry.
@@ -172,7 +176,6 @@ public:
     Preset* selectedPreset = nullptr;            // the preset last asked for
     PresetDirectory* selectedDirectory = nullptr; // directory filter; null stands for ALL
     std::unique_ptr<PresetParser> parser;        // reader and writer of preset documents
-    std::atomic<bool> running { true };          // cleared by the destructor to stop the scan
     int factorySource = PresetKind::archive;     // the factory presets' kind: archive, or file (the shared folders)
     PresetManagerDelegate* delegate = nullptr;   // the processor, not owned
     juce::ValueTree defaultState;                // every parameter at its default
@@ -182,7 +185,6 @@ public:
     size_t archiveSize = 0;
     std::unique_ptr<juce::MemoryInputStream> archiveStream; // stream over archiveData (no copy)
     std::unique_ptr<juce::ZipFile> archive;                 // the opened archive
-    std::vector<std::future<void>> categoryTasks;           // the category scan started by initialise
     // How long a change to the marks that cannot be written is tried again before it is given up.
     int favouritesRetryMilliseconds = 5000;
     // The pauses between tries of a change that could not be written.
@@ -230,13 +232,15 @@ protected:
     void addFilePreset (const juce::String& filePath, PresetDirectory* directory);
     // Rebuilds every user preset from the user folders, sorts, then restores the favourites.
     void scanUserPresets();
-    // The category scan; runs on its own thread. The first one (started by initialise) reads
-    // the factory presets' categories, then every file preset's; later ones (after a rescan
-    // found files it has not read) read only those.
-    void checkCategories (bool first);
-    // Reads the factory presets' categories from the archive's bytes through an archive of its
-    // own, then signals factoryCategoriesRead. Any thread.
-    void readFactoryCategories();
+    // The category scan; runs on its own thread and reads the categories of every preset that
+    // has none read yet, the factory presets' first. The first one (started by initialise)
+    // waits a little before and prints its end; later ones (after a rescan found files no scan
+    // has read, or after a stop) start at once.
+    void checkCategories (bool first) const;
+    // Reads the categories of the factory presets that have none read yet from the archive's
+    // bytes, through an archive of its own, and signals factoryCategoriesRead once none lacks
+    // them (not when the scan it runs on is stopped part way). Any thread.
+    void readFactoryCategories() const;
 
 private:
     struct FoundUserPreset;
@@ -301,7 +305,13 @@ private:
     // The settings file of this user, or one at no path (nothing read, nothing written) when
     // even its name cannot be made.
     static std::unique_ptr<SettingsFile> createSettingsFile() noexcept;
-    void startCategoryScan (bool first);
+    // Starts a scan that the caller counted in scansRunning (the first: counts itself).
+    void startCategoryScan (bool first) const;
+    // Starts a scan when none runs and presets lack their categories (after a stop); true when
+    // one runs now.
+    bool resumeCategoryScan() const;
+    // Someone waits for categories: the scan makes no more pauses.
+    void wantCategories() const;
     bool hasUnreadCategories() const;
 
     juce::CriticalSection lock;
@@ -317,12 +327,15 @@ private:
     juce::String favouritesProblem;      // the notice of the changes last given up
     WriteProblem saveProblem = WriteProblem::none; // why the last save failed (guarded by lock)
     bool isInitialised = false;
-    juce::WaitableEvent stopScan;        // wakes the scan's pause when the destructor stops it
     juce::WaitableEvent scanEnded { true };
     juce::WaitableEvent factoryCategoriesRead { true }; // set whenever no archive preset lacks them
     juce::WaitableEvent categoriesWanted { true };       // someone waits: the scan makes no pauses
     juce::WaitableEvent categoriesRead;                  // a scan applied a batch of categories
-    std::atomic<int> scansRunning { 0 };
+    // The category scan's thread and its state; the waits, const as the reads that call them,
+    // start a scan again when none reads what they wait for.
+    mutable WorkerThread categoryScan { "Category scan" };
+    mutable std::atomic<int> scansRunning { 0 }; // scans started that have not ended
+    mutable bool scanStarted = false;            // initialise started the first scan (guarded by lock)
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };

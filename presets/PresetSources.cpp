@@ -281,7 +281,7 @@ void PresetManager::scanUserPresets()
 
         // A rescan after start-up (a save, a delete) found files no scan has read; a scan still
         // running reads them before it ends.
-        startScan = unread && ! categoryTasks.empty() && scansRunning == 0;
+        startScan = unread && scanStarted && scansRunning == 0;
 
         if (startScan)
             ++scansRunning;

@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -120,6 +121,11 @@ PluginProcessor::~PluginProcessor()
     }
 
     presetManager.reset();
+}
+
+void PluginProcessor::componentTerminated()
+{
+    presetManager->stopCategoryScan();
 }
 
 //==============================================================================
@@ -508,6 +514,15 @@ void PluginProcessor::writeState (juce::MemoryBlock& destination)
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // The restore replaces the parameter tree and clears its undo records, which the timers
+    // write on the message thread. A host may call from a thread of its own (on Linux the
+    // framework runs a message thread of its own while no editor is open): then the message
+    // thread is held between two of its callbacks meanwhile.
+    std::optional<juce::MessageManagerLock> messageThreadHeld;
+    if (auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+        messages != nullptr && ! messages->isThisTheMessageThread() && ! messages->currentThreadHasLockedMessageManager())
+        messageThreadHeld.emplace();
+
     try
     {
         readState (data, sizeInBytes);

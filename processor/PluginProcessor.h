@@ -6,6 +6,7 @@
 #include "processor/HostAutomation.h"
 #include "processor/LatencyBypass.h"
 #include "processor/MidiSegment.h"
+#include "processor/TerminationReceiver.h"
 #include "processor/UserEditHistory.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -26,6 +27,7 @@
 // thread (prepareToPlay and the state calls on whichever thread the host uses).
 class PluginProcessor : public juce::AudioProcessor,
                         public AutomationPointReceiver,
+                        public TerminationReceiver,
                         public PresetManagerDelegate,
                         public juce::Timer
 {
@@ -51,6 +53,9 @@ public:
     // processBlock applies them at their samples. Audio thread.
     void beginAutomationPoints (int numSamples) noexcept override;
     void receiveAutomationPoint (int parameterIndex, int sampleOffset, double value) noexcept override;
+    // The host terminated the instance (see TerminationReceiver): stops the preset library's
+    // category scan and waits for it.
+    void componentTerminated() override;
 
     const juce::String getName() const override;
     bool acceptsMidi() const override { return false; }
@@ -69,7 +74,8 @@ public:
     void getStateInformation (juce::MemoryBlock& destination) override;
     // Untrusted input: a malformed block changes nothing; a valid one sets
     // every parameter (unknown or invalid values take their defaults) and
-    // reselects the named preset without loading it.
+    // reselects the named preset without loading it. Any thread: off the message
+    // thread it holds that thread (juce::MessageManagerLock) while it restores.
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================

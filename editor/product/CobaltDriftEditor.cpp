@@ -36,13 +36,16 @@ juce::Colour intensityColour (int index)
 } // namespace
 
 CobaltDriftEditor::CobaltDriftEditor (CobaltDriftProcessor& owner)
-    : Editor (owner, std::make_unique<CobaltDriftDesign>(), std::make_unique<ContainerBuilder>()),
+    : Editor (owner, std::make_unique<CobaltDriftDesign>(), std::make_unique<ContainerBuilder>(), Listening::fromDerived),
       kernel (owner.productKernel)
 {
     sequencer = dynamic_cast<CurveSequencerContainer*> (containerAt (I::Step01Value));
     if (sequencer != nullptr)
         sequencerFeed = std::make_unique<SequencerFeed> (*sequencer);
     configureContainers();
+    // From here on parameterChanged may store into this editor's members, on another thread;
+    // the values they start from are read after, so that no change in between is missed.
+    startListening();
     readStoredValues();
 }
 

@@ -48,7 +48,8 @@ private:
 };
 } // namespace
 
-Editor::Editor (PluginProcessor& processorToUse, std::unique_ptr<PluginDesign> designToUse, std::unique_ptr<ContainerBuilder> builder)
+Editor::Editor (PluginProcessor& processorToUse, std::unique_ptr<PluginDesign> designToUse, std::unique_ptr<ContainerBuilder> builder,
+                Listening listening)
     : juce::AudioProcessorEditor (processorToUse),
       pluginProcessor (processorToUse),
       design (std::move (designToUse))
@@ -140,7 +141,11 @@ Editor::Editor (PluginProcessor& processorToUse, std::unique_ptr<PluginDesign> d
     const auto filtered = presetManager->getFilteredPresets();
     header->setPresetList (std::vector<PresetObject*> (filtered.begin(), filtered.end()));
 
-    initialiseRules();
+    // What a parameter change feeds (indexOfId, ruleInputs) is complete from here on.
+    if (listening == Listening::fromConstructor)
+        startListening();
+    else
+        initialiseRules();
 
     applySize();
     addResizeGrip();
@@ -178,6 +183,14 @@ Editor::~Editor()
     controlEditorOverlay.reset();
 }
 
+void Editor::startListening()
+{
+    for (const auto& id : listenedIds)
+        pluginProcessor.parameterState.addParameterListener (id, this);
+
+    initialiseRules();
+}
+
 void Editor::stopListening()
 {
     for (const auto& id : listenedIds)
@@ -205,7 +218,6 @@ void Editor::buildContainers (ContainerBuilder& builder)
 
         if (pluginProcessor.parameterState.getParameter (id) != nullptr)
         {
-            pluginProcessor.parameterState.addParameterListener (id, this);
             listenedIds.push_back (id);
             indexOfId.emplace (id, index);
         }

@@ -43,8 +43,17 @@ class Editor : public juce::AudioProcessorEditor,
                private juce::ValueTree::Listener
 {
 public:
+    // When the editor begins to hear parameter changes, which may come on another thread at once.
+    enum class Listening
+    {
+        fromConstructor, // at the end of this constructor
+        fromDerived      // when a derived editor that hears them too (parameterChanged) has built its
+                         // own part and calls startListening, from its constructor
+    };
+
     // Takes the design and the builder; the builder is gone when the constructor returns.
-    Editor (PluginProcessor& processor, std::unique_ptr<PluginDesign> design, std::unique_ptr<ContainerBuilder> builder);
+    Editor (PluginProcessor& processor, std::unique_ptr<PluginDesign> design, std::unique_ptr<ContainerBuilder> builder,
+            Listening listening = Listening::fromConstructor);
     ~Editor() override;
 
     void paint (juce::Graphics& g) override;
@@ -126,6 +135,9 @@ public:
     static int resizeGripSize (float windowHeight);
 
 protected:
+    // Listens to every parameter that a control or a rule reads, then reads the values the rules
+    // start from, so that no change in between is missed. Once, from a constructor (see Listening).
+    void startListening();
     // Removes this editor from every parameter it listens to. A derived editor calls it first
     // in its destructor, so no listener call reaches a half-destroyed object; idempotent.
     void stopListening();

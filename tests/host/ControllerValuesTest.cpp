@@ -16,21 +16,21 @@ namespace
 using Values = std::map<Steinberg::Vst::ParamID, double>;
 
 // The processor's values: what the controller holds once handed the component's state.
-Values processorValues (const hosttest::Vst3EditController& plugin)
+Values processorValues (const cdhost::Vst3EditController& plugin)
 {
     plugin.handControllerComponentState (plugin.componentState());
     return plugin.values();
 }
 
 // The ids (with both values) where two records differ by more than float rounding.
-juce::String differences (const hosttest::Vst3EditController& plugin, const Values& expected, const Values& actual)
+juce::String differences (const cdhost::Vst3EditController& plugin, const Values& expected, const Values& actual)
 {
     juce::String found;
     for (const auto& info : plugin.parameters())
     {
         const auto e = expected.at (info.id), a = actual.at (info.id);
         if (std::abs (e - a) > 1.0e-6)
-            found << hosttest::Vst3EditController::title (info) << " " << e << " vs " << a << "; ";
+            found << cdhost::Vst3EditController::title (info) << " " << e << " vs " << a << "; ";
     }
     return found;
 }
@@ -38,7 +38,7 @@ juce::String differences (const hosttest::Vst3EditController& plugin, const Valu
 
 TEST (ControllerValues, AtCreationTheyAreTheProcessorsStartUpSound)
 {
-    const hosttest::Vst3EditController plugin (hosttest::bundle());
+    const cdhost::Vst3EditController plugin (hosttest::bundle());
     ASSERT_TRUE (plugin.isReady());
     const auto created = plugin.values();
 
@@ -58,7 +58,7 @@ TEST (ControllerValues, AfterAComponentStateTheyAreTheLoadedOnes)
     // automation lane or generic editor would.
     juce::MemoryBlock state;
     {
-        const hosttest::Vst3EditController session (hosttest::bundle());
+        const cdhost::Vst3EditController session (hosttest::bundle());
         ASSERT_TRUE (session.isReady());
         std::mt19937 rng { 1234 };
         std::uniform_real_distribution<double> uniform (0.0, 1.0);
@@ -70,7 +70,7 @@ TEST (ControllerValues, AfterAComponentStateTheyAreTheLoadedOnes)
 
     // Hosts hand the component its state, then (most of them) the controller the same
     // bytes; some read the values in between.
-    const hosttest::Vst3EditController reloaded (hosttest::bundle());
+    const cdhost::Vst3EditController reloaded (hosttest::bundle());
     ASSERT_TRUE (reloaded.isReady());
     const auto created = reloaded.values();
     ASSERT_TRUE (reloaded.setComponentState (state));
@@ -91,14 +91,14 @@ TEST (ControllerValues, AHostThatWritesItsRecordBackAfterTheStateKeepsTheSound)
     Values sound, recorded;
     juce::MemoryBlock state;
     {
-        const hosttest::Vst3EditController session (hosttest::bundle());
+        const cdhost::Vst3EditController session (hosttest::bundle());
         ASSERT_TRUE (session.isReady());
         recorded = session.values();
         state = session.componentState();
         sound = processorValues (session);
     }
 
-    const hosttest::Vst3EditController reloaded (hosttest::bundle());
+    const cdhost::Vst3EditController reloaded (hosttest::bundle());
     ASSERT_TRUE (reloaded.isReady());
     ASSERT_TRUE (reloaded.setComponentState (state));
     reloaded.handControllerComponentState (state);

@@ -63,16 +63,24 @@ inline int loudestSample (const juce::AudioBuffer<float>& audio)
     return found;
 }
 
-// Runs the command-line host and returns its exit code; output collects stdout and stderr.
-// With addressSpaceKilobytes above 0 the host runs under that address space
+// The command, run through a shell after the shell's commands in prefix: the shell's exit code
+// is 128 plus the signal's number when a signal ended the command (139: a segmentation fault),
+// where juce::ChildProcess reads 0 for the command's own.
+inline juce::StringArray throughShell (const juce::StringArray& command, const juce::String& prefix = {})
+{
+    juce::StringArray result { "/bin/sh", "-c", prefix + "\"$0\" \"$@\"" };
+    result.addArray (command);
+    return result;
+}
+
+// Runs the command-line host and returns its exit code (see throughShell); output collects
+// stdout and stderr. With addressSpaceKilobytes above 0 the host runs under that address space
 // limit, so an allocation that memory overcommit would let through fails.
 inline int runHostTool (const juce::StringArray& args, juce::String& output, long addressSpaceKilobytes = 0)
 {
-    juce::StringArray command;
-    if (addressSpaceKilobytes > 0)
-        command.addArray ({ "/bin/sh", "-c", "ulimit -v " + juce::String (addressSpaceKilobytes) + " && exec \"$0\" \"$@\"" });
-    command.add (hostTool().getFullPathName());
+    juce::StringArray command { hostTool().getFullPathName() };
     command.addArray (args);
+    command = throughShell (command, addressSpaceKilobytes > 0 ? "ulimit -v " + juce::String (addressSpaceKilobytes) + " && " : juce::String());
     juce::ChildProcess process;
     if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return -1;
@@ -80,6 +88,7 @@ inline int runHostTool (const juce::StringArray& args, juce::String& output, lon
     process.waitForProcessToFinish (60000);
     return (int) process.getExitCode();
 }
+
 // Sets a parameter by its text as a host would; fails the test if the text is refused.
 inline void set (cdhost::HostedPlugin& plugin, const juce::String& id, const juce::String& text)
 {

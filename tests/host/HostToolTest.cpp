@@ -142,3 +142,33 @@ TEST (HostTool, InfoShowsTheStepsOfEveryChoiceAndSwitch)
     }
     EXPECT_EQ (lines, 81);
 }
+
+// A crash of the host in a test run says where it happened: the backtrace of every thread, the
+// module's among them, and the exit code of the signal (a shell here plays the crash).
+TEST (HostTool, ACrashPrintsTheBacktraceOfEveryThread)
+{
+    const auto log = juce::File::createTempFile ("crash.log");
+    const juce::String script = "\"$0\" lifecycle \"$1\" --hold 600000 >\"$2\" 2>&1 & host=$!; "
+                                "until grep -q created \"$2\" || ! kill -0 $host 2>/dev/null; do sleep 0.05; done; "
+                                "kill -SEGV $host; wait $host; echo \"status: $?\" >>\"$2\"";
+    juce::ChildProcess shell;
+    ASSERT_TRUE (shell.start (juce::StringArray { "/bin/sh", "-c", script, hosttest::hostTool().getFullPathName(),
+                                                  hosttest::bundle().getFullPathName(), log.getFullPathName() }));
+    ASSERT_TRUE (shell.waitForProcessToFinish (120000));
+    const auto output = log.loadFileAsString();
+    log.deleteFile();
+
+    ASSERT_TRUE (output.contains ("created: 1")) << output;
+    EXPECT_TRUE (output.contains ("cdhost: crashed with signal 11")) << output;
+    EXPECT_TRUE (output.trim().endsWith ("status: 139")) << output;
+    if (output.contains ("no gdb on PATH"))
+        GTEST_SKIP() << "gdb is not installed: only the crashing thread's backtrace is printed";
+
+    juce::StringArray threads;
+    for (const auto& line : juce::StringArray::fromLines (output))
+        if (line.startsWith ("Thread "))
+            threads.add (line);
+    EXPECT_GE (threads.size(), 3) << output; // the host's, the module's message thread and its timer
+    EXPECT_TRUE (output.contains ("TORVIN Cobalt Drift.so")) << output;
+    EXPECT_TRUE (output.contains (" in main ")) << output;
+}

@@ -15,14 +15,14 @@ struct Controller
     {
         if (vst3.isReady())
             for (const auto& info : vst3.parameters())
-                infos[hosttest::Vst3EditController::title (info)] = info;
+                infos[cdhost::Vst3EditController::title (info)] = info;
     }
 
     Steinberg::Vst::ParamID id (const juce::String& title) const { return infos.at (title).id; }
     std::optional<double> valueFor (const juce::String& title, const juce::String& text) const { return vst3.valueFor (id (title), text); }
     juce::String textFor (const juce::String& title, double normalised) const { return vst3.textFor (id (title), normalised); }
 
-    hosttest::Vst3EditController vst3;
+    cdhost::Vst3EditController vst3;
     std::map<juce::String, Steinberg::Vst::ParameterInfo> infos;
 };
 } // namespace

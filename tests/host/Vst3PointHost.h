@@ -124,7 +124,7 @@ public:
         if (! plugin.isReady())
             return;
         for (const auto& info : plugin.parameters())
-            parameters[Vst3EditController::title (info)] = info;
+            parameters[cdhost::Vst3EditController::title (info)] = info;
 
         plugin.audioComponent().queryInterface (Steinberg::Vst::IAudioProcessor::iid, (void**) &processor);
         if (processor == nullptr)
@@ -265,7 +265,7 @@ private:
             queue->addPoint (offset, value, index);
     }
 
-    Vst3EditController plugin;
+    cdhost::Vst3EditController plugin;
     double sampleRate;
     Steinberg::Vst::IAudioProcessor* processor = nullptr;
     std::map<juce::String, Steinberg::Vst::ParameterInfo> parameters;

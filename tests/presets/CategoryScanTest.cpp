@@ -45,6 +45,41 @@ TEST_F (CategoryScanFixture, ReportsItsEndOncePerManager)
                                                                                  "finished checking categories"));
 }
 
+// Stopped before it has read anything, as when the host terminates the instance at once, the
+// scan still reports its end once; what it did not read is not taken as read: a category filter
+// and a factory preset's categories read it then, as a finished scan would have.
+TEST_F (CategoryScanFixture, AStoppedScanLeavesWhatItDidNotReadToTheNextAsk)
+{
+    writeUserPresets (12);
+
+    const auto sequencePresets = [] (PresetManager& manager)
+    {
+        manager.setSelectedCategories ({ "sequence" });
+        juce::StringArray names;
+
+        for (const auto* preset : manager.getFilteredPresets())
+            names.add (preset->name);
+
+        return names.joinIntoString (", ");
+    };
+
+    FakeProcessor finished (store);
+    ASSERT_TRUE (finished.createManager().waitForCategoryScan (10000));
+    const auto expected = sequencePresets (*finished.manager);
+    ASSERT_EQ (juce::StringArray::fromTokens (expected, ",", {}).size(), 3 + 2) << expected; // 3 factory, 2 user presets
+
+    FakeProcessor stopped (store);
+    auto& manager = stopped.createManager();
+    ::testing::internal::CaptureStdout();
+    manager.stopCategoryScan();
+    EXPECT_EQ (juce::String (::testing::internal::GetCapturedStdout()), "finished checking categories\n");
+
+    auto* factory = findPreset (manager, "STAR SEQUENCE", PresetKind::archive);
+    ASSERT_NE (factory, nullptr);
+    EXPECT_EQ (manager.getCategories (factory), (std::vector<juce::String> { "for basses", "experimental" }));
+    EXPECT_EQ (sequencePresets (manager), expected);
+}
+
 // The scan runs while the message thread saves, deletes and rescans user presets and the audio
 // thread runs its pending sort and favourites restore. Run under ThreadSanitizer as well.
 TEST_F (CategoryScanFixture, RacesRescansDeletesAndSortsSafely)

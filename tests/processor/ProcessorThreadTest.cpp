@@ -1,5 +1,6 @@
 #include "ProcessorTestSupport.h"
 #include "processor/HostParameters.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -58,4 +59,44 @@ TEST (ProcessorThreads, ParameterChangesFromAnotherThreadWhileBlocksAreProcessed
             for (int i = 0; i < buffer.getNumSamples(); ++i)
                 ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i)));
     }
+}
+
+// Linux hosts restore a project on their own thread, which is not the one the processor's
+// timers run on (the framework's message thread) while no editor is open. The restore
+// replaces the parameter tree and clears its undo records, which the message thread's timers
+// write: the two take turns, whatever the message thread is doing meanwhile.
+TEST (ProcessorThreads, StateRestoredOnAHostThreadWhileTheMessageThreadRunsItsTimers)
+{
+    CobaltDriftProcessor processor;
+    auto& amount = *processor.parameterState.getParameter ("Amount");
+    HostParameters::setPlainValueNotifyingHost (amount, 30.0f);
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+
+    std::atomic<bool> restored { false };
+    std::thread host ([&] {
+        for (int i = 0; i < 2000; ++i)
+            processor.setStateInformation (saved.getData(), (int) saved.getSize());
+        restored = true;
+    });
+
+    // Meanwhile parameters move on the message thread: the tree records each change at the
+    // flush of its timer, and the processor's timer closes the undo steps.
+    std::mt19937 rng { 1234 };
+    std::uniform_real_distribution<float> unit { 0.0f, 1.0f };
+    while (! restored.load())
+    {
+        for (auto* parameter : processor.getParameters())
+            if (parameter != &amount)
+                parameter->setValueNotifyingHost (unit (rng));
+        testsupport::dispatchPendingMessages();
+    }
+    host.join();
+
+    EXPECT_NEAR (HostParameters::getPlainValue (amount), 30.0f, 1.0e-4f);
+    juce::MemoryBlock again;
+    processor.getStateInformation (again);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (again.getData(), (int) again.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumChildElements(), processor.getParameters().size());
 }

@@ -1,14 +1,10 @@
 #include "GuiTestBench.h"
 
+#include "support/MessageLoop.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
-
-namespace juce
-{
-// JUCE's own dispatcher of one message from the system queue (Linux and Windows message loops).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace gui
 {
@@ -323,9 +319,7 @@ void pumpMessages (int milliseconds)
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) std::max (0, milliseconds);
     for (;;)
     {
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
+        testsupport::dispatchPendingMessages();
         if (juce::Time::getMillisecondCounter() >= end)
             break;
         juce::Thread::sleep (1);

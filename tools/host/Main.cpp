@@ -9,6 +9,7 @@
 //          [--state FILE] [--component-state FILE] [--save-state FILE]
 //   cdhost tone OUT.wav [--seconds S] [--rate R]
 //   cdhost editor BUNDLE [--plain-parent] [STEP]...
+//   cdhost lifecycle BUNDLE [--loops N] [--hold MS] [--leave STAGE] [--exit-pause MS]
 //
 // A value is the parameter's own text ("50", "1:1"); "@0.25" sets the
 // normalised value. --ppq-grid N rounds the beat position the host reports to
@@ -31,6 +32,18 @@
 // the steps) the view goes into a plain window of the host's that speaks no
 // XEmbed and keeps the keyboard focus, with a strip below the view that takes
 // the host's keys; after each step the host prints the keys it took.
+//
+// lifecycle loads the module through its own VST3 entry points, makes an
+// instance (component and controller, initialised and connected), keeps it
+// for --hold milliseconds (0), terminates it, releases it and leaves the
+// module, N times (1). --leave terminated exits the host with the last
+// instance terminated but not released and the module not left, as hosts that
+// quit without releasing every plug-in do; --leave created exits with it not
+// even terminated, as plug-in scanners that make an instance and exit do;
+// --leave module leaves the module (ModuleExit) with it neither terminated nor
+// released, as a host that unloads the module does, and then exits.
+// --exit-pause gives the host a clean-up of its own at exit that takes MS
+// milliseconds. Linux only.
 
 #include "DemoPhrase.h"
 #if COBALT_HOST_EDITOR
@@ -39,8 +52,16 @@
 #endif
 #include "PluginHost.h"
 
+#if JUCE_LINUX
+#include "CrashBacktraces.h"
+#include "Vst3EditController.h"
+#endif
+
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <iostream>
+#include <thread>
 
 namespace
 {
@@ -85,7 +106,8 @@ constexpr const char* usage =
     "         --shot FILE.png      writes what the screen shows over the editor\n"
     "         --reopen             closes the window and opens it again\n"
     "         --cycles N           closes and opens it N times while two threads render\n"
-    "                              audio and move parameters; reports heap growth\n";
+    "                              audio and move parameters; reports heap growth\n"
+    "  cdhost lifecycle BUNDLE [--loops N] [--hold MS] [--leave STAGE] [--exit-pause MS]\n";
 
 struct UsageError
 {
@@ -654,10 +676,73 @@ int runEditor (const juce::StringArray& args)
     return 0;
 }
 #endif
+
+#if JUCE_LINUX
+// The host's own clean-up at exit, in milliseconds.
+int exitPauseMilliseconds = 0;
+
+int runLifecycle (const juce::StringArray& args)
+{
+    const auto parsed = parseArguments (args, 2, { "--loops", "--hold", "--leave", "--exit-pause" });
+    if (parsed.positional.size() != 1)
+        throw UsageError { "lifecycle takes one bundle path" };
+    const auto bundle = juce::File::getCurrentWorkingDirectory().getChildFile (parsed.positional[0]);
+    const int loops = parsed.single.containsKey ("--loops") ? (int) parseNumber (parsed.single["--loops"], 1, 100000, "--loops") : 1;
+    const int hold = parsed.single.containsKey ("--hold") ? (int) parseNumber (parsed.single["--hold"], 0, 600000, "--hold") : 0;
+    const auto leave = parsed.single["--leave"];
+    if (leave.isNotEmpty() && leave != "terminated" && leave != "created" && leave != "module")
+        throw UsageError { "--leave takes terminated, created or module, got '" + leave + "'" };
+    if (parsed.single.containsKey ("--exit-pause"))
+        exitPauseMilliseconds = (int) parseNumber (parsed.single["--exit-pause"], 0, 60000, "--exit-pause");
+
+    for (int loop = 1; loop <= loops; ++loop)
+    {
+        auto plugin = std::make_unique<cdhost::Vst3EditController> (bundle);
+        if (! plugin->isReady())
+        {
+            std::cerr << "error: cannot make an instance of " << bundle.getFullPathName() << "\n";
+            return 1;
+        }
+        // Flushed, as everything below: the module writes to the same stream.
+        std::cout << "created: " << loop << std::endl;
+        std::this_thread::sleep_for (std::chrono::milliseconds (hold));
+
+        if (leave.isNotEmpty() && loop == loops)
+        {
+            // Registered after the module's own exit handlers, so it runs before them.
+            if (exitPauseMilliseconds > 0)
+                std::atexit ([] { std::this_thread::sleep_for (std::chrono::milliseconds (exitPauseMilliseconds)); });
+            if (leave == "terminated")
+            {
+                plugin->editController().terminate();
+                plugin->audioComponent().terminate();
+                std::cout << "terminated: " << loop << std::endl;
+            }
+            else if (leave == "module")
+            {
+                plugin->leaveModule();
+                std::cout << "left the module: " << loop << std::endl;
+            }
+            std::cout << "left to the exit: " << loop << std::endl;
+            plugin.release(); // never released, the module never left
+
+            break;
+        }
+
+        plugin.reset();
+        std::cout << "released: " << loop << std::endl;
+    }
+    return 0;
+}
+#endif
 } // namespace
 
 int main (int argc, char** argv)
 {
+#if JUCE_LINUX
+    // A crash in a test run says where it happened, in every thread.
+    cdhost::printBacktracesOnCrash();
+#endif
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     juce::StringArray args;
     for (int i = 0; i < argc; ++i)
@@ -679,6 +764,12 @@ int main (int argc, char** argv)
             return runEditor (args);
 #else
             throw UsageError { "the editor command needs an X display; this build has none" };
+#endif
+        if (command == "lifecycle")
+#if JUCE_LINUX
+            return runLifecycle (args);
+#else
+            throw UsageError { "the lifecycle command loads Linux modules only" };
 #endif
         throw UsageError { "unknown command '" + command + "'" };
     }

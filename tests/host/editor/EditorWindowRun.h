@@ -32,7 +32,8 @@ struct HostRun
 
 // Runs the host's editor command with the steps, the plug-in printing every failing assertion
 // of its own code, and the environment's NAME=value settings added; exit code 4 when there is
-// no display.
+// no display, 128 plus the signal's number when one ended the host (which then printed the
+// backtrace of every thread).
 inline HostRun runEditor (const juce::StringArray& steps, const juce::StringArray& environment = {})
 {
     HostRun run;
@@ -46,7 +47,7 @@ inline HostRun runEditor (const juce::StringArray& steps, const juce::StringArra
     command.addArray ({ hosttest::hostTool().getFullPathName(), "editor", hosttest::bundle().getFullPathName() });
     command.addArray (steps);
     juce::ChildProcess process;
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    if (! process.start (hosttest::throughShell (command), juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return run;
     run.output = process.readAllProcessOutput();
     process.waitForProcessToFinish (300000);

@@ -76,7 +76,7 @@ HostRun runWithHome (const Home& home, const juce::StringArray& steps, const juc
                         hosttest::hostTool().getFullPathName(), "editor", hosttest::bundle().getFullPathName() });
     command.addArray (steps);
     juce::ChildProcess process;
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    if (! process.start (hosttest::throughShell (command), juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return run;
 
     if (at.isNotEmpty())

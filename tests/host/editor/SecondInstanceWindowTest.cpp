@@ -26,7 +26,7 @@ ReadAlongRun runReadingAlong (const juce::File& home, const juce::File& go, cons
                                 hosttest::hostTool().getFullPathName(), "editor", hosttest::bundle().getFullPathName() };
     command.addArray (steps);
     juce::ChildProcess process;
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    if (! process.start (hosttest::throughShell (command), juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return run;
 
     // A byte at a time: a larger read waits until it is full.

@@ -12,8 +12,9 @@
 
 #include <map>
 #include <optional>
+#include <utility>
 
-namespace hosttest
+namespace cdhost
 {
 // The bundle's VST3 component and edit controller, created, initialised and connected the way
 // a host does it, for the calls a host makes on the controller directly, whose results
@@ -85,13 +86,20 @@ public:
         }
         if (factory != nullptr)
             factory->release();
-        if (entered)
-            if (auto* exit = (bool (*)()) library.getFunction ("ModuleExit"))
-                exit();
+        leaveModule();
         host->release();
     }
 
     bool isReady() const { return controller != nullptr && controller->getParameterCount() > 0; }
+
+    // Leaves the module (ModuleExit) now, as a host that unloads it without releasing every
+    // instance does; the destructor then leaves it no more.
+    void leaveModule()
+    {
+        if (std::exchange (entered, false))
+            if (auto* exit = (bool (*)()) library.getFunction ("ModuleExit"))
+                exit();
+    }
 
     // Every parameter's id, title and step count, in the controller's order.
     std::vector<Steinberg::Vst::ParameterInfo> parameters() const
@@ -177,4 +185,4 @@ private:
     Steinberg::Vst::IConnectionPoint* componentConnection = nullptr;
     Steinberg::Vst::IConnectionPoint* controllerConnection = nullptr;
 };
-} // namespace hosttest
+} // namespace cdhost
