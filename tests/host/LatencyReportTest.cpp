@@ -84,7 +84,7 @@ private:
 TEST (LatencyReport, AChangeWithNoBlockIsReadAtOnceAndTheHostIsTold)
 {
     LatencyRestarts host; // outlives the plug-in, which holds on to it
-    hosttest::Vst3EditController plugin (hosttest::bundle());
+    cdhost::Vst3EditController plugin (hosttest::bundle());
     ASSERT_TRUE (plugin.isReady());
     plugin.audioComponent().queryInterface (Steinberg::Vst::IAudioProcessor::iid, (void**) &host.processor);
     ASSERT_NE (host.processor, nullptr);
@@ -99,7 +99,7 @@ TEST (LatencyReport, AChangeWithNoBlockIsReadAtOnceAndTheHostIsTold)
 
     std::map<juce::String, Steinberg::Vst::ParamID> ids;
     for (const auto& info : plugin.parameters())
-        ids[hosttest::Vst3EditController::title (info)] = info.id;
+        ids[cdhost::Vst3EditController::title (info)] = info.id;
     const auto set = [&] (const juce::String& title, const juce::String& text) {
         const auto value = plugin.valueFor (ids[title], text);
         ASSERT_TRUE (value.has_value()) << title << " " << text;
