@@ -141,7 +141,8 @@ const PresetManager::KeptFavourites& PresetManager::takeKept (const StoredFavour
     read.generation = stored.generation;
     read.entries = FavouritesText::parse (stored.text);
 
-    for (auto& click : FavouritesText::parseClicks (stored.clicks))
+    // Never more than a write keeps: a record made long elsewhere costs one pass over its bytes.
+    for (auto& click : FavouritesText::parseClicks (stored.clicks, favouriteClickMemoryCount))
         read.clicks[click.entry] = std::move (click);
 
     const juce::ScopedLock sl (lock);
