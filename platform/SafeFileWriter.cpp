@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #if defined(_WIN32)
  #ifndef NOMINMAX
@@ -11,6 +12,7 @@
 #else
  #include <cerrno>
  #include <cstdio>
+ #include <cstdlib>
  #include <fcntl.h>
  #include <sys/stat.h>
  #include <unistd.h>
@@ -217,28 +219,60 @@ bool replaceWithBytes (const juce::File& target, const void* data, size_t size) 
     return replace (target, data, size) == WriteProblem::none;
 }
 
-juce::File followLinksToFile (const juce::File& path)
+WriteTarget writeTarget (const juce::File& path)
 {
+    // More than any sensible chain; a longer one is taken for a circle, as the system does.
+    constexpr int mostLinks = 32;
     auto file = path;
 
-    for (int hop = 0; hop <= 32 && file.isSymbolicLink(); ++hop)
+    for (int hop = 0;; ++hop)
     {
+       #if defined(_WIN32)
+        const bool exists = file.exists(), link = file.isSymbolicLink(), regular = file.existsAsFile() && ! link;
+       #else
+        struct stat info;
+        const bool exists = ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
+        const bool link = exists && S_ISLNK (info.st_mode), regular = exists && S_ISREG (info.st_mode);
+       #endif
+
+        if (hop > 0 && ! exists && ! link)
+            return file.getParentDirectory().isDirectory() ? WriteTarget { file, WriteProblem::none }
+                                                           : WriteTarget { {}, WriteProblem::brokenLink };
+
+        if (regular || ! link)
+            return { regular ? file : path, WriteProblem::none };
+
+        if (hop == mostLinks)
+            return { {}, WriteProblem::linkLoop };
+
+       #if defined(_WIN32)
         const auto next = file.getLinkedTarget();
+       #else
+        // A target's ".." leads out of the folder the link really is in, which a linked folder
+        // on the way to it does not show.
+        auto folder = file.getParentDirectory();
+
+        if (char* real = ::realpath (folder.getFullPathName().toRawUTF8(), nullptr); real != nullptr)
+        {
+            folder = juce::File (juce::CharPointer_UTF8 (real));
+            ::free (real);
+        }
+
+        std::vector<char> target ((size_t) info.st_size + 2);
+        const auto length = ::readlink (file.getFullPathName().toRawUTF8(), target.data(), target.size() - 1);
+
+        // Changed meanwhile, or unreadable: the write replaces the link as it stands.
+        if (length <= 0 || (size_t) length >= target.size() - 1)
+            return { path, WriteProblem::none };
+
+        const auto next = folder.getChildFile (juce::String (juce::CharPointer_UTF8 (target.data()), juce::CharPointer_UTF8 (target.data() + length)));
+       #endif
 
         if (next == file)
-            return path;
+            return { {}, WriteProblem::linkLoop };
 
         file = next;
     }
-
-   #if defined(_WIN32)
-    const bool regular = file.existsAsFile() && ! file.isSymbolicLink();
-   #else
-    struct stat info;
-    const bool regular = ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-   #endif
-
-    return regular ? file : path;
 }
 
 juce::File temporaryFileFor (const juce::File& target)

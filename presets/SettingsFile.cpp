@@ -504,12 +504,15 @@ WriteProblem SettingsFile::writeLocked (const Disk& disk, const Values& newValue
     if (text.getSize() > maximumBytes)
         return WriteProblem::tooLarge;
 
-    // Dotfiles kept elsewhere are often linked in: the file the link leads to is replaced, in
-    // its own folder, and the link stays. A link to anything but a regular file is itself what
-    // is set aside and replaced.
-    const auto target = SafeFileWriter::followLinksToFile (file);
+    // Dotfiles kept elsewhere are often linked in: the file the link leads to is replaced (or
+    // made), in its own folder, and the link stays. A link to anything but a regular file is
+    // itself what is set aside and replaced.
+    const auto [target, linkProblem] = SafeFileWriter::writeTarget (file);
 
-    const auto folderProblem = [&target] (WriteProblem problem)
+    if (linkProblem != WriteProblem::none)
+        return linkProblem;
+
+    const auto folderProblem = [&target = target] (WriteProblem problem)
     {
         // The framework's own check answers yes for root, even where root may not.
         return problem == WriteProblem::notWritten && ! mayWriteInto (target.getParentDirectory()) ? WriteProblem::noPermission : problem;

@@ -17,8 +17,9 @@
 // shape is skipped and the rest still read; of a key given twice, only the first is read. A
 // file that is refused, or that had entries skipped or repeated, is damaged: the next write
 // renames it aside (a ".damaged" sibling, never deleted) and writes a new file with every key
-// that could be read. A settings file that is a link (dotfiles kept in a repository) stays one:
-// writes replace the file it leads to, in that file's folder.
+// that could be read. A settings file that is a link (dotfiles kept in a repository) stays one,
+// also while its target does not exist yet: writes replace the file it leads to, in that file's
+// folder.
 //
 // Reading takes no lock (every write replaces the file whole, through a temporary file, so a
 // reader sees one version or the other). There is one way to write: update, which re-reads the

@@ -440,3 +440,40 @@ TEST_F (SettingsFileTest, AWriteThroughALinkKeepsTheLink)
     EXPECT_TRUE (real.getSiblingFile ("settings.xml.damaged").existsAsFile());
     EXPECT_EQ (SettingsFile (real).getValue ("favourites"), "USER/C\n");
 }
+
+// A link made before the file it names (a dotfiles repository set up first): the first write
+// makes that file, and the link stays. A link into a folder that does not exist, or one that
+// leads round in a circle, is refused with the reason and changes nothing.
+TEST_F (SettingsFileTest, ALinkToAFileNotMadeYetIsWrittenThrough)
+{
+    ASSERT_TRUE (folder.getChildFile ("dotfiles").createDirectory());
+
+    struct Row
+    {
+        const char* name;
+        const char* target;
+        WriteProblem problem;
+    };
+
+    for (const auto& row : { Row { "relative", "dotfiles/settings.xml", WriteProblem::none },
+                             Row { "absolute", nullptr, WriteProblem::none },
+                             Row { "into a missing folder", "missing/settings.xml", WriteProblem::brokenLink },
+                             Row { "a circle", "TORVIN Cobalt Drift.settings", WriteProblem::linkLoop } })
+    {
+        SCOPED_TRACE (row.name);
+        folder.getChildFile ("dotfiles/settings.xml").deleteFile();
+        file.deleteFile();
+        const auto target = row.target != nullptr ? juce::String (row.target) : folder.getChildFile ("dotfiles/settings.xml").getFullPathName();
+        ASSERT_EQ (::symlink (target.toRawUTF8(), file.getFullPathName().toRawUTF8()), 0);
+
+        SettingsFile settings (file);
+        EXPECT_EQ (set (settings, "favourites", "USER/A\n").problem, row.problem);
+        EXPECT_TRUE (file.isSymbolicLink());
+        EXPECT_EQ (juce::String (file.getNativeLinkedTarget()), target);
+
+        if (row.problem == WriteProblem::none)
+            EXPECT_EQ (SettingsFile (folder.getChildFile ("dotfiles/settings.xml")).getValue ("favourites"), "USER/A\n");
+        else
+            EXPECT_FALSE (folder.getChildFile ("missing").exists());
+    }
+}
