@@ -2,8 +2,8 @@
 
 #include "platform/SafeFileReader.h"
 #include "platform/SafeFileWriter.h"
-#include "platform/SafeXmlReader.h"
 #include "platform/UserFileLock.h"
+#include "presets/SettingsText.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -20,8 +20,8 @@ namespace
 {
 const char* const fileTag = "PROPERTIES";
 const char* const valueTag = "VALUE";
-const juce::Identifier nameAttribute { "name" };
-const juce::Identifier valueAttribute { "val" };
+const char* const nameAttribute = "name";
+const char* const valueAttribute = "val";
 const char* const damagedSuffix = ".damaged";
 
 // Whether this user may make files in the folder (the framework's own check answers yes for
@@ -33,12 +33,6 @@ bool mayWriteInto (const juce::File& folder)
    #else
     return ::access (folder.getFullPathName().toRawUTF8(), W_OK) == 0;
    #endif
-}
-
-bool isXmlCharacter (juce::juce_wchar c) noexcept
-{
-    return c == 0x9 || c == 0xa || c == 0xd || (c >= 0x20 && c <= 0xd7ff) || (c >= 0xe000 && c <= 0xfffd)
-           || (c >= 0x10000 && c <= 0x10ffff);
 }
 
 // The number of bytes of the well-formed, shortest UTF-8 form of a character beyond ASCII that
@@ -123,7 +117,7 @@ void writeAttributeValue (juce::MemoryOutputStream& out, const juce::String& tex
             char encoded[8] = {};
             size_t length = 0;
 
-            if (isXmlCharacter (c))
+            if (SettingsText::isXmlCharacter ((juce::uint32) c))
             {
                 juce::CharPointer_UTF8 end (encoded);
                 end.write (c);
@@ -207,9 +201,9 @@ juce::MemoryBlock SettingsFile::serialise (const Values& values)
 
         for (const auto& [name, value] : values)
         {
-            out << "  <" << valueTag << " " << nameAttribute.toString() << "=\"";
+            out << "  <" << valueTag << " " << nameAttribute << "=\"";
             writeAttributeValue (out, name);
-            out << "\" " << valueAttribute.toString() << "=\"";
+            out << "\" " << valueAttribute << "=\"";
             writeAttributeValue (out, value);
             out << "\"/>\n";
         }
@@ -249,34 +243,12 @@ std::optional<SettingsFile::Contents> SettingsFile::parse (const void* data, siz
     if (size > maximumBytes)
         return std::nullopt;
 
-    const auto document = SafeXmlReader::parse (data, size, maximumBytes);
+    // The form this product writes is read without a tree: megabytes of favourites read in
+    // milliseconds, which every new instance pays for.
+    if (auto values = SettingsText::readPlain (data, size))
+        return Contents { std::move (*values), true };
 
-    if (document == nullptr || ! document->hasTagName (fileTag))
-        return std::nullopt;
-
-    Contents contents;
-
-    for (const auto* element = document->getFirstChildElement(); element != nullptr; element = element->getNextElement())
-    {
-        const auto name = element->getStringAttribute (nameAttribute);
-        const auto* child = element->getFirstChildElement();
-
-        if (! element->hasTagName (valueTag) || name.isEmpty())
-        {
-            contents.complete = false;
-            continue;
-        }
-
-        // Nothing this product writes keeps a value any other way, nor a key twice: a repeated
-        // key makes the file damaged, so that it is set aside whole (with both values) rather
-        // than written again with one of them.
-        if (child == nullptr && element->hasAttribute (valueAttribute) && contents.values.count (name) == 0)
-            contents.values[name] = element->getStringAttribute (valueAttribute);
-        else
-            contents.complete = false;
-    }
-
-    return contents;
+    return SettingsText::readXml (data, size, maximumBytes);
 }
 
 SettingsFile::~SettingsFile()

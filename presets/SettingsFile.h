@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/WriteProblem.h"
+#include "presets/SettingsText.h"
 
 #include <juce_core/juce_core.h>
 
@@ -13,7 +14,7 @@
 // framework's properties files have, so files written by earlier versions still read.
 //
 // The file is untrusted input. It is read only when it is a regular file (after links) of at
-// most maximumBytes, through SafeXmlReader, and only in the shape above: an entry of any other
+// most maximumBytes (see SettingsText), and only in the shape above: an entry of any other
 // shape is skipped and the rest still read; of a key given twice, only the first is read. A
 // file that is refused, or that had entries skipped or repeated, is damaged: the next write
 // renames it aside (a ".damaged" sibling, never deleted) and writes a new file with every key
@@ -39,7 +40,7 @@ public:
     // writer left behind, and deletes it.
     static constexpr juce::int64 leftoverTemporaryAgeMilliseconds = 30000;
 
-    using Values = std::map<juce::String, juce::String>;
+    using Values = SettingsText::Values;
 
     explicit SettingsFile (juce::File location) noexcept;
     ~SettingsFile();
@@ -49,11 +50,7 @@ public:
 
     // What a file's bytes hold: every key read, and whether anything was skipped. Nothing
     // when the document as a whole is refused (not XML, not PROPERTIES, too large).
-    struct Contents
-    {
-        Values values;
-        bool complete = true;
-    };
+    using Contents = SettingsText::Contents;
     static std::optional<Contents> parse (const void* data, size_t size);
     // The bytes a write gives the file for these keys: the XML declaration and one VALUE element
     // per key, as the framework's properties files have them (characters beyond ASCII as UTF-8
