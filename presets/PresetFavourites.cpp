@@ -21,7 +21,8 @@ std::unique_ptr<SettingsFile> PresetManager::createSettingsFile() noexcept
 {
     try
     {
-        return std::make_unique<SettingsFile> (SettingsFile::defaultLocation());
+        // Both keep one record per line: the complete lines of one cut short are kept.
+        return std::make_unique<SettingsFile> (SettingsFile::defaultLocation(), SettingsFile::Keys { favouritesKey, favouriteClicksKey });
     }
     catch (...)
     {

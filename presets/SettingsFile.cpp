@@ -214,7 +214,7 @@ juce::MemoryBlock SettingsFile::serialise (const Values& values)
     return bytes;
 }
 
-SettingsFile::SettingsFile (juce::File location) noexcept : file (std::move (location))
+SettingsFile::SettingsFile (juce::File location, Keys keysOfLines) noexcept : file (std::move (location)), lineKeys (std::move (keysOfLines))
 {
     reload();
 }
@@ -238,7 +238,7 @@ juce::File SettingsFile::getLockFile() const
     return file.getSiblingFile (file.getFileName() + ".lock");
 }
 
-std::optional<SettingsFile::Contents> SettingsFile::parse (const void* data, size_t size)
+std::optional<SettingsFile::Contents> SettingsFile::parse (const void* data, size_t size, const Keys& lineKeys)
 {
     if (size > maximumBytes)
         return std::nullopt;
@@ -248,7 +248,10 @@ std::optional<SettingsFile::Contents> SettingsFile::parse (const void* data, siz
     if (auto values = SettingsText::readPlain (data, size))
         return Contents { std::move (*values), true };
 
-    return SettingsText::readXml (data, size, maximumBytes);
+    if (auto contents = SettingsText::readXml (data, size, maximumBytes))
+        return contents;
+
+    return SettingsText::recover (data, size, lineKeys);
 }
 
 SettingsFile::~SettingsFile()
@@ -341,7 +344,7 @@ SettingsFile::Disk SettingsFile::readDisk()
             break;
 
         case SafeFileReader::Status::read:
-            if (auto contents = parse (read.bytes.data(), read.bytes.size()))
+            if (auto contents = parse (read.bytes.data(), read.bytes.size(), lineKeys))
             {
                 disk.contents = std::move (*contents);
                 disk.state = disk.contents.complete ? DiskState::read : DiskState::damaged;

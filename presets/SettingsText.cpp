@@ -18,6 +18,10 @@ const char* const valueTag = "VALUE";
 const juce::Identifier nameAttribute { "name" };
 const juce::Identifier valueAttribute { "val" };
 
+// A damaged text is looked at element by element, each possibly through the XML reader: a
+// hostile one of millions of tags would cost seconds. A settings file holds a handful of keys.
+constexpr int mostElementsRecovered = 1000;
+
 using Entry = std::pair<juce::String, juce::String>;
 
 bool isSpace (char c) noexcept
@@ -234,6 +238,104 @@ std::optional<Entry> entryOf (const juce::XmlElement& element)
     return Entry { std::move (name), element.getStringAttribute (valueAttribute) };
 }
 
+// The key and value of one VALUE element standing alone from p to end, in any form the XML
+// reader takes.
+std::optional<Entry> readElement (const char* p, const char* end, std::string& scratch)
+{
+    const auto size = (size_t) (end - p);
+
+    if (! SafeXmlReader::isValidUtf8 (p, size))
+        return std::nullopt;
+
+    if (auto q = p; auto entry = readPlainElement (q, end, scratch))
+        if (skipSpace (q, end) == end)
+            return entry;
+
+    const auto element = SafeXmlReader::parse (p, size, size);
+    return element != nullptr ? entryOf (*element) : std::nullopt;
+}
+
+// The key and value of a VALUE element that the damage cut off at end: its value when the cut
+// falls after the value's closing quote; for a key of lineKeys, the lines of its value that a
+// line feed ends (written as references: a line feed as it stands would read as a space).
+std::optional<Entry> readCutElement (const char* p, const char* end, const Keys& lineKeys, std::string& scratch)
+{
+    std::string text (p, end);
+    const auto closed = text + "/>";
+
+    if (auto entry = readElement (closed.data(), closed.data() + closed.size(), scratch))
+        return entry;
+
+    size_t lastLine = 0;
+
+    for (const char* lineFeed : { "&#10;", "&#xA;", "&#xa;" })
+        if (const auto at = text.rfind (lineFeed); at != std::string::npos)
+            lastLine = std::max (lastLine, at + std::strlen (lineFeed));
+
+    if (lastLine == 0)
+        return std::nullopt;
+
+    text.resize (lastLine);
+    text += "\"/>";
+    auto entry = readElement (text.data(), text.data() + text.size(), scratch);
+    return entry.has_value() && lineKeys.count (entry->first) > 0 ? entry : std::nullopt;
+}
+
+// The first '<' from p that starts a tag of that name, comments passed over; end when there is
+// none.
+const char* findTag (const char* p, const char* end, std::string_view name)
+{
+    while (p < end)
+    {
+        p = std::find (p, end, '<');
+
+        if (auto q = p; take (q, end, "<!--"))
+        {
+            const std::string_view closing ("-->");
+            const auto* close = std::search (q, end, closing.begin(), closing.end());
+            p = close == end ? end : close + closing.size();
+            continue;
+        }
+
+        if ((size_t) (end - p) > name.size() + 1 && std::memcmp (p + 1, name.data(), name.size()) == 0)
+            if (const auto after = p[name.size() + 1]; isSpace (after) || after == '>' || after == '/')
+                return p;
+
+        if (p < end)
+            ++p;
+    }
+
+    return end;
+}
+
+// Past the '>' that ends the tag starting at p (quoted text passed over); nullptr when a '<' or
+// the end of the text comes first.
+const char* endOfTag (const char* p, const char* end) noexcept
+{
+    char quote = 0;
+
+    for (++p; p < end; ++p)
+    {
+        if (*p == '<')
+            return nullptr;
+
+        if (quote != 0)
+        {
+            if (*p == quote)
+                quote = 0;
+        }
+        else if (*p == '"' || *p == '\'')
+        {
+            quote = *p;
+        }
+        else if (*p == '>')
+        {
+            return p + 1;
+        }
+    }
+
+    return nullptr;
+}
 } // namespace
 
 bool isXmlCharacter (juce::uint32 c) noexcept
@@ -302,4 +404,48 @@ std::optional<Contents> readXml (const void* data, size_t size, size_t largestSi
     return contents;
 }
 
+std::optional<Contents> recover (const void* data, size_t size, const Keys& lineKeys)
+{
+    if (data == nullptr)
+        return std::nullopt;
+
+    const auto* p = static_cast<const char*> (data);
+    const auto* const end = p + size;
+
+    if ((p = findTag (p, end, fileTag)) == end)
+        return std::nullopt;
+
+    Contents contents;
+    contents.complete = false;
+    std::string scratch;
+    const auto* from = p + 1;
+
+    for (int looked = 0; looked < mostElementsRecovered && (p = findTag (from, end, valueTag)) < end; ++looked)
+    {
+        std::optional<Entry> entry;
+        const auto* close = endOfTag (p, end);
+
+        if (close == nullptr)
+        {
+            close = std::find (p + 1, end, '<');
+            entry = readCutElement (p, close, lineKeys, scratch);
+        }
+        else
+        {
+            // An element written with an end tag ends there, when only white space stands between.
+            if (close[-2] != '/')
+                if (auto q = skipSpace (close, end); take (q, end, "</VALUE") && take (q = skipSpace (q, end), end, ">"))
+                    close = q;
+
+            entry = readElement (p, close, scratch);
+        }
+
+        if (entry.has_value())
+            contents.values.emplace (std::move (*entry));
+
+        from = close;
+    }
+
+    return contents;
+}
 } // namespace SettingsText

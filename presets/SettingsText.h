@@ -5,17 +5,21 @@
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <set>
 
 // Reading the text of the per-user settings file: a "PROPERTIES" element holding one "VALUE"
-// element (attributes "name" and "val") per key. Two readers, tried in this order by
+// element (attributes "name" and "val") per key. Three readers, tried in this order by
 // SettingsFile::parse:
 //   - readPlain reads the plain form this product (and the framework before it) writes, a byte
 //     at a time without building an XML tree: megabytes of favourites cost milliseconds;
-//   - readXml reads any other text through SafeXmlReader, entry by entry.
+//   - readXml reads any other text through SafeXmlReader, entry by entry;
+//   - recover reads what it can of a text the XML reader refuses (cut short, text after the
+//     closing tag, a merge-conflict block from a dotfiles repository).
 // Pure functions of the bytes; any thread; never throw but for running out of memory.
 namespace SettingsText
 {
 using Values = std::map<juce::String, juce::String>;
+using Keys = std::set<juce::String>;
 
 // Whether XML 1.0 can carry the character (as it stands or as a reference).
 bool isXmlCharacter (juce::uint32 c) noexcept;
@@ -40,4 +44,11 @@ std::optional<Values> readPlain (const void* data, size_t size);
 // refused or has another root.
 std::optional<Contents> readXml (const void* data, size_t size, size_t largestSize);
 
+// What can be read of a text that readXml refuses, when a PROPERTIES start tag stands in it:
+// every VALUE element after that tag that reads on its own (comments and any other text are
+// passed over), the first of a key given twice. Of an element the damage cuts off: its value
+// when the cut falls after the value's closing quote, or, for a key of lineKeys (whose value is
+// a record of one entry per line), the lines of its value that a line feed ends. Never
+// complete; nothing when no PROPERTIES start tag stands in the text.
+std::optional<Contents> recover (const void* data, size_t size, const Keys& lineKeys);
 } // namespace SettingsText

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             __builtin_trap();
     }
 
-    const auto contents = SettingsFile::parse (data, size);
+    // With the keys of the preset library, whose cut values keep their complete lines.
+    const auto contents = SettingsFile::parse (data, size, { "favourites", "favouriteClicks" });
 
     if (! contents.has_value())
         return 0;

@@ -62,7 +62,8 @@ TEST_F (SettingsFileTest, ReadsEarlierFilesAndKeepsOtherKeys)
     EXPECT_EQ (reread.getValue ("other"), "kept");
 }
 
-// A damaged or hostile file changes no value and is not overwritten by reading it.
+// A hostile file, or one with nothing readable in it, changes no value and is not overwritten
+// by reading it.
 TEST_F (SettingsFileTest, RefusedFilesChangeNothing)
 {
     SettingsFile settings (file);
@@ -71,8 +72,6 @@ TEST_F (SettingsFileTest, RefusedFilesChangeNothing)
     const auto generation = settings.snapshot().generation;
 
     const std::pair<const char*, const char*> rows[] = {
-        { "processing instruction then text", "<PROPERTIES><?x?>a<VALUE name=\"favourites\" val=\"X\"/></PROPERTIES>" },
-        { "reference running into the end", "<PROPERTIES><VALUE name=\"favourites\" val=\"X\"/>&#x6" },
         { "reference past U+10FFFF", "<PROPERTIES><VALUE name=\"favourites\" val=\"&#x80FD5D;\"/></PROPERTIES>" },
         { "entity of its own", "<!DOCTYPE p [<!ENTITY x \"X\">]><PROPERTIES><VALUE name=\"favourites\" val=\"&x;\"/></PROPERTIES>" },
         { "another root", "<OTHER><VALUE name=\"favourites\" val=\"X\"/></OTHER>" },
@@ -113,7 +112,7 @@ std::vector<HostileSettings> hostileSettings()
         { "an entry of another shape beside a good one",
           [] (const juce::File& f) { f.replaceWithText (juce::String (otherKeys) + "<VALUE name=\"k\">t<b/></VALUE><VALUE name=\"x\"><y/></VALUE><X/></PROPERTIES>"); }, true },
         { "a control character reference",
-          [] (const juce::File& f) { f.replaceWithText (juce::String (otherKeys) + "<VALUE name=\"favourites\" val=\"USER/A&#1;\"/></PROPERTIES>"); }, false },
+          [] (const juce::File& f) { f.replaceWithText (juce::String (otherKeys) + "<VALUE name=\"favourites\" val=\"USER/A&#1;\"/></PROPERTIES>"); }, true },
         { "a key given twice (the second's stars would be lost at the next write)",
           [] (const juce::File& f) { f.replaceWithText (juce::String (otherKeys) + "<VALUE name=\"favourites\" val=\"USER/B&#10;\"/>"
                                                         + "<VALUE name=\"favourites\" val=\"USER/C&#10;\"/></PROPERTIES>"); }, true },
@@ -151,6 +150,67 @@ TEST_F (SettingsFileTest, HostileFilesAreReadSafelyAndSetAsideAtTheNextWrite)
         EXPECT_FALSE (reread.isDamaged());
         EXPECT_EQ (reread.getValue ("favourites"), "USER/A\n");
         EXPECT_EQ (reread.getValue ("other"), row.keepsOtherKeys ? "kept" : "");
+    }
+}
+
+// A file damaged in the ways a user's tools damage it (a copy cut short, a merge of a dotfiles
+// repository) keeps every entry that reads on its own, and of the favourites cut short every
+// complete line. The next write keeps what was recovered and sets the damaged bytes aside whole.
+TEST_F (SettingsFileTest, ADamagedFileKeepsWhatCanBeRead)
+{
+    const SettingsFile::Keys lineKeys { "favourites", "favouriteClicks" };
+    const SettingsFile::Values whole { { "favouriteClicks", "1767000000000 + FACTORY/SHAKY\n1767000000001 + FACTORY/WOBBY\n" },
+                                       { "favourites", "FACTORY/SHAKY\nFACTORY/WOBBY\n" },
+                                       { "other", "kept" } };
+    const auto good = SettingsFile::serialise (whole).toString();
+    const auto favouritesLine = good.fromFirstOccurrenceOf ("  <VALUE name=\"favourites\"", true, false).upToFirstOccurrenceOf ("\n", true, false);
+    auto without = [&whole] (std::initializer_list<const char*> keys)
+    {
+        auto values = whole;
+        for (const auto* key : keys)
+            values.erase (key);
+        return values;
+    };
+    auto withOneFavourite = without ({ "other" });
+    withOneFavourite["favourites"] = "FACTORY/SHAKY\n";
+
+    struct Row
+    {
+        const char* name;
+        juce::String text;
+        SettingsFile::Values expected;
+    };
+
+    for (const auto& row : {
+             Row { "cut in the last value", good.upToLastOccurrenceOf ("val=\"ke", true, false), without ({ "other" }) },
+             Row { "cut in the second favourite", good.substring (0, good.indexOf (favouritesLine) + favouritesLine.indexOf ("FACTORY/WO") + 10), withOneFavourite },
+             Row { "cut after a closing quote", good.upToLastOccurrenceOf ("\"kept\"", true, false), whole },
+             Row { "text after the closing tag", good + ">>>>>>> theirs\n", whole },
+             Row { "a merge-conflict block",
+                   good.replace (favouritesLine, "<<<<<<< ours\n" + favouritesLine + "=======\n  <VALUE name=\"favourites\" val=\"USER/THEIRS&#10;\"/>\n"
+                                                     + "  <VALUE name=\"theirs\" val=\"1\"/>\n>>>>>>> theirs\n"),
+                   [&] { auto v = whole; v["theirs"] = "1"; return v; }() },
+             Row { "a processing instruction then text", "<PROPERTIES><?x?>a<VALUE name=\"favourites\" val=\"X\"/></PROPERTIES>", { { "favourites", "X" } } },
+             Row { "a reference running into the end", "<PROPERTIES><VALUE name=\"favourites\" val=\"X\"/>&#x6", { { "favourites", "X" } } },
+         })
+    {
+        SCOPED_TRACE (row.name);
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_TRUE (file.replaceWithData (row.text.toRawUTF8(), row.text.getNumBytesAsUTF8()));
+
+        SettingsFile settings (file, lineKeys);
+        EXPECT_TRUE (settings.isDamaged());
+        EXPECT_EQ (settings.snapshot().values, row.expected);
+
+        ASSERT_TRUE (set (settings, "new", "1").succeeded());
+        EXPECT_EQ (file.getSiblingFile (file.getFileName() + ".damaged").loadFileAsString(), row.text);
+
+        auto expected = row.expected;
+        expected["new"] = "1";
+        SettingsFile reread (file);
+        EXPECT_FALSE (reread.isDamaged());
+        EXPECT_EQ (reread.snapshot().values, expected);
     }
 }
 
