@@ -15,6 +15,34 @@ namespace
 // The keys of the settings file that hold the favourites and the record of recent clicks.
 const char* const favouritesKey = "favourites";
 const char* const favouriteClicksKey = "favouriteClicks";
+
+// A file as the user is shown it: below the home folder as "~/...".
+juce::String shownPath (const juce::File& file)
+{
+   #if ! defined(_WIN32)
+    if (const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory); file.isAChildOf (home))
+        return "~/" + file.getRelativePathFrom (home);
+   #endif
+
+    return file.getFullPathName();
+}
+
+// What was recovered of a damaged settings file, as a sentence without its full stop.
+juce::String recoveredText (size_t favourites, size_t otherSettings)
+{
+    if (favourites == 0 && otherSettings == 0)
+        return "Nothing could be recovered from it";
+
+    juce::StringArray parts;
+
+    if (favourites > 0)
+        parts.add (juce::String ((juce::int64) favourites) + (favourites == 1 ? " favourite" : " favourites"));
+
+    if (otherSettings > 0)
+        parts.add (juce::String ((juce::int64) otherSettings) + (otherSettings == 1 ? " other setting" : " other settings"));
+
+    return parts.joinIntoString (" and ") + (parts.size() == 1 && favourites + otherSettings == 1 ? " was" : " were") + " recovered from it";
+}
 } // namespace
 
 std::unique_ptr<SettingsFile> PresetManager::createSettingsFile() noexcept
@@ -466,9 +494,14 @@ PresetManager::FavouritesWrite PresetManager::updateFavourites (const std::funct
     if (settingsFile == nullptr)
         return { WriteProblem::noStore, 0 };
 
-    const auto written = settingsFile->update ([&change] (SettingsFile::Values& values, juce::uint64 generation)
+    juce::String keptText;
+    size_t otherKeys = 0;
+    const auto written = settingsFile->update ([&] (SettingsFile::Values& values, juce::uint64 generation)
     {
+        // What the file holds before the change: what was recovered of it, when it was damaged.
+        otherKeys = values.size() - values.count (favouritesKey) - values.count (favouriteClicksKey);
         StoredFavourites stored { values[favouritesKey], values[favouriteClicksKey], generation };
+        keptText = stored.text;
         change (stored);
 
         // No key is written for what holds nothing.
@@ -483,7 +516,59 @@ PresetManager::FavouritesWrite PresetManager::updateFavourites (const std::funct
     },
     lockTimeoutMilliseconds);
 
+    if (written.setAside != juce::File())
+    {
+        const auto notice = "The settings file was damaged. " + recoveredText (FavouritesText::parse (keptText).size(), otherKeys)
+                            + "; the damaged file is kept as " + shownPath (written.setAside) + ".";
+        const juce::ScopedLock sl (lock);
+        settingsNotice = notice;
+    }
+
     return { written.problem, written.generation };
+}
+
+juce::String PresetManager::takeSettingsNotice()
+{
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (settingsNotice.isNotEmpty())
+            return std::exchange (settingsNotice, {});
+    }
+
+    if (settingsFile == nullptr || ! settingsFile->isDamaged())
+    {
+        damageTold = false;
+        return {};
+    }
+
+    const auto now = juce::Time::getMillisecondCounter();
+
+    if (damageTold || (int) (now - nextDamageRepair) < 0)
+        return {};
+
+    // What could be read, written back unchanged: the write sets the damaged file aside first,
+    // and leaves the notice. It leaves none when another instance did so meanwhile.
+    const auto write = updateFavourites ([] (StoredFavourites&) {}, 0);
+
+    if (write.problem == WriteProblem::none)
+    {
+        const juce::ScopedLock sl (lock);
+        return std::exchange (settingsNotice, {});
+    }
+
+    if (WriteProblems::mayPass (write.problem))
+    {
+        nextDamageRepair = now + (juce::uint32) favouritesLongestRetryMilliseconds;
+        return {};
+    }
+
+    damageTold = true;
+    const auto values = settingsFile->snapshot().values;
+    const auto found = values.find (favouritesKey);
+    const auto favourites = found != values.end() ? FavouritesText::parse (found->second).size() : (size_t) 0;
+    return "The settings file is damaged. " + recoveredText (favourites, values.size() - values.count (favouritesKey) - values.count (favouriteClicksKey))
+           + ", but it cannot be replaced: " + WriteProblems::describe (write.problem) + ".";
 }
 
 void PresetManager::loadFavourites (const juce::String& text)

@@ -471,7 +471,7 @@ void SettingsFile::removeLeftoverTemporaries() const
             listed.file.deleteFile();
 }
 
-WriteProblem SettingsFile::writeLocked (const Disk& disk, const Values& newValues)
+WriteProblem SettingsFile::writeLocked (const Disk& disk, const Values& newValues, juce::File& setAside)
 {
     const auto text = serialise (newValues);
 
@@ -493,7 +493,7 @@ WriteProblem SettingsFile::writeLocked (const Disk& disk, const Values& newValue
         return problem == WriteProblem::notWritten && ! mayWriteInto (target.getParentDirectory()) ? WriteProblem::noPermission : problem;
     };
 
-    if (disk.state == DiskState::damaged && SafeFileWriter::moveAside (target, damagedSuffix) == juce::File())
+    if (disk.state == DiskState::damaged && (setAside = SafeFileWriter::moveAside (target, damagedSuffix)) == juce::File())
         return folderProblem (WriteProblem::notWritten);
 
     if (const auto problem = SafeFileWriter::replace (target, text.getData(), text.getSize()); problem != WriteProblem::none)
@@ -514,10 +514,11 @@ WriteProblem SettingsFile::writeLocked (const Disk& disk, const Values& newValue
 
 SettingsFile::Written SettingsFile::update (const std::function<void (Values&, juce::uint64)>& change, int lockTimeout) noexcept
 {
-    const auto result = [this] (WriteProblem problem)
+    juce::File setAside;
+    const auto result = [this, &setAside] (WriteProblem problem)
     {
         const juce::ScopedLock sl (lock);
-        return Written { problem, generation };
+        return Written { problem, generation, setAside };
     };
 
     try
@@ -559,7 +560,7 @@ SettingsFile::Written SettingsFile::update (const std::function<void (Values&, j
         if (sameValues (changed.values, before) && disk.state != DiskState::damaged)
             return result (WriteProblem::none);
 
-        return result (writeLocked (disk, changed.values));
+        return result (writeLocked (disk, changed.values, setAside));
     }
     catch (...)
     {

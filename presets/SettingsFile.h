@@ -81,11 +81,13 @@ public:
     juce::String getValue (const juce::String& key) const;
 
     // What became of an update: the problem (none when the values were written, or when the
-    // change left them as they were) and the generation of the values kept here afterwards.
+    // change left them as they were), the generation of the values kept here afterwards and,
+    // when the write set a damaged file aside, where that went.
     struct Written
     {
         WriteProblem problem = WriteProblem::none;
         juce::uint64 generation = 0;
+        juce::File setAside;
 
         bool succeeded() const noexcept { return problem == WriteProblem::none; }
     };
@@ -141,8 +143,9 @@ private:
     Disk readDisk();
     // Takes what the disk holds as the values kept here.
     void take (const Disk& disk);
-    // Under the lock file: sets the damaged file aside when needed and writes the values.
-    WriteProblem writeLocked (const Disk& disk, const Values& newValues);
+    // Under the lock file: sets the damaged file aside when needed (setAside: where it went) and
+    // writes the values.
+    WriteProblem writeLocked (const Disk& disk, const Values& newValues, juce::File& setAside);
     // Deletes the temporary files of this file's writer that no write is making any more.
     void removeLeftoverTemporaries() const;
     void setValues (Values newValues);

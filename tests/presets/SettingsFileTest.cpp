@@ -203,8 +203,10 @@ TEST_F (SettingsFileTest, ADamagedFileKeepsWhatCanBeRead)
         EXPECT_TRUE (settings.isDamaged());
         EXPECT_EQ (settings.snapshot().values, row.expected);
 
-        ASSERT_TRUE (set (settings, "new", "1").succeeded());
-        EXPECT_EQ (file.getSiblingFile (file.getFileName() + ".damaged").loadFileAsString(), row.text);
+        const auto written = set (settings, "new", "1");
+        ASSERT_TRUE (written.succeeded());
+        EXPECT_EQ (written.setAside, file.getSiblingFile (file.getFileName() + ".damaged"));
+        EXPECT_EQ (written.setAside.loadFileAsString(), row.text);
 
         auto expected = row.expected;
         expected["new"] = "1";
