@@ -70,13 +70,11 @@ juce::File homeWithUserPresets (int count)
     return home;
 }
 
-// Creation as a host does it, with the first tick of the preset library (the list's sort and
-// the favourites restore), against the number of user presets: creation lists them by name and
-// reads none of them, so 10,000 presets should cost little more than none.
-void BM_ProcessorCreateWithUserPresets (benchmark::State& state)
+// Times creation as a host does it in that HOME, with the first tick of the preset library
+// (the list's sort and the favourites restore).
+void createWithFirstTick (benchmark::State& state, const juce::File& home)
 {
     startJuce();
-    const auto home = homeWithUserPresets ((int) state.range (0));
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 
     for (auto _ : state)
@@ -88,6 +86,13 @@ void BM_ProcessorCreateWithUserPresets (benchmark::State& state)
         processor.reset(); // stops the category scan, which is not creation
         state.ResumeTiming();
     }
+}
+
+// Creation against the number of user presets: creation lists them by name and reads none of
+// them, so 10,000 presets should cost little more than none.
+void BM_ProcessorCreateWithUserPresets (benchmark::State& state)
+{
+    createWithFirstTick (state, homeWithUserPresets ((int) state.range (0)));
 }
 BENCHMARK (BM_ProcessorCreateWithUserPresets)->Arg (0)->Arg (10000)->Unit (benchmark::kMillisecond)->MinTime (2.0);
 } // namespace
@@ -170,25 +175,13 @@ juce::File homeWithSettings (SettingsKind kind)
     return home;
 }
 
-// Creation with the first tick of the preset library (which restores the favourites) against
-// a settings file that is large or hostile: every new instance pays for reading it on the
-// message thread. Arguments: the SettingsKind.
+// Creation against a settings file that is large or hostile: every new instance pays for
+// reading it on the message thread. Arguments: the SettingsKind.
 void BM_ProcessorCreateWithSettings (benchmark::State& state)
 {
     startJuce();
     const auto home = homeWithSettings ((SettingsKind) state.range (0));
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-
-    for (auto _ : state)
-    {
-        auto processor = std::make_unique<CobaltDriftProcessor>();
-        processor->presetManager->tick();
-        benchmark::DoNotOptimize (processor.get());
-        state.PauseTiming();
-        processor.reset(); // stops the category scan, which is not creation
-        state.ResumeTiming();
-    }
-
+    createWithFirstTick (state, home);
     state.counters["settings_MB"] = (double) home.getChildFile (".config/TORVIN/TORVIN Cobalt Drift.settings").getSize() / 1.0e6;
 }
 BENCHMARK (BM_ProcessorCreateWithSettings)
