@@ -178,6 +178,41 @@ WriteProblem lastProblem()
     return problemOf (errno);
 }
 #endif
+
+enum class Placed
+{
+    yes,       // it stands under the name now
+    nameTaken, // something took the name first: the next is tried
+    no         // it could not be placed under any name
+};
+
+// Places what stands at source under the first free sibling name of source's name with the
+// suffix ("-2", "-3" and on appended when it is taken) with place, which never replaces
+// anything; the name it went to, or an empty File.
+template <typename Place>
+juce::File placeAside (const juce::File& source, const juce::String& suffix, Place&& place) noexcept
+{
+    try
+    {
+        const auto base = source.getFileName() + suffix;
+
+        for (int attempt = 1; attempt < 100; ++attempt)
+        {
+            const auto aside = source.getSiblingFile (attempt == 1 ? base : base + "-" + juce::String (attempt));
+
+            if (aside.exists() || aside.isSymbolicLink())
+                continue;
+
+            if (const auto placed = place (aside); placed != Placed::nameTaken)
+                return placed == Placed::yes ? aside : juce::File();
+        }
+    }
+    catch (...)
+    {
+    }
+
+    return {};
+}
 } // namespace
 
 WriteProblem replace (const juce::File& target, const void* data, size_t size) noexcept
@@ -316,28 +351,48 @@ bool isTemporaryFileName (const juce::String& fileName, const juce::String& exte
 
 juce::File moveAside (const juce::File& source, const juce::String& suffix) noexcept
 {
-    try
+    return placeAside (source, suffix, [&source] (const juce::File& aside)
     {
-        const auto base = source.getFileName() + suffix;
+        if (renameFile (source, aside, false))
+            return Placed::yes;
 
-        for (int attempt = 1; attempt < 100; ++attempt)
+        return source.exists() || source.isSymbolicLink() ? Placed::nameTaken : Placed::no;
+    });
+}
+
+juce::File keepAside (const juce::File& source, const juce::String& suffix) noexcept
+{
+   #if ! defined(_WIN32)
+    struct stat info;
+
+    if (::lstat (source.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode))
+        return placeAside (source, suffix, [&source] (const juce::File& aside)
         {
-            const auto aside = source.getSiblingFile (attempt == 1 ? base : base + "-" + juce::String (attempt));
+            if (::link (source.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0)
+                return Placed::yes;
 
-            if (aside.exists() || aside.isSymbolicLink())
-                continue;
+            if (errno == EEXIST)
+                return Placed::nameTaken;
 
-            if (renameFile (source, aside, false))
-                return aside;
+            // A file system without second names: a copy, written whole before it takes the name.
+            juce::MemoryBlock bytes;
+            const auto temporary = temporaryFileFor (aside);
 
-            if (! source.exists() && ! source.isSymbolicLink())
-                return {};
-        }
-    }
-    catch (...)
-    {
-    }
+            if (temporary == juce::File() || ! source.loadFileAsData (bytes)
+                || writeNewFile (temporary, bytes.getData(), bytes.getSize()) != WriteProblem::none)
+            {
+                temporary.deleteFile();
+                return Placed::no;
+            }
 
-    return {};
+            if (renameFile (temporary, aside, false))
+                return Placed::yes;
+
+            temporary.deleteFile();
+            return aside.exists() || aside.isSymbolicLink() ? Placed::nameTaken : Placed::no;
+        });
+   #endif
+
+    return moveAside (source, suffix);
 }
 } // namespace SafeFileWriter

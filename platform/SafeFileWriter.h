@@ -56,4 +56,11 @@ bool isTemporaryFileName (const juce::String& fileName, const juce::String& exte
 // suffix, numbered when that name is taken; never replaces anything. The place it went to, or
 // an empty File when it could not be moved.
 juce::File moveAside (const juce::File& source, const juce::String& suffix) noexcept;
+
+// Keeps what stands at source under such a sibling too, never replacing anything: a regular
+// file as a second name of itself (a copy where the file system takes none), so that it stays
+// at source until a write replaces it there; anything else (a folder, a FIFO, a link to a
+// device) is moved, as moveAside does (and a regular file too on Windows). The place it went
+// to, or an empty File when it could not be kept.
+juce::File keepAside (const juce::File& source, const juce::String& suffix) noexcept;
 } // namespace SafeFileWriter

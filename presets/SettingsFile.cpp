@@ -493,11 +493,20 @@ WriteProblem SettingsFile::writeLocked (const Disk& disk, const Values& newValue
         return problem == WriteProblem::notWritten && ! mayWriteInto (target.getParentDirectory()) ? WriteProblem::noPermission : problem;
     };
 
-    if (disk.state == DiskState::damaged && (setAside = SafeFileWriter::moveAside (target, damagedSuffix)) == juce::File())
+    // A damaged file stays where it is until the new one takes its place: a write that fails
+    // (a full disk) leaves every file as it was.
+    if (disk.state == DiskState::damaged && (setAside = SafeFileWriter::keepAside (target, damagedSuffix)) == juce::File())
         return folderProblem (WriteProblem::notWritten);
 
     if (const auto problem = SafeFileWriter::replace (target, text.getData(), text.getSize()); problem != WriteProblem::none)
+    {
+        // Kept aside as a second name of a file that stays: that name goes again.
+        if (setAside != juce::File() && target.existsAsFile())
+            setAside.deleteFile();
+
+        setAside = juce::File();
         return folderProblem (problem);
+    }
 
     {
         const juce::ScopedLock sl (lock);

@@ -445,7 +445,8 @@ TEST_F (SettingsFileTest, AReadOnlyLockFileStillLocksAndAReadOnlyFolderSaysSo)
 }
 
 // A star that would make the file larger than this process may write (a nearly full disk
-// acts the same) is refused with the reason, and the file keeps every byte it had.
+// acts the same) is refused with the reason, and the file keeps every byte it had, also a
+// damaged one, which stays where it was rather than set aside.
 TEST_F (SettingsFileTest, AWriteCutShortLeavesTheFileAsItWas)
 {
     juce::String favourites;
@@ -453,25 +454,33 @@ TEST_F (SettingsFileTest, AWriteCutShortLeavesTheFileAsItWas)
     for (int i = 0; i < 99; ++i)
         favourites << "USER/A preset with a long name, number " << i << "\n";
 
+    for (const auto* trailing : { "", ">>>>>>> theirs\n" })
     {
-        SettingsFile settings (file);
-        ASSERT_TRUE (set (settings, "favourites", favourites).succeeded());
+        SCOPED_TRACE (trailing);
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
+
+        {
+            SettingsFile settings (file);
+            ASSERT_TRUE (set (settings, "favourites", favourites).succeeded());
+        }
+
+        ASSERT_TRUE (file.appendText (trailing));
+        juce::MemoryBlock before;
+        ASSERT_TRUE (file.loadFileAsData (before));
+        ASSERT_GT (before.getSize(), 4096u);
+
+        const auto problem = filelimit::inChildWithFileSizeLimit (4096, [&]
+        {
+            SettingsFile settings (file);
+            return (int) set (settings, "favourites", favourites + "USER/One more\n").problem;
+        });
+
+        EXPECT_EQ ((WriteProblem) problem, WriteProblem::fileTooLarge);
+        juce::MemoryBlock after;
+        EXPECT_TRUE (file.loadFileAsData (after) && after == before);
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2) << "the file and its lock, nothing else";
     }
-
-    juce::MemoryBlock before;
-    ASSERT_TRUE (file.loadFileAsData (before));
-    ASSERT_GT (before.getSize(), 4096u);
-
-    const auto problem = filelimit::inChildWithFileSizeLimit (4096, [&]
-    {
-        SettingsFile settings (file);
-        return (int) set (settings, "favourites", favourites + "USER/One more\n").problem;
-    });
-
-    EXPECT_EQ ((WriteProblem) problem, WriteProblem::fileTooLarge);
-    juce::MemoryBlock after;
-    EXPECT_TRUE (file.loadFileAsData (after) && after == before);
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2) << "the file and its lock, no temporary";
 }
 
 // Settings kept in a repository and linked in: writes change the file the link leads to, in

@@ -1,6 +1,7 @@
 // Favourite marks of instances that share one HOME, through real settings files and a real
 // lock: what a rescan shows, whose click wins, and what becomes of a deleted preset's star.
 
+#include "platform/FileSizeLimit.h"
 #include "platform/UserFileLock.h"
 #include "processor/CobaltDriftProcessor.h"
 #include "presets/SettingsFile.h"
@@ -309,4 +310,35 @@ TEST_F (FavouritesHome, ADamagedSettingsFileKeepsItsStarsAndSaysSoOnce)
         EXPECT_EQ (kept(), "FACTORY/SHAKY\nFACTORY/WOBBY\nFACTORY/PEW PEW\n");
         EXPECT_EQ (SettingsFile (settings()).getValue ("other"), "kept");
     }
+}
+
+// A damaged settings file that cannot be replaced now (a file-size limit here; a full disk
+// acts the same) is told once, with what was recovered and why, and stays as it was.
+TEST_F (FavouritesHome, ADamagedSettingsFileThatCannotBeReplacedIsToldWhy)
+{
+    juce::String favourites;
+
+    for (int i = 0; i < 99; ++i)
+        favourites << "USER/A preset with a long name, number " << i << "\n";
+
+    const auto text = SettingsFile::serialise ({ { "favourites", favourites }, { "other", "kept" } }).toString() + ">>>>>>> theirs\n";
+    ASSERT_TRUE (settings().getParentDirectory().createDirectory());
+    ASSERT_TRUE (settings().replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+    ASSERT_GT (text.getNumBytesAsUTF8(), 4096u);
+
+    auto processor = instance();
+    auto& manager = *processor->presetManager;
+    ASSERT_TRUE (manager.waitForCategoryScan (5000));
+
+    const auto told = filelimit::inChildWithFileSizeLimit (4096, [&]
+    {
+        const auto notice = manager.takeSettingsNotice();
+        return notice == "The settings file is damaged. 99 favourites and 1 other setting were recovered from it, but it cannot be "
+                         "replaced: the file is too large to be written here."
+                   && manager.takeSettingsNotice().isEmpty() ? 1 : 0;
+    });
+
+    EXPECT_EQ (told, 1);
+    EXPECT_EQ (settings().loadFileAsString(), text);
+    EXPECT_EQ (settings().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 2) << "the file and its lock, nothing else";
 }
