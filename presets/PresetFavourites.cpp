@@ -27,9 +27,14 @@ juce::String shownPath (const juce::File& file)
     return file.getFullPathName();
 }
 
-// What was recovered of a damaged settings file, as a sentence without its full stop.
-juce::String recoveredText (size_t favourites, size_t otherSettings)
+// What was recovered of a damaged settings file, its values as read, as a sentence without its
+// full stop.
+juce::String recoveredText (const SettingsFile::Values& values)
 {
+    const auto found = values.find (favouritesKey);
+    const auto favourites = found != values.end() ? FavouritesText::parse (found->second).size() : (size_t) 0;
+    const auto otherSettings = values.size() - values.count (favouritesKey) - values.count (favouriteClicksKey);
+
     if (favourites == 0 && otherSettings == 0)
         return "Nothing could be recovered from it";
 
@@ -494,14 +499,12 @@ PresetManager::FavouritesWrite PresetManager::updateFavourites (const std::funct
     if (settingsFile == nullptr)
         return { WriteProblem::noStore, 0 };
 
-    juce::String keptText;
-    size_t otherKeys = 0;
+    SettingsFile::Values before;
     const auto written = settingsFile->update ([&] (SettingsFile::Values& values, juce::uint64 generation)
     {
         // What the file holds before the change: what was recovered of it, when it was damaged.
-        otherKeys = values.size() - values.count (favouritesKey) - values.count (favouriteClicksKey);
+        before = values;
         StoredFavourites stored { values[favouritesKey], values[favouriteClicksKey], generation };
-        keptText = stored.text;
         change (stored);
 
         // No key is written for what holds nothing.
@@ -518,8 +521,8 @@ PresetManager::FavouritesWrite PresetManager::updateFavourites (const std::funct
 
     if (written.setAside != juce::File())
     {
-        const auto notice = "The settings file was damaged. " + recoveredText (FavouritesText::parse (keptText).size(), otherKeys)
-                            + "; the damaged file is kept as " + shownPath (written.setAside) + ".";
+        const auto notice = "The settings file was damaged. " + recoveredText (before) + "; the damaged file is kept as "
+                            + shownPath (written.setAside) + ".";
         const juce::ScopedLock sl (lock);
         settingsNotice = notice;
     }
@@ -539,6 +542,7 @@ juce::String PresetManager::takeSettingsNotice()
     if (settingsFile == nullptr || ! settingsFile->isDamaged())
     {
         damageTold = false;
+        damageRepairTries = 0;
         return {};
     }
 
@@ -557,18 +561,16 @@ juce::String PresetManager::takeSettingsNotice()
         return std::exchange (settingsNotice, {});
     }
 
-    if (WriteProblems::mayPass (write.problem))
+    // Tried once a second while it may pass, for as long as a star is.
+    if (WriteProblems::mayPass (write.problem) && ++damageRepairTries * favouritesLongestRetryMilliseconds < favouritesRetryMilliseconds)
     {
         nextDamageRepair = now + (juce::uint32) favouritesLongestRetryMilliseconds;
         return {};
     }
 
     damageTold = true;
-    const auto values = settingsFile->snapshot().values;
-    const auto found = values.find (favouritesKey);
-    const auto favourites = found != values.end() ? FavouritesText::parse (found->second).size() : (size_t) 0;
-    return "The settings file is damaged. " + recoveredText (favourites, values.size() - values.count (favouritesKey) - values.count (favouriteClicksKey))
-           + ", but it cannot be replaced: " + WriteProblems::describe (write.problem) + ".";
+    return "The settings file is damaged. " + recoveredText (settingsFile->snapshot().values) + ", but it cannot be replaced: "
+           + WriteProblems::describe (write.problem) + ".";
 }
 
 void PresetManager::loadFavourites (const juce::String& text)
