@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #if defined(_WIN32)
  #ifndef NOMINMAX
@@ -11,6 +12,7 @@
 #else
  #include <cerrno>
  #include <cstdio>
+ #include <cstdlib>
  #include <fcntl.h>
  #include <sys/stat.h>
  #include <unistd.h>
@@ -176,6 +178,41 @@ WriteProblem lastProblem()
     return problemOf (errno);
 }
 #endif
+
+enum class Placed
+{
+    yes,       // it stands under the name now
+    nameTaken, // something took the name first: the next is tried
+    no         // it could not be placed under any name
+};
+
+// Places what stands at source under the first free sibling name of source's name with the
+// suffix ("-2", "-3" and on appended when it is taken) with place, which never replaces
+// anything; the name it went to, or an empty File.
+template <typename Place>
+juce::File placeAside (const juce::File& source, const juce::String& suffix, Place&& place) noexcept
+{
+    try
+    {
+        const auto base = source.getFileName() + suffix;
+
+        for (int attempt = 1; attempt < 100; ++attempt)
+        {
+            const auto aside = source.getSiblingFile (attempt == 1 ? base : base + "-" + juce::String (attempt));
+
+            if (aside.exists() || aside.isSymbolicLink())
+                continue;
+
+            if (const auto placed = place (aside); placed != Placed::nameTaken)
+                return placed == Placed::yes ? aside : juce::File();
+        }
+    }
+    catch (...)
+    {
+    }
+
+    return {};
+}
 } // namespace
 
 WriteProblem replace (const juce::File& target, const void* data, size_t size) noexcept
@@ -217,28 +254,60 @@ bool replaceWithBytes (const juce::File& target, const void* data, size_t size) 
     return replace (target, data, size) == WriteProblem::none;
 }
 
-juce::File followLinksToFile (const juce::File& path)
+WriteTarget writeTarget (const juce::File& path)
 {
+    // More than any sensible chain; a longer one is taken for a circle, as the system does.
+    constexpr int mostLinks = 32;
     auto file = path;
 
-    for (int hop = 0; hop <= 32 && file.isSymbolicLink(); ++hop)
+    for (int hop = 0;; ++hop)
     {
+       #if defined(_WIN32)
+        const bool exists = file.exists(), link = file.isSymbolicLink(), regular = file.existsAsFile() && ! link;
+       #else
+        struct stat info;
+        const bool exists = ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
+        const bool link = exists && S_ISLNK (info.st_mode), regular = exists && S_ISREG (info.st_mode);
+       #endif
+
+        if (hop > 0 && ! exists && ! link)
+            return file.getParentDirectory().isDirectory() ? WriteTarget { file, WriteProblem::none }
+                                                           : WriteTarget { {}, WriteProblem::brokenLink };
+
+        if (regular || ! link)
+            return { regular ? file : path, WriteProblem::none };
+
+        if (hop == mostLinks)
+            return { {}, WriteProblem::linkLoop };
+
+       #if defined(_WIN32)
         const auto next = file.getLinkedTarget();
+       #else
+        // A target's ".." leads out of the folder the link really is in, which a linked folder
+        // on the way to it does not show.
+        auto folder = file.getParentDirectory();
+
+        if (char* real = ::realpath (folder.getFullPathName().toRawUTF8(), nullptr); real != nullptr)
+        {
+            folder = juce::File (juce::CharPointer_UTF8 (real));
+            ::free (real);
+        }
+
+        std::vector<char> target ((size_t) info.st_size + 2);
+        const auto length = ::readlink (file.getFullPathName().toRawUTF8(), target.data(), target.size() - 1);
+
+        // Changed meanwhile, or unreadable: the write replaces the link as it stands.
+        if (length <= 0 || (size_t) length >= target.size() - 1)
+            return { path, WriteProblem::none };
+
+        const auto next = folder.getChildFile (juce::String (juce::CharPointer_UTF8 (target.data()), juce::CharPointer_UTF8 (target.data() + length)));
+       #endif
 
         if (next == file)
-            return path;
+            return { {}, WriteProblem::linkLoop };
 
         file = next;
     }
-
-   #if defined(_WIN32)
-    const bool regular = file.existsAsFile() && ! file.isSymbolicLink();
-   #else
-    struct stat info;
-    const bool regular = ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-   #endif
-
-    return regular ? file : path;
 }
 
 juce::File temporaryFileFor (const juce::File& target)
@@ -282,28 +351,48 @@ bool isTemporaryFileName (const juce::String& fileName, const juce::String& exte
 
 juce::File moveAside (const juce::File& source, const juce::String& suffix) noexcept
 {
-    try
+    return placeAside (source, suffix, [&source] (const juce::File& aside)
     {
-        const auto base = source.getFileName() + suffix;
+        if (renameFile (source, aside, false))
+            return Placed::yes;
 
-        for (int attempt = 1; attempt < 100; ++attempt)
+        return source.exists() || source.isSymbolicLink() ? Placed::nameTaken : Placed::no;
+    });
+}
+
+juce::File keepAside (const juce::File& source, const juce::String& suffix) noexcept
+{
+   #if ! defined(_WIN32)
+    struct stat info;
+
+    if (::lstat (source.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode))
+        return placeAside (source, suffix, [&source] (const juce::File& aside)
         {
-            const auto aside = source.getSiblingFile (attempt == 1 ? base : base + "-" + juce::String (attempt));
+            if (::link (source.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0)
+                return Placed::yes;
 
-            if (aside.exists() || aside.isSymbolicLink())
-                continue;
+            if (errno == EEXIST)
+                return Placed::nameTaken;
 
-            if (renameFile (source, aside, false))
-                return aside;
+            // A file system without second names: a copy, written whole before it takes the name.
+            juce::MemoryBlock bytes;
+            const auto temporary = temporaryFileFor (aside);
 
-            if (! source.exists() && ! source.isSymbolicLink())
-                return {};
-        }
-    }
-    catch (...)
-    {
-    }
+            if (temporary == juce::File() || ! source.loadFileAsData (bytes)
+                || writeNewFile (temporary, bytes.getData(), bytes.getSize()) != WriteProblem::none)
+            {
+                temporary.deleteFile();
+                return Placed::no;
+            }
 
-    return {};
+            if (renameFile (temporary, aside, false))
+                return Placed::yes;
+
+            temporary.deleteFile();
+            return aside.exists() || aside.isSymbolicLink() ? Placed::nameTaken : Placed::no;
+        });
+   #endif
+
+    return moveAside (source, suffix);
 }
 } // namespace SafeFileWriter

@@ -23,11 +23,20 @@ WriteProblem replace (const juce::File& target, const void* data, size_t size) n
 // replace, true when it succeeded.
 bool replaceWithBytes (const juce::File& target, const void* data, size_t size) noexcept;
 
-// The regular file a path's links lead to (each relative to the folder of its link), when they
-// lead to one; otherwise (no link, a link to nothing, to a folder or a device, a loop, a chain
-// of more than 32 links) the path itself. A write to the result replaces the file the links
-// lead to and keeps the links; it never replaces or moves anything but a regular file.
-juce::File followLinksToFile (const juce::File& path);
+// Where a write to a path lands so that its links stay links (dotfiles kept in a repository and
+// linked in): the file they lead to, each link's target taken relative to the folder the link
+// really is in, also when the last one names a file that does not exist yet in a folder that
+// does. The path itself when it is no link, or when its links end at something other than a
+// regular file (a folder, a device), which a write then replaces as it stands. No file, and the
+// problem, when the links go round in a circle or on past 32 links (linkLoop) or the last leads
+// into a folder that does not exist (brokenLink). A write to the file never replaces or moves
+// anything but a regular file there.
+struct WriteTarget
+{
+    juce::File file;
+    WriteProblem problem = WriteProblem::none;
+};
+WriteTarget writeTarget (const juce::File& path);
 
 // The temporary file replaceWithBytes writes before it takes target's place: a hidden sibling
 // named "." + target's name without its extension + "_temp" + eight lower-case hexadecimal
@@ -47,4 +56,11 @@ bool isTemporaryFileName (const juce::String& fileName, const juce::String& exte
 // suffix, numbered when that name is taken; never replaces anything. The place it went to, or
 // an empty File when it could not be moved.
 juce::File moveAside (const juce::File& source, const juce::String& suffix) noexcept;
+
+// Keeps what stands at source under such a sibling too, never replacing anything: a regular
+// file as a second name of itself (a copy where the file system takes none), so that it stays
+// at source until a write replaces it there; anything else (a folder, a FIFO, a link to a
+// device) is moved, as moveAside does (and a regular file too on Windows). The place it went
+// to, or an empty File when it could not be kept.
+juce::File keepAside (const juce::File& source, const juce::String& suffix) noexcept;
 } // namespace SafeFileWriter

@@ -20,6 +20,8 @@ juce::String describe (WriteProblem problem)
         case WriteProblem::notWritten:   return "the settings file cannot be written";
         case WriteProblem::noStore:      return "nothing keeps favourites here";
         case WriteProblem::noMemory:     return "there was not enough memory";
+        case WriteProblem::brokenLink:   return "the file is a link into a folder that does not exist";
+        case WriteProblem::linkLoop:     return "the file is a link that leads round in a circle";
         case WriteProblem::diskFull:     return "the disk is full";
         case WriteProblem::overQuota:    return "your disk quota is used up";
         case WriteProblem::fileTooLarge: return "the file is too large to be written here";

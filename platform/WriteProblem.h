@@ -16,6 +16,8 @@ enum class WriteProblem
     overQuota,    // the user's disk quota is used up
     fileTooLarge, // the file is larger than this process or the file system may write
     noStore,      // nothing keeps the data here
+    brokenLink,   // the file is a link into a folder that does not exist
+    linkLoop,     // the file is a link that leads round in a circle
     noMemory      // there was not enough memory
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -326,10 +327,24 @@ juce::String buildClicks (const std::vector<Click>& clicks)
     return fromBytes (text.data(), text.data() + text.size());
 }
 
-std::vector<Click> parseClicks (const juce::String& text)
+std::vector<Click> parseClicks (const juce::String& text, size_t newest)
 {
-    // On the UTF-8 bytes, as parse does: the record may hold thousands of lines.
-    std::vector<Click> clicks;
+    // On the UTF-8 bytes, as parse does: the record may hold thousands of lines. A line's time
+    // and shape are checked first; only the lines kept become clicks, with their names.
+    struct Line
+    {
+        juce::int64 time;
+        const char *pair, *slash, *end;
+        bool marked;
+
+        // Later in time first, and of one time the later line.
+        bool operator> (const Line& other) const noexcept { return time != other.time ? time > other.time : pair > other.pair; }
+    };
+
+    if (newest == 0)
+        return {};
+
+    std::vector<Line> kept;
     const auto* p = text.toRawUTF8();
     const auto* const end = p + std::strlen (p);
 
@@ -348,12 +363,12 @@ std::vector<Click> parseClicks (const juce::String& text)
         juce::int64 time = 0;
         auto* q = p;
 
-        while (q < last && q - p < 19 && *q >= '0' && *q <= '9')
+        // At most 18 digits, which no signed 64-bit value overflows with; a line of more has
+        // another shape.
+        while (q < last && q - p < 18 && *q >= '0' && *q <= '9')
             time = time * 10 + (*q++ - '0');
 
-        const auto digits = q - p;
-
-        if (digits == 0 || digits > 18 || last - q < 3 || q[0] != ' ' || (q[1] != '+' && q[1] != '-') || q[2] != ' ')
+        if (q == p || last - q < 3 || q[0] != ' ' || (q[1] != '+' && q[1] != '-') || q[2] != ' ')
             continue;
 
         const auto* pair = q + 3;
@@ -362,8 +377,30 @@ std::vector<Click> parseClicks (const juce::String& text)
         if (slash == nullptr || std::memchr (slash + 1, '/', (size_t) (last - slash - 1)) != nullptr)
             continue;
 
-        clicks.push_back ({ { unescape (fromBytes (pair, slash)), unescape (fromBytes (slash + 1, last)) }, time, q[1] == '+' });
+        const Line line { time, pair, slash, last, q[1] == '+' };
+
+        // Once the bound is reached the kept lines are a heap whose front is the oldest of them.
+        if (kept.size() < newest)
+        {
+            kept.push_back (line);
+
+            if (kept.size() == newest)
+                std::make_heap (kept.begin(), kept.end(), std::greater<>());
+        }
+        else if (line > kept.front())
+        {
+            std::pop_heap (kept.begin(), kept.end(), std::greater<>());
+            kept.back() = line;
+            std::push_heap (kept.begin(), kept.end(), std::greater<>());
+        }
     }
+
+    std::sort (kept.begin(), kept.end(), [] (const Line& a, const Line& b) { return a.pair < b.pair; });
+    std::vector<Click> clicks;
+    clicks.reserve (kept.size());
+
+    for (const auto& line : kept)
+        clicks.push_back ({ { unescape (fromBytes (line.pair, line.slash)), unescape (fromBytes (line.slash + 1, line.end)) }, line.time, line.marked });
 
     return clicks;
 }

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -53,8 +54,10 @@ struct Click
 // or "-" (taken away), a space, and the pair as an escaped favourites line.
 juce::String buildClicks (const std::vector<Click>& clicks);
 
-// The clicks of that text, in order; lines of any other shape are left out.
-std::vector<Click> parseClicks (const juce::String& text);
+// The clicks of that text, in order; lines of any other shape are left out, and so are all but
+// the newest clicks (by time; of one time, the later lines) when more than newest lines hold
+// one. A record of any length costs one pass over its bytes and newest clicks at most.
+std::vector<Click> parseClicks (const juce::String& text, size_t newest = std::numeric_limits<size_t>::max());
 
 // An order of pairs by their UTF-8 bytes (cheaper than comparing characters).
 bool precedesByBytes (const Entry& a, const Entry& b) noexcept;

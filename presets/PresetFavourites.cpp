@@ -15,13 +15,47 @@ namespace
 // The keys of the settings file that hold the favourites and the record of recent clicks.
 const char* const favouritesKey = "favourites";
 const char* const favouriteClicksKey = "favouriteClicks";
+
+// A file as the user is shown it: below the home folder as "~/...".
+juce::String shownPath (const juce::File& file)
+{
+   #if ! defined(_WIN32)
+    if (const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory); file.isAChildOf (home))
+        return "~/" + file.getRelativePathFrom (home);
+   #endif
+
+    return file.getFullPathName();
+}
+
+// What was recovered of a damaged settings file, its values as read, as a sentence without its
+// full stop.
+juce::String recoveredText (const SettingsFile::Values& values)
+{
+    const auto found = values.find (favouritesKey);
+    const auto favourites = found != values.end() ? FavouritesText::parse (found->second).size() : (size_t) 0;
+    const auto otherSettings = values.size() - values.count (favouritesKey) - values.count (favouriteClicksKey);
+
+    if (favourites == 0 && otherSettings == 0)
+        return "Nothing could be recovered from it";
+
+    juce::StringArray parts;
+
+    if (favourites > 0)
+        parts.add (juce::String ((juce::int64) favourites) + (favourites == 1 ? " favourite" : " favourites"));
+
+    if (otherSettings > 0)
+        parts.add (juce::String ((juce::int64) otherSettings) + (otherSettings == 1 ? " other setting" : " other settings"));
+
+    return parts.joinIntoString (" and ") + (parts.size() == 1 && favourites + otherSettings == 1 ? " was" : " were") + " recovered from it";
+}
 } // namespace
 
 std::unique_ptr<SettingsFile> PresetManager::createSettingsFile() noexcept
 {
     try
     {
-        return std::make_unique<SettingsFile> (SettingsFile::defaultLocation());
+        // Both keep one record per line: the complete lines of one cut short are kept.
+        return std::make_unique<SettingsFile> (SettingsFile::defaultLocation(), SettingsFile::Keys { favouritesKey, favouriteClicksKey });
     }
     catch (...)
     {
@@ -141,7 +175,8 @@ const PresetManager::KeptFavourites& PresetManager::takeKept (const StoredFavour
     read.generation = stored.generation;
     read.entries = FavouritesText::parse (stored.text);
 
-    for (auto& click : FavouritesText::parseClicks (stored.clicks))
+    // Never more than a write keeps: a record made long elsewhere costs one pass over its bytes.
+    for (auto& click : FavouritesText::parseClicks (stored.clicks, favouriteClickMemoryCount))
         read.clicks[click.entry] = std::move (click);
 
     const juce::ScopedLock sl (lock);
@@ -464,8 +499,11 @@ PresetManager::FavouritesWrite PresetManager::updateFavourites (const std::funct
     if (settingsFile == nullptr)
         return { WriteProblem::noStore, 0 };
 
-    const auto written = settingsFile->update ([&change] (SettingsFile::Values& values, juce::uint64 generation)
+    SettingsFile::Values before;
+    const auto written = settingsFile->update ([&] (SettingsFile::Values& values, juce::uint64 generation)
     {
+        // What the file holds before the change: what was recovered of it, when it was damaged.
+        before = values;
         StoredFavourites stored { values[favouritesKey], values[favouriteClicksKey], generation };
         change (stored);
 
@@ -481,7 +519,58 @@ PresetManager::FavouritesWrite PresetManager::updateFavourites (const std::funct
     },
     lockTimeoutMilliseconds);
 
+    if (written.setAside != juce::File())
+    {
+        const auto notice = "The settings file was damaged. " + recoveredText (before) + "; the damaged file is kept as "
+                            + shownPath (written.setAside) + ".";
+        const juce::ScopedLock sl (lock);
+        settingsNotice = notice;
+    }
+
     return { written.problem, written.generation };
+}
+
+juce::String PresetManager::takeSettingsNotice()
+{
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (settingsNotice.isNotEmpty())
+            return std::exchange (settingsNotice, {});
+    }
+
+    if (settingsFile == nullptr || ! settingsFile->isDamaged())
+    {
+        damageTold = false;
+        damageRepairTries = 0;
+        return {};
+    }
+
+    const auto now = juce::Time::getMillisecondCounter();
+
+    if (damageTold || (int) (now - nextDamageRepair) < 0)
+        return {};
+
+    // What could be read, written back unchanged: the write sets the damaged file aside first,
+    // and leaves the notice. It leaves none when another instance did so meanwhile.
+    const auto write = updateFavourites ([] (StoredFavourites&) {}, 0);
+
+    if (write.problem == WriteProblem::none)
+    {
+        const juce::ScopedLock sl (lock);
+        return std::exchange (settingsNotice, {});
+    }
+
+    // Tried once a second while it may pass, for as long as a star is.
+    if (WriteProblems::mayPass (write.problem) && ++damageRepairTries * favouritesLongestRetryMilliseconds < favouritesRetryMilliseconds)
+    {
+        nextDamageRepair = now + (juce::uint32) favouritesLongestRetryMilliseconds;
+        return {};
+    }
+
+    damageTold = true;
+    return "The settings file is damaged. " + recoveredText (settingsFile->snapshot().values) + ", but it cannot be replaced: "
+           + WriteProblems::describe (write.problem) + ".";
 }
 
 void PresetManager::loadFavourites (const juce::String& text)

@@ -446,7 +446,11 @@ bool PresetManager::savePreset (const juce::String& name, const std::vector<juce
         juce::MemoryOutputStream text;
         document->writeTo (text);
 
-        if (const auto problem = SafeFileWriter::replace (target, text.getData(), text.getDataSize()); problem != WriteProblem::none)
+        // A preset file that is a link stays one: the file it leads to is written, in its folder.
+        const auto [file, linkProblem] = SafeFileWriter::writeTarget (target);
+        const auto problem = linkProblem != WriteProblem::none ? linkProblem : SafeFileWriter::replace (file, text.getData(), text.getDataSize());
+
+        if (problem != WriteProblem::none)
         {
             const juce::ScopedLock sl (lock);
             saveProblem = problem;

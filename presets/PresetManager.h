@@ -126,6 +126,15 @@ public:
     // The notice of the last changes given up, for the user; empty when there is none. Taking
     // it clears it. Message thread.
     juce::String takeFavouritesProblem();
+    // The notice of a damaged settings file, for the user, once: that it was damaged, what was
+    // recovered of it and where the damaged file went; empty when there is none. When the
+    // favourites were last read from a damaged file, this first writes what could be read back,
+    // which sets the damaged file aside (renamed, never deleted); a write of a star that set it
+    // aside leaves the notice too. A write that cannot be made now is tried again a second later,
+    // for as long as a star is (favouritesRetryMilliseconds); one that still, or never, can be
+    // made is told once, with the reason. Message thread, while the browser shows (the editor's
+    // timer).
+    juce::String takeSettingsNotice();
 
     // Filter settings; null directory means ALL. Message thread.
     void setSelectedDirectory (PresetDirectory* directory);
@@ -325,6 +334,10 @@ private:
     int favouritesRetryDelay = 0;         // the pause after the last failed try; 0 after a success
     juce::uint64 shownGeneration = 0;     // the generation of the kept favourites the marks show (0: unknown; guarded by lock)
     juce::String favouritesProblem;      // the notice of the changes last given up
+    juce::String settingsNotice;         // the notice of the damaged settings file last set aside (guarded by lock)
+    bool damageTold = false;             // the damaged settings file that cannot be set aside was told of
+    int damageRepairTries = 0;           // the writes that tried to set the damaged settings file aside
+    juce::uint32 nextDamageRepair = 0;   // when the damaged settings file is next set aside (getMillisecondCounter)
     WriteProblem saveProblem = WriteProblem::none; // why the last save failed (guarded by lock)
     bool isInitialised = false;
     juce::WaitableEvent scanEnded { true };

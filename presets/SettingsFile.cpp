@@ -2,8 +2,8 @@
 
 #include "platform/SafeFileReader.h"
 #include "platform/SafeFileWriter.h"
-#include "platform/SafeXmlReader.h"
 #include "platform/UserFileLock.h"
+#include "presets/SettingsText.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -20,8 +20,8 @@ namespace
 {
 const char* const fileTag = "PROPERTIES";
 const char* const valueTag = "VALUE";
-const juce::Identifier nameAttribute { "name" };
-const juce::Identifier valueAttribute { "val" };
+const char* const nameAttribute = "name";
+const char* const valueAttribute = "val";
 const char* const damagedSuffix = ".damaged";
 
 // Whether this user may make files in the folder (the framework's own check answers yes for
@@ -33,12 +33,6 @@ bool mayWriteInto (const juce::File& folder)
    #else
     return ::access (folder.getFullPathName().toRawUTF8(), W_OK) == 0;
    #endif
-}
-
-bool isXmlCharacter (juce::juce_wchar c) noexcept
-{
-    return c == 0x9 || c == 0xa || c == 0xd || (c >= 0x20 && c <= 0xd7ff) || (c >= 0xe000 && c <= 0xfffd)
-           || (c >= 0x10000 && c <= 0x10ffff);
 }
 
 // The number of bytes of the well-formed, shortest UTF-8 form of a character beyond ASCII that
@@ -123,7 +117,7 @@ void writeAttributeValue (juce::MemoryOutputStream& out, const juce::String& tex
             char encoded[8] = {};
             size_t length = 0;
 
-            if (isXmlCharacter (c))
+            if (SettingsText::isXmlCharacter ((juce::uint32) c))
             {
                 juce::CharPointer_UTF8 end (encoded);
                 end.write (c);
@@ -207,9 +201,9 @@ juce::MemoryBlock SettingsFile::serialise (const Values& values)
 
         for (const auto& [name, value] : values)
         {
-            out << "  <" << valueTag << " " << nameAttribute.toString() << "=\"";
+            out << "  <" << valueTag << " " << nameAttribute << "=\"";
             writeAttributeValue (out, name);
-            out << "\" " << valueAttribute.toString() << "=\"";
+            out << "\" " << valueAttribute << "=\"";
             writeAttributeValue (out, value);
             out << "\"/>\n";
         }
@@ -220,7 +214,7 @@ juce::MemoryBlock SettingsFile::serialise (const Values& values)
     return bytes;
 }
 
-SettingsFile::SettingsFile (juce::File location) noexcept : file (std::move (location))
+SettingsFile::SettingsFile (juce::File location, Keys keysOfLines) noexcept : file (std::move (location)), lineKeys (std::move (keysOfLines))
 {
     reload();
 }
@@ -244,39 +238,20 @@ juce::File SettingsFile::getLockFile() const
     return file.getSiblingFile (file.getFileName() + ".lock");
 }
 
-std::optional<SettingsFile::Contents> SettingsFile::parse (const void* data, size_t size)
+std::optional<SettingsFile::Contents> SettingsFile::parse (const void* data, size_t size, const Keys& lineKeys)
 {
     if (size > maximumBytes)
         return std::nullopt;
 
-    const auto document = SafeXmlReader::parse (data, size, maximumBytes);
+    // The form this product writes is read without a tree: megabytes of favourites read in
+    // milliseconds, which every new instance pays for.
+    if (auto values = SettingsText::readPlain (data, size))
+        return Contents { std::move (*values), true };
 
-    if (document == nullptr || ! document->hasTagName (fileTag))
-        return std::nullopt;
+    if (auto contents = SettingsText::readXml (data, size, maximumBytes))
+        return contents;
 
-    Contents contents;
-
-    for (const auto* element = document->getFirstChildElement(); element != nullptr; element = element->getNextElement())
-    {
-        const auto name = element->getStringAttribute (nameAttribute);
-        const auto* child = element->getFirstChildElement();
-
-        if (! element->hasTagName (valueTag) || name.isEmpty())
-        {
-            contents.complete = false;
-            continue;
-        }
-
-        // Nothing this product writes keeps a value any other way, nor a key twice: a repeated
-        // key makes the file damaged, so that it is set aside whole (with both values) rather
-        // than written again with one of them.
-        if (child == nullptr && element->hasAttribute (valueAttribute) && contents.values.count (name) == 0)
-            contents.values[name] = element->getStringAttribute (valueAttribute);
-        else
-            contents.complete = false;
-    }
-
-    return contents;
+    return SettingsText::recover (data, size, lineKeys);
 }
 
 SettingsFile::~SettingsFile()
@@ -369,7 +344,7 @@ SettingsFile::Disk SettingsFile::readDisk()
             break;
 
         case SafeFileReader::Status::read:
-            if (auto contents = parse (read.bytes.data(), read.bytes.size()))
+            if (auto contents = parse (read.bytes.data(), read.bytes.size(), lineKeys))
             {
                 disk.contents = std::move (*contents);
                 disk.state = disk.contents.complete ? DiskState::read : DiskState::damaged;
@@ -496,7 +471,7 @@ void SettingsFile::removeLeftoverTemporaries() const
             listed.file.deleteFile();
 }
 
-WriteProblem SettingsFile::writeLocked (const Disk& disk, const Values& newValues)
+WriteProblem SettingsFile::writeLocked (const Disk& disk, const Values& newValues, juce::File& setAside)
 {
     const auto text = serialise (newValues);
 
@@ -504,22 +479,34 @@ WriteProblem SettingsFile::writeLocked (const Disk& disk, const Values& newValue
     if (text.getSize() > maximumBytes)
         return WriteProblem::tooLarge;
 
-    // Dotfiles kept elsewhere are often linked in: the file the link leads to is replaced, in
-    // its own folder, and the link stays. A link to anything but a regular file is itself what
-    // is set aside and replaced.
-    const auto target = SafeFileWriter::followLinksToFile (file);
+    // Dotfiles kept elsewhere are often linked in: the file the link leads to is replaced (or
+    // made), in its own folder, and the link stays. A link to anything but a regular file is
+    // itself what is set aside and replaced.
+    const auto [target, linkProblem] = SafeFileWriter::writeTarget (file);
 
-    const auto folderProblem = [&target] (WriteProblem problem)
+    if (linkProblem != WriteProblem::none)
+        return linkProblem;
+
+    const auto folderProblem = [&target = target] (WriteProblem problem)
     {
         // The framework's own check answers yes for root, even where root may not.
         return problem == WriteProblem::notWritten && ! mayWriteInto (target.getParentDirectory()) ? WriteProblem::noPermission : problem;
     };
 
-    if (disk.state == DiskState::damaged && SafeFileWriter::moveAside (target, damagedSuffix) == juce::File())
+    // A damaged file stays where it is until the new one takes its place: a write that fails
+    // (a full disk) leaves every file as it was.
+    if (disk.state == DiskState::damaged && (setAside = SafeFileWriter::keepAside (target, damagedSuffix)) == juce::File())
         return folderProblem (WriteProblem::notWritten);
 
     if (const auto problem = SafeFileWriter::replace (target, text.getData(), text.getSize()); problem != WriteProblem::none)
+    {
+        // Kept aside as a second name of a file that stays: that name goes again.
+        if (setAside != juce::File() && target.existsAsFile())
+            setAside.deleteFile();
+
+        setAside = juce::File();
         return folderProblem (problem);
+    }
 
     {
         const juce::ScopedLock sl (lock);
@@ -536,10 +523,11 @@ WriteProblem SettingsFile::writeLocked (const Disk& disk, const Values& newValue
 
 SettingsFile::Written SettingsFile::update (const std::function<void (Values&, juce::uint64)>& change, int lockTimeout) noexcept
 {
-    const auto result = [this] (WriteProblem problem)
+    juce::File setAside;
+    const auto result = [this, &setAside] (WriteProblem problem)
     {
         const juce::ScopedLock sl (lock);
-        return Written { problem, generation };
+        return Written { problem, generation, setAside };
     };
 
     try
@@ -581,7 +569,7 @@ SettingsFile::Written SettingsFile::update (const std::function<void (Values&, j
         if (sameValues (changed.values, before) && disk.state != DiskState::damaged)
             return result (WriteProblem::none);
 
-        return result (writeLocked (disk, changed.values));
+        return result (writeLocked (disk, changed.values, setAside));
     }
     catch (...)
     {

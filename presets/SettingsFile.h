@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/WriteProblem.h"
+#include "presets/SettingsText.h"
 
 #include <juce_core/juce_core.h>
 
@@ -13,12 +14,15 @@
 // framework's properties files have, so files written by earlier versions still read.
 //
 // The file is untrusted input. It is read only when it is a regular file (after links) of at
-// most maximumBytes, through SafeXmlReader, and only in the shape above: an entry of any other
-// shape is skipped and the rest still read; of a key given twice, only the first is read. A
-// file that is refused, or that had entries skipped or repeated, is damaged: the next write
-// renames it aside (a ".damaged" sibling, never deleted) and writes a new file with every key
-// that could be read. A settings file that is a link (dotfiles kept in a repository) stays one:
-// writes replace the file it leads to, in that file's folder.
+// most maximumBytes (see SettingsText), and only in the shape above: an entry of any other
+// shape is skipped and the rest still read; of a key given twice, only the first is read. Of a
+// file the XML reader refuses (cut short, text after the closing tag, a merge-conflict block),
+// every entry that reads on its own is kept, and of a value the damage cut off, the complete
+// lines when its key holds one record per line (lineKeys). A file that is refused, or that had
+// entries skipped, repeated or recovered, is damaged: the next write renames it aside (a
+// ".damaged" sibling, never deleted) and writes a new file with every key that could be read.
+// A settings file that is a link (dotfiles kept in a repository) stays one, also while its
+// target does not exist yet: writes replace the file it leads to, in that file's folder.
 //
 // Reading takes no lock (every write replaces the file whole, through a temporary file, so a
 // reader sees one version or the other). There is one way to write: update, which re-reads the
@@ -38,22 +42,21 @@ public:
     // writer left behind, and deletes it.
     static constexpr juce::int64 leftoverTemporaryAgeMilliseconds = 30000;
 
-    using Values = std::map<juce::String, juce::String>;
+    using Values = SettingsText::Values;
+    using Keys = SettingsText::Keys;
 
-    explicit SettingsFile (juce::File location) noexcept;
+    // lineKeys: the keys whose values hold one record per line, each line standing on its own,
+    // so that the complete lines of one cut short are worth keeping.
+    explicit SettingsFile (juce::File location, Keys lineKeys = {}) noexcept;
     ~SettingsFile();
 
     // Where the settings of this product live for the current user.
     static juce::File defaultLocation();
 
-    // What a file's bytes hold: every key read, and whether anything was skipped. Nothing
-    // when the document as a whole is refused (not XML, not PROPERTIES, too large).
-    struct Contents
-    {
-        Values values;
-        bool complete = true;
-    };
-    static std::optional<Contents> parse (const void* data, size_t size);
+    // What a file's bytes hold: every key read, and whether anything was skipped or only
+    // recovered. Nothing when the text as a whole is refused (too large, no PROPERTIES in it).
+    using Contents = SettingsText::Contents;
+    static std::optional<Contents> parse (const void* data, size_t size, const Keys& lineKeys = {});
     // The bytes a write gives the file for these keys: the XML declaration and one VALUE element
     // per key, as the framework's properties files have them (characters beyond ASCII as UTF-8
     // rather than references). Characters XML 1.0 cannot carry are left out; parse gives back
@@ -78,11 +81,13 @@ public:
     juce::String getValue (const juce::String& key) const;
 
     // What became of an update: the problem (none when the values were written, or when the
-    // change left them as they were) and the generation of the values kept here afterwards.
+    // change left them as they were), the generation of the values kept here afterwards and,
+    // when the write set a damaged file aside, where that went.
     struct Written
     {
         WriteProblem problem = WriteProblem::none;
         juce::uint64 generation = 0;
+        juce::File setAside;
 
         bool succeeded() const noexcept { return problem == WriteProblem::none; }
     };
@@ -138,13 +143,15 @@ private:
     Disk readDisk();
     // Takes what the disk holds as the values kept here.
     void take (const Disk& disk);
-    // Under the lock file: sets the damaged file aside when needed and writes the values.
-    WriteProblem writeLocked (const Disk& disk, const Values& newValues);
+    // Under the lock file: sets the damaged file aside when needed (setAside: where it went) and
+    // writes the values.
+    WriteProblem writeLocked (const Disk& disk, const Values& newValues, juce::File& setAside);
     // Deletes the temporary files of this file's writer that no write is making any more.
     void removeLeftoverTemporaries() const;
     void setValues (Values newValues);
 
     const juce::File file;
+    const Keys lineKeys;
     Values values;
     juce::uint64 generation = 1;
     bool damaged = false;

@@ -70,13 +70,11 @@ juce::File homeWithUserPresets (int count)
     return home;
 }
 
-// Creation as a host does it, with the first tick of the preset library (the list's sort and
-// the favourites restore), against the number of user presets: creation lists them by name and
-// reads none of them, so 10,000 presets should cost little more than none.
-void BM_ProcessorCreateWithUserPresets (benchmark::State& state)
+// Times creation as a host does it in that HOME, with the first tick of the preset library
+// (the list's sort and the favourites restore).
+void createWithFirstTick (benchmark::State& state, const juce::File& home)
 {
     startJuce();
-    const auto home = homeWithUserPresets ((int) state.range (0));
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 
     for (auto _ : state)
@@ -89,5 +87,108 @@ void BM_ProcessorCreateWithUserPresets (benchmark::State& state)
         state.ResumeTiming();
     }
 }
+
+// Creation against the number of user presets: creation lists them by name and reads none of
+// them, so 10,000 presets should cost little more than none.
+void BM_ProcessorCreateWithUserPresets (benchmark::State& state)
+{
+    createWithFirstTick (state, homeWithUserPresets ((int) state.range (0)));
+}
 BENCHMARK (BM_ProcessorCreateWithUserPresets)->Arg (0)->Arg (10000)->Unit (benchmark::kMillisecond)->MinTime (2.0);
+} // namespace
+
+namespace
+{
+// The settings file a HOME holds for each kind of BM_ProcessorCreateWithSettings.
+enum class SettingsKind
+{
+    hostileClicks,   // a record of 200,000 clicks (7 MB), every one of them recent
+    largeFavourites, // 15.7 MB of favourites named in CJK characters written as references
+    manyFavourites,  // 15.7 MB of favourites with short ASCII names (half a million)
+    largeOtherKey    // 15.7 MB in one key this product does not know
+};
+
+// The bytes of a settings file of that kind.
+std::string settingsBytes (SettingsKind kind)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n";
+    const auto now = juce::Time::currentTimeMillis();
+
+    if (kind == SettingsKind::hostileClicks)
+    {
+        text += "  <VALUE name=\"favouriteClicks\" val=\"";
+
+        for (int i = 0; i < 200000; ++i)
+            text += std::to_string (now - i % 500000) + (i % 2 == 0 ? " + " : " - ") + "USER/PRESET " + std::to_string (i) + "&#10;";
+
+        text += "\"/>\n  <VALUE name=\"favourites\" val=\"FACTORY/SHAKY&#10;\"/>\n";
+    }
+    else if (kind == SettingsKind::largeFavourites)
+    {
+        // As the framework's writer kept them: every character beyond ASCII as a reference.
+        text += "  <VALUE name=\"favourites\" val=\"";
+
+        for (int i = 0; text.size() < 15700000 - 64; ++i)
+        {
+            text += "ELSEWHERE/";
+
+            for (int k = 0; k < 100; ++k)
+                text += "&#x" + juce::String::toHexString (0x4e00 + (k * 37 + i) % 20000).toStdString() + ";";
+
+            text += "&#10;";
+        }
+
+        text += "\"/>\n";
+    }
+    else if (kind == SettingsKind::manyFavourites)
+    {
+        text += "  <VALUE name=\"favourites\" val=\"";
+
+        for (int i = 0; text.size() < 15700000 - 64; ++i)
+            text += "ELSEWHERE/PRESET " + std::to_string (i) + "&#10;";
+
+        text += "\"/>\n";
+    }
+    else
+    {
+        text += "  <VALUE name=\"filler\" val=\"" + std::string (15700000 - 96 - text.size(), 'x') + "\"/>\n";
+    }
+
+    return text + "</PROPERTIES>\n";
+}
+
+// A HOME whose settings file is of that kind (made once per kind).
+juce::File homeWithSettings (SettingsKind kind)
+{
+    static std::map<SettingsKind, juce::File> homes;
+    auto& home = homes[kind];
+
+    if (home == juce::File())
+    {
+        home = juce::File::createTempFile ("cobalt-bench-settings");
+        const auto file = home.getChildFile (".config/TORVIN/TORVIN Cobalt Drift.settings");
+        file.getParentDirectory().createDirectory();
+        const auto bytes = settingsBytes (kind);
+        file.replaceWithData (bytes.data(), bytes.size());
+    }
+
+    return home;
+}
+
+// Creation against a settings file that is large or hostile: every new instance pays for
+// reading it on the message thread. Arguments: the SettingsKind.
+void BM_ProcessorCreateWithSettings (benchmark::State& state)
+{
+    startJuce();
+    const auto home = homeWithSettings ((SettingsKind) state.range (0));
+    createWithFirstTick (state, home);
+    state.counters["settings_MB"] = (double) home.getChildFile (".config/TORVIN/TORVIN Cobalt Drift.settings").getSize() / 1.0e6;
+}
+BENCHMARK (BM_ProcessorCreateWithSettings)
+    ->Arg ((int) SettingsKind::hostileClicks)
+    ->Arg ((int) SettingsKind::largeFavourites)
+    ->Arg ((int) SettingsKind::manyFavourites)
+    ->Arg ((int) SettingsKind::largeOtherKey)
+    ->Unit (benchmark::kMillisecond)
+    ->MinTime (2.0);
 } // namespace

@@ -73,11 +73,12 @@ void Editor::timerCallback()
     if (stateReplaced.exchange (false))
         closeControlEditor();
 
-    // Favourite marks given up (the star went back) are told where the stars are, once no
-    // question is open there.
+    // Favourite marks given up (the star went back) and a damaged settings file (set aside now,
+    // what could be read of it kept) are told where the stars are, once no question is open
+    // there, one notice at a time.
     if (auto* browser = header->presetBrowser; browser->isVisible() && ! browser->hasOpenDialog())
-        if (const auto problem = presetManager->takeFavouritesProblem(); problem.isNotEmpty())
-            browser->showNotice (problem);
+        if (auto notice = presetManager->takeFavouritesProblem(); notice.isNotEmpty() || (notice = presetManager->takeSettingsNotice()).isNotEmpty())
+            browser->showNotice (notice);
 
     header->refresh();
     header->undoButton.setEnabled (pluginProcessor.undoManager.canUndo());

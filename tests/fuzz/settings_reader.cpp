@@ -1,6 +1,7 @@
 // Fuzzing harness of the settings reader: any bytes as the per-user settings file, read as
-// creating an instance reads it, written back and read again, then its favourites text and its
-// record of clicks as the preset library reads them.
+// creating an instance reads it (and by both of its readers of whole files, which must agree),
+// written back and read again, then its favourites text and its record of clicks as the preset
+// library reads them.
 
 #include "presets/FavouritesText.h"
 #include "presets/SettingsFile.h"
@@ -10,7 +11,17 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const auto contents = SettingsFile::parse (data, size);
+    // The reader of the plain form gives what the XML reader gives, or nothing.
+    if (const auto plain = SettingsText::readPlain (data, size))
+    {
+        const auto xml = SettingsText::readXml (data, size, SettingsFile::maximumBytes);
+
+        if (! xml.has_value() || ! xml->complete || xml->values != *plain)
+            __builtin_trap();
+    }
+
+    // With the keys of the preset library, whose cut values keep their complete lines.
+    const auto contents = SettingsFile::parse (data, size, { "favourites", "favouriteClicks" });
 
     if (! contents.has_value())
         return 0;

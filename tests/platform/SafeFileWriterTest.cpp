@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include <unistd.h>
+
 namespace
 {
 struct SafeFileWriterTest : ::testing::Test
@@ -96,25 +100,62 @@ TEST_F (SafeFileWriterTest, AFailedRenameRemovesTheTemporary)
     EXPECT_EQ (othersThan (target.getFileName()), juce::StringArray());
 }
 
-// Following links ends at the regular file they lead to, relative to each link's own folder;
-// links that lead to anything else (a loop, a device, a folder, nothing) are not followed.
-TEST_F (SafeFileWriterTest, FollowsLinksToTheFileTheyName)
+// A write lands where a path's links lead: each target relative to the folder its link really
+// is in (a linked folder on the way included), also on a file that does not exist yet. A link
+// to anything but a regular file is replaced as it stands; a circle, and a target in a folder
+// that does not exist, are refused.
+TEST_F (SafeFileWriterTest, WritesLandWhereLinksLead)
 {
-    const auto real = folder.getChildFile ("repository/settings.real");
-    ASSERT_TRUE (real.create());
-    const auto first = folder.getChildFile ("first");
-    const auto second = folder.getChildFile ("links/second");
-    ASSERT_TRUE (second.getParentDirectory().createDirectory());
-    ASSERT_EQ (::symlink ("../repository/settings.real", second.getFullPathName().toRawUTF8()), 0);
-    ASSERT_EQ (::symlink (second.getFullPathName().toRawUTF8(), first.getFullPathName().toRawUTF8()), 0);
+    char* resolved = ::realpath (folder.getFullPathName().toRawUTF8(), nullptr);
+    ASSERT_NE (resolved, nullptr);
+    const juce::File real (juce::CharPointer_UTF8 { resolved });
+    ::free (resolved);
 
-    EXPECT_EQ (SafeFileWriter::followLinksToFile (first), real);
-    EXPECT_EQ (SafeFileWriter::followLinksToFile (real), real);
-
-    for (const auto* target : { "loop", "/dev/zero", "repository", "missing" })
+    const auto link = [this] (const char* name, const juce::String& target)
     {
-        const auto link = folder.getChildFile ("to-" + juce::File::createLegalFileName (juce::String (target).replaceCharacter ('/', '-')));
-        ASSERT_EQ (::symlink (juce::String (target) == "loop" ? link.getFileName().toRawUTF8() : target, link.getFullPathName().toRawUTF8()), 0);
-        EXPECT_EQ (SafeFileWriter::followLinksToFile (link), link) << target;
+        const auto file = folder.getChildFile (name);
+        EXPECT_TRUE (file.getParentDirectory().createDirectory());
+        EXPECT_EQ (::symlink (target.toRawUTF8(), file.getFullPathName().toRawUTF8()), 0) << name;
+    };
+
+    ASSERT_TRUE (folder.getChildFile ("repository/settings.real").create());
+    ASSERT_TRUE (folder.getChildFile ("nested/deeper").createDirectory());
+    link ("links/second", "../repository/settings.real");
+    link ("first", folder.getChildFile ("links/second").getFullPathName());
+    link ("to-missing", "not-yet.settings");
+    link ("chain-to-missing", "links/to-missing-there");
+    link ("links/to-missing-there", "../repository/not-yet.settings");
+    link ("linked", "nested/deeper");
+    link ("nested/deeper/up", "../made-here.settings");
+    link ("to-missing-folder", "nowhere/not-yet.settings");
+    link ("loop", "loop");
+    link ("ping", "pong");
+    link ("pong", "ping");
+    link ("to-device", "/dev/zero");
+    link ("to-folder", "repository");
+
+    struct Row
+    {
+        const char* path;
+        juce::File expected;
+        WriteProblem problem = WriteProblem::none;
+    };
+
+    for (const auto& row : { Row { "repository/settings.real", folder.getChildFile ("repository/settings.real") },
+                             Row { "first", real.getChildFile ("repository/settings.real") },
+                             Row { "new.settings", folder.getChildFile ("new.settings") },
+                             Row { "to-missing", real.getChildFile ("not-yet.settings") },
+                             Row { "chain-to-missing", real.getChildFile ("repository/not-yet.settings") },
+                             Row { "linked/up", real.getChildFile ("nested/made-here.settings") },
+                             Row { "to-missing-folder", {}, WriteProblem::brokenLink },
+                             Row { "loop", {}, WriteProblem::linkLoop },
+                             Row { "ping", {}, WriteProblem::linkLoop },
+                             Row { "to-device", folder.getChildFile ("to-device") },
+                             Row { "to-folder", folder.getChildFile ("to-folder") } })
+    {
+        SCOPED_TRACE (row.path);
+        const auto target = SafeFileWriter::writeTarget (folder.getChildFile (row.path));
+        EXPECT_EQ (target.file, row.expected);
+        EXPECT_EQ (target.problem, row.problem);
     }
 }

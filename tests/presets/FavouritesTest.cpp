@@ -320,9 +320,26 @@ TEST_F (FavouritesFixture, TheClickRecordStaysBounded)
     for (int i = 0; i < 3000; ++i)
         clicks << juce::String (now - i) << " + USER/P" << i << "\n";
 
-    clicks << "12a3 + USER/X\n" << "1234567890123456789 + USER/X\n" << "5 * USER/X\n" << "5 + USER/X/Y\n" << "5 + USER\n";
+    clicks << "12a3 + USER/X\n" << "1234567890123456789 + USER/X\n" << "9999999999999999999 + USER/X\n" << "5 * USER/X\n"
+           << "5 + USER/X/Y\n" << "5 + USER\n";
     EXPECT_EQ (FavouritesText::parseClicks (clicks).size(), 3000u);
     store.clicks = clicks;
+
+    // Read with a bound, only the newest lines become clicks, whatever their order in the
+    // record, and they keep that order.
+    juce::String shuffled;
+
+    for (int i = 0; i < 3000; ++i)
+        shuffled << juce::String (now - i * 7 % 3000) << " - USER/Q" << i << "\n";
+
+    const auto newest = FavouritesText::parseClicks (shuffled, 1000);
+    ASSERT_EQ (newest.size(), 1000u);
+
+    for (size_t k = 0; k < newest.size(); ++k)
+    {
+        EXPECT_GE (newest[k].time, now - 999);
+        EXPECT_TRUE (k == 0 || newest[k - 1].entry.second.substring (1).getIntValue() < newest[k].entry.second.substring (1).getIntValue());
+    }
 
     FakeProcessor processor (store);
     auto& manager = processor.createManager();

@@ -62,7 +62,8 @@ TEST_F (SettingsFileTest, ReadsEarlierFilesAndKeepsOtherKeys)
     EXPECT_EQ (reread.getValue ("other"), "kept");
 }
 
-// A damaged or hostile file changes no value and is not overwritten by reading it.
+// A hostile file, or one with nothing readable in it, changes no value and is not overwritten
+// by reading it.
 TEST_F (SettingsFileTest, RefusedFilesChangeNothing)
 {
     SettingsFile settings (file);
@@ -71,8 +72,6 @@ TEST_F (SettingsFileTest, RefusedFilesChangeNothing)
     const auto generation = settings.snapshot().generation;
 
     const std::pair<const char*, const char*> rows[] = {
-        { "processing instruction then text", "<PROPERTIES><?x?>a<VALUE name=\"favourites\" val=\"X\"/></PROPERTIES>" },
-        { "reference running into the end", "<PROPERTIES><VALUE name=\"favourites\" val=\"X\"/>&#x6" },
         { "reference past U+10FFFF", "<PROPERTIES><VALUE name=\"favourites\" val=\"&#x80FD5D;\"/></PROPERTIES>" },
         { "entity of its own", "<!DOCTYPE p [<!ENTITY x \"X\">]><PROPERTIES><VALUE name=\"favourites\" val=\"&x;\"/></PROPERTIES>" },
         { "another root", "<OTHER><VALUE name=\"favourites\" val=\"X\"/></OTHER>" },
@@ -113,7 +112,7 @@ std::vector<HostileSettings> hostileSettings()
         { "an entry of another shape beside a good one",
           [] (const juce::File& f) { f.replaceWithText (juce::String (otherKeys) + "<VALUE name=\"k\">t<b/></VALUE><VALUE name=\"x\"><y/></VALUE><X/></PROPERTIES>"); }, true },
         { "a control character reference",
-          [] (const juce::File& f) { f.replaceWithText (juce::String (otherKeys) + "<VALUE name=\"favourites\" val=\"USER/A&#1;\"/></PROPERTIES>"); }, false },
+          [] (const juce::File& f) { f.replaceWithText (juce::String (otherKeys) + "<VALUE name=\"favourites\" val=\"USER/A&#1;\"/></PROPERTIES>"); }, true },
         { "a key given twice (the second's stars would be lost at the next write)",
           [] (const juce::File& f) { f.replaceWithText (juce::String (otherKeys) + "<VALUE name=\"favourites\" val=\"USER/B&#10;\"/>"
                                                         + "<VALUE name=\"favourites\" val=\"USER/C&#10;\"/></PROPERTIES>"); }, true },
@@ -151,6 +150,69 @@ TEST_F (SettingsFileTest, HostileFilesAreReadSafelyAndSetAsideAtTheNextWrite)
         EXPECT_FALSE (reread.isDamaged());
         EXPECT_EQ (reread.getValue ("favourites"), "USER/A\n");
         EXPECT_EQ (reread.getValue ("other"), row.keepsOtherKeys ? "kept" : "");
+    }
+}
+
+// A file damaged in the ways a user's tools damage it (a copy cut short, a merge of a dotfiles
+// repository) keeps every entry that reads on its own, and of the favourites cut short every
+// complete line. The next write keeps what was recovered and sets the damaged bytes aside whole.
+TEST_F (SettingsFileTest, ADamagedFileKeepsWhatCanBeRead)
+{
+    const SettingsFile::Keys lineKeys { "favourites", "favouriteClicks" };
+    const SettingsFile::Values whole { { "favouriteClicks", "1767000000000 + FACTORY/SHAKY\n1767000000001 + FACTORY/WOBBY\n" },
+                                       { "favourites", "FACTORY/SHAKY\nFACTORY/WOBBY\n" },
+                                       { "other", "kept" } };
+    const auto good = SettingsFile::serialise (whole).toString();
+    const auto favouritesLine = good.fromFirstOccurrenceOf ("  <VALUE name=\"favourites\"", true, false).upToFirstOccurrenceOf ("\n", true, false);
+    auto without = [&whole] (std::initializer_list<const char*> keys)
+    {
+        auto values = whole;
+        for (const auto* key : keys)
+            values.erase (key);
+        return values;
+    };
+    auto withOneFavourite = without ({ "other" });
+    withOneFavourite["favourites"] = "FACTORY/SHAKY\n";
+
+    struct Row
+    {
+        const char* name;
+        juce::String text;
+        SettingsFile::Values expected;
+    };
+
+    for (const auto& row : {
+             Row { "cut in the last value", good.upToLastOccurrenceOf ("val=\"ke", true, false), without ({ "other" }) },
+             Row { "cut in the second favourite", good.substring (0, good.indexOf (favouritesLine) + favouritesLine.indexOf ("FACTORY/WO") + 10), withOneFavourite },
+             Row { "cut after a closing quote", good.upToLastOccurrenceOf ("\"kept\"", true, false), whole },
+             Row { "text after the closing tag", good + ">>>>>>> theirs\n", whole },
+             Row { "a merge-conflict block",
+                   good.replace (favouritesLine, "<<<<<<< ours\n" + favouritesLine + "=======\n  <VALUE name=\"favourites\" val=\"USER/THEIRS&#10;\"/>\n"
+                                                     + "  <VALUE name=\"theirs\" val=\"1\"/>\n>>>>>>> theirs\n"),
+                   [&] { auto v = whole; v["theirs"] = "1"; return v; }() },
+             Row { "a processing instruction then text", "<PROPERTIES><?x?>a<VALUE name=\"favourites\" val=\"X\"/></PROPERTIES>", { { "favourites", "X" } } },
+             Row { "a reference running into the end", "<PROPERTIES><VALUE name=\"favourites\" val=\"X\"/>&#x6", { { "favourites", "X" } } },
+         })
+    {
+        SCOPED_TRACE (row.name);
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_TRUE (file.replaceWithData (row.text.toRawUTF8(), row.text.getNumBytesAsUTF8()));
+
+        SettingsFile settings (file, lineKeys);
+        EXPECT_TRUE (settings.isDamaged());
+        EXPECT_EQ (settings.snapshot().values, row.expected);
+
+        const auto written = set (settings, "new", "1");
+        ASSERT_TRUE (written.succeeded());
+        EXPECT_EQ (written.setAside, file.getSiblingFile (file.getFileName() + ".damaged"));
+        EXPECT_EQ (written.setAside.loadFileAsString(), row.text);
+
+        auto expected = row.expected;
+        expected["new"] = "1";
+        SettingsFile reread (file);
+        EXPECT_FALSE (reread.isDamaged());
+        EXPECT_EQ (reread.snapshot().values, expected);
     }
 }
 
@@ -383,7 +445,8 @@ TEST_F (SettingsFileTest, AReadOnlyLockFileStillLocksAndAReadOnlyFolderSaysSo)
 }
 
 // A star that would make the file larger than this process may write (a nearly full disk
-// acts the same) is refused with the reason, and the file keeps every byte it had.
+// acts the same) is refused with the reason, and the file keeps every byte it had, also a
+// damaged one, which stays where it was rather than set aside.
 TEST_F (SettingsFileTest, AWriteCutShortLeavesTheFileAsItWas)
 {
     juce::String favourites;
@@ -391,25 +454,33 @@ TEST_F (SettingsFileTest, AWriteCutShortLeavesTheFileAsItWas)
     for (int i = 0; i < 99; ++i)
         favourites << "USER/A preset with a long name, number " << i << "\n";
 
+    for (const auto* trailing : { "", ">>>>>>> theirs\n" })
     {
-        SettingsFile settings (file);
-        ASSERT_TRUE (set (settings, "favourites", favourites).succeeded());
+        SCOPED_TRACE (trailing);
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
+
+        {
+            SettingsFile settings (file);
+            ASSERT_TRUE (set (settings, "favourites", favourites).succeeded());
+        }
+
+        ASSERT_TRUE (file.appendText (trailing));
+        juce::MemoryBlock before;
+        ASSERT_TRUE (file.loadFileAsData (before));
+        ASSERT_GT (before.getSize(), 4096u);
+
+        const auto problem = filelimit::inChildWithFileSizeLimit (4096, [&]
+        {
+            SettingsFile settings (file);
+            return (int) set (settings, "favourites", favourites + "USER/One more\n").problem;
+        });
+
+        EXPECT_EQ ((WriteProblem) problem, WriteProblem::fileTooLarge);
+        juce::MemoryBlock after;
+        EXPECT_TRUE (file.loadFileAsData (after) && after == before);
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2) << "the file and its lock, nothing else";
     }
-
-    juce::MemoryBlock before;
-    ASSERT_TRUE (file.loadFileAsData (before));
-    ASSERT_GT (before.getSize(), 4096u);
-
-    const auto problem = filelimit::inChildWithFileSizeLimit (4096, [&]
-    {
-        SettingsFile settings (file);
-        return (int) set (settings, "favourites", favourites + "USER/One more\n").problem;
-    });
-
-    EXPECT_EQ ((WriteProblem) problem, WriteProblem::fileTooLarge);
-    juce::MemoryBlock after;
-    EXPECT_TRUE (file.loadFileAsData (after) && after == before);
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2) << "the file and its lock, no temporary";
 }
 
 // Settings kept in a repository and linked in: writes change the file the link leads to, in
@@ -439,4 +510,41 @@ TEST_F (SettingsFileTest, AWriteThroughALinkKeepsTheLink)
     EXPECT_TRUE (file.isSymbolicLink());
     EXPECT_TRUE (real.getSiblingFile ("settings.xml.damaged").existsAsFile());
     EXPECT_EQ (SettingsFile (real).getValue ("favourites"), "USER/C\n");
+}
+
+// A link made before the file it names (a dotfiles repository set up first): the first write
+// makes that file, and the link stays. A link into a folder that does not exist, or one that
+// leads round in a circle, is refused with the reason and changes nothing.
+TEST_F (SettingsFileTest, ALinkToAFileNotMadeYetIsWrittenThrough)
+{
+    ASSERT_TRUE (folder.getChildFile ("dotfiles").createDirectory());
+
+    struct Row
+    {
+        const char* name;
+        const char* target;
+        WriteProblem problem;
+    };
+
+    for (const auto& row : { Row { "relative", "dotfiles/settings.xml", WriteProblem::none },
+                             Row { "absolute", nullptr, WriteProblem::none },
+                             Row { "into a missing folder", "missing/settings.xml", WriteProblem::brokenLink },
+                             Row { "a circle", "TORVIN Cobalt Drift.settings", WriteProblem::linkLoop } })
+    {
+        SCOPED_TRACE (row.name);
+        folder.getChildFile ("dotfiles/settings.xml").deleteFile();
+        file.deleteFile();
+        const auto target = row.target != nullptr ? juce::String (row.target) : folder.getChildFile ("dotfiles/settings.xml").getFullPathName();
+        ASSERT_EQ (::symlink (target.toRawUTF8(), file.getFullPathName().toRawUTF8()), 0);
+
+        SettingsFile settings (file);
+        EXPECT_EQ (set (settings, "favourites", "USER/A\n").problem, row.problem);
+        EXPECT_TRUE (file.isSymbolicLink());
+        EXPECT_EQ (juce::String (file.getNativeLinkedTarget()), target);
+
+        if (row.problem == WriteProblem::none)
+            EXPECT_EQ (SettingsFile (folder.getChildFile ("dotfiles/settings.xml")).getValue ("favourites"), "USER/A\n");
+        else
+            EXPECT_FALSE (folder.getChildFile ("missing").exists());
+    }
 }

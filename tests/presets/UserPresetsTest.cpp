@@ -379,3 +379,38 @@ TEST_F (UserPresetsFixture, ASaveCutShortKeepsWhatWasThere)
     ASSERT_TRUE (manager.savePreset ("New", {}));
     EXPECT_EQ (manager.getSaveProblem(), WriteProblem::none);
 }
+
+// A user preset file that is a link (presets kept in a repository and linked in) stays one when
+// saved over: the file it leads to takes the new values, also one that does not exist yet. A
+// link into a folder that does not exist is refused with the reason and creates nothing.
+TEST_F (UserPresetsFixture, ASaveOverALinkWritesWhereItLeads)
+{
+    const auto shared = makerFolder().getChildFile ("shared presets");
+    ASSERT_TRUE (shared.createDirectory() && userPresetFolder().createDirectory());
+    ASSERT_TRUE (shared.getChildFile ("Linked.cdprs").replaceWithText (presetText ({}, {})));
+
+    for (const auto* name : { "Linked", "Not Yet", "Nowhere" })
+    {
+        const auto folderOfTarget = juce::String (name) == "Nowhere" ? makerFolder().getChildFile ("gone") : shared;
+        ASSERT_TRUE (folderOfTarget.getChildFile (juce::String (name) + ".cdprs")
+                         .createSymbolicLink (userPresetFolder().getChildFile (juce::String (name) + ".cdprs"), false));
+    }
+
+    auto& manager = processor.createManager();
+    processor.setValue ("Cutoff", 1234.5f);
+
+    for (const auto* name : { "Linked", "Not Yet" })
+    {
+        SCOPED_TRACE (name);
+        ASSERT_TRUE (manager.savePreset (name, {}));
+        const auto link = userPresetFolder().getChildFile (juce::String (name) + ".cdprs");
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_TRUE (shared.getChildFile (juce::String (name) + ".cdprs").loadFileAsString().contains ("1234.5"));
+        EXPECT_EQ (manager.loadedPreset, find (juce::String (name).toUpperCase(), PresetKind::user));
+    }
+
+    EXPECT_FALSE (manager.savePreset ("Nowhere", {}));
+    EXPECT_EQ (manager.getSaveProblem(), WriteProblem::brokenLink);
+    EXPECT_TRUE (userPresetFolder().getChildFile ("Nowhere.cdprs").isSymbolicLink());
+    EXPECT_FALSE (makerFolder().getChildFile ("gone").exists());
+}

@@ -1,6 +1,7 @@
 // Favourite marks of instances that share one HOME, through real settings files and a real
 // lock: what a rescan shows, whose click wins, and what becomes of a deleted preset's star.
 
+#include "platform/FileSizeLimit.h"
 #include "platform/UserFileLock.h"
 #include "processor/CobaltDriftProcessor.h"
 #include "presets/SettingsFile.h"
@@ -238,4 +239,106 @@ TEST_F (FavouritesHome, ClosingInstancesShareOneWaitForABusyLock)
     EXPECT_TRUE (presettest::favouriteNames (manager).empty()) << "the new A1 inherits the star";
     tickUntilWritten (manager);
     EXPECT_EQ (kept(), "");
+}
+
+// A settings file damaged by the user's tools (a copy cut short in a key after the favourites,
+// text after the closing tag, a merge-conflict block) still shows its stars. The browser is told
+// once that it was damaged, what was recovered and where the damaged file went; the next star
+// keeps the recovered favourites and key. When the first write after the damage is a star, or
+// the lock is busy at first, the notice still comes once.
+TEST_F (FavouritesHome, ADamagedSettingsFileKeepsItsStarsAndSaysSoOnce)
+{
+    const auto good = SettingsFile::serialise ({ { "favourites", "FACTORY/SHAKY\nFACTORY/WOBBY\n" }, { "other", "kept" }, { "window", "1200x800" } })
+                          .toString();
+    const auto favouritesLine = good.fromFirstOccurrenceOf ("  <VALUE name=\"favourites\"", true, false).upToFirstOccurrenceOf ("\n", true, false);
+
+    struct Row
+    {
+        const char* name;
+        juce::String text;
+        const char* recovered;
+        bool starFirst = false, lockBusyAtFirst = false;
+    };
+
+    for (const auto& row : { Row { "cut in the last value", good.upToLastOccurrenceOf ("1200x", true, false), "2 favourites and 1 other setting were" },
+                             Row { "text after the closing tag", good + ">>>>>>> theirs\n", "2 favourites and 2 other settings were", true },
+                             Row { "a merge-conflict block",
+                                   good.replace (favouritesLine, "<<<<<<< ours\n" + favouritesLine + "=======\n" + favouritesLine.replace ("WOBBY", "PEW PEW")
+                                                                     + ">>>>>>> theirs\n"),
+                                   "2 favourites and 2 other settings were", false, true } })
+    {
+        SCOPED_TRACE (row.name);
+        settings().getParentDirectory().deleteRecursively();
+        ASSERT_TRUE (settings().getParentDirectory().createDirectory());
+        ASSERT_TRUE (settings().replaceWithData (row.text.toRawUTF8(), row.text.getNumBytesAsUTF8()));
+
+        auto processor = instance();
+        auto& manager = *processor->presetManager;
+        auto names = presettest::favouriteNames (manager);
+        std::sort (names.begin(), names.end());
+        EXPECT_EQ (names, (std::vector<juce::String> { "SHAKY", "WOBBY" }));
+
+        if (row.lockBusyAtFirst)
+        {
+            const UserFileLock busy (SettingsFile (settings()).getLockFile(), 0);
+            ASSERT_TRUE (busy.isLocked());
+            EXPECT_EQ (manager.takeSettingsNotice(), "");
+        }
+
+        if (row.starFirst)
+        {
+            ASSERT_TRUE (click (manager, "PEW PEW"));
+            tickUntilWritten (manager);
+        }
+
+        juce::String notice;
+
+        for (int waited = 0; waited < 3000 && notice.isEmpty(); waited += 10, juce::Thread::sleep (10))
+            notice = manager.takeSettingsNotice();
+
+        EXPECT_EQ (notice, "The settings file was damaged. " + juce::String (row.recovered)
+                               + " recovered from it; the damaged file is kept as ~/.config/TORVIN/TORVIN Cobalt Drift.settings.damaged.");
+        EXPECT_EQ (manager.takeSettingsNotice(), "") << "told twice";
+        EXPECT_EQ (settings().getSiblingFile (settings().getFileName() + ".damaged").loadFileAsString(), row.text);
+
+        if (! row.starFirst)
+        {
+            ASSERT_TRUE (click (manager, "PEW PEW"));
+            tickUntilWritten (manager);
+        }
+
+        EXPECT_EQ (kept(), "FACTORY/SHAKY\nFACTORY/WOBBY\nFACTORY/PEW PEW\n");
+        EXPECT_EQ (SettingsFile (settings()).getValue ("other"), "kept");
+    }
+}
+
+// A damaged settings file that cannot be replaced now (a file-size limit here; a full disk
+// acts the same) is told once, with what was recovered and why, and stays as it was.
+TEST_F (FavouritesHome, ADamagedSettingsFileThatCannotBeReplacedIsToldWhy)
+{
+    juce::String favourites;
+
+    for (int i = 0; i < 99; ++i)
+        favourites << "USER/A preset with a long name, number " << i << "\n";
+
+    const auto text = SettingsFile::serialise ({ { "favourites", favourites }, { "other", "kept" } }).toString() + ">>>>>>> theirs\n";
+    ASSERT_TRUE (settings().getParentDirectory().createDirectory());
+    ASSERT_TRUE (settings().replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+    ASSERT_GT (text.getNumBytesAsUTF8(), 4096u);
+
+    auto processor = instance();
+    auto& manager = *processor->presetManager;
+    ASSERT_TRUE (manager.waitForCategoryScan (5000));
+
+    const auto told = filelimit::inChildWithFileSizeLimit (4096, [&]
+    {
+        const auto notice = manager.takeSettingsNotice();
+        return notice == "The settings file is damaged. 99 favourites and 1 other setting were recovered from it, but it cannot be "
+                         "replaced: the file is too large to be written here."
+                   && manager.takeSettingsNotice().isEmpty() ? 1 : 0;
+    });
+
+    EXPECT_EQ (told, 1);
+    EXPECT_EQ (settings().loadFileAsString(), text);
+    EXPECT_EQ (settings().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 2) << "the file and its lock, nothing else";
 }

@@ -210,6 +210,35 @@ TEST_F (EditorPresetFlows, AStarThatCannotBeSavedGoesBackAndTheBrowserSaysWhy)
     editortest::snapshot (*browser, "browser-star-not-saved");
 }
 
+// A settings file a merge left damaged still shows its stars, and the browser says once, in
+// words shown whole, that it was damaged, what was recovered and where the damaged file is.
+TEST_F (EditorPresetFlows, ADamagedSettingsFileIsToldOnceInTheBrowser)
+{
+    const auto settings = SettingsFile::defaultLocation();
+    ASSERT_TRUE (settings.getParentDirectory().createDirectory());
+    const auto text = SettingsFile::serialise ({ { "favourites", "FACTORY/SHAKY\nFACTORY/WOBBY\n" }, { "other", "kept" } }).toString()
+                      + ">>>>>>> theirs\n";
+    ASSERT_TRUE (settings.replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+    processor().presetManager->restoreFavourites();
+    editor->refreshPresetList();
+    EXPECT_EQ (presettest::favouriteNames (*processor().presetManager).size(), 2u);
+
+    browser->setVisible (true);
+    editor->timerCallback();
+    auto& dialog = browser->confirmDialog;
+    ASSERT_TRUE (dialog.isVisible());
+    const auto message = dialog.messageLabel.getText();
+    EXPECT_EQ (message, "The settings file was damaged. 2 favourites and 1 other setting were recovered from it; the damaged file is kept as "
+                        "~/.config/TORVIN/TORVIN Cobalt Drift.settings.damaged.");
+    EXPECT_EQ (dialog.messageLabel.shownLines().joinIntoString (" "), message) << "the notice lost words";
+    EXPECT_EQ (settings.getSiblingFile (settings.getFileName() + ".damaged").loadFileAsString(), text);
+    editortest::snapshot (*browser, "browser-settings-damaged");
+
+    editortest::click (dialog.cancelButton);
+    editor->timerCallback();
+    EXPECT_FALSE (dialog.isVisible()) << "told twice";
+}
+
 TEST_F (EditorPresetFlows, RandomiseIsOneUndoStep)
 {
     parameterState().copyState();

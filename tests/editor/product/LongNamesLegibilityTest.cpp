@@ -101,6 +101,34 @@ TEST_F (Legibility, NoticeKeepsItsReasonWhole)
         }
 }
 
+// The notice of a damaged settings file, with long counts and a numbered copy, is shown whole
+// at every size: that the file was damaged, what was recovered and where the damaged file is.
+TEST_F (Legibility, DamagedSettingsNoticeIsWhole)
+{
+    auto& browser = *editor->header->presetBrowser;
+    auto& dialog = browser.confirmDialog;
+    const juce::String message = "The settings file was damaged. 12000 favourites and 12 other settings were recovered from it; the "
+                                 "damaged file is kept as ~/.config/TORVIN/TORVIN Cobalt Drift.settings.damaged-12.";
+
+    for (const auto& size : everySize)
+    {
+        SCOPED_TRACE (size.name);
+        showSize (size);
+        browser.setVisible (true);
+        browser.showNotice (message);
+        gui::writeSnapshot (renderEditor(), snapshotName ("notice-settings-damaged", size));
+
+        EXPECT_EQ (dialog.messageLabel.shownLines().joinIntoString (" "), message);
+        const auto label = boundsIn (*editor, dialog.messageLabel);
+        const auto& font = dialog.messageLabel.shownFont();
+        for (const auto& line : dialog.messageLabel.shownLines())
+            EXPECT_LE (font.getStringWidthFloat (line), (float) label.getWidth()) << line;
+        EXPECT_GE (font.getHeight(), TextFit::minimumHeight);
+        dialog.setVisible (false);
+        browser.setVisible (false);
+    }
+}
+
 // The header: a long preset name on one line, at least 7 pixels high, inside its button, in the
 // largest letters it fits whole in (filling the button), or, when it fits nowhere above the
 // legible floor, shortened in the letters a short name gets rather than shrunk to the floor.

@@ -348,3 +348,33 @@ TEST (FavouritesInWindow, AStarTheDiskCannotTakeSaysWhyAndLosesNothing)
     shots.createDirectory();
     home.shot ("refused").copyFileTo (shots.getChildFile ("disk-cannot-take-the-star.png"));
 }
+
+// A settings file a dotfiles merge left with a marker after its closing tag: the window shows the
+// kept star, the browser says once that the file was damaged (the notice goes with its OK, and
+// does not come back when the browser opens again), the damaged bytes are kept aside whole and
+// the settings file holds what was recovered.
+TEST (FavouritesInWindow, ADamagedSettingsFileIsToldOnceAndKeepsItsStar)
+{
+    SKIP_UNLESS_AT_DESIGN_SIZE();
+    const Home home;
+    home.presets().getChildFile ("A1.cdprs").replaceWithText (presetText);
+    const juce::String damaged ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n  <VALUE name=\"favourites\" val=\"USER/A1&#10;\"/>\n"
+                                "  <VALUE name=\"other\" val=\"kept\"/>\n</PROPERTIES>\n>>>>>>> theirs\n");
+    ASSERT_TRUE (home.settings().replaceWithData (damaged.toRawUTF8(), damaged.getNumBytesAsUTF8()));
+    const auto ok = "0.5,0.66";
+
+    RUN_WITH_HOME_OR_SKIP (run, home, { "--browser", "--wait", "300", "--shot", home.shot ("notice").getFullPathName(), "--click", ok,
+                                        "--click", userFolder, "--shot", home.shot ("told").getFullPathName(), "--browser", "--browser",
+                                        "--click", userFolder, "--wait", "300", "--shot", home.shot ("again").getFullPathName() });
+
+    EXPECT_GT (differingShare (home.shot ("notice"), home.shot ("told")), 0.05) << "no notice, or it did not go";
+    EXPECT_LT (differingShare (home.shot ("told"), home.shot ("again")), 0.01) << "told twice";
+    EXPECT_EQ (home.settings().getSiblingFile (home.settings().getFileName() + ".damaged").loadFileAsString(), damaged);
+    EXPECT_EQ (home.kept(), "USER/A1\n");
+    EXPECT_TRUE (home.settings().loadFileAsString().contains ("<VALUE name=\"other\" val=\"kept\"/>"));
+
+    const auto shots = juce::File (COBALT_SNAPSHOT_DIR).getChildFile ("favourites-window");
+    shots.createDirectory();
+    home.shot ("notice").copyFileTo (shots.getChildFile ("damaged-settings-notice.png"));
+    home.shot ("told").copyFileTo (shots.getChildFile ("damaged-settings-star-kept.png"));
+}
