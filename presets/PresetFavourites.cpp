@@ -184,6 +184,16 @@ const PresetManager::KeptFavourites& PresetManager::takeKept (const StoredFavour
     return keptHere;
 }
 
+namespace
+{
+std::atomic<int> closingWaits { 0 };
+}
+
+int PresetManager::closingLockWaits() noexcept
+{
+    return closingWaits.load (std::memory_order_relaxed);
+}
+
 void PresetManager::saveFavourites()
 {
     {
@@ -213,6 +223,8 @@ void PresetManager::saveFavourites()
     const auto started = juce::Time::getMillisecondCounter();
     const bool busyJustNow = anyBusyClose.load() && started - lastBusyClose.load() < (juce::uint32) (2 * favouritesClosingLockMilliseconds);
 
+    if (! busyJustNow)
+        closingWaits.fetch_add (1, std::memory_order_relaxed);
     if (! writePendingFavourites (busyJustNow ? 0 : favouritesClosingLockMilliseconds) && hasPendingFavourites())
     {
         lastBusyClose = juce::Time::getMillisecondCounter();

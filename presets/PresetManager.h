@@ -112,6 +112,9 @@ public:
     // calls it when it goes. Instances closing one after another while another process holds the
     // lock share one wait (favouritesClosingLockMilliseconds), not one each.
     void saveFavourites();
+    // How many closing writes of this process have waited for the lock so far (see
+    // saveFavourites): the ones after a busy close try once instead. Any thread.
+    static int closingLockWaits() noexcept;
     // Marks exactly the presets named by the kept favourites (read again), with the pending
     // changes over them; an empty or missing text takes every mark away. Message thread.
     void restoreFavourites();

@@ -228,10 +228,9 @@ TEST_F (FavouritesHome, ClosingInstancesShareOneWaitForABusyLock)
         for (auto& processor : closing)
             ASSERT_TRUE (click (*processor->presetManager, "SHAKY"));
 
-        const auto started = juce::Time::getMillisecondCounterHiRes();
+        const auto waitsBefore = PresetManager::closingLockWaits();
         closing.clear();
-        const auto took = juce::Time::getMillisecondCounterHiRes() - started;
-        EXPECT_LT (took, 2500.0) << "each closing instance waited for the lock";
+        EXPECT_LE (PresetManager::closingLockWaits() - waitsBefore, 1) << "each closing instance waited for the lock";
     }
 
     EXPECT_EQ (kept(), "USER/A1\n");
