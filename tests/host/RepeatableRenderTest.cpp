@@ -365,31 +365,6 @@ TEST (RepeatableRender, RandomModulationRepeatsFromASavedStateAndDiffersBetweenI
     dir.deleteRecursively();
 }
 
-namespace
-{
-using TextSettings = std::vector<std::pair<juce::String, juce::String>>;
-
-// A factory preset's values as a host types them, by id, read from its file
-// in the source tree; empty when unreadable.
-TextSettings factoryPreset (const juce::String& name)
-{
-    const auto file = juce::File (COBALT_SOURCE_DIR).getChildFile ("resources/presets").getChildFile (name + ".cdprs");
-    TextSettings settings;
-    const auto xml = juce::XmlDocument::parse (file);
-    const auto* dict = xml != nullptr ? xml->getChildByName ("dict") : nullptr;
-    for (auto* key = dict != nullptr ? dict->getFirstChildElement() : nullptr; key != nullptr; key = key->getNextElement())
-    {
-        auto* value = key->getNextElement();
-        if (value == nullptr)
-            break;
-        if (key->hasTagName ("key") && (value->hasTagName ("real") || value->hasTagName ("string")))
-            settings.emplace_back (key->getAllSubText(), value->getAllSubText());
-        key = value;
-    }
-    return settings;
-}
-} // namespace
-
 // Random modulation (random LFO steps, the sequencer's random deviation)
 // renders the same from one saved state at every block size, from bar 1 with
 // a playing transport and with no play head at all.
@@ -398,10 +373,10 @@ TEST (RepeatableRender, RandomModulationFromOneStateAgreesAtEveryBlockSize)
     struct Row
     {
         const char* name;
-        TextSettings settings;
+        hosttest::TextSettings settings;
     };
-    std::vector<Row> rows { { "Chaotic Rise", factoryPreset ("Chaotic Rise") },
-                            { "Self Destruction", factoryPreset ("Self Destruction") },
+    std::vector<Row> rows { { "Chaotic Rise", hosttest::factoryPreset ("Chaotic Rise") },
+                            { "Self Destruction", hosttest::factoryPreset ("Self Destruction") },
                             { sounds().back().name, {} } };
     for (const auto& [id, text] : sounds().back().settings)
         rows.back().settings.emplace_back (id, text);
