@@ -174,6 +174,7 @@ void Lfo::reset() noexcept
 {
     cyclePosition = 0.0;
     anchorStep = -1.0;
+    followedBeat = false;
 }
 
 void Lfo::restart() noexcept
@@ -229,10 +230,18 @@ void Lfo::process (float* output, int n, const LfoInputs& inputs) noexcept
     drawing = shape == LfoWaveform::random;
     if (inputs.syncRate != nullptr && vec::allEqual (inputs.syncRate, inputs.syncRate[0], n))
         syncRate = syncRateOf (inputs.syncRate[0]);
-    if (syncMode.load (std::memory_order_relaxed) == 1 && playing)
+    const bool synced = syncMode.load (std::memory_order_relaxed) == 1;
+    if (synced && playing)
+    {
         renderSynced (output, n, shape, inputs);
+    }
     else
+    {
+        if (synced && followedBeat)
+            continueSyncedCycle (shape);
         renderFree (output, n, shape, inputs);
+    }
+    followedBeat = synced && playing;
 
     applyAmplitude (output, n, inputs.amplitude);
 
@@ -317,6 +326,32 @@ void Lfo::renderSynced (float* output, int n, int shape, const LfoInputs& inputs
     if (shape != LfoWaveform::triangle && shape != LfoWaveform::sawUp && shape != LfoWaveform::sawDown
         && shape != LfoWaveform::square && shape != LfoWaveform::random)
         vec::sin (output, output, n);
+
+    // Where the cycle stands one sample on, at the last sample's length and
+    // offset; without the shift, which the free run applies itself.
+    const double lastLength = moving ? cycles[n - 1] : cycle;
+    const double offset = inputs.syncOffset != nullptr ? (double) inputs.syncOffset[n - 1] : 0.0;
+    nextSyncedPosition = wrapUnit ((safePosition (count.at (n)) + lastLength * offset / 100.0) / lastLength);
+}
+
+void Lfo::continueSyncedCycle (int shape) noexcept
+{
+    if (shape == LfoWaveform::random)
+    {
+        // The synced steps draw at each wrap of their half cycle, the free
+        // ones a half period after their last draw: the same beat.
+        const double periodMs = 60.0 / bpm * 1000.0 * syncRate * beatsPerWholeNote;
+        randomTimer = nextSyncedPosition * periodMs * 0.5;
+        heldRandom = pendingRandom = syncedRandom;
+        cyclePosition = nextSyncedPosition * 0.5;
+    }
+    else
+    {
+        // Free-running, the sine and the triangle stand a quarter cycle behind the synced ones.
+        const bool quarterBehind = shape != LfoWaveform::sawUp && shape != LfoWaveform::sawDown && shape != LfoWaveform::square;
+        cyclePosition = wrapUnit (nextSyncedPosition + (quarterBehind ? 0.25 : 0.0));
+    }
+    anchorStep = -1.0;
 }
 
 void Lfo::renderFree (float* output, int n, int shape, const LfoInputs& inputs) noexcept

@@ -44,9 +44,10 @@ struct LfoInputs
 // A low-frequency oscillator rendering one modulation signal in -1..1,
 // either free-running at a rate in Hz or, while the host plays, locked to the
 // musical position at a note length (syncMode 1). Stopped, a synced LFO runs
-// free at the period of its note length. The output is low-passed at 100 Hz
-// when smoothOutput is set, which takes the clicks out of square and random
-// steps.
+// free at the period of its note length, on from where its cycle stood when
+// the transport stopped (so a stop under a live input does not click). The
+// output is low-passed at 100 Hz when smoothOutput is set, which takes the
+// clicks out of square and random steps.
 //
 // Waveform and sync mode may be set from any thread; set the transport and
 // render on the audio thread, the transport before every render.
@@ -104,6 +105,9 @@ public:
 private:
     void renderSynced (float* output, int n, int waveform, const LfoInputs& inputs) noexcept;
     void renderFree (float* output, int n, int waveform, const LfoInputs& inputs) noexcept;
+    // Moves the free-running cycle (and the random steps' timer and value) to
+    // where the synced cycle stands after its last render: the same value, then on.
+    void continueSyncedCycle (int waveform) noexcept;
     // ratesHz: each sample's rate (already within limits).
     void renderFreeMoving (float* output, int n, int waveform, const LfoInputs& inputs, const double* ratesHz) noexcept;
     // The synced cycle length in whole notes of a sync-rate input value (the rate last set when unusable).
@@ -131,6 +135,11 @@ private:
     BeatCount count; // the position of this render's first sample is count.at (0)
     bool gateOpen = false;
     float syncedRandom = 0.0f;
+    // The last render followed the playing transport's beat, and where its
+    // cycle stood at the sample after it (0 to 1; of its half cycle for the
+    // random waveform).
+    bool followedBeat = false;
+    double nextSyncedPosition = 0.0;
     bool playing = false;
     double bpm = 120.0;
     float syncRate = 1.0f;

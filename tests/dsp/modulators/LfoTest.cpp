@@ -607,3 +607,45 @@ TEST (Lfo, ASyncRateThatMovesIsFollowedSampleBySample)
         ASSERT_NEAR (out[(size_t) i], 2.0 * x - 1.0, 1.0e-6) << "sample " << i;
     }
 }
+
+// A stop of the transport leaves a synced LFO's output where it stood: it
+// runs on free at its note length from the same point of its cycle (its
+// offset kept, the random steps holding their value and keeping their beat),
+// so it goes on as if the transport still played.
+TEST (Lfo, ASyncedLfoRunsOnFromWhereTheTransportStopped)
+{
+    constexpr int total = 30000, stop = 10500, block = 1000;
+    for (int waveform = 0; waveform < LfoWaveform::count; ++waveform)
+    {
+        SCOPED_TRACE (testing::Message() << "waveform " << waveform);
+        std::vector<std::vector<float>> outs;
+        for (bool stopping : { false, true })
+        {
+            TorvinDSP::RandomGenerator generator;
+            generator.seed (7);
+            Lfo lfo;
+            configure (lfo, 48000.0, waveform, 1); // 1/4 at 120 BPM: 2 Hz, 24000 samples a cycle
+            lfo.setRandomGenerator (&generator);
+            const std::vector<float> offset ((size_t) block, 30.0f);
+            LfoInputs inputs;
+            inputs.syncOffset = offset.data();
+            std::vector<float> out ((size_t) total);
+            for (int start = 0; start < total;)
+            {
+                const bool playing = ! stopping || start < stop;
+                const int n = std::min ({ block, total - start, playing && start < stop ? stop - start : block });
+                lfo.setTimeline (0.0, start, 120.0, playing);
+                lfo.process (out.data() + start, n, inputs);
+                start += n;
+            }
+            outs.push_back (std::move (out));
+        }
+
+        // Equal but at an edge of the square or a random step, which may fall a sample apart.
+        int apart = 0;
+        for (int i = 0; i < total; ++i)
+            if (std::abs (outs[0][(size_t) i] - outs[1][(size_t) i]) > 1.0e-3f)
+                ++apart;
+        EXPECT_LE (apart, 1);
+    }
+}
