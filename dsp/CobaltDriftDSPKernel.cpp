@@ -164,6 +164,7 @@ void CobaltDriftDSPKernel::prepare()
     latencySamples = latencyFor (algorithm, intensity, sampleRate);
     requestedLatency.store (latencySamples, std::memory_order_relaxed);
     curveSequencer.setSmoothingSamples (smoothingSamplesFor (sequencerSmoothMs.load (std::memory_order_relaxed), sampleRate));
+    sequencerReleaseSamples = (int) std::lround (sequencerReleaseSeconds * sampleRate);
 
     if (! destinationsBound)
         bindModulationDestinations();
@@ -205,6 +206,7 @@ void CobaltDriftDSPKernel::resetProcessing() noexcept
     }
     streamPosition = 0;
     needsRecovery = false;
+    sequencerReleaseLeft = 0;
 }
 
 void CobaltDriftDSPKernel::restartForPlayback (bool signalPath) noexcept

@@ -48,6 +48,8 @@ public:
     static constexpr int cutoffStep = 16;
     // The longest stereo delay, in ms.
     static constexpr float maxStereoDelayMs = 120.0f;
+    // After the transport stops, the sequencer's modulation goes to rest along a line this long, in seconds.
+    static constexpr double sequencerReleaseSeconds = 0.02;
 
     CobaltDriftDSPKernel();
     ~CobaltDriftDSPKernel() override;
@@ -135,6 +137,7 @@ private:
     void gatherTrackingInput (int n) noexcept;
     void noteSilence (int n) noexcept;
     void renderSequencer (int n, const TorvinDSP::TransportFollower::Position& now) noexcept;
+    void releaseSequencer (int n) noexcept;
     void renderEnvelopeSource (int n) noexcept;
     void renderLfos (int n, const TorvinDSP::TransportFollower::Position& now) noexcept;
     bool lfo2DrivesLfo1Rate() noexcept;
@@ -241,6 +244,11 @@ private:
     TorvinDSP::Clock clock;
     TorvinDSP::CurveSequencer curveSequencer;
     SampleBuffer sequencerTriggers, sequencerOutput;
+    // How long the sequencer's modulation takes to come to rest after the
+    // transport stops (samples), what it stood at then, and what is left of it.
+    int sequencerReleaseSamples = 0;
+    float sequencerStopLevel = 0.0f;
+    int sequencerReleaseLeft = 0;
     SampleBuffer unityInput { SampleBuffer::defaultLength, 1.0f };
     SampleBuffer modulationScratch;
     // Destination lists of LFO 1, LFO 2, the envelope and the sequencer, bound to this kernel.
