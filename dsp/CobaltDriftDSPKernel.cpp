@@ -67,6 +67,10 @@ CobaltDriftDSPKernel::CobaltDriftDSPKernel()
 
     oscillatorFilter.setBlockSize (TorvinDSP::ProcessBlock::maxBlockSize);
     outputFilter.setBlockSize (TorvinDSP::ProcessBlock::maxBlockSize);
+    // The wet signal can carry DC (a read moved by the signal itself
+    // lingers on one side of its waveform): the output filter takes it out
+    // before the mix, which leaves the dry signal and the bypass as they are.
+    outputFilter.dcBlockHz = dcBlockHz;
     dryWet.centreBoost = false;
     curveSequencer.setCentre (0.5f);
     curveSequencer.setCurrentStepValue (0.5f);

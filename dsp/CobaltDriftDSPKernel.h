@@ -46,6 +46,8 @@ public:
     static constexpr int chunkSize = 64;
     // The output filter takes a moving cutoff every cutoffStep samples.
     static constexpr int cutoffStep = 16;
+    // The corner (Hz) of the high-pass in the output filter's pass that keeps DC out of the wet signal.
+    static constexpr float dcBlockHz = 5.0f;
     // The longest stereo delay, in ms.
     static constexpr float maxStereoDelayMs = 120.0f;
     // After the transport stops, the sequencer's modulation goes to rest along a line this long, in seconds.
