@@ -69,14 +69,31 @@ struct FusedSection
     }
 };
 
-// Runs the section over two channels (or one, in lane 0, with second null).
-__attribute__ ((target ("avx2,fma"))) void runFused (double a0, double a1, double a2, double b1, double b2,
+// The DC stage after a fused section, one channel per lane: y[i] = fma (R, y[i-1], x[i] - x[i-1]).
+struct FusedDcStage
+{
+    __m128d pole, in1, out1;
+
+    __attribute__ ((target ("avx2,fma"), always_inline)) inline __m128d step (__m128d in) noexcept
+    {
+        out1 = _mm_fmadd_pd (pole, out1, _mm_sub_pd (in, in1));
+        in1 = in;
+        return out1;
+    }
+};
+
+// Runs the section (and with blockDc the DC stage after it) over two
+// channels, or one, in lane 0, with second null.
+template <bool blockDc>
+__attribute__ ((target ("avx2,fma"))) void runFused (double a0, double a1, double a2, double b1, double b2, double dcPole,
                                                      BiquadState& firstState, BiquadState* secondState,
                                                      float* first, float* second, int length) noexcept
 {
     FusedSection s (a0, a1, a2, b1, b2);
     const __m128d z1 = _mm_set_pd (secondState != nullptr ? secondState->z1 : 0.0, firstState.z1);
     const __m128d z2 = _mm_set_pd (secondState != nullptr ? secondState->z2 : 0.0, firstState.z2);
+    FusedDcStage dc { _mm_set1_pd (dcPole), _mm_set_pd (secondState != nullptr ? secondState->dcIn : 0.0, firstState.dcIn),
+                      _mm_set_pd (secondState != nullptr ? secondState->dcOut : 0.0, firstState.dcOut) };
 
     const auto load = [first, second] (int i) {
         return second != nullptr ? _mm_set_pd ((double) second[i], (double) first[i]) : _mm_set_sd ((double) first[i]);
@@ -88,9 +105,17 @@ __attribute__ ((target ("avx2,fma"))) void runFused (double a0, double a1, doubl
             second[i] = _mm_cvtss_f32 (_mm_shuffle_ps (f, f, 1));
     };
 
-    store (0, s.step<true> (load (0), z1));
+    __m128d y = s.step<true> (load (0), z1);
+    if constexpr (blockDc)
+        y = dc.step (y);
+    store (0, y);
     if (length > 1)
-        store (1, s.step<true> (load (1), z2));
+    {
+        y = s.step<true> (load (1), z2);
+        if constexpr (blockDc)
+            y = dc.step (y);
+        store (1, y);
+    }
 
     int i = 2;
     if (second != nullptr)
@@ -100,10 +125,17 @@ __attribute__ ((target ("avx2,fma"))) void runFused (double a0, double a1, doubl
         {
             const __m128 f = _mm_loadu_ps (first + i), g = _mm_loadu_ps (second + i);
             const __m128 low = _mm_unpacklo_ps (f, g), high = _mm_unpackhi_ps (f, g);
-            const __m128d y0 = s.step<false> (_mm_cvtps_pd (low));
-            const __m128d y1 = s.step<false> (_mm_cvtps_pd (_mm_movehl_ps (low, low)));
-            const __m128d y2 = s.step<false> (_mm_cvtps_pd (high));
-            const __m128d y3 = s.step<false> (_mm_cvtps_pd (_mm_movehl_ps (high, high)));
+            __m128d y0 = s.step<false> (_mm_cvtps_pd (low));
+            __m128d y1 = s.step<false> (_mm_cvtps_pd (_mm_movehl_ps (low, low)));
+            __m128d y2 = s.step<false> (_mm_cvtps_pd (high));
+            __m128d y3 = s.step<false> (_mm_cvtps_pd (_mm_movehl_ps (high, high)));
+            if constexpr (blockDc)
+            {
+                y0 = dc.step (y0);
+                y1 = dc.step (y1);
+                y2 = dc.step (y2);
+                y3 = dc.step (y3);
+            }
             const __m128 r01 = _mm_movelh_ps (_mm_cvtpd_ps (y0), _mm_cvtpd_ps (y1));
             const __m128 r23 = _mm_movelh_ps (_mm_cvtpd_ps (y2), _mm_cvtpd_ps (y3));
             _mm_storeu_ps (first + i, _mm_shuffle_ps (r01, r23, _MM_SHUFFLE (2, 0, 2, 0)));
@@ -111,19 +143,29 @@ __attribute__ ((target ("avx2,fma"))) void runFused (double a0, double a1, doubl
         }
     }
     for (; i < length; ++i)
-        store (i, s.step<false> (load (i)));
+    {
+        y = s.step<false> (load (i));
+        if constexpr (blockDc)
+            y = dc.step (y);
+        store (i, y);
+    }
 
     __m128d newZ1, newZ2;
     s.memoryAfter (length, z2, newZ1, newZ2);
     alignas (16) double lanes[2];
-    _mm_store_pd (lanes, newZ1);
-    firstState.z1 = lanes[0];
-    if (secondState != nullptr)
-        secondState->z1 = lanes[1];
-    _mm_store_pd (lanes, newZ2);
-    firstState.z2 = lanes[0];
-    if (secondState != nullptr)
-        secondState->z2 = lanes[1];
+    const auto keep = [&lanes, &firstState, secondState] (__m128d v, double BiquadState::*field) {
+        _mm_store_pd (lanes, v);
+        firstState.*field = lanes[0];
+        if (secondState != nullptr)
+            secondState->*field = lanes[1];
+    };
+    keep (newZ1, &BiquadState::z1);
+    keep (newZ2, &BiquadState::z2);
+    if constexpr (blockDc)
+    {
+        keep (dc.in1, &BiquadState::dcIn);
+        keep (dc.out1, &BiquadState::dcOut);
+    }
 }
 } // namespace
 #endif
@@ -280,6 +322,9 @@ void BiquadFilter::prepare (int newNumChannels, double newSampleRate)
     jassert (allocatedStages >= 1 && allocatedStages <= 16);
     allocatedStages = std::clamp (allocatedStages, 1, 16);
     states.assign ((size_t) (numChannels * allocatedStages), BiquadState {});
+    jassert (std::isfinite (dcBlockHz) && dcBlockHz >= 0.0f);
+    const double corner = std::isfinite (dcBlockHz) ? std::clamp ((double) dcBlockHz, 0.0, 0.25 * sampleRate) : 0.0;
+    dcPole = corner > 0.0 ? std::exp (-2.0 * juce::MathConstants<double>::pi * corner / sampleRate) : 0.0;
 }
 
 void BiquadFilter::reset() noexcept
@@ -295,8 +340,8 @@ void BiquadFilter::process (float* buffer, int numSamples, int channel, const Bi
     if (n == 0 || channel < 0 || channel >= numChannels || states.empty())
         return;
 
-    forEachChunk (n, parameters, [&] (int offset, int length, const SectionCoefficients& c, int stage) {
-        runSection (c, states[(size_t) (stage * numChannels + channel)], buffer + offset, length);
+    forEachChunk (n, parameters, [&] (int offset, int length, const SectionCoefficients& c, int stage, double pole) {
+        runSection (c, states[(size_t) (stage * numChannels + channel)], buffer + offset, length, pole);
     });
 }
 
@@ -310,9 +355,9 @@ void BiquadFilter::processPair (float* first, float* second, int numSamples, int
         || firstChannel == secondChannel || states.empty())
         return;
 
-    forEachChunk (n, parameters, [&] (int offset, int length, const SectionCoefficients& c, int stage) {
+    forEachChunk (n, parameters, [&] (int offset, int length, const SectionCoefficients& c, int stage, double pole) {
         runSectionPair (c, states[(size_t) (stage * numChannels + firstChannel)], states[(size_t) (stage * numChannels + secondChannel)],
-                        first + offset, second + offset, length);
+                        first + offset, second + offset, length, pole);
     });
 }
 
@@ -334,7 +379,7 @@ void BiquadFilter::forEachChunk (int n, const BiquadFilterParameters& parameters
 
         const SectionCoefficients c { coefficients.a0, coefficients.a1, coefficients.a2, coefficients.b1, coefficients.b2 };
         for (int stage = 0; stage < stageCount; ++stage)
-            run (offset, length, c, stage);
+            run (offset, length, c, stage, poleAfter (stage, stageCount));
     }
 }
 
@@ -376,10 +421,12 @@ void BiquadFilter::processSteps (float* first, float* second, int numSamples, in
         for (int stage = 0; stage < stageCount; ++stage)
         {
             auto& firstState = states[(size_t) (stage * numChannels + firstChannel)];
+            const double pole = poleAfter (stage, stageCount);
             if (pair)
-                runSectionPair (c, firstState, states[(size_t) (stage * numChannels + secondChannel)], first + start, second + start, end - start);
+                runSectionPair (c, firstState, states[(size_t) (stage * numChannels + secondChannel)], first + start, second + start,
+                                end - start, pole);
             else
-                runSection (c, firstState, first + start, end - start);
+                runSection (c, firstState, first + start, end - start, pole);
         }
     }
 }
@@ -387,56 +434,99 @@ void BiquadFilter::processSteps (float* first, float* second, int numSamples, in
 // y[i] = a0 x[i] + z1, z1 = a1 x[i] - b1 y[i] + z2, z2 = a2 x[i] - b2 y[i],
 // with z1 folded into the next output: y[i] = (a0 x[i] + a1 x[i-1] + z2) - b1 y[i-1].
 // Then only one multiply and one subtraction stand between two outputs (the
-// recursion's latency bounds these loops); z2 follows off that path.
-void BiquadFilter::runSection (const SectionCoefficients& c, BiquadState& state, float* x, int length) noexcept
+// recursion's latency bounds these loops); z2 follows off that path, and so
+// does the DC stage's own recursion.
+void BiquadFilter::runSection (const SectionCoefficients& c, BiquadState& state, float* x, int length, double pole) noexcept
 {
 #if COBALT_BIQUAD_FMA
     if (fmaSupported)
     {
-        // The same filter as the loop below up to double rounding (the float
-        // outputs differ from it by a unit in the last place now and then).
-        runFused (c.a0, c.a1, c.a2, c.b1, c.b2, state, nullptr, x, nullptr, length);
+        // The same filter as the loops below up to double rounding (the float
+        // outputs differ from them by a unit in the last place now and then).
+        if (pole > 0.0)
+            runFused<true> (c.a0, c.a1, c.a2, c.b1, c.b2, pole, state, nullptr, x, nullptr, length);
+        else
+            runFused<false> (c.a0, c.a1, c.a2, c.b1, c.b2, pole, state, nullptr, x, nullptr, length);
         settle (state);
         return;
     }
 #endif
-    double z1 = state.z1, z2 = state.z2;
+    if (pole > 0.0)
+        runPlain<true> (c, state, x, length, pole);
+    else
+        runPlain<false> (c, state, x, length, pole);
+}
+
+template <bool blockDc>
+void BiquadFilter::runPlain (const SectionCoefficients& c, BiquadState& state, float* x, int length, double pole) noexcept
+{
+    double z1 = state.z1, z2 = state.z2, dcIn = state.dcIn, dcOut = state.dcOut;
+    // The section's output through the DC stage, where there is one.
+    const auto output = [&] (double y) {
+        if constexpr (! blockDc)
+            return y;
+        dcOut = (y - dcIn) + pole * dcOut;
+        dcIn = y;
+        return dcOut;
+    };
     double previousIn = x[0];
     double out = c.a0 * previousIn + z1;
-    x[0] = (float) out;
+    x[0] = (float) output (out);
     for (int i = 1; i < length; ++i)
     {
         const double in = x[i];
         const double partial = (c.a0 * in + c.a1 * previousIn) + z2;
         z2 = c.a2 * previousIn - c.b2 * out;
         out = partial - c.b1 * out;
-        x[i] = (float) out;
+        x[i] = (float) output (out);
         previousIn = in;
     }
     state.z1 = (c.a1 * previousIn - c.b1 * out) + z2;
     state.z2 = c.a2 * previousIn - c.b2 * out;
+    state.dcIn = dcIn;
+    state.dcOut = dcOut;
     settle (state);
 }
 
 void BiquadFilter::runSectionPair (const SectionCoefficients& c, BiquadState& firstState, BiquadState& secondState,
-                                   float* first, float* second, int length) noexcept
+                                   float* first, float* second, int length, double pole) noexcept
 {
 #if COBALT_BIQUAD_FMA
     if (fmaSupported)
     {
         // Lane by lane the operations of runSection, so the same results.
-        runFused (c.a0, c.a1, c.a2, c.b1, c.b2, firstState, &secondState, first, second, length);
+        if (pole > 0.0)
+            runFused<true> (c.a0, c.a1, c.a2, c.b1, c.b2, pole, firstState, &secondState, first, second, length);
+        else
+            runFused<false> (c.a0, c.a1, c.a2, c.b1, c.b2, pole, firstState, &secondState, first, second, length);
         settle (firstState);
         settle (secondState);
         return;
     }
 #endif
+    if (pole > 0.0)
+        runPlainPair<true> (c, firstState, secondState, first, second, length, pole);
+    else
+        runPlainPair<false> (c, firstState, secondState, first, second, length, pole);
+}
+
+template <bool blockDc>
+void BiquadFilter::runPlainPair (const SectionCoefficients& c, BiquadState& firstState, BiquadState& secondState,
+                                 float* first, float* second, int length, double pole) noexcept
+{
 #if COBALT_SSE2
-    // runSection on two channels at once, one per lane: the same operations, so the same results.
+    // runPlain on two channels at once, one per lane: the same operations, so the same results.
     const __m128d a0 = _mm_set1_pd (c.a0), a1 = _mm_set1_pd (c.a1), a2 = _mm_set1_pd (c.a2);
-    const __m128d b1 = _mm_set1_pd (c.b1), b2 = _mm_set1_pd (c.b2);
+    const __m128d b1 = _mm_set1_pd (c.b1), b2 = _mm_set1_pd (c.b2), r = _mm_set1_pd (pole);
+    __m128d dcIn = _mm_set_pd (secondState.dcIn, firstState.dcIn), dcOut = _mm_set_pd (secondState.dcOut, firstState.dcOut);
     const auto load = [first, second] (int i) { return _mm_set_pd ((double) second[i], (double) first[i]); };
-    const auto store = [first, second] (int i, __m128d v) {
+    const auto store = [&] (int i, __m128d v) {
+        if constexpr (blockDc)
+        {
+            dcOut = _mm_add_pd (_mm_sub_pd (v, dcIn), _mm_mul_pd (r, dcOut));
+            dcIn = v;
+            v = dcOut;
+        }
         const __m128 f = _mm_cvtpd_ps (v);
         first[i] = _mm_cvtss_f32 (f);
         second[i] = _mm_cvtss_f32 (_mm_shuffle_ps (f, f, 1));
@@ -459,17 +549,20 @@ void BiquadFilter::runSectionPair (const SectionCoefficients& c, BiquadState& fi
     z2 = _mm_sub_pd (_mm_mul_pd (a2, previousIn), _mm_mul_pd (b2, out));
 
     alignas (16) double lanes[2];
-    _mm_store_pd (lanes, z1);
-    firstState.z1 = lanes[0];
-    secondState.z1 = lanes[1];
-    _mm_store_pd (lanes, z2);
-    firstState.z2 = lanes[0];
-    secondState.z2 = lanes[1];
+    const auto keep = [&lanes, &firstState, &secondState] (__m128d v, double BiquadState::*field) {
+        _mm_store_pd (lanes, v);
+        firstState.*field = lanes[0];
+        secondState.*field = lanes[1];
+    };
+    keep (z1, &BiquadState::z1);
+    keep (z2, &BiquadState::z2);
+    keep (dcIn, &BiquadState::dcIn);
+    keep (dcOut, &BiquadState::dcOut);
     settle (firstState);
     settle (secondState);
 #else
-    runSection (c, firstState, first, length);
-    runSection (c, secondState, second, length);
+    runPlain<blockDc> (c, firstState, first, length, pole);
+    runPlain<blockDc> (c, secondState, second, length, pole);
 #endif
 }
 
@@ -477,9 +570,16 @@ void BiquadFilter::settle (BiquadState& state) noexcept
 {
     // A NaN or infinity in the input would otherwise stay in the memory
     // for good; a decayed tail is flushed rather than left to go denormal.
+    // The DC stage's memory comes from the section's output, so it is finite
+    // wherever the section's is, and its slower tail is flushed once the
+    // section's has been.
     if (! std::isfinite (state.z1) || ! std::isfinite (state.z2))
         state.reset();
     if (std::abs (state.z1) < 1.0e-30 && std::abs (state.z2) < 1.0e-30)
-        state.reset();
+    {
+        state.z1 = state.z2 = 0.0;
+        if (std::abs (state.dcOut) < 1.0e-30)
+            state.dcIn = state.dcOut = 0.0;
+    }
 }
 } // namespace TorvinDSP

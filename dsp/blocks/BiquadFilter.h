@@ -51,12 +51,15 @@ struct BiquadFilterParameters
     ParameterInput third;
 };
 
-// One section's memory for one channel (transposed direct form II).
+// One section's memory for one channel (transposed direct form II), and
+// that of the DC-blocking stage after the last section.
 struct BiquadState
 {
     double z1 = 0.0, z2 = 0.0;
+    // The DC stage's last input (the section's output) and output.
+    double dcIn = 0.0, dcOut = 0.0;
 
-    void reset() noexcept { z1 = z2 = 0.0; }
+    void reset() noexcept { z1 = z2 = dcIn = dcOut = 0.0; }
 };
 
 // One step of a stepped run (BiquadFilter::processSteps): from sample `start`
@@ -70,6 +73,9 @@ struct BiquadStep
 // One or more identical sections per channel. Coefficients are redesigned
 // only when an input or the type changes at a chunk start; the filter memory
 // carries over a redesign, so sweeping a parameter does not click.
+// Optionally a first-order DC-blocking high-pass follows the last section in
+// the same pass: its recursion runs beside the section's, so it costs a few
+// operations per sample and no time on the loop's critical path.
 class BiquadFilter : public MultiChannelProcessBlock<BiquadFilterParameters>
 {
 public:
@@ -101,6 +107,10 @@ public:
     int stages = 1;
     // Sections per channel made by prepare.
     int allocatedStages = 1;
+    // Above 0: the corner in Hz of a DC-blocking high-pass after the last
+    // section, y[i] = x[i] - x[i-1] + R y[i-1] with R = exp (-2 pi corner /
+    // sampleRate). Set before prepare; reset clears its memory with the sections'.
+    float dcBlockHz = 0.0f;
 
 private:
     struct SectionCoefficients
@@ -112,12 +122,22 @@ private:
     void forEachChunk (int n, const BiquadFilterParameters& parameters, Run&& run) noexcept;
     // Designs the coefficients again when an input or the type changed since the last design.
     void designFor (float frequency, float second, float third) noexcept;
-    static void runSection (const SectionCoefficients& c, BiquadState& state, float* x, int length) noexcept;
+    // The DC stage's pole after section `stage` of stageCount: dcPole after the last, else 0.
+    double poleAfter (int stage, int stageCount) const noexcept { return stage == stageCount - 1 ? dcPole : 0.0; }
+    // Sections with the DC stage after them take a pole R (below 1); 0 runs without it.
+    static void runSection (const SectionCoefficients& c, BiquadState& state, float* x, int length, double dcPole) noexcept;
     static void runSectionPair (const SectionCoefficients& c, BiquadState& firstState, BiquadState& secondState,
-                                float* first, float* second, int length) noexcept;
+                                float* first, float* second, int length, double dcPole) noexcept;
+    template <bool blockDc>
+    static void runPlain (const SectionCoefficients& c, BiquadState& state, float* x, int length, double dcPole) noexcept;
+    template <bool blockDc>
+    static void runPlainPair (const SectionCoefficients& c, BiquadState& firstState, BiquadState& secondState,
+                              float* first, float* second, int length, double dcPole) noexcept;
     static void settle (BiquadState& state) noexcept;
 
     std::vector<BiquadState> states; // stage s, channel c at s * numChannels + c
+    // The DC stage's R, 0 without it.
+    double dcPole = 0.0;
     float lastFrequency = 0.0f, lastSecond = 0.0f, lastThird = 0.0f;
     // Forces a design at the first chunk and after a sample-rate change.
     bool dirty = true;
