@@ -1,46 +1,12 @@
 #pragma once
 
+#include "dsp/blocks/BiquadDesign.h"
 #include "dsp/blocks/ProcessBlock.h"
 
-#include <limits>
 #include <vector>
 
 namespace TorvinDSP
 {
-// One second-order section H(z) = (a0 + a1 z^-1 + a2 z^-2) / (1 + b1 z^-1 + b2 z^-2).
-struct BiquadCoefficients
-{
-    // Hz; set by the caller before designing.
-    float sampleRate = 44100.0f;
-    // Feedback coefficients.
-    float b1 = 0.0f, b2 = 0.0f;
-    // Feed-forward coefficients.
-    float a0 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-    // designBiquad's Q and the Q in dB it was worked out from: a moving
-    // frequency at a fixed Q does not work it out again.
-    float qDb = std::numeric_limits<float>::quiet_NaN(), q = 1.0f;
-};
-
-// The filter types of designBiquad.
-enum BiquadType
-{
-    biquadLowPass = 0,
-    biquadHighPass = 1,
-    biquadBandPass = 2,
-    biquadNotch = 3,
-    biquadPeak = 4,
-    biquadLowShelf = 5,
-    biquadHighShelf = 6,
-    biquadAllPass = 7
-};
-
-// Designs one section by the bilinear transform for coefficients.sampleRate.
-// frequency in Hz (limited to 1 Hz .. 0.97 x Nyquist so every design is stable);
-// second in dB: Q = 10^(second / 20) for most types, the gain for the shelves;
-// third: the gain in dB of the peak type. Types outside 0..7, a non-finite
-// input or a non-positive sample rate leave coefficients unchanged. Any thread.
-void designBiquad (BiquadCoefficients& coefficients, float frequency, float second, float third, int type) noexcept;
-
 struct BiquadFilterParameters
 {
     // Frequency in Hz.
