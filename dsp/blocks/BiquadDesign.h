@@ -38,6 +38,27 @@ enum BiquadType
 // input or a non-positive sample rate leave coefficients unchanged. Any thread.
 void designBiquad (BiquadCoefficients& coefficients, float frequency, float second, float third, int type) noexcept;
 
+// Sections designed together, coefficient by coefficient, as a filter runs
+// them (in double): section k is a0[k], a1[k], a2[k], b1[k], b2[k] (as in
+// BiquadCoefficients).
+struct BiquadSections
+{
+    double* a0;
+    double* a1;
+    double* a2;
+    double* b1;
+    double* b2;
+};
+
+// Designs count low-pass sections (biquadLowPass) at the frequencies given, at
+// one Q of second dB, into out's arrays (count long at least): exactly the
+// coefficients that designBiquad gives each frequency, worked out together.
+// Returns false where designBiquad would leave the coefficients unchanged (a
+// non-finite input, a non-positive sample rate); out is scratch then.
+// coefficients gives the sample rate and keeps the Q worked out. Any thread.
+bool designLowPasses (BiquadCoefficients& coefficients, const float* frequencies, int count, float second,
+                      const BiquadSections& out) noexcept;
+
 // tan (x) for the bilinear transform's x = pi f / fs, 0 < x <= 0.97 pi / 2 (up to
 // 0.97 x Nyquist): a rational approximation worked out in double and rounded,
 // within half a float unit in the last place (and 1e-15 relative) of tan (x).

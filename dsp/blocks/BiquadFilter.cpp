@@ -267,26 +267,92 @@ void BiquadFilter::processSteps (float* first, float* second, int numSamples, in
         || (pair && (secondChannel < 0 || secondChannel >= numChannels || secondChannel == firstChannel)) || states.empty())
         return;
 
-    const int stageCount = std::clamp (stages, 1, allocatedStages);
-    for (int k = 0; k < count; ++k)
+    if (count == 1)
     {
-        const int start = std::clamp (steps[k].start, 0, n);
-        const int end = k + 1 < count ? std::clamp (steps[k + 1].start, start, n) : n;
-        if (end <= start)
+        // A held frequency: one call as process makes it.
+        const BiquadFilterParameters held { { steps[0].frequency }, { secondInput }, { thirdInput } };
+        if (pair)
+            processPair (first, second, n, firstChannel, secondChannel, held);
+        else
+            process (first, n, firstChannel, held);
+        return;
+    }
+
+    // A batch of steps at a time: their sections designed together, then each
+    // stage run through all of them in one pass.
+    const int stageCount = std::clamp (stages, 1, allocatedStages);
+    constexpr int batch = 64;
+    float frequencies[batch];
+    double a0[batch], a1[batch], a2[batch], b1[batch], b2[batch];
+    int starts[batch], ends[batch];
+    const BiquadSections sections { a0, a1, a2, b1, b2 };
+    for (int k = 0; k < count;)
+    {
+        int length = 0;
+        for (; k < count && length < batch; ++k)
+        {
+            const int start = std::clamp (steps[k].start, 0, n);
+            const int end = k + 1 < count ? std::clamp (steps[k + 1].start, start, n) : n;
+            if (end > start)
+            {
+                frequencies[length] = steps[k].frequency;
+                starts[length] = start;
+                ends[length] = end;
+                ++length;
+            }
+        }
+        if (length == 0)
             continue;
 
-        designFor (steps[k].frequency, secondInput, thirdInput);
-        const SectionCoefficients c { coefficients.a0, coefficients.a1, coefficients.a2, coefficients.b1, coefficients.b2 };
+        designSteps (frequencies, length, secondInput, thirdInput, sections);
         for (int stage = 0; stage < stageCount; ++stage)
         {
             auto& firstState = states[(size_t) (stage * numChannels + firstChannel)];
-            const double pole = poleAfter (stage, stageCount);
-            if (pair)
-                runSectionPair (c, firstState, states[(size_t) (stage * numChannels + secondChannel)], first + start, second + start,
-                                end - start, pole);
-            else
-                runSection (c, firstState, first + start, end - start, pole);
+            auto* secondState = pair ? &states[(size_t) (stage * numChannels + secondChannel)] : nullptr;
+            runSteps (sections, starts, ends, length, poleAfter (stage, stageCount), firstState, secondState, first, second);
         }
+    }
+}
+
+void BiquadFilter::designSteps (const float* frequencies, int count, float second, float third, const BiquadSections& out) noexcept
+{
+    if (type == biquadLowPass && std::isfinite (third) && designLowPasses (coefficients, frequencies, count, second, out))
+    {
+        // As designFor leaves it after the last step.
+        const int last = count - 1;
+        coefficients.a0 = (float) out.a0[last];
+        coefficients.a1 = (float) out.a1[last];
+        coefficients.a2 = (float) out.a2[last];
+        coefficients.b1 = (float) out.b1[last];
+        coefficients.b2 = (float) out.b2[last];
+        lastFrequency = frequencies[last];
+        lastSecond = second;
+        lastThird = third;
+        lastType = type;
+        dirty = false;
+        return;
+    }
+    for (int k = 0; k < count; ++k)
+    {
+        designFor (frequencies[k], second, third);
+        out.a0[k] = coefficients.a0;
+        out.a1[k] = coefficients.a1;
+        out.a2[k] = coefficients.a2;
+        out.b1[k] = coefficients.b1;
+        out.b2[k] = coefficients.b2;
+    }
+}
+
+void BiquadFilter::runSteps (const BiquadSections& sections, const int* starts, const int* ends, int count, double pole,
+                             BiquadState& firstState, BiquadState* secondState, float* first, float* second) noexcept
+{
+    for (int k = 0; k < count; ++k)
+    {
+        const SectionCoefficients c { sections.a0[k], sections.a1[k], sections.a2[k], sections.b1[k], sections.b2[k] };
+        if (second != nullptr)
+            runSectionPair (c, firstState, *secondState, first + starts[k], second + starts[k], ends[k] - starts[k], pole);
+        else
+            runSection (c, firstState, first + starts[k], ends[k] - starts[k], pole);
     }
 }
 

@@ -60,7 +60,8 @@ public:
     // Filters one channel (second null) or two different channels in place
     // through count steps of a moving frequency (steps[0].start is 0, starts
     // rise), at fixed second and third inputs: the results of one process or
-    // processPair call per step, in one call.
+    // processPair call per step, in one call. The steps' sections are designed
+    // together (a low-pass by designLowPasses).
     void processSteps (float* first, float* second, int numSamples, int firstChannel, int secondChannel, const BiquadStep* steps,
                        int count, float secondInput, float thirdInput) noexcept;
 
@@ -88,6 +89,11 @@ private:
     void forEachChunk (int n, const BiquadFilterParameters& parameters, Run&& run) noexcept;
     // Designs the coefficients again when an input or the type changed since the last design.
     void designFor (float frequency, float second, float third) noexcept;
+    // The sections of count steps of processSteps, as designFor gives them one by one.
+    void designSteps (const float* frequencies, int count, float second, float third, const BiquadSections& out) noexcept;
+    // One stage (its states, its DC pole) through count steps: step k runs section k over [starts[k], ends[k]).
+    static void runSteps (const BiquadSections& sections, const int* starts, const int* ends, int count, double dcPole,
+                          BiquadState& firstState, BiquadState* secondState, float* first, float* second) noexcept;
     // The DC stage's pole after section `stage` of stageCount: dcPole after the last, else 0.
     double poleAfter (int stage, int stageCount) const noexcept { return stage == stageCount - 1 ? dcPole : 0.0; }
     // Sections with the DC stage after them take a pole R (below 1); 0 runs without it.

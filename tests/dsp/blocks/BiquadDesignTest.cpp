@@ -46,6 +46,55 @@ TEST (BiquadDesign, TheTangentIsTanRoundedToTheNearestFloat)
     EXPECT_GT (checked, 1000000);
 }
 
+// Low-pass sections designed together are, bit for bit, what designBiquad
+// gives each frequency alone, at every count (the vector lanes' padding
+// included), at the three usual rates; an input designBiquad would not take
+// designs nothing.
+TEST (BiquadDesign, LowPassesDesignedTogetherAreEachWhatOneDesignGives)
+{
+    for (double sampleRate : { 44100.0, 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE ("rate " + std::to_string (sampleRate));
+        const float rate = (float) sampleRate;
+        const std::vector<float> frequencies { 0.5f,         29.1f,        440.0f,      4000.0f, rate / 8.0f, rate / 4.0f - 1.0f, rate / 4.0f,
+                                               rate / 4.0f + 1.0f, 15000.0f, 0.4f * rate, 0.49f * rate, 30000.0f, 1.0e6f };
+        for (size_t count = 1; count <= frequencies.size(); ++count)
+            for (float qDb : { -3.0f, 6.0f })
+            {
+                BiquadCoefficients together;
+                together.sampleRate = rate;
+                std::vector<double> a0 (count), a1 (count), a2 (count), b1 (count), b2 (count);
+                ASSERT_TRUE (designLowPasses (together, frequencies.data(), (int) count, qDb, { a0.data(), a1.data(), a2.data(), b1.data(), b2.data() }));
+                for (size_t k = 0; k < count; ++k)
+                {
+                    SCOPED_TRACE (std::to_string (frequencies[k]) + " Hz of " + std::to_string (count));
+                    BiquadCoefficients alone;
+                    alone.sampleRate = rate;
+                    designBiquad (alone, frequencies[k], qDb, 0.0f, biquadLowPass);
+                    EXPECT_EQ (a0[k], (double) alone.a0);
+                    EXPECT_EQ (a1[k], (double) alone.a1);
+                    EXPECT_EQ (a2[k], (double) alone.a2);
+                    EXPECT_EQ (b1[k], (double) alone.b1);
+                    EXPECT_EQ (b2[k], (double) alone.b2);
+                }
+            }
+    }
+
+    std::vector<double> scratch (8);
+    const BiquadSections out { scratch.data(), scratch.data(), scratch.data(), scratch.data(), scratch.data() };
+    BiquadCoefficients c;
+    c.sampleRate = 48000.0f;
+    for (float bad : { NAN, INFINITY, -INFINITY })
+    {
+        const float frequencies[] = { 1000.0f, 2000.0f, 3000.0f, 4000.0f, bad };
+        EXPECT_FALSE (designLowPasses (c, frequencies, 5, -3.0f, out));
+        EXPECT_FALSE (designLowPasses (c, frequencies, 4, bad, out));
+    }
+    c.sampleRate = 0.0f;
+    const float frequency = 1000.0f;
+    EXPECT_FALSE (designLowPasses (c, &frequency, 1, -3.0f, out));
+}
+
 // The output filter's setting (low-pass at -3 dB, the DC stage at 5 Hz, a
 // stereo pair) swept from 29 Hz to 0.97 x Nyquist in 16-sample steps over a
 // loud bass tone and noise: the output stays within a few millionths of what

@@ -404,7 +404,8 @@ TEST (BiquadFilter, StepsGiveExactlyWhatOneCallPerStepGives)
     // channel and a pair, with and without the DC stage (the input rides on an offset):
     // bit for bit the output of one process or processPair call per step.
     const double sampleRate = 48000.0;
-    const std::vector<BiquadStep> steps { { 0, 900.0f }, { 5, 1200.0f }, { 21, 1200.0f }, { 37, 4000.0f }, { 38, 250.0f } };
+    const std::vector<BiquadStep> steps { { 0, 900.0f },    { 5, 1200.0f }, { 21, 1200.0f }, { 37, 14000.0f },
+                                          { 38, 250.0f },   { 60, 21000.0f }, { 64, 40.0f },  { 80, 30000.0f } };
     const int total = 100;
     std::mt19937 rng { 1234 };
     std::uniform_real_distribution<float> noise { -1.0f, 1.0f };
