@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #if COBALT_SSE2 && defined(__x86_64__)
     #define COBALT_BIQUAD_FMA 1
@@ -82,18 +83,52 @@ struct FusedDcStage
     }
 };
 
-// Runs the section (and with blockDc the DC stage after it) over two
-// channels, or one, in lane 0, with second null.
+// The memory of a fused run, one channel per lane (the second lane unused for
+// one channel): the section's z1, z2 and, with blockDc, the DC stage's last
+// input and output, carried in registers from one call of runFused to the next.
 template <bool blockDc>
-__attribute__ ((target ("avx2,fma"))) void runFused (double a0, double a1, double a2, double b1, double b2, double dcPole,
-                                                     BiquadState& firstState, BiquadState* secondState,
-                                                     float* first, float* second, int length) noexcept
+struct FusedMemory
+{
+    __m128d z1, z2, dcIn = _mm_setzero_pd(), dcOut = _mm_setzero_pd();
+
+    __attribute__ ((target ("avx2,fma"))) FusedMemory (const BiquadState& first, const BiquadState* second) noexcept
+        : z1 (_mm_set_pd (second != nullptr ? second->z1 : 0.0, first.z1)), z2 (_mm_set_pd (second != nullptr ? second->z2 : 0.0, first.z2))
+    {
+        if constexpr (blockDc)
+        {
+            dcIn = _mm_set_pd (second != nullptr ? second->dcIn : 0.0, first.dcIn);
+            dcOut = _mm_set_pd (second != nullptr ? second->dcOut : 0.0, first.dcOut);
+        }
+    }
+
+    __attribute__ ((target ("avx2,fma"))) void storeTo (BiquadState& first, BiquadState* second) const noexcept
+    {
+        alignas (16) double lanes[2];
+        const auto keep = [&] (__m128d v, double BiquadState::*field) {
+            _mm_store_pd (lanes, v);
+            first.*field = lanes[0];
+            if (second != nullptr)
+                second->*field = lanes[1];
+        };
+        keep (z1, &BiquadState::z1);
+        keep (z2, &BiquadState::z2);
+        if constexpr (blockDc)
+        {
+            keep (dcIn, &BiquadState::dcIn);
+            keep (dcOut, &BiquadState::dcOut);
+        }
+    }
+};
+
+// Runs the section (and with blockDc the DC stage after it) over two
+// channels, or one, in lane 0, with second null, from and into memory.
+template <bool blockDc>
+__attribute__ ((target ("avx2,fma"), always_inline)) inline void runFused (double a0, double a1, double a2, double b1, double b2,
+                                                                          double dcPole, FusedMemory<blockDc>& memory, float* first,
+                                                                          float* second, int length) noexcept
 {
     FusedSection s (a0, a1, a2, b1, b2);
-    const __m128d z1 = _mm_set_pd (secondState != nullptr ? secondState->z1 : 0.0, firstState.z1);
-    const __m128d z2 = _mm_set_pd (secondState != nullptr ? secondState->z2 : 0.0, firstState.z2);
-    FusedDcStage dc { _mm_set1_pd (dcPole), _mm_set_pd (secondState != nullptr ? secondState->dcIn : 0.0, firstState.dcIn),
-                      _mm_set_pd (secondState != nullptr ? secondState->dcOut : 0.0, firstState.dcOut) };
+    FusedDcStage dc { _mm_set1_pd (dcPole), memory.dcIn, memory.dcOut };
 
     const auto load = [first, second] (int i) {
         return second != nullptr ? _mm_set_pd ((double) second[i], (double) first[i]) : _mm_set_sd ((double) first[i]);
@@ -105,67 +140,95 @@ __attribute__ ((target ("avx2,fma"))) void runFused (double a0, double a1, doubl
             second[i] = _mm_cvtss_f32 (_mm_shuffle_ps (f, f, 1));
     };
 
-    __m128d y = s.step<true> (load (0), z1);
-    if constexpr (blockDc)
-        y = dc.step (y);
-    store (0, y);
-    if (length > 1)
+    // Four samples of each channel per turn, read and written whole; the
+    // memory enters the first two outputs, in the first turn.
+    const auto fourOfPair = [&] (int i, auto withMemory) __attribute__ ((target ("avx2,fma"), always_inline)) {
+        const __m128 f = _mm_loadu_ps (first + i), g = _mm_loadu_ps (second + i);
+        const __m128 low = _mm_unpacklo_ps (f, g), high = _mm_unpackhi_ps (f, g);
+        __m128d y0, y1;
+        if constexpr (decltype (withMemory)::value)
+        {
+            y0 = s.step<true> (_mm_cvtps_pd (low), memory.z1);
+            y1 = s.step<true> (_mm_cvtps_pd (_mm_movehl_ps (low, low)), memory.z2);
+        }
+        else
+        {
+            y0 = s.step<false> (_mm_cvtps_pd (low));
+            y1 = s.step<false> (_mm_cvtps_pd (_mm_movehl_ps (low, low)));
+        }
+        __m128d y2 = s.step<false> (_mm_cvtps_pd (high));
+        __m128d y3 = s.step<false> (_mm_cvtps_pd (_mm_movehl_ps (high, high)));
+        if constexpr (blockDc)
+        {
+            y0 = dc.step (y0);
+            y1 = dc.step (y1);
+            y2 = dc.step (y2);
+            y3 = dc.step (y3);
+        }
+        const __m128 r01 = _mm_movelh_ps (_mm_cvtpd_ps (y0), _mm_cvtpd_ps (y1));
+        const __m128 r23 = _mm_movelh_ps (_mm_cvtpd_ps (y2), _mm_cvtpd_ps (y3));
+        _mm_storeu_ps (first + i, _mm_shuffle_ps (r01, r23, _MM_SHUFFLE (2, 0, 2, 0)));
+        _mm_storeu_ps (second + i, _mm_shuffle_ps (r01, r23, _MM_SHUFFLE (3, 1, 3, 1)));
+    };
+
+    int i = 0;
+    if (second != nullptr && length >= 4)
     {
-        y = s.step<true> (load (1), z2);
+        fourOfPair (0, std::true_type {});
+        for (i = 4; i + 4 <= length; i += 4)
+            fourOfPair (i, std::false_type {});
+    }
+    else
+    {
+        __m128d y = s.step<true> (load (0), memory.z1);
         if constexpr (blockDc)
             y = dc.step (y);
-        store (1, y);
-    }
-
-    int i = 2;
-    if (second != nullptr)
-    {
-        // Four samples of each channel per turn, read and written whole.
-        for (; i + 4 <= length; i += 4)
+        store (0, y);
+        if (length > 1)
         {
-            const __m128 f = _mm_loadu_ps (first + i), g = _mm_loadu_ps (second + i);
-            const __m128 low = _mm_unpacklo_ps (f, g), high = _mm_unpackhi_ps (f, g);
-            __m128d y0 = s.step<false> (_mm_cvtps_pd (low));
-            __m128d y1 = s.step<false> (_mm_cvtps_pd (_mm_movehl_ps (low, low)));
-            __m128d y2 = s.step<false> (_mm_cvtps_pd (high));
-            __m128d y3 = s.step<false> (_mm_cvtps_pd (_mm_movehl_ps (high, high)));
+            y = s.step<true> (load (1), memory.z2);
             if constexpr (blockDc)
-            {
-                y0 = dc.step (y0);
-                y1 = dc.step (y1);
-                y2 = dc.step (y2);
-                y3 = dc.step (y3);
-            }
-            const __m128 r01 = _mm_movelh_ps (_mm_cvtpd_ps (y0), _mm_cvtpd_ps (y1));
-            const __m128 r23 = _mm_movelh_ps (_mm_cvtpd_ps (y2), _mm_cvtpd_ps (y3));
-            _mm_storeu_ps (first + i, _mm_shuffle_ps (r01, r23, _MM_SHUFFLE (2, 0, 2, 0)));
-            _mm_storeu_ps (second + i, _mm_shuffle_ps (r01, r23, _MM_SHUFFLE (3, 1, 3, 1)));
+                y = dc.step (y);
+            store (1, y);
         }
+        i = 2;
     }
     for (; i < length; ++i)
     {
-        y = s.step<false> (load (i));
+        __m128d y = s.step<false> (load (i));
         if constexpr (blockDc)
             y = dc.step (y);
         store (i, y);
     }
 
-    __m128d newZ1, newZ2;
-    s.memoryAfter (length, z2, newZ1, newZ2);
-    alignas (16) double lanes[2];
-    const auto keep = [&lanes, &firstState, secondState] (__m128d v, double BiquadState::*field) {
-        _mm_store_pd (lanes, v);
-        firstState.*field = lanes[0];
-        if (secondState != nullptr)
-            secondState->*field = lanes[1];
-    };
-    keep (newZ1, &BiquadState::z1);
-    keep (newZ2, &BiquadState::z2);
-    if constexpr (blockDc)
-    {
-        keep (dc.in1, &BiquadState::dcIn);
-        keep (dc.out1, &BiquadState::dcOut);
-    }
+    s.memoryAfter (length, memory.z2, memory.z1, memory.z2);
+    memory.dcIn = dc.in1;
+    memory.dcOut = dc.out1;
+}
+
+// One section over a channel or a pair (second null: one) in place, in one call.
+template <bool blockDc>
+__attribute__ ((target ("avx2,fma"))) void runFusedOnce (const double (&c)[5], double dcPole, BiquadState& firstState,
+                                                         BiquadState* secondState, float* first, float* second, int length) noexcept
+{
+    FusedMemory<blockDc> memory (firstState, secondState);
+    runFused<blockDc> (c[0], c[1], c[2], c[3], c[4], dcPole, memory, first, second, length);
+    memory.storeTo (firstState, secondState);
+}
+
+// One section through count steps, step k over [starts[k], ends[k]) of the
+// channel or pair at section k, as one runFusedOnce per step, with the
+// memory kept in registers from one step to the next.
+template <bool blockDc>
+__attribute__ ((target ("avx2,fma"))) void runFusedSteps (const BiquadSections& sections, const int* starts, const int* ends,
+                                                          int count, double dcPole, BiquadState& firstState, BiquadState* secondState,
+                                                          float* first, float* second) noexcept
+{
+    FusedMemory<blockDc> memory (firstState, secondState);
+    for (int k = 0; k < count; ++k)
+        runFused<blockDc> (sections.a0[k], sections.a1[k], sections.a2[k], sections.b1[k], sections.b2[k], dcPole, memory,
+                           first + starts[k], second != nullptr ? second + starts[k] : nullptr, ends[k] - starts[k]);
+    memory.storeTo (firstState, secondState);
 }
 } // namespace
 #endif
@@ -346,6 +409,19 @@ void BiquadFilter::designSteps (const float* frequencies, int count, float secon
 void BiquadFilter::runSteps (const BiquadSections& sections, const int* starts, const int* ends, int count, double pole,
                              BiquadState& firstState, BiquadState* secondState, float* first, float* second) noexcept
 {
+#if COBALT_BIQUAD_FMA
+    if (fmaSupported)
+    {
+        if (pole > 0.0)
+            runFusedSteps<true> (sections, starts, ends, count, pole, firstState, secondState, first, second);
+        else
+            runFusedSteps<false> (sections, starts, ends, count, pole, firstState, secondState, first, second);
+        settle (firstState);
+        if (secondState != nullptr)
+            settle (*secondState);
+        return;
+    }
+#endif
     for (int k = 0; k < count; ++k)
     {
         const SectionCoefficients c { sections.a0[k], sections.a1[k], sections.a2[k], sections.b1[k], sections.b2[k] };
@@ -368,10 +444,11 @@ void BiquadFilter::runSection (const SectionCoefficients& c, BiquadState& state,
     {
         // The same filter as the loops below up to double rounding (the float
         // outputs differ from them by a unit in the last place now and then).
+        const double fused[5] { c.a0, c.a1, c.a2, c.b1, c.b2 };
         if (pole > 0.0)
-            runFused<true> (c.a0, c.a1, c.a2, c.b1, c.b2, pole, state, nullptr, x, nullptr, length);
+            runFusedOnce<true> (fused, pole, state, nullptr, x, nullptr, length);
         else
-            runFused<false> (c.a0, c.a1, c.a2, c.b1, c.b2, pole, state, nullptr, x, nullptr, length);
+            runFusedOnce<false> (fused, pole, state, nullptr, x, nullptr, length);
         settle (state);
         return;
     }
@@ -420,10 +497,11 @@ void BiquadFilter::runSectionPair (const SectionCoefficients& c, BiquadState& fi
     if (fmaSupported)
     {
         // Lane by lane the operations of runSection, so the same results.
+        const double fused[5] { c.a0, c.a1, c.a2, c.b1, c.b2 };
         if (pole > 0.0)
-            runFused<true> (c.a0, c.a1, c.a2, c.b1, c.b2, pole, firstState, &secondState, first, second, length);
+            runFusedOnce<true> (fused, pole, firstState, &secondState, first, second, length);
         else
-            runFused<false> (c.a0, c.a1, c.a2, c.b1, c.b2, pole, firstState, &secondState, first, second, length);
+            runFusedOnce<false> (fused, pole, firstState, &secondState, first, second, length);
         settle (firstState);
         settle (secondState);
         return;

@@ -61,7 +61,9 @@ public:
     // through count steps of a moving frequency (steps[0].start is 0, starts
     // rise), at fixed second and third inputs: the results of one process or
     // processPair call per step, in one call. The steps' sections are designed
-    // together (a low-pass by designLowPasses).
+    // together (a low-pass by designLowPasses), and each section runs through
+    // all the steps with its memory held in registers; a non-finite input
+    // clears the memory at the end of the call rather than of its step.
     void processSteps (float* first, float* second, int numSamples, int firstChannel, int secondChannel, const BiquadStep* steps,
                        int count, float secondInput, float thirdInput) noexcept;
 

@@ -209,16 +209,30 @@ TEST (BiquadFilter, ConstantFrequencyMakesOneChunkWithTheFirstValues)
 
 TEST (BiquadFilter, NonFiniteInputDoesNotStayInTheMemory)
 {
-    BiquadFilter filter;
-    filter.prepare (1, 44100.0);
+    // One call, and steps over a pair (the DC stage on), then silence.
     const auto p = constants (1000.0f, 0.0f, 0.0f);
-    std::vector<float> garbage { 0.1f, NAN, INFINITY, 0.2f };
-    filter.process (garbage.data(), 4, 0, p);
+    const std::vector<BiquadStep> steps { { 0, 1000.0f }, { 2, 3000.0f }, { 20, 500.0f } };
+    for (bool stepped : { false, true })
+    {
+        SCOPED_TRACE (stepped ? "steps" : "one call");
+        BiquadFilter filter;
+        filter.dcBlockHz = stepped ? 5.0f : 0.0f;
+        filter.prepare (2, 44100.0);
+        std::vector<float> garbage { 0.1f, NAN, INFINITY, 0.2f }, silence (64, 0.0f);
+        auto other = garbage;
+        if (stepped)
+            filter.processSteps (garbage.data(), other.data(), 4, 0, 1, steps.data(), (int) steps.size(), 0.0f, 0.0f);
+        else
+            filter.process (garbage.data(), 4, 0, p);
 
-    std::vector<float> silence (64, 0.0f);
-    filter.process (silence.data(), 64, 0, p);
-    for (float v : silence)
-        ASSERT_EQ (v, 0.0f);
+        auto otherSilence = silence;
+        if (stepped)
+            filter.processSteps (silence.data(), otherSilence.data(), 64, 0, 1, steps.data(), (int) steps.size(), 0.0f, 0.0f);
+        else
+            filter.process (silence.data(), 64, 0, p);
+        for (size_t i = 0; i < silence.size(); ++i)
+            ASSERT_TRUE (silence[i] == 0.0f && otherSilence[i] == 0.0f) << "sample " << i;
+    }
 }
 
 TEST (BiquadFilter, FollowsTheTransposedDirectFormAcrossCallsAndRedesigns)
@@ -450,3 +464,4 @@ TEST (BiquadFilter, StepsGiveExactlyWhatOneCallPerStepGives)
                         << "channel " << c << " sample " << i;
         }
 }
+
