@@ -67,6 +67,10 @@ CobaltDriftDSPKernel::CobaltDriftDSPKernel()
 
     oscillatorFilter.setBlockSize (TorvinDSP::ProcessBlock::maxBlockSize);
     outputFilter.setBlockSize (TorvinDSP::ProcessBlock::maxBlockSize);
+    // The wet signal can carry DC (a read moved by the signal itself
+    // lingers on one side of its waveform): the output filter takes it out
+    // before the mix, which leaves the dry signal and the bypass as they are.
+    outputFilter.dcBlockHz = dcBlockHz;
     dryWet.centreBoost = false;
     curveSequencer.setCentre (0.5f);
     curveSequencer.setCurrentStepValue (0.5f);
@@ -164,6 +168,7 @@ void CobaltDriftDSPKernel::prepare()
     latencySamples = latencyFor (algorithm, intensity, sampleRate);
     requestedLatency.store (latencySamples, std::memory_order_relaxed);
     curveSequencer.setSmoothingSamples (smoothingSamplesFor (sequencerSmoothMs.load (std::memory_order_relaxed), sampleRate));
+    sequencerReleaseSamples = (int) std::lround (sequencerReleaseSeconds * sampleRate);
 
     if (! destinationsBound)
         bindModulationDestinations();
@@ -211,6 +216,7 @@ void CobaltDriftDSPKernel::resetProcessing() noexcept
     }
     streamPosition = 0;
     needsRecovery = false;
+    sequencerReleaseLeft = 0;
 }
 
 void CobaltDriftDSPKernel::restartForPlayback (bool signalPath) noexcept

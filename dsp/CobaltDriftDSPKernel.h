@@ -46,8 +46,12 @@ public:
     static constexpr int chunkSize = 64;
     // The output filter takes a moving cutoff every cutoffStep samples.
     static constexpr int cutoffStep = 16;
+    // The corner (Hz) of the high-pass in the output filter's pass that keeps DC out of the wet signal.
+    static constexpr float dcBlockHz = 5.0f;
     // The longest stereo delay, in ms.
     static constexpr float maxStereoDelayMs = 120.0f;
+    // After the transport stops, the sequencer's modulation goes to rest along a line this long, in seconds.
+    static constexpr double sequencerReleaseSeconds = 0.02;
 
     CobaltDriftDSPKernel();
     ~CobaltDriftDSPKernel() override;
@@ -136,6 +140,7 @@ private:
     void gatherTrackingInput (int n) noexcept;
     void noteSilence (int n) noexcept;
     void renderSequencer (int n, const TorvinDSP::TransportFollower::Position& now) noexcept;
+    void releaseSequencer (int n) noexcept;
     void renderEnvelopeSource (int n) noexcept;
     void renderLfos (int n, const TorvinDSP::TransportFollower::Position& now) noexcept;
     void warmLfoSmoothing (const TorvinDSP::TransportFollower::Position& now) noexcept;
@@ -250,6 +255,11 @@ private:
     TorvinDSP::Clock clock;
     TorvinDSP::CurveSequencer curveSequencer;
     SampleBuffer sequencerTriggers, sequencerOutput;
+    // How long the sequencer's modulation takes to come to rest after the
+    // transport stops (samples), what it stood at then, and what is left of it.
+    int sequencerReleaseSamples = 0;
+    float sequencerStopLevel = 0.0f;
+    int sequencerReleaseLeft = 0;
     SampleBuffer unityInput { SampleBuffer::defaultLength, 1.0f };
     SampleBuffer modulationScratch;
     // Destination lists of LFO 1, LFO 2, the envelope and the sequencer, bound to this kernel.

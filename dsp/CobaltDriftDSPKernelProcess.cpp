@@ -405,17 +405,34 @@ void CobaltDriftDSPKernel::renderSequencer (int n, const TorvinDSP::TransportFol
     {
         curveSequencer.renderCurve (sequencerTriggers.data(), unityInput.data(), randomness, sequencerOutput.data(), n, 0);
         vec::addScalar (sequencerOutput.data(), -0.5f, sequencerOutput.data(), n);
+        sequencerStopLevel = sequencerOutput[n - 1];
+        sequencerReleaseLeft = sequencerReleaseSamples;
     }
     else
     {
         curveSequencer.advanceWithoutTriggers (unityInput.data(), randomness, n, 0);
-        vec::zero (sequencerOutput.data(), n);
+        releaseSequencer (n);
     }
 
     writeMeter (Index::SequencerMeter, 1.0f - curveSequencer.getLastOutput());
     playingStep.store (curveSequencer.getCurrentStep(), std::memory_order_relaxed);
 
     applyRoutings (sequencerRoutings, sequencerAmountIds.data(), sequencerOutput.data(), *modulationDestinations[3], n);
+}
+
+void CobaltDriftDSPKernel::releaseSequencer (int n) noexcept
+{
+    // A stop under a live input would cut what the sequencer moves back to
+    // its rest in one sample, a click: it goes there along a line instead,
+    // counted from the stop, so it falls the same way however the host cuts
+    // its blocks.
+    float* out = sequencerOutput.data();
+    const int fading = std::min (n, sequencerReleaseLeft);
+    const float slope = sequencerStopLevel / (float) std::max (sequencerReleaseSamples, 1);
+    for (int i = 0; i < fading; ++i)
+        out[i] = slope * (float) (sequencerReleaseLeft - 1 - i);
+    vec::zero (out + fading, n - fading);
+    sequencerReleaseLeft -= fading;
 }
 
 void CobaltDriftDSPKernel::renderEnvelopeSource (int n) noexcept

@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchRuns.h"
 #include "dsp/CobaltDriftDSPKernel.h"
 
 #include <malloc.h>
@@ -142,7 +143,8 @@ void kernelArguments (benchmark::internal::Benchmark* b)
     for (int rate : { 44100, 48000, 96000 })
         for (int block : { 32, 64, 512, 4096 })
             b->Args ({ rate, block });
-    b->Unit (benchmark::kMicrosecond)->MinTime (1.0);
+    b->Unit (benchmark::kMicrosecond);
+    benchRuns (b);
 }
 
 BENCHMARK_CAPTURE (BM_Kernel, Defaults, false, true)->Apply (kernelArguments);

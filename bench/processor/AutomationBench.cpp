@@ -5,6 +5,7 @@
 // host's curve), and with a point every 32 samples (a dense curve), which the
 // processor follows sample by sample.
 
+#include "bench/BenchRuns.h"
 #include "processor/CobaltDriftProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -85,11 +86,11 @@ void BM_ProcessorAutomation (benchmark::State& state, Automation automation, con
     state.counters["x_realtime"] = benchmark::Counter ((double) position / rate, benchmark::Counter::kIsRate);
 }
 
-BENCHMARK_CAPTURE (BM_ProcessorAutomation, Still, Automation::none, "Cutoff")->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond)->MinTime (1.0);
-BENCHMARK_CAPTURE (BM_ProcessorAutomation, ValueEveryBlock, Automation::valueEveryBlock, "Cutoff")->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond)->MinTime (1.0);
-BENCHMARK_CAPTURE (BM_ProcessorAutomation, PointsEveryBlock, Automation::pointsEveryBlock, "Cutoff")->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond)->MinTime (1.0);
-BENCHMARK_CAPTURE (BM_ProcessorAutomation, PointsEvery32Samples, Automation::pointsEvery32Samples, "Cutoff")->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond)->MinTime (1.0);
+BENCHMARK_CAPTURE (BM_ProcessorAutomation, Still, Automation::none, "Cutoff")->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond)->Apply (benchRuns);
+BENCHMARK_CAPTURE (BM_ProcessorAutomation, ValueEveryBlock, Automation::valueEveryBlock, "Cutoff")->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond)->Apply (benchRuns);
+BENCHMARK_CAPTURE (BM_ProcessorAutomation, PointsEveryBlock, Automation::pointsEveryBlock, "Cutoff")->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond)->Apply (benchRuns);
+BENCHMARK_CAPTURE (BM_ProcessorAutomation, PointsEvery32Samples, Automation::pointsEvery32Samples, "Cutoff")->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond)->Apply (benchRuns);
 // The Amount moves only a gain on the read offsets: what following points costs, apart from the filter a moving Cutoff redesigns.
-BENCHMARK_CAPTURE (BM_ProcessorAutomation, AmountPointsEveryBlock, Automation::pointsEveryBlock, "Amount")->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond)->MinTime (1.0);
-BENCHMARK_CAPTURE (BM_ProcessorAutomation, AmountPointsEvery32Samples, Automation::pointsEvery32Samples, "Amount")->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond)->MinTime (1.0);
+BENCHMARK_CAPTURE (BM_ProcessorAutomation, AmountPointsEveryBlock, Automation::pointsEveryBlock, "Amount")->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond)->Apply (benchRuns);
+BENCHMARK_CAPTURE (BM_ProcessorAutomation, AmountPointsEvery32Samples, Automation::pointsEvery32Samples, "Amount")->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond)->Apply (benchRuns);
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #if COBALT_SSE2 && defined(__x86_64__)
     #define COBALT_BIQUAD_FMA 1
@@ -69,14 +70,65 @@ struct FusedSection
     }
 };
 
-// Runs the section over two channels (or one, in lane 0, with second null).
-__attribute__ ((target ("avx2,fma"))) void runFused (double a0, double a1, double a2, double b1, double b2,
-                                                     BiquadState& firstState, BiquadState* secondState,
-                                                     float* first, float* second, int length) noexcept
+// The DC stage after a fused section, one channel per lane: y[i] = fma (R, y[i-1], x[i] - x[i-1]).
+struct FusedDcStage
+{
+    __m128d pole, in1, out1;
+
+    __attribute__ ((target ("avx2,fma"), always_inline)) inline __m128d step (__m128d in) noexcept
+    {
+        out1 = _mm_fmadd_pd (pole, out1, _mm_sub_pd (in, in1));
+        in1 = in;
+        return out1;
+    }
+};
+
+// The memory of a fused run, one channel per lane (the second lane unused for
+// one channel): the section's z1, z2 and, with blockDc, the DC stage's last
+// input and output, carried in registers from one call of runFused to the next.
+template <bool blockDc>
+struct FusedMemory
+{
+    __m128d z1, z2, dcIn = _mm_setzero_pd(), dcOut = _mm_setzero_pd();
+
+    __attribute__ ((target ("avx2,fma"))) FusedMemory (const BiquadState& first, const BiquadState* second) noexcept
+        : z1 (_mm_set_pd (second != nullptr ? second->z1 : 0.0, first.z1)), z2 (_mm_set_pd (second != nullptr ? second->z2 : 0.0, first.z2))
+    {
+        if constexpr (blockDc)
+        {
+            dcIn = _mm_set_pd (second != nullptr ? second->dcIn : 0.0, first.dcIn);
+            dcOut = _mm_set_pd (second != nullptr ? second->dcOut : 0.0, first.dcOut);
+        }
+    }
+
+    __attribute__ ((target ("avx2,fma"))) void storeTo (BiquadState& first, BiquadState* second) const noexcept
+    {
+        alignas (16) double lanes[2];
+        const auto keep = [&] (__m128d v, double BiquadState::*field) {
+            _mm_store_pd (lanes, v);
+            first.*field = lanes[0];
+            if (second != nullptr)
+                second->*field = lanes[1];
+        };
+        keep (z1, &BiquadState::z1);
+        keep (z2, &BiquadState::z2);
+        if constexpr (blockDc)
+        {
+            keep (dcIn, &BiquadState::dcIn);
+            keep (dcOut, &BiquadState::dcOut);
+        }
+    }
+};
+
+// Runs the section (and with blockDc the DC stage after it) over two
+// channels, or one, in lane 0, with second null, from and into memory.
+template <bool blockDc>
+__attribute__ ((target ("avx2,fma"), always_inline)) inline void runFused (double a0, double a1, double a2, double b1, double b2,
+                                                                          double dcPole, FusedMemory<blockDc>& memory, float* first,
+                                                                          float* second, int length) noexcept
 {
     FusedSection s (a0, a1, a2, b1, b2);
-    const __m128d z1 = _mm_set_pd (secondState != nullptr ? secondState->z1 : 0.0, firstState.z1);
-    const __m128d z2 = _mm_set_pd (secondState != nullptr ? secondState->z2 : 0.0, firstState.z2);
+    FusedDcStage dc { _mm_set1_pd (dcPole), memory.dcIn, memory.dcOut };
 
     const auto load = [first, second] (int i) {
         return second != nullptr ? _mm_set_pd ((double) second[i], (double) first[i]) : _mm_set_sd ((double) first[i]);
@@ -88,186 +140,98 @@ __attribute__ ((target ("avx2,fma"))) void runFused (double a0, double a1, doubl
             second[i] = _mm_cvtss_f32 (_mm_shuffle_ps (f, f, 1));
     };
 
-    store (0, s.step<true> (load (0), z1));
-    if (length > 1)
-        store (1, s.step<true> (load (1), z2));
-
-    int i = 2;
-    if (second != nullptr)
-    {
-        // Four samples of each channel per turn, read and written whole.
-        for (; i + 4 <= length; i += 4)
+    // Four samples of each channel per turn, read and written whole; the
+    // memory enters the first two outputs, in the first turn.
+    const auto fourOfPair = [&] (int i, auto withMemory) __attribute__ ((target ("avx2,fma"), always_inline)) {
+        const __m128 f = _mm_loadu_ps (first + i), g = _mm_loadu_ps (second + i);
+        const __m128 low = _mm_unpacklo_ps (f, g), high = _mm_unpackhi_ps (f, g);
+        __m128d y0, y1;
+        if constexpr (decltype (withMemory)::value)
         {
-            const __m128 f = _mm_loadu_ps (first + i), g = _mm_loadu_ps (second + i);
-            const __m128 low = _mm_unpacklo_ps (f, g), high = _mm_unpackhi_ps (f, g);
-            const __m128d y0 = s.step<false> (_mm_cvtps_pd (low));
-            const __m128d y1 = s.step<false> (_mm_cvtps_pd (_mm_movehl_ps (low, low)));
-            const __m128d y2 = s.step<false> (_mm_cvtps_pd (high));
-            const __m128d y3 = s.step<false> (_mm_cvtps_pd (_mm_movehl_ps (high, high)));
-            const __m128 r01 = _mm_movelh_ps (_mm_cvtpd_ps (y0), _mm_cvtpd_ps (y1));
-            const __m128 r23 = _mm_movelh_ps (_mm_cvtpd_ps (y2), _mm_cvtpd_ps (y3));
-            _mm_storeu_ps (first + i, _mm_shuffle_ps (r01, r23, _MM_SHUFFLE (2, 0, 2, 0)));
-            _mm_storeu_ps (second + i, _mm_shuffle_ps (r01, r23, _MM_SHUFFLE (3, 1, 3, 1)));
+            y0 = s.step<true> (_mm_cvtps_pd (low), memory.z1);
+            y1 = s.step<true> (_mm_cvtps_pd (_mm_movehl_ps (low, low)), memory.z2);
         }
+        else
+        {
+            y0 = s.step<false> (_mm_cvtps_pd (low));
+            y1 = s.step<false> (_mm_cvtps_pd (_mm_movehl_ps (low, low)));
+        }
+        __m128d y2 = s.step<false> (_mm_cvtps_pd (high));
+        __m128d y3 = s.step<false> (_mm_cvtps_pd (_mm_movehl_ps (high, high)));
+        if constexpr (blockDc)
+        {
+            y0 = dc.step (y0);
+            y1 = dc.step (y1);
+            y2 = dc.step (y2);
+            y3 = dc.step (y3);
+        }
+        const __m128 r01 = _mm_movelh_ps (_mm_cvtpd_ps (y0), _mm_cvtpd_ps (y1));
+        const __m128 r23 = _mm_movelh_ps (_mm_cvtpd_ps (y2), _mm_cvtpd_ps (y3));
+        _mm_storeu_ps (first + i, _mm_shuffle_ps (r01, r23, _MM_SHUFFLE (2, 0, 2, 0)));
+        _mm_storeu_ps (second + i, _mm_shuffle_ps (r01, r23, _MM_SHUFFLE (3, 1, 3, 1)));
+    };
+
+    int i = 0;
+    if (second != nullptr && length >= 4)
+    {
+        fourOfPair (0, std::true_type {});
+        for (i = 4; i + 4 <= length; i += 4)
+            fourOfPair (i, std::false_type {});
+    }
+    else
+    {
+        __m128d y = s.step<true> (load (0), memory.z1);
+        if constexpr (blockDc)
+            y = dc.step (y);
+        store (0, y);
+        if (length > 1)
+        {
+            y = s.step<true> (load (1), memory.z2);
+            if constexpr (blockDc)
+                y = dc.step (y);
+            store (1, y);
+        }
+        i = 2;
     }
     for (; i < length; ++i)
-        store (i, s.step<false> (load (i)));
+    {
+        __m128d y = s.step<false> (load (i));
+        if constexpr (blockDc)
+            y = dc.step (y);
+        store (i, y);
+    }
 
-    __m128d newZ1, newZ2;
-    s.memoryAfter (length, z2, newZ1, newZ2);
-    alignas (16) double lanes[2];
-    _mm_store_pd (lanes, newZ1);
-    firstState.z1 = lanes[0];
-    if (secondState != nullptr)
-        secondState->z1 = lanes[1];
-    _mm_store_pd (lanes, newZ2);
-    firstState.z2 = lanes[0];
-    if (secondState != nullptr)
-        secondState->z2 = lanes[1];
+    s.memoryAfter (length, memory.z2, memory.z1, memory.z2);
+    memory.dcIn = dc.in1;
+    memory.dcOut = dc.out1;
+}
+
+// One section over a channel or a pair (second null: one) in place, in one call.
+template <bool blockDc>
+__attribute__ ((target ("avx2,fma"))) void runFusedOnce (const double (&c)[5], double dcPole, BiquadState& firstState,
+                                                         BiquadState* secondState, float* first, float* second, int length) noexcept
+{
+    FusedMemory<blockDc> memory (firstState, secondState);
+    runFused<blockDc> (c[0], c[1], c[2], c[3], c[4], dcPole, memory, first, second, length);
+    memory.storeTo (firstState, secondState);
+}
+
+// One section through count steps, step k over [starts[k], ends[k]) of the
+// channel or pair at section k, as one runFusedOnce per step, with the
+// memory kept in registers from one step to the next.
+template <bool blockDc>
+__attribute__ ((target ("avx2,fma"))) void runFusedSteps (const BiquadSections& sections, const int* starts, const int* ends,
+                                                          int count, double dcPole, BiquadState& firstState, BiquadState* secondState,
+                                                          float* first, float* second) noexcept
+{
+    FusedMemory<blockDc> memory (firstState, secondState);
+    for (int k = 0; k < count; ++k)
+        runFused<blockDc> (sections.a0[k], sections.a1[k], sections.a2[k], sections.b1[k], sections.b2[k], dcPole, memory,
+                           first + starts[k], second != nullptr ? second + starts[k] : nullptr, ends[k] - starts[k]);
+    memory.storeTo (firstState, secondState);
 }
 } // namespace
 #endif
-
-void designBiquad (BiquadCoefficients& c, float frequency, float second, float third, int type) noexcept
-{
-    if (type < biquadLowPass || type > biquadAllPass)
-        return;
-    if (! std::isfinite (frequency) || ! std::isfinite (second) || ! std::isfinite (third)
-        || ! std::isfinite (c.sampleRate) || c.sampleRate <= 0.0f)
-        return;
-
-    // At or above Nyquist the tangent folds over and the section turns unstable.
-    frequency = std::clamp (frequency, 1.0f, 0.97f * 0.5f * c.sampleRate);
-
-    const float K = std::tan ((float) ((double) frequency * juce::MathConstants<double>::pi / (double) c.sampleRate));
-    const float K2 = K * K;
-    if (second != c.qDb)
-    {
-        c.q = (float) std::pow (10.0, (double) second * 0.05);
-        c.qDb = second;
-    }
-    const float Q = c.q;
-    const float g = type == biquadPeak ? third : second;
-    // The gain only shapes the peak and the shelves.
-    const bool usesGain = type == biquadPeak || type == biquadLowShelf || type == biquadHighShelf;
-    const float V = usesGain ? (float) std::pow (10.0, (double) std::abs (g) / 20.0) : 1.0f;
-    const float KQ = K / Q;
-    const float root2K = (float) (std::sqrt (2.0) * (double) K);
-    const float root2VK = (float) (std::sqrt (2.0 * (double) V) * (double) K);
-
-    float norm;
-    switch (type)
-    {
-        case biquadLowPass:
-            norm = 1.0f / (1.0f + KQ + K2);
-            c.a0 = K2 * norm;
-            c.a1 = 2.0f * c.a0;
-            c.a2 = c.a0;
-            c.b1 = 2.0f * (K2 - 1.0f) * norm;
-            c.b2 = (1.0f - KQ + K2) * norm;
-            break;
-
-        case biquadHighPass:
-            norm = 1.0f / (1.0f + KQ + K2);
-            c.a0 = norm;
-            c.a1 = -2.0f * norm;
-            c.a2 = norm;
-            c.b1 = 2.0f * (K2 - 1.0f) * norm;
-            c.b2 = (1.0f - KQ + K2) * norm;
-            break;
-
-        case biquadBandPass:
-            norm = 1.0f / (1.0f + KQ + K2);
-            c.a0 = KQ * norm;
-            c.a1 = 0.0f;
-            c.a2 = -c.a0;
-            c.b1 = 2.0f * (K2 - 1.0f) * norm;
-            c.b2 = (1.0f - KQ + K2) * norm;
-            break;
-
-        case biquadNotch:
-            norm = 1.0f / (1.0f + KQ + K2);
-            c.a0 = (1.0f + K2) * norm;
-            c.a1 = 2.0f * (K2 - 1.0f) * norm;
-            c.a2 = c.a0;
-            c.b1 = c.a1;
-            c.b2 = (1.0f - KQ + K2) * norm;
-            break;
-
-        case biquadPeak:
-            if (g >= 0.0f)
-            {
-                norm = 1.0f / (1.0f + KQ + K2);
-                c.a0 = (1.0f + V * KQ + K2) * norm;
-                c.a1 = 2.0f * (K2 - 1.0f) * norm;
-                c.a2 = (1.0f - V * KQ + K2) * norm;
-                c.b1 = c.a1;
-                c.b2 = (1.0f - KQ + K2) * norm;
-            }
-            else
-            {
-                norm = 1.0f / (1.0f + V * KQ + K2);
-                c.a0 = (1.0f + KQ + K2) * norm;
-                c.a1 = 2.0f * (K2 - 1.0f) * norm;
-                c.a2 = (1.0f - KQ + K2) * norm;
-                c.b1 = c.a1;
-                c.b2 = (1.0f - V * KQ + K2) * norm;
-            }
-            break;
-
-        case biquadLowShelf:
-            if (g >= 0.0f)
-            {
-                norm = 1.0f / (1.0f + root2K + K2);
-                c.a0 = (1.0f + root2VK + V * K2) * norm;
-                c.a1 = 2.0f * (V * K2 - 1.0f) * norm;
-                c.a2 = (1.0f - root2VK + V * K2) * norm;
-                c.b1 = 2.0f * (K2 - 1.0f) * norm;
-                c.b2 = (1.0f - root2K + K2) * norm;
-            }
-            else
-            {
-                norm = 1.0f / (1.0f + root2VK + V * K2);
-                c.a0 = (1.0f + root2K + K2) * norm;
-                c.a1 = 2.0f * (K2 - 1.0f) * norm;
-                c.a2 = (1.0f - root2K + K2) * norm;
-                c.b1 = 2.0f * (V * K2 - 1.0f) * norm;
-                c.b2 = (1.0f - root2VK + V * K2) * norm;
-            }
-            break;
-
-        case biquadHighShelf:
-            if (g >= 0.0f)
-            {
-                norm = 1.0f / (1.0f + root2K + K2);
-                c.a0 = (V + root2VK + K2) * norm;
-                c.a1 = 2.0f * (K2 - V) * norm;
-                c.a2 = (V - root2VK + K2) * norm;
-                c.b1 = 2.0f * (K2 - 1.0f) * norm;
-                c.b2 = (1.0f - root2K + K2) * norm;
-            }
-            else
-            {
-                norm = 1.0f / (V + root2VK + K2);
-                c.a0 = (1.0f + root2K + K2) * norm;
-                c.a1 = 2.0f * (K2 - 1.0f) * norm;
-                c.a2 = (1.0f - root2K + K2) * norm;
-                c.b1 = 2.0f * (K2 - V) * norm;
-                c.b2 = (V - root2VK + K2) * norm;
-            }
-            break;
-
-        case biquadAllPass:
-        default:
-            norm = 1.0f / (1.0f + KQ + K2);
-            c.a0 = (1.0f - KQ + K2) * norm;
-            c.a1 = 2.0f * (K2 - 1.0f) * norm;
-            c.a2 = (1.0f + KQ + K2) * norm;
-            c.b1 = c.a1;
-            c.b2 = c.a0;
-            break;
-    }
-}
 
 //==============================================================================
 void BiquadFilter::prepare (int newNumChannels, double newSampleRate)
@@ -280,6 +244,9 @@ void BiquadFilter::prepare (int newNumChannels, double newSampleRate)
     jassert (allocatedStages >= 1 && allocatedStages <= 16);
     allocatedStages = std::clamp (allocatedStages, 1, 16);
     states.assign ((size_t) (numChannels * allocatedStages), BiquadState {});
+    jassert (std::isfinite (dcBlockHz) && dcBlockHz >= 0.0f);
+    const double corner = std::isfinite (dcBlockHz) ? std::clamp ((double) dcBlockHz, 0.0, 0.25 * sampleRate) : 0.0;
+    dcPole = corner > 0.0 ? std::exp (-2.0 * juce::MathConstants<double>::pi * corner / sampleRate) : 0.0;
 }
 
 void BiquadFilter::reset() noexcept
@@ -295,8 +262,8 @@ void BiquadFilter::process (float* buffer, int numSamples, int channel, const Bi
     if (n == 0 || channel < 0 || channel >= numChannels || states.empty())
         return;
 
-    forEachChunk (n, parameters, [&] (int offset, int length, const SectionCoefficients& c, int stage) {
-        runSection (c, states[(size_t) (stage * numChannels + channel)], buffer + offset, length);
+    forEachChunk (n, parameters, [&] (int offset, int length, const SectionCoefficients& c, int stage, double pole) {
+        runSection (c, states[(size_t) (stage * numChannels + channel)], buffer + offset, length, pole);
     });
 }
 
@@ -310,9 +277,9 @@ void BiquadFilter::processPair (float* first, float* second, int numSamples, int
         || firstChannel == secondChannel || states.empty())
         return;
 
-    forEachChunk (n, parameters, [&] (int offset, int length, const SectionCoefficients& c, int stage) {
+    forEachChunk (n, parameters, [&] (int offset, int length, const SectionCoefficients& c, int stage, double pole) {
         runSectionPair (c, states[(size_t) (stage * numChannels + firstChannel)], states[(size_t) (stage * numChannels + secondChannel)],
-                        first + offset, second + offset, length);
+                        first + offset, second + offset, length, pole);
     });
 }
 
@@ -334,7 +301,7 @@ void BiquadFilter::forEachChunk (int n, const BiquadFilterParameters& parameters
 
         const SectionCoefficients c { coefficients.a0, coefficients.a1, coefficients.a2, coefficients.b1, coefficients.b2 };
         for (int stage = 0; stage < stageCount; ++stage)
-            run (offset, length, c, stage);
+            run (offset, length, c, stage, poleAfter (stage, stageCount));
     }
 }
 
@@ -363,80 +330,206 @@ void BiquadFilter::processSteps (float* first, float* second, int numSamples, in
         || (pair && (secondChannel < 0 || secondChannel >= numChannels || secondChannel == firstChannel)) || states.empty())
         return;
 
-    const int stageCount = std::clamp (stages, 1, allocatedStages);
-    for (int k = 0; k < count; ++k)
+    if (count == 1)
     {
-        const int start = std::clamp (steps[k].start, 0, n);
-        const int end = k + 1 < count ? std::clamp (steps[k + 1].start, start, n) : n;
-        if (end <= start)
+        // A held frequency: one call as process makes it.
+        const BiquadFilterParameters held { { steps[0].frequency }, { secondInput }, { thirdInput } };
+        if (pair)
+            processPair (first, second, n, firstChannel, secondChannel, held);
+        else
+            process (first, n, firstChannel, held);
+        return;
+    }
+
+    // A batch of steps at a time: their sections designed together, then each
+    // stage run through all of them in one pass.
+    const int stageCount = std::clamp (stages, 1, allocatedStages);
+    constexpr int batch = 64;
+    float frequencies[batch];
+    double a0[batch], a1[batch], a2[batch], b1[batch], b2[batch];
+    int starts[batch], ends[batch];
+    const BiquadSections sections { a0, a1, a2, b1, b2 };
+    for (int k = 0; k < count;)
+    {
+        int length = 0;
+        for (; k < count && length < batch; ++k)
+        {
+            const int start = std::clamp (steps[k].start, 0, n);
+            const int end = k + 1 < count ? std::clamp (steps[k + 1].start, start, n) : n;
+            if (end > start)
+            {
+                frequencies[length] = steps[k].frequency;
+                starts[length] = start;
+                ends[length] = end;
+                ++length;
+            }
+        }
+        if (length == 0)
             continue;
 
-        designFor (steps[k].frequency, secondInput, thirdInput);
-        const SectionCoefficients c { coefficients.a0, coefficients.a1, coefficients.a2, coefficients.b1, coefficients.b2 };
+        designSteps (frequencies, length, secondInput, thirdInput, sections);
         for (int stage = 0; stage < stageCount; ++stage)
         {
             auto& firstState = states[(size_t) (stage * numChannels + firstChannel)];
-            if (pair)
-                runSectionPair (c, firstState, states[(size_t) (stage * numChannels + secondChannel)], first + start, second + start, end - start);
-            else
-                runSection (c, firstState, first + start, end - start);
+            auto* secondState = pair ? &states[(size_t) (stage * numChannels + secondChannel)] : nullptr;
+            runSteps (sections, starts, ends, length, poleAfter (stage, stageCount), firstState, secondState, first, second);
         }
+    }
+}
+
+void BiquadFilter::designSteps (const float* frequencies, int count, float second, float third, const BiquadSections& out) noexcept
+{
+    if (type == biquadLowPass && std::isfinite (third) && designLowPasses (coefficients, frequencies, count, second, out))
+    {
+        // As designFor leaves it after the last step.
+        const int last = count - 1;
+        coefficients.a0 = (float) out.a0[last];
+        coefficients.a1 = (float) out.a1[last];
+        coefficients.a2 = (float) out.a2[last];
+        coefficients.b1 = (float) out.b1[last];
+        coefficients.b2 = (float) out.b2[last];
+        lastFrequency = frequencies[last];
+        lastSecond = second;
+        lastThird = third;
+        lastType = type;
+        dirty = false;
+        return;
+    }
+    for (int k = 0; k < count; ++k)
+    {
+        designFor (frequencies[k], second, third);
+        out.a0[k] = coefficients.a0;
+        out.a1[k] = coefficients.a1;
+        out.a2[k] = coefficients.a2;
+        out.b1[k] = coefficients.b1;
+        out.b2[k] = coefficients.b2;
+    }
+}
+
+void BiquadFilter::runSteps (const BiquadSections& sections, const int* starts, const int* ends, int count, double pole,
+                             BiquadState& firstState, BiquadState* secondState, float* first, float* second) noexcept
+{
+#if COBALT_BIQUAD_FMA
+    if (fmaSupported)
+    {
+        if (pole > 0.0)
+            runFusedSteps<true> (sections, starts, ends, count, pole, firstState, secondState, first, second);
+        else
+            runFusedSteps<false> (sections, starts, ends, count, pole, firstState, secondState, first, second);
+        settle (firstState);
+        if (secondState != nullptr)
+            settle (*secondState);
+        return;
+    }
+#endif
+    for (int k = 0; k < count; ++k)
+    {
+        const SectionCoefficients c { sections.a0[k], sections.a1[k], sections.a2[k], sections.b1[k], sections.b2[k] };
+        if (second != nullptr)
+            runSectionPair (c, firstState, *secondState, first + starts[k], second + starts[k], ends[k] - starts[k], pole);
+        else
+            runSection (c, firstState, first + starts[k], ends[k] - starts[k], pole);
     }
 }
 
 // y[i] = a0 x[i] + z1, z1 = a1 x[i] - b1 y[i] + z2, z2 = a2 x[i] - b2 y[i],
 // with z1 folded into the next output: y[i] = (a0 x[i] + a1 x[i-1] + z2) - b1 y[i-1].
 // Then only one multiply and one subtraction stand between two outputs (the
-// recursion's latency bounds these loops); z2 follows off that path.
-void BiquadFilter::runSection (const SectionCoefficients& c, BiquadState& state, float* x, int length) noexcept
+// recursion's latency bounds these loops); z2 follows off that path, and so
+// does the DC stage's own recursion.
+void BiquadFilter::runSection (const SectionCoefficients& c, BiquadState& state, float* x, int length, double pole) noexcept
 {
 #if COBALT_BIQUAD_FMA
     if (fmaSupported)
     {
-        // The same filter as the loop below up to double rounding (the float
-        // outputs differ from it by a unit in the last place now and then).
-        runFused (c.a0, c.a1, c.a2, c.b1, c.b2, state, nullptr, x, nullptr, length);
+        // The same filter as the loops below up to double rounding (the float
+        // outputs differ from them by a unit in the last place now and then).
+        const double fused[5] { c.a0, c.a1, c.a2, c.b1, c.b2 };
+        if (pole > 0.0)
+            runFusedOnce<true> (fused, pole, state, nullptr, x, nullptr, length);
+        else
+            runFusedOnce<false> (fused, pole, state, nullptr, x, nullptr, length);
         settle (state);
         return;
     }
 #endif
-    double z1 = state.z1, z2 = state.z2;
+    if (pole > 0.0)
+        runPlain<true> (c, state, x, length, pole);
+    else
+        runPlain<false> (c, state, x, length, pole);
+}
+
+template <bool blockDc>
+void BiquadFilter::runPlain (const SectionCoefficients& c, BiquadState& state, float* x, int length, double pole) noexcept
+{
+    double z1 = state.z1, z2 = state.z2, dcIn = state.dcIn, dcOut = state.dcOut;
+    // The section's output through the DC stage, where there is one.
+    const auto output = [&] (double y) {
+        if constexpr (! blockDc)
+            return y;
+        dcOut = (y - dcIn) + pole * dcOut;
+        dcIn = y;
+        return dcOut;
+    };
     double previousIn = x[0];
     double out = c.a0 * previousIn + z1;
-    x[0] = (float) out;
+    x[0] = (float) output (out);
     for (int i = 1; i < length; ++i)
     {
         const double in = x[i];
         const double partial = (c.a0 * in + c.a1 * previousIn) + z2;
         z2 = c.a2 * previousIn - c.b2 * out;
         out = partial - c.b1 * out;
-        x[i] = (float) out;
+        x[i] = (float) output (out);
         previousIn = in;
     }
     state.z1 = (c.a1 * previousIn - c.b1 * out) + z2;
     state.z2 = c.a2 * previousIn - c.b2 * out;
+    state.dcIn = dcIn;
+    state.dcOut = dcOut;
     settle (state);
 }
 
 void BiquadFilter::runSectionPair (const SectionCoefficients& c, BiquadState& firstState, BiquadState& secondState,
-                                   float* first, float* second, int length) noexcept
+                                   float* first, float* second, int length, double pole) noexcept
 {
 #if COBALT_BIQUAD_FMA
     if (fmaSupported)
     {
         // Lane by lane the operations of runSection, so the same results.
-        runFused (c.a0, c.a1, c.a2, c.b1, c.b2, firstState, &secondState, first, second, length);
+        const double fused[5] { c.a0, c.a1, c.a2, c.b1, c.b2 };
+        if (pole > 0.0)
+            runFusedOnce<true> (fused, pole, firstState, &secondState, first, second, length);
+        else
+            runFusedOnce<false> (fused, pole, firstState, &secondState, first, second, length);
         settle (firstState);
         settle (secondState);
         return;
     }
 #endif
+    if (pole > 0.0)
+        runPlainPair<true> (c, firstState, secondState, first, second, length, pole);
+    else
+        runPlainPair<false> (c, firstState, secondState, first, second, length, pole);
+}
+
+template <bool blockDc>
+void BiquadFilter::runPlainPair (const SectionCoefficients& c, BiquadState& firstState, BiquadState& secondState,
+                                 float* first, float* second, int length, double pole) noexcept
+{
 #if COBALT_SSE2
-    // runSection on two channels at once, one per lane: the same operations, so the same results.
+    // runPlain on two channels at once, one per lane: the same operations, so the same results.
     const __m128d a0 = _mm_set1_pd (c.a0), a1 = _mm_set1_pd (c.a1), a2 = _mm_set1_pd (c.a2);
-    const __m128d b1 = _mm_set1_pd (c.b1), b2 = _mm_set1_pd (c.b2);
+    const __m128d b1 = _mm_set1_pd (c.b1), b2 = _mm_set1_pd (c.b2), r = _mm_set1_pd (pole);
+    __m128d dcIn = _mm_set_pd (secondState.dcIn, firstState.dcIn), dcOut = _mm_set_pd (secondState.dcOut, firstState.dcOut);
     const auto load = [first, second] (int i) { return _mm_set_pd ((double) second[i], (double) first[i]); };
-    const auto store = [first, second] (int i, __m128d v) {
+    const auto store = [&] (int i, __m128d v) {
+        if constexpr (blockDc)
+        {
+            dcOut = _mm_add_pd (_mm_sub_pd (v, dcIn), _mm_mul_pd (r, dcOut));
+            dcIn = v;
+            v = dcOut;
+        }
         const __m128 f = _mm_cvtpd_ps (v);
         first[i] = _mm_cvtss_f32 (f);
         second[i] = _mm_cvtss_f32 (_mm_shuffle_ps (f, f, 1));
@@ -459,17 +552,20 @@ void BiquadFilter::runSectionPair (const SectionCoefficients& c, BiquadState& fi
     z2 = _mm_sub_pd (_mm_mul_pd (a2, previousIn), _mm_mul_pd (b2, out));
 
     alignas (16) double lanes[2];
-    _mm_store_pd (lanes, z1);
-    firstState.z1 = lanes[0];
-    secondState.z1 = lanes[1];
-    _mm_store_pd (lanes, z2);
-    firstState.z2 = lanes[0];
-    secondState.z2 = lanes[1];
+    const auto keep = [&lanes, &firstState, &secondState] (__m128d v, double BiquadState::*field) {
+        _mm_store_pd (lanes, v);
+        firstState.*field = lanes[0];
+        secondState.*field = lanes[1];
+    };
+    keep (z1, &BiquadState::z1);
+    keep (z2, &BiquadState::z2);
+    keep (dcIn, &BiquadState::dcIn);
+    keep (dcOut, &BiquadState::dcOut);
     settle (firstState);
     settle (secondState);
 #else
-    runSection (c, firstState, first, length);
-    runSection (c, secondState, second, length);
+    runPlain<blockDc> (c, firstState, first, length, pole);
+    runPlain<blockDc> (c, secondState, second, length, pole);
 #endif
 }
 
@@ -477,9 +573,16 @@ void BiquadFilter::settle (BiquadState& state) noexcept
 {
     // A NaN or infinity in the input would otherwise stay in the memory
     // for good; a decayed tail is flushed rather than left to go denormal.
+    // The DC stage's memory comes from the section's output, so it is finite
+    // wherever the section's is, and its slower tail is flushed once the
+    // section's has been.
     if (! std::isfinite (state.z1) || ! std::isfinite (state.z2))
         state.reset();
     if (std::abs (state.z1) < 1.0e-30 && std::abs (state.z2) < 1.0e-30)
-        state.reset();
+    {
+        state.z1 = state.z2 = 0.0;
+        if (std::abs (state.dcOut) < 1.0e-30)
+            state.dcIn = state.dcOut = 0.0;
+    }
 }
 } // namespace TorvinDSP

@@ -1,46 +1,12 @@
 #pragma once
 
+#include "dsp/blocks/BiquadDesign.h"
 #include "dsp/blocks/ProcessBlock.h"
 
-#include <limits>
 #include <vector>
 
 namespace TorvinDSP
 {
-// One second-order section H(z) = (a0 + a1 z^-1 + a2 z^-2) / (1 + b1 z^-1 + b2 z^-2).
-struct BiquadCoefficients
-{
-    // Hz; set by the caller before designing.
-    float sampleRate = 44100.0f;
-    // Feedback coefficients.
-    float b1 = 0.0f, b2 = 0.0f;
-    // Feed-forward coefficients.
-    float a0 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-    // designBiquad's Q and the Q in dB it was worked out from: a moving
-    // frequency at a fixed Q does not work it out again.
-    float qDb = std::numeric_limits<float>::quiet_NaN(), q = 1.0f;
-};
-
-// The filter types of designBiquad.
-enum BiquadType
-{
-    biquadLowPass = 0,
-    biquadHighPass = 1,
-    biquadBandPass = 2,
-    biquadNotch = 3,
-    biquadPeak = 4,
-    biquadLowShelf = 5,
-    biquadHighShelf = 6,
-    biquadAllPass = 7
-};
-
-// Designs one section by the bilinear transform for coefficients.sampleRate.
-// frequency in Hz (limited to 1 Hz .. 0.97 x Nyquist so every design is stable);
-// second in dB: Q = 10^(second / 20) for most types, the gain for the shelves;
-// third: the gain in dB of the peak type. Types outside 0..7, a non-finite
-// input or a non-positive sample rate leave coefficients unchanged. Any thread.
-void designBiquad (BiquadCoefficients& coefficients, float frequency, float second, float third, int type) noexcept;
-
 struct BiquadFilterParameters
 {
     // Frequency in Hz.
@@ -51,12 +17,15 @@ struct BiquadFilterParameters
     ParameterInput third;
 };
 
-// One section's memory for one channel (transposed direct form II).
+// One section's memory for one channel (transposed direct form II), and
+// that of the DC-blocking stage after the last section.
 struct BiquadState
 {
     double z1 = 0.0, z2 = 0.0;
+    // The DC stage's last input (the section's output) and output.
+    double dcIn = 0.0, dcOut = 0.0;
 
-    void reset() noexcept { z1 = z2 = 0.0; }
+    void reset() noexcept { z1 = z2 = dcIn = dcOut = 0.0; }
 };
 
 // One step of a stepped run (BiquadFilter::processSteps): from sample `start`
@@ -70,6 +39,9 @@ struct BiquadStep
 // One or more identical sections per channel. Coefficients are redesigned
 // only when an input or the type changes at a chunk start; the filter memory
 // carries over a redesign, so sweeping a parameter does not click.
+// Optionally a first-order DC-blocking high-pass follows the last section in
+// the same pass: its recursion runs beside the section's, so it costs a few
+// operations per sample and no time on the loop's critical path.
 class BiquadFilter : public MultiChannelProcessBlock<BiquadFilterParameters>
 {
 public:
@@ -88,7 +60,10 @@ public:
     // Filters one channel (second null) or two different channels in place
     // through count steps of a moving frequency (steps[0].start is 0, starts
     // rise), at fixed second and third inputs: the results of one process or
-    // processPair call per step, in one call.
+    // processPair call per step, in one call. The steps' sections are designed
+    // together (a low-pass by designLowPasses), and each section runs through
+    // all the steps with its memory held in registers; a non-finite input
+    // clears the memory at the end of the call rather than of its step.
     void processSteps (float* first, float* second, int numSamples, int firstChannel, int secondChannel, const BiquadStep* steps,
                        int count, float secondInput, float thirdInput) noexcept;
 
@@ -101,6 +76,10 @@ public:
     int stages = 1;
     // Sections per channel made by prepare.
     int allocatedStages = 1;
+    // Above 0: the corner in Hz of a DC-blocking high-pass after the last
+    // section, y[i] = x[i] - x[i-1] + R y[i-1] with R = exp (-2 pi corner /
+    // sampleRate). Set before prepare; reset clears its memory with the sections'.
+    float dcBlockHz = 0.0f;
 
 private:
     struct SectionCoefficients
@@ -112,12 +91,27 @@ private:
     void forEachChunk (int n, const BiquadFilterParameters& parameters, Run&& run) noexcept;
     // Designs the coefficients again when an input or the type changed since the last design.
     void designFor (float frequency, float second, float third) noexcept;
-    static void runSection (const SectionCoefficients& c, BiquadState& state, float* x, int length) noexcept;
+    // The sections of count steps of processSteps, as designFor gives them one by one.
+    void designSteps (const float* frequencies, int count, float second, float third, const BiquadSections& out) noexcept;
+    // One stage (its states, its DC pole) through count steps: step k runs section k over [starts[k], ends[k]).
+    static void runSteps (const BiquadSections& sections, const int* starts, const int* ends, int count, double dcPole,
+                          BiquadState& firstState, BiquadState* secondState, float* first, float* second) noexcept;
+    // The DC stage's pole after section `stage` of stageCount: dcPole after the last, else 0.
+    double poleAfter (int stage, int stageCount) const noexcept { return stage == stageCount - 1 ? dcPole : 0.0; }
+    // Sections with the DC stage after them take a pole R (below 1); 0 runs without it.
+    static void runSection (const SectionCoefficients& c, BiquadState& state, float* x, int length, double dcPole) noexcept;
     static void runSectionPair (const SectionCoefficients& c, BiquadState& firstState, BiquadState& secondState,
-                                float* first, float* second, int length) noexcept;
+                                float* first, float* second, int length, double dcPole) noexcept;
+    template <bool blockDc>
+    static void runPlain (const SectionCoefficients& c, BiquadState& state, float* x, int length, double dcPole) noexcept;
+    template <bool blockDc>
+    static void runPlainPair (const SectionCoefficients& c, BiquadState& firstState, BiquadState& secondState,
+                              float* first, float* second, int length, double dcPole) noexcept;
     static void settle (BiquadState& state) noexcept;
 
     std::vector<BiquadState> states; // stage s, channel c at s * numChannels + c
+    // The DC stage's R, 0 without it.
+    double dcPole = 0.0;
     float lastFrequency = 0.0f, lastSecond = 0.0f, lastThird = 0.0f;
     // Forces a design at the first chunk and after a sample-rate change.
     bool dirty = true;

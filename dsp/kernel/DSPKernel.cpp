@@ -138,7 +138,9 @@ float DSPKernel::rampTarget (Parameter& p, float value) noexcept
     }
     if (! isNoteScaled (p))
         return clampBetween (value * s, p.minValue * s, p.maxValue * s);
-    return clampBetween (frequencyToNote (value), frequencyToNote (p.minValue), frequencyToNote (p.maxValue));
+    // The note rises with the frequency: the note of the frequency within
+    // limits is the note within the limits' notes, for one logarithm, not three.
+    return frequencyToNote (std::isnan (value) ? std::min (p.minValue, p.maxValue) : clampBetween (value, p.minValue, p.maxValue));
 }
 
 bool DSPKernel::followsPointsWithinCall (std::int32_t) const noexcept

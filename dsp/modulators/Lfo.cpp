@@ -146,6 +146,7 @@ void Lfo::reset() noexcept
 {
     phaseFromCount = true;
     anchorStep = -1.0;
+    followedBeat = false;
 }
 
 void Lfo::restart() noexcept
@@ -203,10 +204,18 @@ void Lfo::process (float* output, int n, const LfoInputs& inputs) noexcept
     const int shape = waveform.load (std::memory_order_relaxed);
     if (inputs.syncRate != nullptr && vec::allEqual (inputs.syncRate, inputs.syncRate[0], n))
         syncRate = syncRateOf (inputs.syncRate[0]);
-    if (syncMode.load (std::memory_order_relaxed) == 1 && playing)
+    const bool synced = syncMode.load (std::memory_order_relaxed) == 1;
+    if (synced && playing)
+    {
         renderSynced (output, n, shape, inputs);
+    }
     else
+    {
+        if (synced && followedBeat)
+            continueSyncedCycle (shape, inputs.shift != nullptr ? inputs.shift[0] : 0.0f);
         renderFree (output, n, shape, inputs);
+    }
+    followedBeat = synced && playing;
 
     applyAmplitude (output, n, inputs.amplitude);
 
@@ -296,6 +305,47 @@ void Lfo::renderSynced (float* output, int n, int shape, const LfoInputs& inputs
     if (shape != LfoWaveform::triangle && shape != LfoWaveform::sawUp && shape != LfoWaveform::sawDown
         && shape != LfoWaveform::square && shape != LfoWaveform::random)
         vec::sin (output, output, n);
+
+    // Where the cycle stands one sample on, at the last sample's length and
+    // offset, in whole cycles (the random waveform's half cycles are halved);
+    // the shift apart, which the free run applies itself.
+    const double lastLength = moving ? cycles[n - 1] : cycle;
+    const double offset = inputs.syncOffset != nullptr ? (double) inputs.syncOffset[n - 1] : 0.0;
+    const double perCycle = shape == LfoWaveform::random ? 0.5 : 1.0;
+    nextSyncedPosition = perCycle * (safePosition (count.at (n)) + lastLength * offset / 100.0) / lastLength;
+    syncedShift = perCycle * (double) std::min (shiftAtStart, 0.0f);
+}
+
+void Lfo::continueSyncedCycle (int shape, float shift) noexcept
+{
+    double position;
+    if (shape == LfoWaveform::random)
+    {
+        // The synced run showed step floor (2 x (position + shift)); the free
+        // one shows step floor (2p - late) + 1 at p, its steps |shift| of a
+        // cycle (at most a half) late. Placed where the two agree, the free
+        // run goes on from the same step, through the same numbers, on the
+        // same beat. The song's first step shows 0, which it keeps.
+        const double shown = 2.0 * (nextSyncedPosition + syncedShift);
+        const double late = std::min (-2.0 * (double) std::min (shift, 0.0f), 1.0);
+        position = 0.5 * (shown + late - 1.0);
+        if (floorOf (shown) == 0.0)
+        {
+            heldStep = 0;
+            heldRandom = 0.0f;
+        }
+    }
+    else
+    {
+        // Free-running, the sine and the triangle stand a quarter cycle behind the synced ones.
+        const bool quarterBehind = shape != LfoWaveform::sawUp && shape != LfoWaveform::sawDown && shape != LfoWaveform::square;
+        position = nextSyncedPosition + (quarterBehind ? 0.25 : 0.0);
+    }
+    const double whole = floorOf (position);
+    wholeCycles = (std::int64_t) whole;
+    fraction = wrapUnit (position - whole);
+    phaseFromCount = false;
+    anchorStep = -1.0;
 }
 
 void Lfo::renderFree (float* output, int n, int shape, const LfoInputs& inputs) noexcept

@@ -45,9 +45,10 @@ struct LfoInputs
 // A low-frequency oscillator rendering one modulation signal in -1..1,
 // either free-running at a rate in Hz or, while the host plays, locked to the
 // musical position at a note length (syncMode 1). Stopped, a synced LFO runs
-// free at the period of its note length. The output is low-passed at 100 Hz
-// when smoothOutput is set, which takes the clicks out of square and random
-// steps.
+// free at the period of its note length, on from where its cycle stood when
+// the transport stopped (so a stop under a live input does not click). The
+// output is low-passed at 100 Hz when smoothOutput is set, which takes the
+// clicks out of square and random steps.
 //
 // The free-running cycle counts samples: from prepare, or from the song
 // sample that locate gives (the host's position at a start of playback or a
@@ -57,7 +58,8 @@ struct LfoInputs
 // zero, the phase at a song position is the same however long ago playback
 // started. Each random step takes the value of its number, counted in half
 // cycles from that zero (synced: in steps of the note grid from beat 0), from
-// the LFO's generator (RandomGenerator::at).
+// the LFO's generator (RandomGenerator::at). A synced LFO that runs on free
+// after a stop numbers its steps on from the synced step it stood at.
 //
 // Waveform and sync mode may be set from any thread; set the transport and
 // render on the audio thread, the transport before every render.
@@ -125,6 +127,11 @@ public:
 private:
     void renderSynced (float* output, int n, int waveform, const LfoInputs& inputs) noexcept;
     void renderFree (float* output, int n, int waveform, const LfoInputs& inputs) noexcept;
+    // Sets the free-running cycle from where the synced cycle stands after its
+    // last render, so the waveform goes on from the same value (the random
+    // waveform from the same step, keeping the steps' timing); shift is the
+    // next render's first shift sample.
+    void continueSyncedCycle (int waveform, float shift) noexcept;
     // ratesHz: each sample's rate (already within limits).
     void renderFreeMoving (float* output, int n, int waveform, const LfoInputs& inputs, const double* ratesHz) noexcept;
     // The synced cycle length in whole notes of a sync-rate input value (the rate last set when unusable).
@@ -158,6 +165,13 @@ private:
     std::int64_t heldStep = noStep;
     float heldRandom = 0.0f;
     BeatCount count; // the position of this render's first sample is count.at (0)
+    // The last render followed the playing transport's beat; the synced
+    // cycle's position at the sample after it, in cycles from beat 0 (of the
+    // random waveform's half cycles: its steps), and the shift (at or below 0)
+    // that render applied.
+    bool followedBeat = false;
+    double nextSyncedPosition = 0.0;
+    double syncedShift = 0.0;
     bool playing = false;
     double bpm = 120.0;
     float syncRate = 1.0f;

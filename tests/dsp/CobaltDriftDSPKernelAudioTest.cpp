@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/AllocationCounter.h"
+#include "dsp/parameters/ParameterText.h"
 #include "tests/dsp/CobaltDriftDSPKernelTestRig.h"
 
 #include <limits>
@@ -517,4 +518,84 @@ TEST (CobaltDriftDSPKernelAudio, RandomModulationStartsFromTheSeedItIsGiven)
     const auto reference = renderWithSeed (77, true);
     EXPECT_EQ (largestDifference (renderWithSeed (77, false), reference), 0.0f);
     EXPECT_GT (largestDifference (renderWithSeed (78, false), reference), 1.0e-2f);
+}
+
+// ---------------------------------------------------------------------------
+// The wet signal can sit to one side of zero: a read that the signal itself
+// moves (algorithm 2) lingers on one side of its waveform, and so does a
+// read moved by an oscillator at the input's own pitch (algorithm 0 at 1:1).
+// The output keeps the input's mean all the same, after the first second.
+namespace
+{
+constexpr double dcRate = 48000.0;
+constexpr int dcLength = (int) (3.0 * dcRate), dcSettledFrom = (int) (1.0 * dcRate);
+
+// The mean of every channel from sample `from` on.
+double meanOf (const KernelRig::Signal& signal, int from)
+{
+    double sum = 0.0;
+    for (const auto& channel : signal)
+        for (size_t i = (size_t) from; i < channel.size(); ++i)
+            sum += channel[i];
+    return sum / ((double) signal.size() * (double) (signal[0].size() - (size_t) from));
+}
+
+KernelRig::Signal dcTestSine (double level)
+{
+    return makeSignal (2, dcLength, [level] (int, int i) { return (float) (level * std::sin (twoPi * 220.0 * i / dcRate)); });
+}
+
+KernelRig::Signal dcTestSquare()
+{
+    return makeSignal (2, dcLength, [] (int, int i) { return std::fmod (i * 110.0 / dcRate, 1.0) < 0.5 ? 1.0f : -1.0f; });
+}
+
+KernelRig::Settings algorithmTwoAt (float wet)
+{
+    return { { I::Algorithm, 2.0f }, { I::Intensity, 1.0f }, { I::Amount, 60.0f }, { I::EffectDryWet, wet } };
+}
+} // namespace
+
+TEST (CobaltDriftDSPKernelAudio, EveryAlgorithmKeepsTheOutputCentredWhereTheInputIs)
+{
+    struct Row
+    {
+        const char* name;
+        KernelRig::Settings settings;
+        KernelRig::Signal input;
+    };
+    const KernelRig::Settings oneToOne { { I::Ratio, (float) ratioOneToOne }, { I::Intensity, 1.0f }, { I::Amount, 50.0f },
+                                         { I::EffectDryWet, 100.0f } };
+    auto algorithmOne = oneToOne;
+    algorithmOne.push_back ({ I::Algorithm, 1.0f });
+    const std::vector<Row> rows {
+        { "algorithm 2, Amount 60 %, 70 % wet, a sine at 0.3", algorithmTwoAt (70.0f), dcTestSine (0.3) },
+        { "algorithm 2, Amount 60 %, all wet, a sine at 0.3", algorithmTwoAt (100.0f), dcTestSine (0.3) },
+        { "algorithm 2, Amount 60 %, all wet, a full-scale square", algorithmTwoAt (100.0f), dcTestSquare() },
+        { "algorithm 0 at 1:1, Amount 50 %, all wet, a sine at 0.5", oneToOne, dcTestSine (0.5) },
+        { "algorithm 1 at 1:1, Amount 50 %, all wet, a sine at 0.5", algorithmOne, dcTestSine (0.5) },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        KernelRig rig (dcRate, 2, row.settings);
+        const auto output = rig.render (row.input, 512);
+        EXPECT_NEAR (meanOf (output, dcSettledFrom), meanOf (row.input, dcSettledFrom), 0.005);
+    }
+}
+
+// The DC stage starts again with the rest of the signal path: after the
+// path restarts (here at an Intensity change) nothing of the DC it took out
+// before is left in the sound, which is then the sound of a fresh instance.
+TEST (CobaltDriftDSPKernelAudio, TheDcStageStartsAgainWithTheSignalPath)
+{
+    const auto input = dcTestSquare();
+    KernelRig used (dcRate, 2, algorithmTwoAt (100.0f));
+    used.render (input, 512);
+    used.kernel->setParameter (I::Intensity, 2.0f, 0);
+
+    auto fresh = algorithmTwoAt (100.0f);
+    fresh.push_back ({ I::Intensity, 2.0f });
+    KernelRig reference (dcRate, 2, fresh);
+    EXPECT_LT (largestDifference (used.render (input, 512), reference.render (input, 512)), 1.0e-6f);
 }

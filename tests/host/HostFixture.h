@@ -96,6 +96,40 @@ inline void set (cdhost::HostedPlugin& plugin, const juce::String& id, const juc
     ASSERT_TRUE (cdhost::setParameterFromText (plugin, id, text, error)) << error;
 }
 
+using TextSettings = std::vector<std::pair<juce::String, juce::String>>;
+
+// The factory presets' folder in the source tree.
+inline juce::File factoryPresetFolder() { return juce::File (COBALT_SOURCE_DIR).getChildFile ("resources/presets"); }
+
+// A factory preset's values as a host types them, by id, read from its file
+// in the source tree; empty when unreadable.
+inline TextSettings factoryPreset (const juce::String& name)
+{
+    TextSettings settings;
+    const auto xml = juce::XmlDocument::parse (factoryPresetFolder().getChildFile (name + ".cdprs"));
+    const auto* dict = xml != nullptr ? xml->getChildByName ("dict") : nullptr;
+    for (auto* key = dict != nullptr ? dict->getFirstChildElement() : nullptr; key != nullptr; key = key->getNextElement())
+    {
+        auto* value = key->getNextElement();
+        if (value == nullptr)
+            break;
+        if (key->hasTagName ("key") && (value->hasTagName ("real") || value->hasTagName ("string")))
+            settings.emplace_back (key->getAllSubText(), value->getAllSubText());
+        key = value;
+    }
+    return settings;
+}
+
+// The names of every factory preset, sorted.
+inline juce::StringArray factoryPresetNames()
+{
+    juce::StringArray names;
+    for (const auto& file : factoryPresetFolder().findChildFiles (juce::File::findFiles, false, "*.cdprs"))
+        names.add (file.getFileNameWithoutExtension());
+    names.sort (false);
+    return names;
+}
+
 // Renders the input through the plug-in; fails the test if the render does not run.
 inline cdhost::RenderResult renderWith (cdhost::HostedPlugin& plugin, const juce::AudioBuffer<float>& input, double rate,
                                         cdhost::RenderOptions options = {})

@@ -169,16 +169,23 @@ constexpr int blockSizes[] = { 64, 100, 441, 1024, 8192 };
 
 // The values of the marker's seven flat steps; no two are alike.
 constexpr float markerValues[] = { 0.9f, 0.1f, 0.7f, 0.3f, 1.0f, 0.0f, 0.6f };
+// Samples after the constant input begins from which the marker's level
+// holds still between its steps: the parameters' first ramps are over, and
+// the DC the wet path lets through at the input's onset has faded (well
+// below a part in 10^5 of the level from one sample to the next).
+constexpr int markerSettled = 12000;
 
-// A constant input through the plain delay (algorithm 0, no modulated read),
-// its level set by flat sequencer steps at 4 per beat: -3 dB + 18 dB x (value - 0.5).
+// A constant input, its level set by flat sequencer steps at 4 per beat
+// on the mix: the dry share 0.5 - 0.8 x (value - 0.5). The wet signal, a
+// plain delay of the input (algorithm 0, no modulated read), carries no DC:
+// it has faded from the sound by markerSettled.
 const Scenario& stepMarker()
 {
     static const Scenario marker { "step marker", [] {
         std::vector<std::pair<const char*, const char*>> settings {
-            { "Algorithm", "0" }, { "Intensity", "0" }, { "Amount", "0" }, { "EffectDryWet", "100" },
-            { "Cutoff", "20000" }, { "OutputGain", "-3" }, { "SequencerDestination1", "OutputGain" },
-            { "SequencerAmount1", "100" }, { "SequencerStepsPerBeat", "@0.7" }, { "SequencerLength", "@0.357142857" },
+            { "Algorithm", "0" }, { "Intensity", "0" }, { "Amount", "0" }, { "EffectDryWet", "50" },
+            { "Cutoff", "20000" }, { "SequencerDestination1", "EffectDryWet" },
+            { "SequencerAmount1", "80" }, { "SequencerStepsPerBeat", "@0.7" }, { "SequencerLength", "@0.357142857" },
             { "SequencerSmooth", "1" },
             { "Step01Value", "0.9" }, { "Step02Value", "0.1" }, { "Step03Value", "0.7" }, { "Step04Value", "0.3" },
             { "Step05Value", "1" },   { "Step06Value", "0" },   { "Step07Value", "0.6" },
@@ -252,9 +259,9 @@ std::vector<StepStart> markedStarts (const juce::AudioBuffer<float>& output, int
         const bool moved = std::abs (x[i] - x[i - 1]) > 1.0e-5f * std::abs (x[i - 1]);
         if (moved && steady >= 64)
         {
-            // The level once the blend has passed: -3 dB + 18 dB x (value - 0.5).
+            // The level once the blend has passed: 0.5 x the dry share.
             const float level = x[std::min (i + 100, n - 1)];
-            const double value = 0.5 + (20.0 * std::log10 (std::abs (level) / 0.5) + 3.0) / 18.0;
+            const double value = 0.5 + (0.5 - 2.0 * (double) level) / 0.8;
             const auto nearest = std::min_element (std::begin (markerValues), std::end (markerValues),
                                                    [value] (float a, float b) { return std::abs (a - value) < std::abs (b - value); });
             starts.push_back ({ i - 1, std::abs (*nearest - value) < 0.02 ? (long long) (nearest - std::begin (markerValues)) : -1 });
@@ -336,7 +343,7 @@ TEST (HostTransport, StepsLandOnTheHostsSamplesAfterTempoChangesCountInsAndLocat
             return b;
         }();
         const auto expected = expectedStarts (transportCase.options, total);
-        const int settled = 2400; // after the latency and the parameters' first ramps
+        const int settled = markerSettled;
 
         std::vector<int> firstOffsets;
         for (int block : blockSizes)
@@ -391,9 +398,11 @@ TEST (HostTransport, RendersAgreeAtEveryBlockSizeAfterTempoChangesCountInsAndLoc
         SCOPED_TRACE (transportCase.name);
         const auto input = hosttest::sawtooth (rate, transportCase.seconds, 110.0);
         // From the end of the stretch that some block sizes count at an old
-        // tempo, plus 50 ms for what the modulation drives to forget it.
+        // tempo, plus 150 ms to forget it: what the modulation drives does
+        // within milliseconds, the wet path's DC stage (whose memory fades
+        // with a time constant of 32 ms) within 150.
         const int from = transportCase.unsettledTo > 0
-                             ? blockStartFrom (transportCase.unsettledTo, blockSizes[std::size (blockSizes) - 1]) + 2400
+                             ? blockStartFrom (transportCase.unsettledTo, blockSizes[std::size (blockSizes) - 1]) + 7200
                              : 0;
         const auto reference = renderAt (modulatedSawtooth(), input, blockSizes[0], transportCase.options);
         ASSERT_EQ (reference.getNumSamples(), input.getNumSamples());
@@ -467,11 +476,11 @@ TEST (HostTransport, CountInsWithRoundedPositionsPutTheStepsOnTheSameSamplesAtEv
         ASSERT_EQ (output.getNumSamples(), total);
 
         // Steps from bar 1 on, by the sample of the song they start at.
-        const auto marked = markedStarts (output, run.preRoll + 2400);
+        const auto marked = markedStarts (output, run.preRoll + markerSettled);
         std::vector<int> offsets;
         for (const auto& start : expectedStarts (options, total))
         {
-            if (start.sample <= run.preRoll + 2600 || start.sample >= total - 200)
+            if (start.sample <= run.preRoll + markerSettled + 200 || start.sample >= total - 200)
                 continue;
             const auto nearest = std::min_element (marked.begin(), marked.end(), [&start] (const StepStart& a, const StepStart& b) {
                 return std::abs (a.sample - start.sample) < std::abs (b.sample - start.sample);

@@ -366,31 +366,6 @@ TEST (RepeatableRender, RandomModulationRepeatsFromASavedStateAndDiffersBetweenI
     dir.deleteRecursively();
 }
 
-namespace
-{
-using TextSettings = std::vector<std::pair<juce::String, juce::String>>;
-
-// A factory preset's values as a host types them, by id, read from its file
-// in the source tree; empty when unreadable.
-TextSettings factoryPreset (const juce::String& name)
-{
-    const auto file = juce::File (COBALT_SOURCE_DIR).getChildFile ("resources/presets").getChildFile (name + ".cdprs");
-    TextSettings settings;
-    const auto xml = juce::XmlDocument::parse (file);
-    const auto* dict = xml != nullptr ? xml->getChildByName ("dict") : nullptr;
-    for (auto* key = dict != nullptr ? dict->getFirstChildElement() : nullptr; key != nullptr; key = key->getNextElement())
-    {
-        auto* value = key->getNextElement();
-        if (value == nullptr)
-            break;
-        if (key->hasTagName ("key") && (value->hasTagName ("real") || value->hasTagName ("string")))
-            settings.emplace_back (key->getAllSubText(), value->getAllSubText());
-        key = value;
-    }
-    return settings;
-}
-} // namespace
-
 // Random modulation (random LFO steps, the sequencer's random deviation)
 // renders the same from one saved state at every block size, from bar 1 with
 // a playing transport and with no play head at all.
@@ -399,10 +374,10 @@ TEST (RepeatableRender, RandomModulationFromOneStateAgreesAtEveryBlockSize)
     struct Row
     {
         const char* name;
-        TextSettings settings;
+        hosttest::TextSettings settings;
     };
-    std::vector<Row> rows { { "Chaotic Rise", factoryPreset ("Chaotic Rise") },
-                            { "Self Destruction", factoryPreset ("Self Destruction") },
+    std::vector<Row> rows { { "Chaotic Rise", hosttest::factoryPreset ("Chaotic Rise") },
+                            { "Self Destruction", hosttest::factoryPreset ("Self Destruction") },
                             { sounds().back().name, {} } };
     for (const auto& [id, text] : sounds().back().settings)
         rows.back().settings.emplace_back (id, text);
@@ -450,11 +425,8 @@ class FactoryPresetPreRolls : public testing::TestWithParam<juce::String>
 public:
     static std::vector<juce::String> names()
     {
-        std::vector<juce::String> all;
-        for (const auto& file : juce::File (COBALT_SOURCE_DIR).getChildFile ("resources/presets").findChildFiles (juce::File::findFiles, false, "*.cdprs"))
-            all.push_back (file.getFileNameWithoutExtension());
-        std::sort (all.begin(), all.end());
-        return all;
+        const auto all = hosttest::factoryPresetNames();
+        return { all.begin(), all.end() };
     }
 };
 
@@ -468,7 +440,7 @@ TEST_P (FactoryPresetPreRolls, AgreeFromBarOneAndBarThree)
     const Run runs[] = { { 1024, 0 }, { 64, 2944 }, { 8192, 8192 } };
     auto instance = hosttest::load (rate, 1024);
     ASSERT_NE (instance, nullptr);
-    const auto settings = factoryPreset (name);
+    const auto settings = hosttest::factoryPreset (name);
     ASSERT_GT (settings.size(), 10u);
     for (const auto& [id, text] : settings)
         hosttest::set (*instance, id, text);

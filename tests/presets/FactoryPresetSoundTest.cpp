@@ -423,6 +423,58 @@ const Allowance* allowanceFor (const std::string& preset, const std::string& inp
     return nullptr;
 }
 
+// Where the wet path's DC stage takes the headroom below the limit on one
+// input: the true peak (dBTP) the preset keeps there instead, and why. Any
+// preset where none is named. The DC the wet signal carried had kept these
+// peaks lower; taking it out costs them the headroom, not loudness (within
+// 0.1 LU on every input).
+struct PeakAllowance
+{
+    const char* preset; // null: every preset
+    const char* input;
+    double truePeakLimit;
+    const char* why;
+};
+
+const std::vector<PeakAllowance>& peakAllowances()
+{
+    // The four crushers' read, moved by the input's own level, holds the wet
+    // signal on one side of the waveform on long loud low notes (a mean of up
+    // to 0.6): centred, the short swings to the other side reach up to +2.4 dBTP.
+    constexpr auto centred = "the DC stage centres a wet signal that its read holds on one side of the waveform";
+    static const std::vector<PeakAllowance> table {
+        { nullptr, "sustained bass", 0.4,
+          "the DC stage's phase lead at the material's 41-65 Hz fundamentals (7 degrees at 41 Hz) raises the material's own "
+          "peak by 1 dB in the wet path" },
+        { "Snare Crusher", "sustained bass", 2.7, centred },
+        { "Self Destruction", "sustained bass", 2.3, centred },
+        { "Punchy and Crunchy", "sustained bass", 1.9, centred },
+        { "Dirty Tails", "sustained bass", 0.8, centred },
+        { "Saccade", "speech", -0.2,
+          "the DC its sequenced read added to the speech lifted the deep side of its lopsided waveform; without it that side "
+          "reaches -0.5 dBTP" },
+        { "Saccade", "demo phrase", -0.5, "the same on the demo phrase: -0.8 dBTP" },
+        { "Star Sequence", "demo phrase", -1.0, "its sequenced read's DC lifted the deep side of the phrase: -1.3 dBTP without it" },
+    };
+    return table;
+}
+
+// The true peak a preset keeps on an input: its own allowance there, else
+// the one of every preset there, else the limit.
+double truePeakLimitFor (const std::string& preset, const std::string& input)
+{
+    double limit = truePeakLimit;
+    for (const auto& allowance : peakAllowances())
+        if (input == allowance.input)
+        {
+            if (allowance.preset != nullptr && preset == allowance.preset)
+                return allowance.truePeakLimit;
+            if (allowance.preset == nullptr)
+                limit = allowance.truePeakLimit;
+        }
+    return limit;
+}
+
 // The same inputs lower, every one peaking at -15 dBFS (7 to 12 dB below its
 // own level). A preset whose sound rightly depends on the level, as a
 // saturator's does, need not keep the band there: those are listed with the
@@ -497,6 +549,12 @@ TEST (FactoryPresetSoundTables, EveryPresetHasACharacterAndTheTablesNameOnlyPres
     }
     for (const auto& entry : levelDependent())
         EXPECT_TRUE (known (entry.preset)) << entry.preset;
+    for (const auto& allowance : peakAllowances())
+    {
+        EXPECT_TRUE (allowance.preset == nullptr || known (allowance.preset)) << allowance.preset;
+        EXPECT_TRUE (isInput (allowance.input)) << allowance.input;
+        EXPECT_GT (allowance.truePeakLimit, truePeakLimit);
+    }
 }
 
 // Every factory preset on one input, at its own level and at -15 dBFS.
@@ -518,7 +576,7 @@ TEST_P (FactoryPresetSound, EveryPresetKeepsLoudnessAndHeadroomAndDoesWhatItsNam
         const auto* allowance = allowanceFor (preset, name);
         EXPECT_NEAR (loudness, 0.0, allowance != nullptr ? allowance->loudnessTolerance : loudnessTolerance)
             << (allowance != nullptr ? allowance->why : "");
-        EXPECT_LE (peak, truePeakLimit);
+        EXPECT_LE (peak, truePeakLimitFor (preset, name));
 
         // At the lower level only the loudness is held: the peaks lie far
         // below the limit, and are measured only for the report.
@@ -552,3 +610,78 @@ TEST_P (FactoryPresetSound, EveryPresetKeepsLoudnessAndHeadroomAndDoesWhatItsNam
 }
 
 INSTANTIATE_TEST_SUITE_P (Inputs, FactoryPresetSound, ::testing::ValuesIn (inputNames()), testName);
+
+// Every factory preset keeps its output centred where the input is: after
+// the first second, the output's mean lies within 0.005 of the input's on a
+// band-limited sawtooth, a full-scale square and a plucked bass line, the
+// inputs on which the wet signal of a read moved by the signal itself sits
+// far to one side (a third of full scale and more) unless its DC is taken out.
+namespace
+{
+constexpr double centreSeconds = 5.0, centreFrom = 1.0, centreTolerance = 0.005;
+
+Reference centreInput (const std::string& name)
+{
+    const int n = sampleAt (centreSeconds);
+    const double rate = referencesignal::sampleRate;
+    Reference reference { name, juce::AudioBuffer<float> (2, n), {}, {} };
+    double phase = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        const double t = i / rate;
+        double x = 0.0;
+        if (name == "sawtooth")
+        {
+            // 55 Hz, 19 partials of 0.5 / k: a peak of 0.87.
+            for (int k = 1; k <= 19; ++k)
+                x += 0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 55.0 * k * t) / k;
+        }
+        else if (name == "square")
+        {
+            x = std::fmod (t * 110.0, 1.0) < 0.5 ? 1.0 : -1.0;
+        }
+        else
+        {
+            // Quarter notes E1 A1 D2 A2 of a plucked sawtooth of 12 partials.
+            constexpr double notes[] = { 41.2, 55.0, 73.42, 110.0 };
+            const double start = std::floor (t / 0.5) * 0.5, f = notes[(int) (t / 0.5) % 4];
+            phase = std::fmod (phase + f / rate, 1.0);
+            for (int k = 1; k <= 12; ++k)
+                x += 0.4 * std::sin (2.0 * juce::MathConstants<double>::pi * k * phase) / k;
+            x *= std::min ((t - start) / 0.005, 1.0) * (0.5 + 0.5 * std::exp (-(t - start) / 0.15));
+        }
+        reference.audio.setSample (0, i, (float) x);
+        reference.audio.setSample (1, i, (float) x);
+    }
+    return reference;
+}
+
+double meanFrom (const juce::AudioBuffer<float>& audio, int from)
+{
+    double sum = 0.0;
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+        for (int i = from; i < audio.getNumSamples(); ++i)
+            sum += audio.getSample (ch, i);
+    return sum / ((double) audio.getNumChannels() * (audio.getNumSamples() - from));
+}
+
+class FactoryPresetCentre : public ::testing::TestWithParam<std::string>
+{
+};
+} // namespace
+
+TEST_P (FactoryPresetCentre, EveryPresetKeepsTheOutputCentredWhereTheInputIs)
+{
+    const auto input = centreInput (GetParam());
+    const double inputMean = meanFrom (input.audio, sampleAt (centreFrom));
+    for (const auto& preset : presetNames())
+    {
+        SCOPED_TRACE (preset);
+        const double outputMean = meanFrom (render (preset, input), sampleAt (centreFrom));
+        EXPECT_NEAR (outputMean, inputMean, centreTolerance);
+        if (reporting())
+            std::printf ("centre | %s | %s | %+.4f | %+.4f\n", preset.c_str(), GetParam().c_str(), inputMean, outputMean);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Inputs, FactoryPresetCentre, ::testing::Values ("sawtooth", "square", "bass line"), testName);

@@ -330,6 +330,8 @@ bool render (HostedPlugin& plugin, const juce::AudioBuffer<float>& input, double
         int end = blockEnd;
         if (start < options.stoppedSamples)
             end = juce::jmin (end, options.stoppedSamples);
+        if (start < options.stopAtSample)
+            end = juce::jmin (end, options.stopAtSample);
         if (nextPoint < automation.size())
             end = (int) juce::jmin ((double) end, sampleOf (automation[nextPoint]));
         if (nextLocate < locates.size())
@@ -341,8 +343,9 @@ bool render (HostedPlugin& plugin, const juce::AudioBuffer<float>& input, double
         for (int ch = 0; ch < instance.getTotalNumInputChannels(); ++ch)
             block.copyFrom (ch, 0, input, juce::jmin (ch, input.getNumChannels() - 1), start, n);
 
-        playHead.playing = start >= options.stoppedSamples;
-        playHead.samplePosition = transportOffset + juce::jmax (0, start - options.stoppedSamples);
+        const bool stopped = options.stopAtSample >= 0 && start >= options.stopAtSample;
+        playHead.playing = start >= options.stoppedSamples && ! stopped;
+        playHead.samplePosition = transportOffset + juce::jmax (0, (stopped ? options.stopAtSample : start) - options.stoppedSamples);
         midi.clear();
         const auto t0 = juce::Time::getHighResolutionTicks();
         instance.processBlock (block, midi);

@@ -95,6 +95,10 @@ struct RenderOptions
     // The transport stands (at startSeconds) for the render's first samples,
     // with the input running through (live input), and starts rolling here.
     int stoppedSamples = 0;
+    // At or above 0 (and after stoppedSamples): the transport stops at this
+    // sample of the render and stands where it stopped, with the input
+    // running on through it (live input).
+    int stopAtSample = -1;
     // False: the plug-in is given no play head at all (as some batch hosts run it).
     bool playHead = true;
 };

@@ -209,71 +209,152 @@ TEST (BiquadFilter, ConstantFrequencyMakesOneChunkWithTheFirstValues)
 
 TEST (BiquadFilter, NonFiniteInputDoesNotStayInTheMemory)
 {
-    BiquadFilter filter;
-    filter.prepare (1, 44100.0);
+    // One call, and steps over a pair (the DC stage on), then silence.
     const auto p = constants (1000.0f, 0.0f, 0.0f);
-    std::vector<float> garbage { 0.1f, NAN, INFINITY, 0.2f };
-    filter.process (garbage.data(), 4, 0, p);
+    const std::vector<BiquadStep> steps { { 0, 1000.0f }, { 2, 3000.0f }, { 20, 500.0f } };
+    for (bool stepped : { false, true })
+    {
+        SCOPED_TRACE (stepped ? "steps" : "one call");
+        BiquadFilter filter;
+        filter.dcBlockHz = stepped ? 5.0f : 0.0f;
+        filter.prepare (2, 44100.0);
+        std::vector<float> garbage { 0.1f, NAN, INFINITY, 0.2f }, silence (64, 0.0f);
+        auto other = garbage;
+        if (stepped)
+            filter.processSteps (garbage.data(), other.data(), 4, 0, 1, steps.data(), (int) steps.size(), 0.0f, 0.0f);
+        else
+            filter.process (garbage.data(), 4, 0, p);
 
-    std::vector<float> silence (64, 0.0f);
-    filter.process (silence.data(), 64, 0, p);
-    for (float v : silence)
-        ASSERT_EQ (v, 0.0f);
+        auto otherSilence = silence;
+        if (stepped)
+            filter.processSteps (silence.data(), otherSilence.data(), 64, 0, 1, steps.data(), (int) steps.size(), 0.0f, 0.0f);
+        else
+            filter.process (silence.data(), 64, 0, p);
+        for (size_t i = 0; i < silence.size(); ++i)
+            ASSERT_TRUE (silence[i] == 0.0f && otherSilence[i] == 0.0f) << "sample " << i;
+    }
 }
 
 TEST (BiquadFilter, FollowsTheTransposedDirectFormAcrossCallsAndRedesigns)
 {
     // Calls of every short length (one and two samples included) and a cutoff
     // that moves each 64-sample chunk: the output is that of the plain
-    // recursion, whose memory carries over each call and each redesign.
+    // recursion, whose memory carries over each call and each redesign; with
+    // the DC stage, that recursion's output through y = x - x1 + R y1. The
+    // input rides on an offset, which the DC stage takes out.
     const double sampleRate = 48000.0;
-    BiquadFilter filter;
-    filter.setBlockSize (64);
-    filter.prepare (2, sampleRate);
-
-    std::mt19937 rng { 1234 };
-    std::uniform_real_distribution<float> noise { -1.0f, 1.0f };
-    const int total = 6000;
-    std::vector<float> input ((size_t) total), cutoff ((size_t) total), q ((size_t) total, -3.0f);
-    for (int i = 0; i < total; ++i)
+    for (float dcBlockHz : { 0.0f, 5.0f })
     {
-        input[(size_t) i] = noise (rng);
-        cutoff[(size_t) i] = 200.0f + 150.0f * (float) (i / 64 % 40);
-    }
+        SCOPED_TRACE ("DC stage at " + std::to_string (dcBlockHz) + " Hz");
+        BiquadFilter filter;
+        filter.setBlockSize (64);
+        filter.dcBlockHz = dcBlockHz;
+        filter.prepare (2, sampleRate);
 
-    std::vector<float> output = input;
-    const int lengths[] = { 1, 2, 3, 64, 100, 1, 500, 2, 777 };
-    for (int start = 0, k = 0; start < total; ++k)
-    {
-        const int n = std::min (lengths[k % 9], total - start);
-        BiquadFilterParameters p;
-        p.frequency = { 0.0f, cutoff.data() + start, true };
-        p.second = { 0.0f, q.data() + start, true };
-        filter.process (output.data() + start, n, 1, p);
-        start += n;
-    }
-
-    // The reference re-designs where the filter starts a chunk: every call start and every 64 samples within a call.
-    double z1 = 0.0, z2 = 0.0, largest = 0.0;
-    BiquadCoefficients c;
-    c.sampleRate = (float) sampleRate;
-    for (int start = 0, k = 0; start < total; ++k)
-    {
-        const int n = std::min (lengths[k % 9], total - start);
-        for (int i = start; i < start + n; ++i)
+        std::mt19937 rng { 1234 };
+        std::uniform_real_distribution<float> noise { -1.0f, 1.0f };
+        const int total = 30000;
+        std::vector<float> input ((size_t) total), cutoff ((size_t) total), q ((size_t) total, -3.0f);
+        for (int i = 0; i < total; ++i)
         {
-            if ((i - start) % 64 == 0)
-                designBiquad (c, cutoff[(size_t) i], -3.0f, 0.0f, biquadLowPass);
-            const double in = input[(size_t) i];
-            const double out = c.a0 * in + z1;
-            z1 = c.a1 * in - c.b1 * out + z2;
-            z2 = c.a2 * in - c.b2 * out;
-            largest = std::max (largest, std::abs (out));
-            ASSERT_NEAR (output[(size_t) i], out, 1e-6 * std::max (1.0, std::abs (out))) << "sample " << i;
+            input[(size_t) i] = 0.4f + 0.5f * noise (rng);
+            cutoff[(size_t) i] = 200.0f + 150.0f * (float) (i / 64 % 40);
         }
-        start += n;
+
+        std::vector<float> output = input;
+        const int lengths[] = { 1, 2, 3, 64, 100, 1, 500, 2, 777 };
+        for (int start = 0, k = 0; start < total; ++k)
+        {
+            const int n = std::min (lengths[k % 9], total - start);
+            BiquadFilterParameters p;
+            p.frequency = { 0.0f, cutoff.data() + start, true };
+            p.second = { 0.0f, q.data() + start, true };
+            filter.process (output.data() + start, n, 1, p);
+            start += n;
+        }
+
+        // The reference re-designs where the filter starts a chunk: every call start and every 64 samples within a call.
+        const double pole = dcBlockHz > 0.0f ? std::exp (-2.0 * M_PI * dcBlockHz / sampleRate) : 0.0;
+        double z1 = 0.0, z2 = 0.0, dcIn = 0.0, dcOut = 0.0, largest = 0.0, tailSum = 0.0;
+        BiquadCoefficients c;
+        c.sampleRate = (float) sampleRate;
+        for (int start = 0, k = 0; start < total; ++k)
+        {
+            const int n = std::min (lengths[k % 9], total - start);
+            for (int i = start; i < start + n; ++i)
+            {
+                if ((i - start) % 64 == 0)
+                    designBiquad (c, cutoff[(size_t) i], -3.0f, 0.0f, biquadLowPass);
+                const double in = input[(size_t) i];
+                double out = c.a0 * in + z1;
+                z1 = c.a1 * in - c.b1 * out + z2;
+                z2 = c.a2 * in - c.b2 * out;
+                if (pole > 0.0)
+                {
+                    dcOut = (out - dcIn) + pole * dcOut;
+                    dcIn = out;
+                    out = dcOut;
+                }
+                largest = std::max (largest, std::abs (out));
+                ASSERT_NEAR (output[(size_t) i], out, 1e-6 * std::max (1.0, std::abs (out))) << "sample " << i;
+                if (i >= total - 10000)
+                    tailSum += output[(size_t) i];
+            }
+            start += n;
+        }
+        EXPECT_GT (largest, 0.1);
+        if (pole > 0.0)
+        {
+            EXPECT_NEAR (tailSum / 10000.0, 0.0, 0.01) << "the offset is gone";
+        }
     }
-    EXPECT_GT (largest, 0.1);
+}
+
+// The DC stage is a first-order high-pass at its corner: what it adds to the
+// sections' response is |1 - e^-jw| / |1 - R e^-jw|, -3 dB at the corner, a
+// few hundredths of a dB at the lowest bass notes, and above them the
+// slight lift of this form (at most 2 / (1 + R) at Nyquist, +0.003 dB).
+TEST (BiquadFilter, TheDcStageIsAFirstOrderHighPassAtItsCorner)
+{
+    struct Row
+    {
+        double hz, lowDb, highDb;
+    };
+    const Row rows[] = { { 1.0, -14.5, -13.8 }, { 5.0, -3.05, -2.95 }, { 41.0, -0.07, -0.05 }, { 1000.0, 0.0, 0.004 } };
+    for (double sampleRate : { 44100.0, 48000.0, 96000.0 })
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE (std::to_string (sampleRate) + " Hz rate, " + std::to_string (row.hz) + " Hz");
+            const double w = 2.0 * M_PI * row.hz / sampleRate, pole = std::exp (-2.0 * M_PI * 5.0 / sampleRate);
+            const Complex z = std::polar (1.0, -w);
+            const double analytic = 20.0 * std::log10 (std::abs ((1.0 - z) / (1.0 - pole * z)));
+            EXPECT_GE (analytic, row.lowDb);
+            EXPECT_LE (analytic, row.highDb);
+
+            // A low-pass section far above: the level with the stage against the level without it.
+            double db[2];
+            for (int withStage = 0; withStage < 2; ++withStage)
+            {
+                BiquadFilter filter;
+                filter.dcBlockHz = withStage == 1 ? 5.0f : 0.0f;
+                filter.prepare (1, sampleRate);
+                const auto p = constants (0.45f * (float) sampleRate, -3.0f, 0.0f);
+                const int period = (int) std::lround (sampleRate / row.hz), settle = (int) (2.0 * sampleRate);
+                std::vector<float> x ((size_t) (settle + period));
+                for (size_t i = 0; i < x.size(); ++i)
+                    x[i] = (float) std::cos (w * (double) i);
+                for (int start = 0; start < (int) x.size(); start += 4096)
+                    filter.process (x.data() + start, std::min (4096, (int) x.size() - start), 0, p);
+                double sinSum = 0.0, cosSum = 0.0;
+                for (int i = settle; i < settle + period; ++i)
+                {
+                    sinSum += x[(size_t) i] * std::sin (w * (double) i);
+                    cosSum += x[(size_t) i] * std::cos (w * (double) i);
+                }
+                db[withStage] = 20.0 * std::log10 (2.0 / period * std::hypot (sinSum, cosSum));
+            }
+            EXPECT_NEAR (db[1] - db[0], analytic, 0.005);
+        }
 }
 
 TEST (BiquadFilter, APairOfChannelsGivesExactlyWhatTwoCallsGive)
@@ -281,12 +362,16 @@ TEST (BiquadFilter, APairOfChannelsGivesExactlyWhatTwoCallsGive)
     // Two cascaded sections, a cutoff that moves each chunk, calls of awkward
     // lengths and a NaN in one channel only: bit for bit the same output and memory.
     const double sampleRate = 44100.0;
+    for (float dcBlockHz : { 0.0f, 5.0f })
+    {
+    SCOPED_TRACE ("DC stage at " + std::to_string (dcBlockHz) + " Hz");
     BiquadFilter single, paired;
     for (auto* f : { &single, &paired })
     {
         f->allocatedStages = 2;
         f->stages = 2;
         f->type = biquadPeak;
+        f->dcBlockHz = dcBlockHz;
         f->setBlockSize (32);
         f->prepare (3, sampleRate);
     }
@@ -324,52 +409,59 @@ TEST (BiquadFilter, APairOfChannelsGivesExactlyWhatTwoCallsGive)
             ASSERT_EQ (std::memcmp (&viaSingle[(size_t) c][(size_t) i], &viaPair[(size_t) c][(size_t) i], sizeof (float)), 0)
                 << "channel " << c << " sample " << i;
     EXPECT_TRUE (std::isfinite (viaPair[1][(size_t) total - 1])) << "the NaN left the memory";
+    }
 }
 
 TEST (BiquadFilter, StepsGiveExactlyWhatOneCallPerStepGives)
 {
     // Two cascaded sections, steps of uneven lengths (a repeated frequency among them), one
-    // channel and a pair: bit for bit the output of one process or processPair call per step.
+    // channel and a pair, with and without the DC stage (the input rides on an offset):
+    // bit for bit the output of one process or processPair call per step.
     const double sampleRate = 48000.0;
-    const std::vector<BiquadStep> steps { { 0, 900.0f }, { 5, 1200.0f }, { 21, 1200.0f }, { 37, 4000.0f }, { 38, 250.0f } };
+    const std::vector<BiquadStep> steps { { 0, 900.0f },    { 5, 1200.0f }, { 21, 1200.0f }, { 37, 14000.0f },
+                                          { 38, 250.0f },   { 60, 21000.0f }, { 64, 40.0f },  { 80, 30000.0f } };
     const int total = 100;
     std::mt19937 rng { 1234 };
     std::uniform_real_distribution<float> noise { -1.0f, 1.0f };
     std::vector<std::vector<float>> in (2, std::vector<float> ((size_t) total));
     for (auto& channel : in)
         for (auto& sample : channel)
-            sample = noise (rng);
+            sample = 0.3f + 0.5f * noise (rng);
 
-    for (const bool pair : { false, true })
-    {
-        SCOPED_TRACE (pair ? "pair" : "one channel");
-        BiquadFilter stepped, perStep;
-        for (auto* f : { &stepped, &perStep })
+    for (const float dcBlockHz : { 0.0f, 5.0f })
+        for (const bool pair : { false, true })
         {
-            f->allocatedStages = 2;
-            f->stages = 2;
-            f->prepare (2, sampleRate);
-        }
-
-        auto viaSteps = in, viaCalls = in;
-        for (int round = 0; round < 2; ++round)
-        {
-            stepped.processSteps (viaSteps[0].data(), pair ? viaSteps[1].data() : nullptr, total, 0, 1, steps.data(), (int) steps.size(), -3.0f, 0.0f);
-            for (size_t k = 0; k < steps.size(); ++k)
+            SCOPED_TRACE (std::string (pair ? "pair" : "one channel") + ", DC stage at " + std::to_string (dcBlockHz) + " Hz");
+            BiquadFilter stepped, perStep;
+            for (auto* f : { &stepped, &perStep })
             {
-                const int start = steps[k].start;
-                const int n = (k + 1 < steps.size() ? steps[k + 1].start : total) - start;
-                const BiquadFilterParameters p { { steps[k].frequency }, { -3.0f }, { 0.0f } };
-                if (pair)
-                    perStep.processPair (viaCalls[0].data() + start, viaCalls[1].data() + start, n, 0, 1, p);
-                else
-                    perStep.process (viaCalls[0].data() + start, n, 0, p);
+                f->allocatedStages = 2;
+                f->stages = 2;
+                f->dcBlockHz = dcBlockHz;
+                f->prepare (2, sampleRate);
             }
-        }
 
-        for (int c = 0; c < (pair ? 2 : 1); ++c)
-            for (int i = 0; i < total; ++i)
-                ASSERT_EQ (std::memcmp (&viaSteps[(size_t) c][(size_t) i], &viaCalls[(size_t) c][(size_t) i], sizeof (float)), 0)
-                    << "channel " << c << " sample " << i;
-    }
+            auto viaSteps = in, viaCalls = in;
+            for (int round = 0; round < 2; ++round)
+            {
+                stepped.processSteps (viaSteps[0].data(), pair ? viaSteps[1].data() : nullptr, total, 0, 1, steps.data(), (int) steps.size(),
+                                      -3.0f, 0.0f);
+                for (size_t k = 0; k < steps.size(); ++k)
+                {
+                    const int start = steps[k].start;
+                    const int n = (k + 1 < steps.size() ? steps[k + 1].start : total) - start;
+                    const BiquadFilterParameters p { { steps[k].frequency }, { -3.0f }, { 0.0f } };
+                    if (pair)
+                        perStep.processPair (viaCalls[0].data() + start, viaCalls[1].data() + start, n, 0, 1, p);
+                    else
+                        perStep.process (viaCalls[0].data() + start, n, 0, p);
+                }
+            }
+
+            for (int c = 0; c < (pair ? 2 : 1); ++c)
+                for (int i = 0; i < total; ++i)
+                    ASSERT_EQ (std::memcmp (&viaSteps[(size_t) c][(size_t) i], &viaCalls[(size_t) c][(size_t) i], sizeof (float)), 0)
+                        << "channel " << c << " sample " << i;
+        }
 }
+

@@ -110,6 +110,17 @@ TEST (DSPKernel, SetParameterMapsHostValuesIntoKernelUnits)
 
     kernel.setParameter (cutoffIndex, 20000.0f, 0);
     EXPECT_FLOAT_EQ (rampTargetOf (kernel, cutoffIndex), 17.31234f * std::log (0.1223122f * 20000.0f));
+    const float highestNote = rampTargetOf (kernel, cutoffIndex);
+    kernel.setParameter (cutoffIndex, 20.0f, 0);
+    const float lowestNote = rampTargetOf (kernel, cutoffIndex);
+    kernel.setParameter (cutoffIndex, 50000.0f, 0);
+    EXPECT_EQ (rampTargetOf (kernel, cutoffIndex), highestNote) << "the note of the highest frequency";
+    for (float below : { 5.0f, 0.0f, -100.0f })
+    {
+        kernel.setParameter (cutoffIndex, below, 0);
+        EXPECT_EQ (rampTargetOf (kernel, cutoffIndex), lowestNote) << below << " Hz: the note of the lowest frequency";
+    }
+    kernel.setParameter (cutoffIndex, 20000.0f, 0);
     EXPECT_NEAR (kernel.getParameterValue (cutoffIndex), 20000.0f, 1.0f);
 
     kernel.setParameter (rateIndex, 3.4f, 0);

@@ -12,7 +12,7 @@ using TorvinDSP::TransportFollower;
 // rounds its beat position leaves no jitter behind.
 namespace
 {
-constexpr double sampleRate = 48000.0;
+constexpr double hostRate = 48000.0;
 
 // A host playing at bpm from sample origin (beats originBeats), reporting
 // its beat position rounded to 1/grid beat when grid is above 0.
@@ -28,7 +28,7 @@ struct Host
         TransportState t;
         t.bpm = bpm;
         t.isPlaying = playing;
-        double beats = originBeats + (double) sample * bpm / 60.0 / sampleRate;
+        double beats = originBeats + (double) sample * bpm / 60.0 / hostRate;
         if (grid > 0)
             beats = std::round (beats * grid) / grid;
         t.ppqPosition = beats;
@@ -64,7 +64,7 @@ TEST (TransportFollower, KeepsItsOwnCountWhereTheHostRoundsItsPosition)
         {
             SCOPED_TRACE (testing::Message() << "grid " << grid << (giveTime ? " with" : " without") << " the sample position");
             TransportFollower follower;
-            follower.prepare (sampleRate);
+            follower.prepare (hostRate);
             Host host;
             host.grid = grid;
             host.giveTime = giveTime;
@@ -84,7 +84,7 @@ TEST (TransportFollower, KeepsItsOwnCountWhereTheHostRoundsItsPosition)
 TEST (TransportFollower, FollowsJumpsLoopsStartsAndTempoChanges)
 {
     TransportFollower follower;
-    follower.prepare (sampleRate);
+    follower.prepare (hostRate);
     Host host;
     host.grid = 1920;
 
@@ -129,7 +129,7 @@ TEST (TransportFollower, FollowsJumpsLoopsStartsAndTempoChanges)
     p = follower.follow (faster, 0);
     EXPECT_TRUE (p.followedHost);
     EXPECT_DOUBLE_EQ (p.count.at (0), faster.ppqPosition);
-    EXPECT_DOUBLE_EQ (p.count.samplesPerBeat, 60.0 / 150.0 * sampleRate);
+    EXPECT_DOUBLE_EQ (p.count.samplesPerBeat, 60.0 / 150.0 * hostRate);
     EXPECT_DOUBLE_EQ (p.bpm, 150.0);
     follower.advance (512);
 
@@ -141,11 +141,11 @@ TEST (TransportFollower, FollowsJumpsLoopsStartsAndTempoChanges)
     p = follower.follow (slower, 0);
     EXPECT_FALSE (p.followedHost);
     EXPECT_EQ (p.count.at (0), before);
-    EXPECT_DOUBLE_EQ (p.count.samplesPerBeat, 60.0 / 100.0 * sampleRate);
+    EXPECT_DOUBLE_EQ (p.count.samplesPerBeat, 60.0 / 100.0 * hostRate);
 
     // No beat position at all: a count that never started starts at 0 and runs on.
     TransportFollower blind;
-    blind.prepare (sampleRate);
+    blind.prepare (hostRate);
     TransportState none;
     none.isPlaying = true;
     none.hasPpqPosition = false;
@@ -158,7 +158,7 @@ TEST (TransportFollower, FollowsJumpsLoopsStartsAndTempoChanges)
 TEST (TransportFollower, AStretchInsideAHostBlockStartsAtItsOffset)
 {
     TransportFollower follower;
-    follower.prepare (sampleRate);
+    follower.prepare (hostRate);
     Host host;
     host.grid = 1920;
     // A host block of 1000 samples rendered as stretches of 300, 300 and 400.
@@ -175,7 +175,7 @@ TEST (TransportFollower, AStretchInsideAHostBlockStartsAtItsOffset)
 TEST (TransportFollower, WithoutABeatPositionTheBeatFollowsTheSamplePositionAndTempo)
 {
     TransportFollower follower;
-    follower.prepare (sampleRate);
+    follower.prepare (hostRate);
     TransportState t;
     t.isPlaying = true;
     t.hasPpqPosition = false;
@@ -220,7 +220,7 @@ TEST (TransportFollower, ATempoWhoseBeatsFallOnSamplesGivesTheSameBitsFromAnyRep
     {
         SCOPED_TRACE ("report at sample " + std::to_string (report));
         TransportFollower follower;
-        follower.prepare (sampleRate);
+        follower.prepare (hostRate);
         TransportState t;
         t.bpm = 90.0;
         t.isPlaying = true;
@@ -248,7 +248,7 @@ TEST (TransportFollower, TheSamplePositionPlacesTheSongAndTheBeatWhereTheBeatRep
     {
         SCOPED_TRACE ("start at sample " + std::to_string (startSample));
         TransportFollower follower;
-        follower.prepare (sampleRate);
+        follower.prepare (hostRate);
         for (std::int64_t s = startSample; s < startSample + 20000; s += 128)
         {
             const auto& p = follower.follow (host.at (s), 0);
@@ -263,7 +263,7 @@ TEST (TransportFollower, TheSamplePositionPlacesTheSongAndTheBeatWhereTheBeatRep
     // A sample position held at 0 before bar 1 is none: the count-in runs on
     // the rounded beats; bar 1's exact position corrects the song sample.
     TransportFollower follower;
-    follower.prepare (sampleRate);
+    follower.prepare (hostRate);
     const std::int64_t preRoll = 3072 + 1117;
     std::int64_t s = -preRoll;
     for (; s < 0; s += 1024)
@@ -289,7 +289,7 @@ TEST (TransportFollower, TheSamplePositionPlacesTheSongAndTheBeatWhereTheBeatRep
 TEST (TransportFollower, AJumpMovesTheSongAndAJumpAfterAPauseInTheCallsStartsANewPass)
 {
     TransportFollower follower;
-    follower.prepare (sampleRate);
+    follower.prepare (hostRate);
     Host host;
     double clock = 10.0;
     const auto call = [&] (std::int64_t sample, double after) {
@@ -298,7 +298,7 @@ TEST (TransportFollower, AJumpMovesTheSongAndAJumpAfterAPauseInTheCallsStartsANe
         t.callSeconds = clock;
         return follower.follow (t, 0);
     };
-    const double block = 512.0 / sampleRate;
+    const double block = 512.0 / hostRate;
 
     auto p = call (0, 0.0);
     EXPECT_TRUE (p.started);

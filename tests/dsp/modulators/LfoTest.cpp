@@ -625,3 +625,60 @@ TEST (Lfo, ASyncRateThatMovesIsFollowedSampleBySample)
         ASSERT_NEAR (out[(size_t) i], 2.0 * x - 1.0, 1.0e-6) << "sample " << i;
     }
 }
+
+// A stop of the transport leaves a synced LFO's output where it stood: it
+// runs on free at its note length from the same point of its cycle (its
+// offset and shift kept, the random steps holding their value and keeping
+// their beat and their numbers), so it goes on as if the transport still
+// played. 1/4 at 120 BPM: 2 Hz, 24000 samples a cycle, a random step every 12000.
+TEST (Lfo, ASyncedLfoRunsOnFromWhereTheTransportStopped)
+{
+    struct Row
+    {
+        const char* name;
+        float offset, shift;
+        int stop;
+    };
+    const Row rows[] = { { "offset 30 %", 30.0f, 0.0f, 10500 },
+                         { "shifted back", 0.0f, -0.3f, 17000 },
+                         { "shifted back more than half a cycle", 0.0f, -0.7f, 17000 },
+                         { "shifted forward", 10.0f, 0.4f, 17000 },
+                         { "in the song's first step", 0.0f, 0.0f, 6000 } };
+    constexpr int total = 40000, block = 1000;
+    for (const auto& row : rows)
+        for (int waveform = 0; waveform < LfoWaveform::count; ++waveform)
+        {
+            SCOPED_TRACE (testing::Message() << row.name << ", waveform " << waveform);
+            std::vector<std::vector<float>> outs;
+            for (bool stopping : { false, true })
+            {
+                TorvinDSP::RandomGenerator generator;
+                generator.seed (7);
+                Lfo lfo;
+                configure (lfo, 48000.0, waveform, 1);
+                lfo.setRandomGenerator (&generator);
+                const std::vector<float> offset ((size_t) block, row.offset), shift ((size_t) block, row.shift);
+                LfoInputs inputs;
+                inputs.syncOffset = offset.data();
+                inputs.shift = shift.data();
+                std::vector<float> out ((size_t) total);
+                for (int start = 0; start < total;)
+                {
+                    const bool playing = ! stopping || start < row.stop;
+                    const int n = std::min ({ block, total - start, playing && start < row.stop ? row.stop - start : block });
+                    lfo.setTimeline (0.0, start, 120.0, playing);
+                    lfo.process (out.data() + start, n, inputs);
+                    start += n;
+                }
+                outs.push_back (std::move (out));
+            }
+
+            // Equal but at an edge of the square or a random step after the
+            // stop, each of which may fall a sample apart.
+            int apart = 0;
+            for (int i = 0; i < total; ++i)
+                if (std::abs (outs[0][(size_t) i] - outs[1][(size_t) i]) > 1.0e-3f)
+                    ++apart;
+            EXPECT_LE (apart, (total - row.stop) / 12000 + 1);
+        }
+}

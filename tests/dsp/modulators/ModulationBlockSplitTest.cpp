@@ -18,7 +18,7 @@ namespace
 {
 using namespace TorvinDSP;
 
-constexpr double sampleRate = 44100.0;
+constexpr double renderRate = 44100.0;
 constexpr double bpm = 123.0;
 constexpr double startBeats = -0.1; // crosses the end of a pre-roll
 constexpr int total = 3 * 4096;
@@ -31,7 +31,7 @@ struct Call
     int length;
 
     int first() const { return hostStart + offset; }
-    double hostPosition() const { return startBeats + hostStart * bpm / 60.0 / sampleRate; }
+    double hostPosition() const { return startBeats + hostStart * bpm / 60.0 / renderRate; }
 };
 
 // Calls of callSize, either in host blocks of callSize or as segments of 4096-sample host blocks.
@@ -54,7 +54,7 @@ Scenario lfoScenario (int waveform, int syncMode, bool playing)
     {
         seedRandom (1234);
         Lfo lfo;
-        lfo.prepare (1, sampleRate);
+        lfo.prepare (1, renderRate);
         lfo.setWaveform (waveform);
         lfo.setSyncMode (syncMode);
         lfo.setSyncRate (0.0625f);
@@ -84,8 +84,8 @@ Scenario sequencerScenario (bool triggersOnly)
         seedRandom (1234);
         Clock clock;
         CurveSequencer sequencer;
-        clock.prepare (1, sampleRate);
-        sequencer.prepare (1, sampleRate);
+        clock.prepare (1, renderRate);
+        sequencer.prepare (1, renderRate);
         clock.setStepsPerBeat (16.0);
         sequencer.setStepsPerBeat (16.0);
         sequencer.setCentre (0.5f);

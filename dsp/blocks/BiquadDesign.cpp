@@ -1,0 +1,293 @@
+#include "BiquadDesign.h"
+
+#include "dsp/maths/Sse2.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace TorvinDSP
+{
+namespace
+{
+// The rational form of tan on [0, pi / 4] that the Cephes library uses
+// (relative error near 1e-16): tan (y) = y + y p (y^2) / q (y^2).
+constexpr double tanP[] = { -1.30936939181383777646e4, 1.15351664838587416140e6, -1.79565251976484877988e7 };
+constexpr double tanQ[] = { 1.36812963470692954678e4, -1.32089234440210967447e6, 2.50083801823357915839e7, -5.38695755929454629881e7 };
+constexpr double pi = 3.141592653589793, halfPi = 1.5707963267948966, quarterPi = 0.7853981633974483;
+
+// tan (x) for 0 <= x < pi / 2: the rational form of x or, above pi / 4, of
+// pi / 2 - x, whose tangent is 1 / tan (x). pi / 2 - x is exact enough in
+// double for every float x up to 0.97 pi / 2.
+inline double tangentOf (double x) noexcept
+{
+    const bool beyond = x > quarterPi;
+    const double y = beyond ? halfPi - x : x;
+    const double z = y * y;
+    const double p = ((tanP[0] * z + tanP[1]) * z + tanP[2]) * z;
+    const double q = (((z + tanQ[0]) * z + tanQ[1]) * z + tanQ[2]) * z + tanQ[3];
+    // tan (y) = (y q + y p) / q, and 1 / tan (y) beyond pi / 4.
+    const double numerator = y * q + y * p;
+    const double top = beyond ? q : numerator, bottom = beyond ? numerator : q;
+    return top / bottom;
+}
+
+// The bilinear transform's K = tan (pi f / fs) of a frequency in Hz, limited
+// to 1 Hz .. 0.97 x Nyquist: at or above Nyquist the tangent folds over and
+// the section turns unstable.
+inline float tangentAt (float frequency, float sampleRate) noexcept
+{
+    frequency = std::min (std::max (frequency, 1.0f), 0.97f * 0.5f * sampleRate);
+    return (float) tangentOf ((double) (float) ((double) frequency * pi / (double) sampleRate));
+}
+
+#if COBALT_SSE2
+// tangentOf on two lanes, operation for operation.
+inline __m128d tangentsOf (__m128d x) noexcept
+{
+    const __m128d beyond = _mm_cmpgt_pd (x, _mm_set1_pd (quarterPi));
+    const __m128d y = _mm_or_pd (_mm_and_pd (beyond, _mm_sub_pd (_mm_set1_pd (halfPi), x)), _mm_andnot_pd (beyond, x));
+    const __m128d z = _mm_mul_pd (y, y);
+    const auto plus = [z] (__m128d v, double c) { return _mm_add_pd (_mm_mul_pd (v, z), _mm_set1_pd (c)); };
+    const __m128d p = _mm_mul_pd (plus (plus (_mm_set1_pd (tanP[0]), tanP[1]), tanP[2]), z);
+    const __m128d q = plus (plus (plus (_mm_add_pd (z, _mm_set1_pd (tanQ[0])), tanQ[1]), tanQ[2]), tanQ[3]);
+    const __m128d numerator = _mm_add_pd (_mm_mul_pd (y, q), _mm_mul_pd (y, p));
+    const __m128d top = _mm_or_pd (_mm_and_pd (beyond, q), _mm_andnot_pd (beyond, numerator));
+    const __m128d bottom = _mm_or_pd (_mm_and_pd (beyond, numerator), _mm_andnot_pd (beyond, q));
+    return _mm_div_pd (top, bottom);
+}
+
+// tangentAt on four lanes, operation for operation.
+inline __m128 tangentsAt (__m128 frequencies, float sampleRate) noexcept
+{
+    const __m128 limited = _mm_min_ps (_mm_max_ps (frequencies, _mm_set1_ps (1.0f)), _mm_set1_ps (0.97f * 0.5f * sampleRate));
+    const __m128d scale = _mm_set1_pd (pi), rate = _mm_set1_pd ((double) sampleRate);
+    const auto half = [&] (__m128 f) {
+        const __m128d x = _mm_div_pd (_mm_mul_pd (_mm_cvtps_pd (f), scale), rate);
+        return _mm_cvtpd_ps (tangentsOf (_mm_cvtps_pd (_mm_cvtpd_ps (x))));
+    };
+    return _mm_movelh_ps (half (limited), half (_mm_movehl_ps (limited, limited)));
+}
+#endif
+
+// Works Q out of second (dB) only when it changed since the last design.
+inline void keepQ (BiquadCoefficients& c, float second) noexcept
+{
+    if (second != c.qDb)
+    {
+        c.q = (float) std::pow (10.0, (double) second * 0.05);
+        c.qDb = second;
+    }
+}
+
+inline void setLowPass (BiquadCoefficients& c, float K, float Q) noexcept
+{
+    const float K2 = K * K;
+    const float KQ = K / Q;
+    const float norm = 1.0f / (1.0f + KQ + K2);
+    c.a0 = K2 * norm;
+    c.a1 = 2.0f * c.a0;
+    c.a2 = c.a0;
+    c.b1 = 2.0f * (K2 - 1.0f) * norm;
+    c.b2 = (1.0f - KQ + K2) * norm;
+}
+
+inline bool usable (float sampleRate) noexcept
+{
+    return std::isfinite (sampleRate) && sampleRate > 0.0f;
+}
+} // namespace
+
+float bilinearTangent (float x) noexcept
+{
+    return (float) tangentOf ((double) x);
+}
+
+void designBiquad (BiquadCoefficients& c, float frequency, float second, float third, int type) noexcept
+{
+    if (type < biquadLowPass || type > biquadAllPass)
+        return;
+    if (! std::isfinite (frequency) || ! std::isfinite (second) || ! std::isfinite (third) || ! usable (c.sampleRate))
+        return;
+
+    const float K = tangentAt (frequency, c.sampleRate);
+    const float K2 = K * K;
+    keepQ (c, second);
+    const float Q = c.q;
+    const float g = type == biquadPeak ? third : second;
+    // The gain only shapes the peak and the shelves.
+    const bool usesGain = type == biquadPeak || type == biquadLowShelf || type == biquadHighShelf;
+    const float V = usesGain ? (float) std::pow (10.0, (double) std::abs (g) / 20.0) : 1.0f;
+    const float KQ = K / Q;
+    const float root2K = (float) (std::sqrt (2.0) * (double) K);
+    const float root2VK = (float) (std::sqrt (2.0 * (double) V) * (double) K);
+
+    float norm;
+    switch (type)
+    {
+        case biquadLowPass:
+            setLowPass (c, K, Q);
+            break;
+
+        case biquadHighPass:
+            norm = 1.0f / (1.0f + KQ + K2);
+            c.a0 = norm;
+            c.a1 = -2.0f * norm;
+            c.a2 = norm;
+            c.b1 = 2.0f * (K2 - 1.0f) * norm;
+            c.b2 = (1.0f - KQ + K2) * norm;
+            break;
+
+        case biquadBandPass:
+            norm = 1.0f / (1.0f + KQ + K2);
+            c.a0 = KQ * norm;
+            c.a1 = 0.0f;
+            c.a2 = -c.a0;
+            c.b1 = 2.0f * (K2 - 1.0f) * norm;
+            c.b2 = (1.0f - KQ + K2) * norm;
+            break;
+
+        case biquadNotch:
+            norm = 1.0f / (1.0f + KQ + K2);
+            c.a0 = (1.0f + K2) * norm;
+            c.a1 = 2.0f * (K2 - 1.0f) * norm;
+            c.a2 = c.a0;
+            c.b1 = c.a1;
+            c.b2 = (1.0f - KQ + K2) * norm;
+            break;
+
+        case biquadPeak:
+            if (g >= 0.0f)
+            {
+                norm = 1.0f / (1.0f + KQ + K2);
+                c.a0 = (1.0f + V * KQ + K2) * norm;
+                c.a1 = 2.0f * (K2 - 1.0f) * norm;
+                c.a2 = (1.0f - V * KQ + K2) * norm;
+                c.b1 = c.a1;
+                c.b2 = (1.0f - KQ + K2) * norm;
+            }
+            else
+            {
+                norm = 1.0f / (1.0f + V * KQ + K2);
+                c.a0 = (1.0f + KQ + K2) * norm;
+                c.a1 = 2.0f * (K2 - 1.0f) * norm;
+                c.a2 = (1.0f - KQ + K2) * norm;
+                c.b1 = c.a1;
+                c.b2 = (1.0f - V * KQ + K2) * norm;
+            }
+            break;
+
+        case biquadLowShelf:
+            if (g >= 0.0f)
+            {
+                norm = 1.0f / (1.0f + root2K + K2);
+                c.a0 = (1.0f + root2VK + V * K2) * norm;
+                c.a1 = 2.0f * (V * K2 - 1.0f) * norm;
+                c.a2 = (1.0f - root2VK + V * K2) * norm;
+                c.b1 = 2.0f * (K2 - 1.0f) * norm;
+                c.b2 = (1.0f - root2K + K2) * norm;
+            }
+            else
+            {
+                norm = 1.0f / (1.0f + root2VK + V * K2);
+                c.a0 = (1.0f + root2K + K2) * norm;
+                c.a1 = 2.0f * (K2 - 1.0f) * norm;
+                c.a2 = (1.0f - root2K + K2) * norm;
+                c.b1 = 2.0f * (V * K2 - 1.0f) * norm;
+                c.b2 = (1.0f - root2VK + V * K2) * norm;
+            }
+            break;
+
+        case biquadHighShelf:
+            if (g >= 0.0f)
+            {
+                norm = 1.0f / (1.0f + root2K + K2);
+                c.a0 = (V + root2VK + K2) * norm;
+                c.a1 = 2.0f * (K2 - V) * norm;
+                c.a2 = (V - root2VK + K2) * norm;
+                c.b1 = 2.0f * (K2 - 1.0f) * norm;
+                c.b2 = (1.0f - root2K + K2) * norm;
+            }
+            else
+            {
+                norm = 1.0f / (V + root2VK + K2);
+                c.a0 = (1.0f + root2K + K2) * norm;
+                c.a1 = 2.0f * (K2 - 1.0f) * norm;
+                c.a2 = (1.0f - root2K + K2) * norm;
+                c.b1 = 2.0f * (K2 - V) * norm;
+                c.b2 = (V - root2VK + K2) * norm;
+            }
+            break;
+
+        case biquadAllPass:
+        default:
+            norm = 1.0f / (1.0f + KQ + K2);
+            c.a0 = (1.0f - KQ + K2) * norm;
+            c.a1 = 2.0f * (K2 - 1.0f) * norm;
+            c.a2 = (1.0f + KQ + K2) * norm;
+            c.b1 = c.a1;
+            c.b2 = c.a0;
+            break;
+    }
+}
+
+bool designLowPasses (BiquadCoefficients& c, const float* frequencies, int count, float second, const BiquadSections& out) noexcept
+{
+    if (count <= 0 || ! std::isfinite (second) || ! usable (c.sampleRate))
+        return false;
+
+    // Each step as designBiquad designs it, four at a time.
+    keepQ (c, second);
+    const float Q = c.q, sampleRate = c.sampleRate;
+#if COBALT_SSE2
+    const __m128 q = _mm_set1_ps (Q), one = _mm_set1_ps (1.0f), two = _mm_set1_ps (2.0f);
+    const __m128 signBit = _mm_set1_ps (-0.0f), infinity = _mm_set1_ps (HUGE_VALF);
+    for (int k = 0; k < count; k += 4)
+    {
+        // The last few through a padded copy, so every step goes through the same operations.
+        const bool whole = k + 4 <= count;
+        alignas (16) float f[4] = { 1000.0f, 1000.0f, 1000.0f, 1000.0f };
+        if (! whole)
+            std::copy (frequencies + k, frequencies + count, f);
+        const __m128 frequency = whole ? _mm_loadu_ps (frequencies + k) : _mm_load_ps (f);
+        if (_mm_movemask_ps (_mm_cmplt_ps (_mm_andnot_ps (signBit, frequency), infinity)) != 15)
+            return false;
+
+        const __m128 K = tangentsAt (frequency, sampleRate);
+        const __m128 K2 = _mm_mul_ps (K, K), KQ = _mm_div_ps (K, q);
+        const __m128 norm = _mm_div_ps (one, _mm_add_ps (_mm_add_ps (one, KQ), K2));
+        const __m128 a0 = _mm_mul_ps (K2, norm);
+        const __m128 coefficients[] = { a0, _mm_mul_ps (two, a0), a0, _mm_mul_ps (_mm_mul_ps (two, _mm_sub_ps (K2, one)), norm),
+                                        _mm_mul_ps (_mm_add_ps (_mm_sub_ps (one, KQ), K2), norm) };
+        double* const targets[] = { out.a0, out.a1, out.a2, out.b1, out.b2 };
+        for (int j = 0; j < 5; ++j)
+        {
+            const __m128d low = _mm_cvtps_pd (coefficients[j]), high = _mm_cvtps_pd (_mm_movehl_ps (coefficients[j], coefficients[j]));
+            if (whole)
+            {
+                _mm_storeu_pd (targets[j] + k, low);
+                _mm_storeu_pd (targets[j] + k + 2, high);
+                continue;
+            }
+            alignas (16) double lanes[4];
+            _mm_store_pd (lanes, low);
+            _mm_store_pd (lanes + 2, high);
+            std::copy (lanes, lanes + (count - k), targets[j] + k);
+        }
+    }
+#else
+    for (int k = 0; k < count; ++k)
+    {
+        if (! std::isfinite (frequencies[k]))
+            return false;
+        BiquadCoefficients section;
+        setLowPass (section, tangentAt (frequencies[k], sampleRate), Q);
+        out.a0[k] = section.a0;
+        out.a1[k] = section.a1;
+        out.a2[k] = section.a2;
+        out.b1[k] = section.b1;
+        out.b2[k] = section.b2;
+    }
+#endif
+    return true;
+}
+} // namespace TorvinDSP
