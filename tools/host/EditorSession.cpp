@@ -8,6 +8,12 @@
  #include <sanitizer/allocator_interface.h>
 #endif
 
+namespace juce
+{
+// The framework's own: runs what is pending on the message loop; false when nothing was.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace cdhost
 {
 // The plug-in's window as DAWs make it: a top-level window holding the view,
@@ -59,6 +65,13 @@ void EditorSession::pump (int milliseconds)
         const auto after = juce::Time::getMillisecondCounterHiRes();
         longestStall = std::max (longestStall, after - now - 1.0);
         now = after;
+    }
+}
+
+void EditorSession::drain()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
     }
 }
 

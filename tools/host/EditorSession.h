@@ -70,6 +70,8 @@ public:
     // Lets the message loop run: the plug-in paints and answers events, and
     // the host reads the events of its own windows.
     void pump (int milliseconds);
+    // Runs what is pending on the message loop now, without waiting for more.
+    void drain();
     // The longest time in milliseconds the message loop was held by one message (a
     // frozen window) since the last call; taking it starts the next measurement.
     double takeLongestStall();

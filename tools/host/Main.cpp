@@ -81,6 +81,8 @@ constexpr const char* usage =
     "         --scale F            sets the view's content scale (1 to 4) as a HiDPI host\n"
     "                              does; prints the new size\n"
     "         --wait MS            lets the window run for MS milliseconds\n"
+    "         --hold MS            holds the message loop for MS milliseconds as soon as the\n"
+    "                              next step waits, as a busy machine may hold it\n"
     "         --wait-for FILE      lets the window run until FILE exists (at most a minute)\n"
     "         --shot FILE.png      writes what the screen shows over the editor\n"
     "         --reopen             closes the window and opens it again\n"
@@ -432,7 +434,7 @@ int runEditor (const juce::StringArray& args)
     // Steps keep their order, so they are read here rather than by parseArguments.
     const juce::StringArray flags { "--browser", "--about", "--reopen", "--point-host" };
     const juce::StringArray valued { "--set", "--get", "--size", "--page", "--click", "--right-click", "--double-click", "--drag", "--drag-grip", "--key",
-                                     "--wheel", "--hover", "--clipboard", "--scale", "--wait", "--wait-for", "--shot", "--cycles" };
+                                     "--wheel", "--hover", "--clipboard", "--scale", "--wait", "--hold", "--wait-for", "--shot", "--cycles" };
     std::vector<std::pair<juce::String, juce::String>> steps;
     bool plainParent = false;
     for (int i = 3; i < args.size(); ++i)
@@ -593,6 +595,13 @@ int runEditor (const juce::StringArray& args)
         }
         else if (step == "--wait")
             session.pump ((int) parseNumber (value, 0, 600000, "--wait"));
+        else if (step == "--hold")
+        {
+            // What is pending runs first: the held message is the first the next step's wait takes.
+            const auto held = (int) parseNumber (value, 0, 60000, "--hold");
+            session.drain();
+            juce::MessageManager::callAsync ([held] { juce::Thread::sleep (held); });
+        }
         else if (step == "--wait-for")
         {
             // Until a test that reads along has done its part (made the file), up to a minute.
