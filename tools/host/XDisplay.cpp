@@ -68,6 +68,27 @@ void settle()
 {
     std::this_thread::sleep_for (std::chrono::milliseconds (15));
 }
+
+// Whether window is ancestor or lies inside it.
+bool isWithin (Display* d, Window window, Window ancestor)
+{
+    for (auto w = window; w != None;)
+    {
+        if (w == ancestor)
+            return true;
+        Window root = None, parent = None;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (d, w, &root, &parent, &children, &count) == 0)
+            return false;
+        if (children != nullptr)
+            XFree (children);
+        if (w == root)
+            return false;
+        w = parent;
+    }
+    return false;
+}
 } // namespace
 
 bool XDisplay::click (int x, int y, int button, int count)
@@ -190,25 +211,8 @@ bool XDisplay::holdFocus (unsigned long window)
     Window focus = None;
     int revert = 0;
     XGetInputFocus (d, &focus, &revert);
-    if (focus == None || focus == PointerRoot || focus == window)
+    if (focus == None || focus == PointerRoot || focus == window || ! isWithin (d, focus, window))
         return false;
-
-    // Up from the focused window: is the top-level one of its ancestors?
-    for (auto w = focus;;)
-    {
-        Window root = None, parent = None;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree (d, w, &root, &parent, &children, &count) == 0)
-            return false;
-        if (children != nullptr)
-            XFree (children);
-        if (parent == window)
-            break;
-        if (parent == None || parent == root)
-            return false;
-        w = parent;
-    }
     XSetInputFocus (d, window, RevertToParent, CurrentTime);
     XSync (d, False);
     return true;
@@ -287,27 +291,6 @@ Window deepestWindowAt (Display* d, int x, int y, int& wx, int& wy)
             return window == root ? None : window;
         window = child;
     }
-}
-
-// Whether window is ancestor or lies inside it.
-bool isWithin (Display* d, Window window, Window ancestor)
-{
-    for (auto w = window; w != None;)
-    {
-        if (w == ancestor)
-            return true;
-        Window root = None, parent = None;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree (d, w, &root, &parent, &children, &count) == 0)
-            return false;
-        if (children != nullptr)
-            XFree (children);
-        if (w == root)
-            return false;
-        w = parent;
-    }
-    return false;
 }
 
 // A row of a window's pixels as its own visual holds them, and the bits that make their colour.
