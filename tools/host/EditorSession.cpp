@@ -8,8 +8,36 @@
  #include <sanitizer/allocator_interface.h>
 #endif
 
+namespace juce
+{
+// The framework's own: runs what is pending on the message loop; false when nothing was.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace cdhost
 {
+namespace
+{
+double now()
+{
+    return juce::Time::getMillisecondCounterHiRes();
+}
+
+// The longest a step waits for the window to paint and hold still before it fails.
+constexpr double settleLimitMs = 60000.0;
+// After the plug-in has handled a step's events, the message loop runs on at least this long
+// before the picture counts: three ticks of the plug-in's 16 ms timers (the editor's 60 Hz
+// refresh, the undo history's and the preset library's), so that what they do in answer to the
+// step (a parameter's new value drawn, a favourite written and its notice shown) is part of it.
+// A lower bound only: on a busy machine the rounds after it follow the plug-in's own pace.
+constexpr double timerRestMs = 50.0;
+// The marker's length in pixels, at the editor's top-left corner.
+constexpr int markerWidth = 4;
+// Presses closer than this in pixels (either way) and the double-click time are one multiple
+// click to the framework.
+constexpr int multipleClickDistance = 8;
+} // namespace
+
 // The plug-in's window as DAWs make it: a top-level window holding the view,
 // following the size the plug-in settles on.
 class EditorSession::Window : public juce::DocumentWindow
@@ -42,24 +70,117 @@ EditorSession::~EditorSession()
     mainWindow.removeFromDesktop();
 }
 
-void EditorSession::pump (int milliseconds)
+void EditorSession::turn()
 {
-    display.wake ((unsigned long) (juce::pointer_sized_uint) mainWindow.getWindowHandle());
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
     if (mm == nullptr)
         return;
 
     // A millisecond at a time: a turn of the loop that takes longer was held by a message.
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    for (auto now = start; now - start < milliseconds;)
+    const auto before = now();
+    mm->runDispatchLoopUntil (1);
+    longestStall = std::max (longestStall, now() - before - 1.0);
+    if (plainView != nullptr)
+        display.holdFocus (plainView->windowId());
+}
+
+void EditorSession::pump (int milliseconds)
+{
+    still = false;
+    display.wake ((unsigned long) (juce::pointer_sized_uint) mainWindow.getWindowHandle());
+    for (const auto start = now(); now() - start < milliseconds;)
+        turn();
+}
+
+unsigned long EditorSession::topWindow() const
+{
+    if (plainView != nullptr)
+        return plainView->windowId();
+    return window != nullptr ? (unsigned long) (juce::pointer_sized_uint) window->getWindowHandle() : 0;
+}
+
+bool EditorSession::repaintRound (double deadline)
+{
+    display.wake ((unsigned long) (juce::pointer_sized_uint) mainWindow.getWindowHandle());
+    const auto corner = [this] {
+        return editorBounds().getIntersection ({ 0, 0, display.screenWidth(), display.screenHeight() }).getTopLeft();
+    };
+    XDisplay::Marker marker;
+    // Until the window is there to be marked: it maps once it has opened.
+    while (! display.placeMarker (corner().x, corner().y, markerWidth, topWindow(), marker))
     {
-        mm->runDispatchLoopUntil (1);
-        if (plainView != nullptr)
-            display.holdFocus (plainView->windowId());
-        const auto after = juce::Time::getMillisecondCounterHiRes();
-        longestStall = std::max (longestStall, after - now - 1.0);
-        now = after;
+        if (now() > deadline)
+            return false;
+        turn();
     }
+    while (! display.markerPaintedOver (marker))
+    {
+        if (now() > deadline)
+            return false;
+        turn();
+    }
+    return true;
+}
+
+bool EditorSession::settle (bool untilStill)
+{
+    still = false;
+    if (! isOpen())
+        return true;
+    const auto deadline = now() + settleLimitMs;
+    const auto fail = [this] (const char* why) {
+        settleFailure = why;
+        return false;
+    };
+
+    // The first round ends once the plug-in has handled every event the step sent before it.
+    if (! repaintRound (deadline))
+        return fail ("the editor's window did not paint within a minute");
+    if (! untilStill)
+        return true;
+    const auto handled = now();
+    while (now() - handled < timerRestMs)
+        turn();
+
+    // The round after the rest lets the timers' last ticks paint; from the next one on, the
+    // picture must hold still from one round to the next.
+    std::vector<std::uint32_t> previous, picture;
+    juce::Rectangle<int> previousArea;
+    for (int round = 0;; ++round)
+    {
+        if (! repaintRound (deadline))
+            return fail ("the editor's window did not paint within a minute");
+        if (round == 0)
+            continue;
+        const auto area = editorBounds().getIntersection ({ 0, 0, display.screenWidth(), display.screenHeight() });
+        if (area.isEmpty() || ! display.grab (area.getX(), area.getY(), area.getWidth(), area.getHeight(), picture))
+            return true; // nothing of it on screen to wait for
+        if (round >= 2 && area == previousArea && picture == previous)
+        {
+            still = true;
+            return true;
+        }
+        if (now() > deadline)
+            return fail ("the editor's picture did not hold still within a minute");
+        std::swap (previous, picture);
+        previousArea = area;
+    }
+}
+
+void EditorSession::awaitSeparateClick (juce::Point<int> at, int button)
+{
+    const auto near = lastPress.button == button && std::abs (at.x - lastPress.at.x) < multipleClickDistance
+                      && std::abs (at.y - lastPress.at.y) < multipleClickDistance;
+    // Counted from when the last press was handled, as the plug-in's own clock sees the presses.
+    const auto apart = juce::MouseEvent::getDoubleClickTimeout() + 50.0;
+    if (near)
+        while (now() - lastPress.handled < apart)
+            turn();
+}
+
+void EditorSession::pressHandled (juce::Point<int> at, int button)
+{
+    lastPress = { at, button, now() };
 }
 
 double EditorSession::takeLongestStall()
@@ -67,10 +188,11 @@ double EditorSession::takeLongestStall()
     return std::exchange (longestStall, 0.0);
 }
 
-bool EditorSession::open (juce::String& error, int settle)
+bool EditorSession::open (juce::String& error, bool untilStill)
 {
     if (isOpen())
         return true;
+    lastPress = {};
     if (! plugin.instance->hasEditor())
     {
         error = "the plug-in has no editor";
@@ -84,18 +206,23 @@ bool EditorSession::open (juce::String& error, int settle)
             plainView.reset();
             return false;
         }
-        pump (settle);
-        return true;
     }
-    editor = plugin.instance->createEditorIfNeeded();
-    if (editor == nullptr)
+    else
     {
-        error = "the plug-in did not create its editor";
+        editor = plugin.instance->createEditorIfNeeded();
+        if (editor == nullptr)
+        {
+            error = "the plug-in did not create its editor";
+            return false;
+        }
+        window = std::make_unique<Window> (plugin.instance->getName(), editor);
+    }
+    // The plug-in attaches its view and paints through the message loop.
+    if (! settle (untilStill))
+    {
+        error = settleFailure;
         return false;
     }
-    window = std::make_unique<Window> (plugin.instance->getName(), editor);
-    // The plug-in attaches its view and paints through the message loop.
-    pump (settle);
     return true;
 }
 
@@ -104,7 +231,17 @@ void EditorSession::close()
     plainView.reset();
     window.reset();
     editor = nullptr;
-    pump (50);
+    lastPress = {};
+    still = false;
+    // What closing it posted runs now, not inside the next step.
+    drain();
+}
+
+void EditorSession::drain()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
 }
 
 juce::Rectangle<int> EditorSession::editorBounds() const
@@ -122,7 +259,7 @@ void EditorSession::resize (int width, int height)
         editor->setSize (width, height);
     else
         return;
-    pump (300);
+    settle();
 }
 
 void EditorSession::setContentScale (float scale)
@@ -131,7 +268,7 @@ void EditorSession::setContentScale (float scale)
         return;
     // The framework's window for a hosted view passes this on as the view's content scale.
     editor->setScaleFactor (scale);
-    pump (300);
+    settle();
 }
 
 bool EditorSession::click (float fx, float fy, bool right, int count)
@@ -139,9 +276,13 @@ bool EditorSession::click (float fx, float fy, bool right, int count)
     const auto area = editorBounds();
     if (area.isEmpty())
         return false;
-    const auto ok = display.click (area.getX() + juce::roundToInt (fx * (float) area.getWidth()),
-                                   area.getY() + juce::roundToInt (fy * (float) area.getHeight()), right ? 3 : 1, count);
-    pump (300);
+    const juce::Point<int> at { area.getX() + juce::roundToInt (fx * (float) area.getWidth()),
+                                area.getY() + juce::roundToInt (fy * (float) area.getHeight()) };
+    const auto button = right ? 3 : 1;
+    awaitSeparateClick (at, button);
+    const auto ok = display.click (at.x, at.y, button, count);
+    settle();
+    pressHandled (at, button);
     return ok;
 }
 
@@ -157,8 +298,10 @@ bool EditorSession::dragGrip (int dx, int dy)
         return false;
     // A few pixels inside the corner: on the grip at every size the editor takes.
     const auto x = area.getRight() - 4, y = area.getBottom() - 4;
+    // A drag starts at once, also right after a click there (as a quick hand does).
     const auto ok = display.drag (x, y, x + dx, y + dy);
-    pump (300);
+    settle();
+    pressHandled ({ x, y }, 1);
     return ok;
 }
 
@@ -169,7 +312,7 @@ bool EditorSession::wheel (float fx, float fy, int notches)
         return false;
     const auto ok = display.wheel (area.getX() + juce::roundToInt (fx * (float) area.getWidth()),
                                    area.getY() + juce::roundToInt (fy * (float) area.getHeight()), notches);
-    pump (300);
+    settle();
     return ok;
 }
 
@@ -199,7 +342,7 @@ bool EditorSession::hover (float fx, float fy, juce::Rectangle<float> watched, i
 
     if (! watching)
     {
-        pump (100);
+        settle();
         return true;
     }
 
@@ -226,15 +369,17 @@ bool EditorSession::drag (float fx0, float fy0, float fx1, float fy1)
         return false;
     auto x = [&] (float f) { return area.getX() + juce::roundToInt (f * (float) area.getWidth()); };
     auto y = [&] (float f) { return area.getY() + juce::roundToInt (f * (float) area.getHeight()); };
+    // A drag starts at once, also right after a click there (as a quick hand does).
     const auto ok = display.drag (x (fx0), y (fy0), x (fx1), y (fy1));
-    pump (300);
+    settle();
+    pressHandled ({ x (fx0), y (fy0) }, 1);
     return ok;
 }
 
 bool EditorSession::key (const juce::String& name)
 {
     const auto ok = display.key (name.toStdString());
-    pump (300);
+    settle();
     return ok;
 }
 
@@ -244,7 +389,7 @@ bool EditorSession::pointAtHost()
         return false;
     const auto strip = plainView->hostStripBounds();
     const auto ok = display.move (strip.getCentreX(), strip.getCentreY());
-    pump (100);
+    settle();
     return ok;
 }
 
@@ -255,6 +400,12 @@ juce::StringArray EditorSession::takeHostKeys()
 
 bool EditorSession::screenshot (const juce::File& file, juce::String& error)
 {
+    // Right after a step that settled, the picture is the one it held still at.
+    if (! still && ! settle())
+    {
+        error = settleFailure;
+        return false;
+    }
     const auto area = editorBounds().getIntersection ({ 0, 0, display.screenWidth(), display.screenHeight() });
     std::vector<std::uint32_t> pixels;
     if (area.isEmpty() || ! display.grab (area.getX(), area.getY(), area.getWidth(), area.getHeight(), pixels))

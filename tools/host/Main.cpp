@@ -74,7 +74,10 @@ constexpr const char* usage =
     "         [--set Id=value]... [--automate Id=value@seconds]... [--state FILE]\n"
     "         [--component-state FILE] [--save-state FILE]\n"
     "  cdhost tone OUT.wav [--seconds S] [--rate R]\n"
-    "  cdhost editor BUNDLE [--plain-parent] [STEP]...   steps, run in order:\n"
+    "  cdhost editor BUNDLE [--plain-parent] [STEP]...   steps, run in order; each lets the\n"
+    "         window run until what it caused has been handled and drawn and the editor's\n"
+    "         picture holds still; a click at the spot of the last press comes once the\n"
+    "         double-click time has passed (a click of its own):\n"
     "         --set Id=value       sets a parameter as host automation does\n"
     "         --get Id             prints the parameter's value text (\"value: Id=TEXT\")\n"
     "         --size WxH           resizes the window as a DAW does\n"
@@ -101,7 +104,10 @@ constexpr const char* usage =
     "         --point-host         moves the pointer onto a plain parent's own strip\n"
     "         --scale F            sets the view's content scale (1 to 4) as a HiDPI host\n"
     "                              does; prints the new size\n"
-    "         --wait MS            lets the window run for MS milliseconds\n"
+    "         --wait MS            lets the window run for MS milliseconds (where time must\n"
+    "                              pass: a retry's pause, a pause between clicks)\n"
+    "         --hold MS            holds the message loop for MS milliseconds as soon as the\n"
+    "                              next step waits, as a busy machine may hold it\n"
     "         --wait-for FILE      lets the window run until FILE exists (at most a minute)\n"
     "         --shot FILE.png      writes what the screen shows over the editor\n"
     "         --reopen             closes the window and opens it again\n"
@@ -407,7 +413,8 @@ void runCycles (cdhost::HostedPlugin& plugin, cdhost::EditorSession& session, in
     juce::String error;
     auto reopen = [&] {
         session.close();
-        if (! session.open (error, 150))
+        // Painted once: with parameters moving on another thread, the editor's picture moves on.
+        if (! session.open (error, false))
             throw std::runtime_error (error.toStdString());
     };
 
@@ -454,7 +461,7 @@ int runEditor (const juce::StringArray& args)
     // Steps keep their order, so they are read here rather than by parseArguments.
     const juce::StringArray flags { "--browser", "--about", "--reopen", "--point-host" };
     const juce::StringArray valued { "--set", "--get", "--size", "--page", "--click", "--right-click", "--double-click", "--drag", "--drag-grip", "--key",
-                                     "--wheel", "--hover", "--clipboard", "--scale", "--wait", "--wait-for", "--shot", "--cycles" };
+                                     "--wheel", "--hover", "--clipboard", "--scale", "--wait", "--hold", "--wait-for", "--shot", "--cycles" };
     std::vector<std::pair<juce::String, juce::String>> steps;
     bool plainParent = false;
     for (int i = 3; i < args.size(); ++i)
@@ -514,7 +521,7 @@ int runEditor (const juce::StringArray& args)
                 std::cerr << "error: " << error << "\n";
                 return 1;
             }
-            session.pump (100);
+            session.settle();
         }
         else if (step == "--get")
         {
@@ -615,6 +622,13 @@ int runEditor (const juce::StringArray& args)
         }
         else if (step == "--wait")
             session.pump ((int) parseNumber (value, 0, 600000, "--wait"));
+        else if (step == "--hold")
+        {
+            // What is pending runs first: the held message is the first the next step's wait takes.
+            const auto held = (int) parseNumber (value, 0, 60000, "--hold");
+            session.drain();
+            juce::MessageManager::callAsync ([held] { juce::Thread::sleep (held); });
+        }
         else if (step == "--wait-for")
         {
             // Until a test that reads along has done its part (made the file), up to a minute.
@@ -667,6 +681,11 @@ int runEditor (const juce::StringArray& args)
         if (! clicked)
         {
             std::cerr << "error: cannot move the pointer (no XTest extension?)\n";
+            return 1;
+        }
+        if (session.failure().isNotEmpty())
+        {
+            std::cerr << "error: " << session.failure() << " (after " << step << ")\n";
             return 1;
         }
         for (const auto& key : session.takeHostKeys())

@@ -68,6 +68,27 @@ void settle()
 {
     std::this_thread::sleep_for (std::chrono::milliseconds (15));
 }
+
+// Whether window is ancestor or lies inside it.
+bool isWithin (Display* d, Window window, Window ancestor)
+{
+    for (auto w = window; w != None;)
+    {
+        if (w == ancestor)
+            return true;
+        Window root = None, parent = None;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (d, w, &root, &parent, &children, &count) == 0)
+            return false;
+        if (children != nullptr)
+            XFree (children);
+        if (w == root)
+            return false;
+        w = parent;
+    }
+    return false;
+}
 } // namespace
 
 bool XDisplay::click (int x, int y, int button, int count)
@@ -190,25 +211,8 @@ bool XDisplay::holdFocus (unsigned long window)
     Window focus = None;
     int revert = 0;
     XGetInputFocus (d, &focus, &revert);
-    if (focus == None || focus == PointerRoot || focus == window)
+    if (focus == None || focus == PointerRoot || focus == window || ! isWithin (d, focus, window))
         return false;
-
-    // Up from the focused window: is the top-level one of its ancestors?
-    for (auto w = focus;;)
-    {
-        Window root = None, parent = None;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree (d, w, &root, &parent, &children, &count) == 0)
-            return false;
-        if (children != nullptr)
-            XFree (children);
-        if (parent == window)
-            break;
-        if (parent == None || parent == root)
-            return false;
-        w = parent;
-    }
     XSetInputFocus (d, window, RevertToParent, CurrentTime);
     XSync (d, False);
     return true;
@@ -264,6 +268,99 @@ bool XDisplay::grab (int x, int y, int width, int height, std::vector<std::uint3
             pixels[(size_t) row * (size_t) width + (size_t) column] = 0xff000000u | (r << 16) | (g << 8) | b;
         }
     XDestroyImage (image);
+    return true;
+}
+} // namespace cdhost
+
+namespace cdhost
+{
+namespace
+{
+// The deepest mapped window at (x, y) on the screen, with the point in its own coordinates;
+// None when only the root window lies there.
+Window deepestWindowAt (Display* d, int x, int y, int& wx, int& wy)
+{
+    const auto root = DefaultRootWindow (d);
+    Window window = root;
+    for (;;)
+    {
+        Window child = None;
+        if (XTranslateCoordinates (d, root, window, x, y, &wx, &wy, &child) == 0)
+            return None;
+        if (child == None)
+            return window == root ? None : window;
+        window = child;
+    }
+}
+
+// A row of a window's pixels as its own visual holds them, and the bits that make their colour.
+bool readRow (Display* d, Window window, int x, int y, int width, std::vector<unsigned long>& pixels, unsigned long& colourBits)
+{
+    XImage* image = XGetImage (d, window, x, y, (unsigned int) width, 1, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return false;
+    pixels.resize ((size_t) width);
+    for (int i = 0; i < width; ++i)
+        pixels[(size_t) i] = XGetPixel (image, i, 0);
+    colourBits = image->red_mask | image->green_mask | image->blue_mask;
+    XDestroyImage (image);
+    return true;
+}
+} // namespace
+
+bool XDisplay::placeMarker (int x, int y, int width, unsigned long inside, Marker& marker)
+{
+    if (connection == nullptr || inside == 0 || width <= 0)
+        return false;
+    auto* d = connection->display;
+    int wx = 0, wy = 0;
+    const auto window = deepestWindowAt (d, x, y, wx, wy);
+    if (window == None || ! isWithin (d, window, inside))
+        return false;
+
+    std::vector<unsigned long> shown;
+    unsigned long colourBits = 0;
+    if (! readRow (d, window, wx, wy, width, shown, colourBits))
+        return false;
+
+    marker.window = window;
+    marker.x = wx;
+    marker.y = wy;
+    marker.drawn.resize (shown.size());
+    auto* gc = XCreateGC (d, window, 0, nullptr);
+    for (size_t i = 0; i < shown.size(); ++i)
+    {
+        marker.drawn[i] = (shown[i] & ~colourBits) | (~shown[i] & colourBits);
+        XSetForeground (d, gc, marker.drawn[i]);
+        XDrawPoint (d, window, gc, wx + (int) i, wy);
+    }
+    XFreeGC (d, gc);
+
+    XEvent expose {};
+    expose.xexpose.type = Expose;
+    expose.xexpose.display = d;
+    expose.xexpose.window = window;
+    expose.xexpose.x = wx;
+    expose.xexpose.y = wy;
+    expose.xexpose.width = width;
+    expose.xexpose.height = 1;
+    expose.xexpose.count = 0;
+    XSendEvent (d, window, False, ExposureMask, &expose);
+    XFlush (d);
+    return true;
+}
+
+bool XDisplay::markerPaintedOver (const Marker& marker)
+{
+    if (connection == nullptr || marker.window == 0)
+        return true;
+    std::vector<unsigned long> now;
+    unsigned long colourBits = 0;
+    if (! readRow (connection->display, marker.window, marker.x, marker.y, (int) marker.drawn.size(), now, colourBits))
+        return true;
+    for (size_t i = 0; i < now.size(); ++i)
+        if (now[i] == marker.drawn[i])
+            return false;
     return true;
 }
 } // namespace cdhost

@@ -64,6 +64,26 @@ public:
     // row. False when the rectangle leaves the screen.
     bool grab (int x, int y, int width, int height, std::vector<std::uint32_t>& pixels);
 
+    // A row of pixels this connection drew over another client's window, which only that
+    // client can paint over again (see placeMarker).
+    struct Marker
+    {
+        unsigned long window = 0;
+        int x = 0, y = 0; // in the window
+        std::vector<unsigned long> drawn;
+    };
+    // Draws a marker over width pixels from (x, y) on the screen, into the deepest window there
+    // (the one a click there reaches), when that window lies inside `inside`: each pixel the
+    // complement of what the window showed. Then asks the window's client to paint them again
+    // with an Expose event, as the server does for a part of a window that comes into view. The
+    // client handles it after every event that reached it before, and paints the marker over
+    // together with whatever else it had to paint then. False (nothing drawn) when no window
+    // inside `inside` lies there.
+    bool placeMarker (int x, int y, int width, unsigned long inside, Marker& marker);
+    // Whether every pixel of the marker shows something else now: its window's client painted
+    // it over (or the window is gone).
+    bool markerPaintedOver (const Marker& marker);
+
 private:
     struct Connection;
     std::unique_ptr<Connection> connection;

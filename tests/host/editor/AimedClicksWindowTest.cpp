@@ -110,7 +110,7 @@ TEST (AimedClicksInHost, TheSecondClickOfAClosingDoubleClickReachesNothingBelow)
         folder.deleteRecursively();
         juce::StringArray steps { "--browser", "--click", saveAs, "--key", "Return", "--click", deleteButton, "--shot", shots ("question") };
         steps.addArray (gets (ids));
-        steps.addArray ({ "--double-click", questionDelete, "--wait", "200", "--shot", shots ("deleted") });
+        steps.addArray ({ "--double-click", questionDelete, "--shot", shots ("deleted") });
         steps.addArray (gets (ids));
         RUN_EDITOR_OR_SKIP (run, steps);
         EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.cdprs").size(), 0) << "DELETE did not delete";

@@ -231,10 +231,8 @@ TEST (EditorInHost, AfterADeleteNoRowIsHighlightedAndAClickLoadsTheRow)
                                    "--shot", loaded.getFullPathName(),
                                    "--click", "0.63,0.94",                  // DELETE along the bottom row
                                    "--click", "0.4,0.6",                    // the question's DELETE
-                                   "--wait", "200",
                                    "--shot", gone.getFullPathName(),
                                    "--click", at (0.5f, rowY[0]),           // the first row left
-                                   "--wait", "200",
                                    "--shot", clicked.getFullPathName() });
         ASSERT_FALSE (folder.getChildFile (juce::String (names[deleted]) + ".cdprs").exists()) << "nothing was deleted";
 

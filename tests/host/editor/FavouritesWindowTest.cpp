@@ -145,8 +145,10 @@ TEST (FavouritesInWindow, AStarWithTheLockHeldNeverFreezesTheWindow)
     for (int waited = 0; ! home.lock().exists() && waited < 5000; waited += 10)
         juce::Thread::sleep (10);
 
+    // Until the settings are written: no file keeps them before the star.
     RUN_WITH_HOME_OR_SKIP (run, home, { "--browser", "--click", userFolder, "--shot", home.shot ("before").getFullPathName(),
-                                        "--click", firstStar, "--shot", home.shot ("starred").getFullPathName(), "--wait", "2500" });
+                                        "--click", firstStar, "--shot", home.shot ("starred").getFullPathName(),
+                                        "--wait-for", home.settings().getFullPathName() });
     holder.waitForProcessToFinish (10000);
 
     const auto stalls = run.values ("stall");
@@ -185,7 +187,7 @@ TEST (FavouritesInWindow, ARescanShowsThatAnotherInstanceTookTheLastStarAway)
 
         RUN_WITH_HOME_OR_SKIP (run, home, { "--browser", "--click", userFolder, "--shot", home.shot ("shown").getFullPathName(),
                                             "--wait-for", home.go().getFullPathName(), "--browser", "--browser", "--click", userFolder,
-                                            "--shot", home.shot ("reopened").getFullPathName(), "--click", secondStar, "--wait", "300" },
+                                            "--shot", home.shot ("reopened").getFullPathName(), "--click", secondStar },
                                "shot: ", [&] { row.takeAway (home); });
 
         EXPECT_GT (differingShare (home.shot ("shown"), home.shot ("reopened"), firstStarArea), 0.05) << "A1 still shows its star";
@@ -203,8 +205,7 @@ TEST (FavouritesInWindow, AStarForAPresetAnotherInstanceDeletedIsRefused)
         home.presets().getChildFile (juce::String (name) + ".cdprs").replaceWithText (presetText);
 
     RUN_WITH_HOME_OR_SKIP (run, home, { "--browser", "--click", userFolder, "--shot", home.shot ("listed").getFullPathName(),
-                                        "--wait-for", home.go().getFullPathName(), "--click", secondStar, "--wait", "300",
-                                        "--shot", home.shot ("clicked").getFullPathName() },
+                                        "--wait-for", home.go().getFullPathName(), "--click", secondStar, "--shot", home.shot ("clicked").getFullPathName() },
                            "shot: ", [&] { home.presets().getChildFile ("P4.cdprs").deleteFile(); });
 
     EXPECT_FALSE (home.kept().contains ("P4")) << home.kept();
@@ -273,8 +274,7 @@ TEST (FavouritesInWindow, TheSaveAsDialogRefusesANameThatCannotBeSaved)
 
         // The preset loads, SAVE AS... fills in its name, SAVE, then the question's REPLACE.
         RUN_WITH_HOME_OR_SKIP (run, home, { "--browser", "--click", userFolder, "--click", "0.6,0.23", "--click", "0.38,0.94",
-                                            "--shot", shot.getFullPathName(), "--click", "0.372,0.658", "--click", "0.397,0.573",
-                                            "--wait", "300" });
+                                            "--shot", shot.getFullPathName(), "--click", "0.372,0.658", "--click", "0.397,0.573" });
 
         const auto after = home.presets().getChildFile (cjk (row.characters) + ".cdprs").getLastModificationTime();
         EXPECT_EQ (after != before, row.saves) << run.output;
@@ -307,7 +307,7 @@ TEST (FavouritesInWindow, ASecondClickInFavouritesLandsOnTheSameRow)
     RUN_WITH_HOME_OR_SKIP (run, home, { "--browser", "--click", favouritesFolder, "--shot", home.shot ("favourites").getFullPathName(),
                                         "--double-click", firstStar, "--wait", "1000",
                                         "--click", firstStar, "--wait", "600", "--shot", home.shot ("hollow").getFullPathName(),
-                                        "--click", firstStar, "--wait", "1000", "--shot", home.shot ("starred-again").getFullPathName() });
+                                        "--click", firstStar, "--shot", home.shot ("starred-again").getFullPathName() });
     EXPECT_EQ (sortedKept(), "USER/A1\nUSER/A2\nUSER/A3");
     EXPECT_GT (differingShare (home.shot ("favourites"), home.shot ("hollow"), firstStarArea), 0.05) << "the row went or its star did not change";
     // Under the pointer the star is drawn lighter, but filled again.
@@ -339,7 +339,7 @@ TEST (FavouritesInWindow, AStarTheDiskCannotTakeSaysWhyAndLosesNothing)
     home.fileSizeLimitKiB = 100;
 
     RUN_WITH_HOME_OR_SKIP (run, home, { "--browser", "--click", userFolder, "--shot", home.shot ("before").getFullPathName(),
-                                        "--click", firstStar, "--wait", "800", "--shot", home.shot ("refused").getFullPathName() });
+                                        "--click", firstStar, "--shot", home.shot ("refused").getFullPathName() });
     EXPECT_EQ (home.settings().loadFileAsString(), before) << "the settings changed";
     EXPECT_EQ (home.settings().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 2) << "the settings, the lock and nothing else";
     EXPECT_GT (differingShare (home.shot ("before"), home.shot ("refused")), 0.02) << "no notice";

@@ -28,7 +28,7 @@ TEST (PlainParentInHost, TypingReachesTheFocusedFieldAndTheHostKeepsItsKeys)
     steps.addArray (keys ({ "t", "e", "k" }));
     steps.addArray ({ "--shot", shots ("searched"), "--click", saveAs });
     steps.addArray (keys ({ "m", "y", "Return" }));
-    steps.addArray ({ "--wait", "200", "--point-host", "--key", "space" });
+    steps.addArray ({ "--point-host", "--key", "space" });
     RUN_EDITOR_OR_SKIP (run, steps);
 
     EXPECT_EQ (run.values ("value").joinIntoString (" "), "Attack=20ms");

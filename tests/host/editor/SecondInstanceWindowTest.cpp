@@ -70,8 +70,7 @@ TEST (EditorInHostSecondInstance, ASaveDoesNotReplaceAnotherInstancesFileWithout
     // preset's, SUBTLE LOWER VOICE).
     const auto stepsFor = [&] (const juce::File& go, const juce::String& shotName)
     {
-        return juce::StringArray { "--wait-for", go.getFullPathName(), "--browser", "--wait", "300", "--click", "0.38,0.94",
-                                   "--wait", "300", "--click", "0.37,0.685", "--wait", "500",
+        return juce::StringArray { "--wait-for", go.getFullPathName(), "--browser", "--click", "0.38,0.94", "--click", "0.37,0.685",
                                    "--shot", shots.getChildFile (shotName + ".png").getFullPathName() };
     };
 

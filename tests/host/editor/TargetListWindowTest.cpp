@@ -23,9 +23,8 @@ TEST (EditorInHost, TargetListPopUpStaysInsideTheEditor)
     const auto folder = shotFolder (probe.values ("screen")[0]).getChildFile ("target-list");
     const auto closed = folder.getChildFile ("closed.png"), open = folder.getChildFile ("open.png");
 
-    RUN_EDITOR_OR_SKIP (run, { "--size", "576x264", "--set", "SequencerDestination1=Lfo2SyncRate", "--page", "2", "--wait", "200",
-                               "--shot", closed.getFullPathName(), "--click", sequencerTarget, "--wait", "400",
-                               "--shot", open.getFullPathName() });
+    RUN_EDITOR_OR_SKIP (run, { "--size", "576x264", "--set", "SequencerDestination1=Lfo2SyncRate", "--page", "2",
+                               "--shot", closed.getFullPathName(), "--click", sequencerTarget, "--shot", open.getFullPathName() });
     const auto before = juce::ImageFileFormat::loadFrom (closed), after = juce::ImageFileFormat::loadFrom (open);
     ASSERT_TRUE (before.isValid() && after.isValid()) << run.output;
     // A window manager may round the height by a pixel to keep the editor's proportions.
