@@ -49,15 +49,26 @@ BENCHMARK (BM_ProcessorCreateAndPrepare)->Unit (benchmark::kMillisecond)->MinTim
 
 namespace
 {
-// A HOME whose user preset folder holds count small presets (made once per count).
-juce::File homeWithUserPresets (int count)
+// A temporary HOME per key, filled by fill (home) the first time the key is asked for.
+template <typename Key, typename Fill>
+juce::File homeMadeOnce (Key key, Fill&& fill)
 {
-    static std::map<int, juce::File> homes;
-    auto& home = homes[count];
+    static std::map<Key, juce::File> homes;
+    auto& home = homes[key];
 
     if (home == juce::File())
     {
-        home = juce::File::createTempFile ("cobalt-bench-users");
+        home = juce::File::createTempFile ("cobalt-bench-home");
+        fill (home);
+    }
+
+    return home;
+}
+
+// A HOME whose user preset folder holds count small presets.
+juce::File homeWithUserPresets (int count)
+{
+    return homeMadeOnce (count, [count] (const juce::File& home) {
         const auto folder = home.getChildFile ("Documents/TORVIN/TORVIN Cobalt Drift/Presets");
         folder.createDirectory();
         const juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>Categories</key>"
@@ -65,9 +76,7 @@ juce::File homeWithUserPresets (int count)
 
         for (int i = 0; i < count; ++i)
             folder.getChildFile ("User Preset " + juce::String (i) + ".cdprs").replaceWithText (text);
-    }
-
-    return home;
+    });
 }
 
 // Times creation as a host does it in that HOME, with the first tick of the preset library
@@ -157,22 +166,15 @@ std::string settingsBytes (SettingsKind kind)
     return text + "</PROPERTIES>\n";
 }
 
-// A HOME whose settings file is of that kind (made once per kind).
+// A HOME whose settings file is of that kind.
 juce::File homeWithSettings (SettingsKind kind)
 {
-    static std::map<SettingsKind, juce::File> homes;
-    auto& home = homes[kind];
-
-    if (home == juce::File())
-    {
-        home = juce::File::createTempFile ("cobalt-bench-settings");
+    return homeMadeOnce (kind, [kind] (const juce::File& home) {
         const auto file = home.getChildFile (".config/TORVIN/TORVIN Cobalt Drift.settings");
         file.getParentDirectory().createDirectory();
         const auto bytes = settingsBytes (kind);
         file.replaceWithData (bytes.data(), bytes.size());
-    }
-
-    return home;
+    });
 }
 
 // Creation against a settings file that is large or hostile: every new instance pays for
