@@ -89,6 +89,37 @@ bool isWithin (Display* d, Window window, Window ancestor)
     }
     return false;
 }
+
+// The deepest mapped window at (x, y) on the screen, with the point in its own coordinates;
+// None when only the root window lies there.
+Window deepestWindowAt (Display* d, int x, int y, int& wx, int& wy)
+{
+    const auto root = DefaultRootWindow (d);
+    Window window = root;
+    for (;;)
+    {
+        Window child = None;
+        if (XTranslateCoordinates (d, root, window, x, y, &wx, &wy, &child) == 0)
+            return None;
+        if (child == None)
+            return window == root ? None : window;
+        window = child;
+    }
+}
+
+// A row of a window's pixels as its own visual holds them, and the bits that make their colour.
+bool readRow (Display* d, Window window, int x, int y, int width, std::vector<unsigned long>& pixels, unsigned long& colourBits)
+{
+    XImage* image = XGetImage (d, window, x, y, (unsigned int) width, 1, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return false;
+    pixels.resize ((size_t) width);
+    for (int i = 0; i < width; ++i)
+        pixels[(size_t) i] = XGetPixel (image, i, 0);
+    colourBits = image->red_mask | image->green_mask | image->blue_mask;
+    XDestroyImage (image);
+    return true;
+}
 } // namespace
 
 bool XDisplay::click (int x, int y, int button, int count)
@@ -270,43 +301,6 @@ bool XDisplay::grab (int x, int y, int width, int height, std::vector<std::uint3
     XDestroyImage (image);
     return true;
 }
-} // namespace cdhost
-
-namespace cdhost
-{
-namespace
-{
-// The deepest mapped window at (x, y) on the screen, with the point in its own coordinates;
-// None when only the root window lies there.
-Window deepestWindowAt (Display* d, int x, int y, int& wx, int& wy)
-{
-    const auto root = DefaultRootWindow (d);
-    Window window = root;
-    for (;;)
-    {
-        Window child = None;
-        if (XTranslateCoordinates (d, root, window, x, y, &wx, &wy, &child) == 0)
-            return None;
-        if (child == None)
-            return window == root ? None : window;
-        window = child;
-    }
-}
-
-// A row of a window's pixels as its own visual holds them, and the bits that make their colour.
-bool readRow (Display* d, Window window, int x, int y, int width, std::vector<unsigned long>& pixels, unsigned long& colourBits)
-{
-    XImage* image = XGetImage (d, window, x, y, (unsigned int) width, 1, AllPlanes, ZPixmap);
-    if (image == nullptr)
-        return false;
-    pixels.resize ((size_t) width);
-    for (int i = 0; i < width; ++i)
-        pixels[(size_t) i] = XGetPixel (image, i, 0);
-    colourBits = image->red_mask | image->green_mask | image->blue_mask;
-    XDestroyImage (image);
-    return true;
-}
-} // namespace
 
 bool XDisplay::placeMarker (int x, int y, int width, unsigned long inside, Marker& marker)
 {
