@@ -1,7 +1,10 @@
 // The background scan that reads every preset's categories after start-up.
 
+#include "presets/PresetCategoryScan.h"
+
 #include "presets/PresetDocument.h"
-#include "presets/PresetManager.h"
+#include "presets/PresetObject.h"
+#include "presets/PresetParser.h"
 
 #include <iostream>
 
@@ -11,7 +14,50 @@ constexpr int factoryCategoriesDelayMilliseconds = 250;
 constexpr int presetPauseMilliseconds = 4;
 } // namespace
 
-void PresetManager::startCategoryScan (bool first) const
+PresetCategoryScan::PresetCategoryScan (const juce::CriticalSection& libraryLock, const std::vector<Preset*>& libraryPresets,
+                                        const int& libraryUserGeneration, PresetParser& libraryParser,
+                                        const void* factoryArchiveData, size_t factoryArchiveSize)
+    : lock (libraryLock),
+      presets (libraryPresets),
+      userGeneration (libraryUserGeneration),
+      parser (libraryParser),
+      archiveData (factoryArchiveData),
+      archiveSize (factoryArchiveSize)
+{
+    factoryCategoriesRead.signal();
+}
+
+PresetCategoryScan::~PresetCategoryScan()
+{
+    categoryScan.stop();
+}
+
+void PresetCategoryScan::expectFactoryCategories()
+{
+    factoryCategoriesRead.reset();
+}
+
+void PresetCategoryScan::startFirst() const
+{
+    startCategoryScan (true);
+}
+
+bool PresetCategoryScan::claimRescan (bool unread) const
+{
+    const bool start = unread && scanStarted && scansRunning == 0;
+
+    if (start)
+        ++scansRunning;
+
+    return start;
+}
+
+void PresetCategoryScan::startAgain() const
+{
+    startCategoryScan (false);
+}
+
+void PresetCategoryScan::startCategoryScan (bool first) const
 {
     if (first)
     {
@@ -37,7 +83,7 @@ void PresetManager::startCategoryScan (bool first) const
     }
 }
 
-bool PresetManager::resumeCategoryScan() const
+bool PresetCategoryScan::resumeCategoryScan() const
 {
     {
         const juce::ScopedLock sl (lock);
@@ -55,18 +101,18 @@ bool PresetManager::resumeCategoryScan() const
     return scansRunning > 0;
 }
 
-void PresetManager::wantCategories() const
+void PresetCategoryScan::wantCategories() const
 {
     categoriesWanted.signal();
     categoryScan.wake();
 }
 
-void PresetManager::stopCategoryScan()
+void PresetCategoryScan::stop()
 {
     categoryScan.stop();
 }
 
-bool PresetManager::waitForCategoryScan (int timeoutMilliseconds) const
+bool PresetCategoryScan::waitForScan (int timeoutMilliseconds) const
 {
     {
         const juce::ScopedLock sl (lock);
@@ -78,7 +124,7 @@ bool PresetManager::waitForCategoryScan (int timeoutMilliseconds) const
     return scanEnded.wait (timeoutMilliseconds);
 }
 
-bool PresetManager::waitForFactoryCategories (int timeoutMilliseconds) const
+bool PresetCategoryScan::waitForFactoryCategories (int timeoutMilliseconds) const
 {
     if (factoryCategoriesRead.wait (0))
         return true;
@@ -92,7 +138,7 @@ bool PresetManager::waitForFactoryCategories (int timeoutMilliseconds) const
     return factoryCategoriesRead.wait (timeoutMilliseconds);
 }
 
-bool PresetManager::hasUnreadCategories() const
+bool PresetCategoryScan::hasUnreadCategories() const
 {
     const juce::ScopedLock sl (lock);
 
@@ -103,7 +149,7 @@ bool PresetManager::hasUnreadCategories() const
     return false;
 }
 
-bool PresetManager::waitForCategories (int timeoutMilliseconds) const
+bool PresetCategoryScan::waitForCategories (int timeoutMilliseconds) const
 {
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMilliseconds);
 
@@ -124,7 +170,7 @@ bool PresetManager::waitForCategories (int timeoutMilliseconds) const
     }
 }
 
-void PresetManager::readFactoryCategories() const
+void PresetCategoryScan::readFactoryCategories() const
 {
     std::vector<int> entries;
     bool complete = true;
@@ -152,7 +198,7 @@ void PresetManager::readFactoryCategories() const
                 break;
             }
 
-            const auto categories = parser->readCategories (PresetDocument::openArchiveEntry (zip, entry).get());
+            const auto categories = parser.readCategories (PresetDocument::openArchiveEntry (zip, entry).get());
             const juce::ScopedLock sl (lock);
 
             for (auto* preset : presets)
@@ -173,7 +219,7 @@ void PresetManager::readFactoryCategories() const
     categoriesRead.signal();
 }
 
-void PresetManager::checkCategories (bool first) const
+void PresetCategoryScan::checkCategories (bool first) const
 {
     bool counted = true; // this scan still counts in scansRunning
 
@@ -232,7 +278,7 @@ void PresetManager::checkCategories (bool first) const
                 std::vector<juce::String> categories;
 
                 if (item.path.isNotEmpty())
-                    categories = parser->readCategories (PresetDocument::openFile (juce::File (item.path)).get());
+                    categories = parser.readCategories (PresetDocument::openFile (juce::File (item.path)).get());
 
                 {
                     const juce::ScopedLock sl (lock);

@@ -2,9 +2,11 @@
 // manager's tick writes it into this user's settings file (where the later click wins over
 // other instances' clicks) and shows the marks kept there.
 
-#include "presets/PresetManager.h"
+#include "presets/PresetFavourites.h"
 
 #include "presets/FavouritesText.h"
+#include "presets/PresetObject.h"
+#include "presets/SettingsFile.h"
 
 #include <algorithm>
 #include <iterator>
@@ -50,7 +52,43 @@ juce::String recoveredText (const SettingsFile::Values& values)
 }
 } // namespace
 
-std::unique_ptr<SettingsFile> PresetManager::createSettingsFile() noexcept
+PresetFavourites::PresetFavourites (const juce::CriticalSection& libraryLock, const std::vector<Preset*>& libraryPresets,
+                                    std::atomic<bool>& libraryListChanged, FavouritesStorage& favouritesStorage)
+    : lock (libraryLock), presets (libraryPresets), listChanged (libraryListChanged), storage (favouritesStorage)
+{
+}
+
+PresetFavourites::~PresetFavourites() = default;
+
+void PresetFavourites::openSettingsFile()
+{
+    settingsFile = createSettingsFile();
+}
+
+void PresetFavourites::setRetryMilliseconds (int milliseconds) noexcept
+{
+    favouritesRetryMilliseconds = milliseconds;
+}
+
+bool PresetFavourites::hasHollow() const
+{
+    const juce::ScopedLock sl (lock);
+    return ! hollowInFavourites.empty();
+}
+
+bool PresetFavourites::isHollow (const FavouriteEntry& entry) const
+{
+    const juce::ScopedLock sl (lock);
+    return hollowInFavourites.count (entry) > 0;
+}
+
+void PresetFavourites::clearHollow()
+{
+    const juce::ScopedLock sl (lock);
+    hollowInFavourites.clear();
+}
+
+std::unique_ptr<SettingsFile> PresetFavourites::createSettingsFile() noexcept
 {
     try
     {
@@ -71,7 +109,7 @@ std::unique_ptr<SettingsFile> PresetManager::createSettingsFile() noexcept
     }
 }
 
-std::vector<PresetManager::FavouriteEntry> PresetManager::currentMarks() const
+std::vector<PresetFavourites::FavouriteEntry> PresetFavourites::currentMarks() const
 {
     const juce::ScopedLock sl (lock);
     std::vector<FavouriteEntry> marks;
@@ -84,7 +122,7 @@ std::vector<PresetManager::FavouriteEntry> PresetManager::currentMarks() const
     return marks;
 }
 
-void PresetManager::queueFavouriteChange (const FavouriteEntry& entry, bool marked, bool kept)
+void PresetFavourites::queueFavouriteChange (const FavouriteEntry& entry, bool marked, bool kept)
 {
     const juce::ScopedLock sl (lock);
     auto& pending = pendingMarks[entry];
@@ -110,50 +148,17 @@ void PresetManager::queueFavouriteChange (const FavouriteEntry& entry, bool mark
         syncedMarks.erase (at);
 }
 
-bool PresetManager::favouriteClicked (Preset* preset)
+void PresetFavourites::clicked (const FavouriteEntry& entry, bool marked, bool inFavourites)
 {
-    FavouriteEntry entry;
-    bool marked = false;
-    juce::File file;
-
-    {
-        const juce::ScopedLock sl (lock);
-
-        if (! isListed (preset))
-            return false;
-
-        entry = { preset->directory->name, preset->name };
-        marked = preset->favourite;
-
-        if (preset->kind == PresetKind::user)
-            file = juce::File (preset->path);
-    }
-
-    // Another instance deleted it (and took its pair away): a star now would name a preset that
-    // is gone, and come back on a new preset saved under the name.
-    if (file != juce::File() && ! file.existsAsFile())
-    {
-        {
-            const juce::ScopedLock sl (lock);
-
-            if (isListed (preset))
-                preset->setFavourite (! marked);
-        }
-
-        scanUserPresets();
-        listChanged = true;
-        return false;
-    }
-
     // What the kept record holds now (read again only when another instance changed it): a
     // click kept before this one is older than it, whatever the clocks say.
-    if (const auto stored = readFavourites())
+    if (const auto stored = storage.readFavourites())
         takeKept (*stored);
 
     {
         const juce::ScopedLock sl (lock);
 
-        if (selectedDirectory != nullptr && selectedDirectory->getKind() == DirectoryKind::favourites)
+        if (inFavourites)
         {
             if (marked)
                 hollowInFavourites.erase (entry);
@@ -163,10 +168,9 @@ bool PresetManager::favouriteClicked (Preset* preset)
     }
 
     queueFavouriteChange (entry, marked, false);
-    return true;
 }
 
-const PresetManager::KeptFavourites& PresetManager::takeKept (const StoredFavourites& stored)
+const PresetFavourites::KeptFavourites& PresetFavourites::takeKept (const StoredFavourites& stored)
 {
     if (stored.generation != 0 && stored.generation == keptHere.generation)
         return keptHere;
@@ -189,12 +193,12 @@ namespace
 std::atomic<int> closingWaits { 0 };
 }
 
-int PresetManager::closingLockWaits() noexcept
+int PresetFavourites::closingLockWaits() noexcept
 {
     return closingWaits.load (std::memory_order_relaxed);
 }
 
-void PresetManager::saveFavourites()
+void PresetFavourites::saveFavourites()
 {
     {
         const juce::ScopedLock sl (lock);
@@ -232,7 +236,7 @@ void PresetManager::saveFavourites()
     }
 }
 
-PresetManager::ChangesTaken PresetManager::takeChanges (KeptFavourites& target, const std::map<FavouriteEntry, PendingMark>& pending)
+PresetFavourites::ChangesTaken PresetFavourites::takeChanges (KeptFavourites& target, const std::map<FavouriteEntry, PendingMark>& pending)
 {
     const auto now = juce::Time::currentTimeMillis();
     const auto counter = juce::Time::getMillisecondCounter();
@@ -296,7 +300,7 @@ PresetManager::ChangesTaken PresetManager::takeChanges (KeptFavourites& target, 
     return taken;
 }
 
-bool PresetManager::writePendingFavourites (int lockTimeout)
+bool PresetFavourites::writePendingFavourites (int lockTimeout)
 {
     std::map<FavouriteEntry, PendingMark> pending;
 
@@ -317,7 +321,7 @@ bool PresetManager::writePendingFavourites (int lockTimeout)
 
     try
     {
-        write = updateFavourites ([&] (StoredFavourites& stored)
+        write = storage.updateFavourites ([&] (StoredFavourites& stored)
         {
             written = takeKept (stored);
             const auto taken = takeChanges (written, pending);
@@ -384,24 +388,8 @@ bool PresetManager::writePendingFavourites (int lockTimeout)
     return true;
 }
 
-void PresetManager::tick()
+void PresetFavourites::writeWhenDue()
 {
-    // Sorting the list and reading the favourites belong on this thread, not the audio thread.
-    if (sortPending.load())
-    {
-        try
-        {
-            sortPresets();
-            restoreFavourites();
-        }
-        catch (...)
-        {
-        }
-
-        listChanged = true;
-        sortPending = false;
-    }
-
     bool due = false;
 
     {
@@ -422,18 +410,13 @@ void PresetManager::tick()
     }
 }
 
-void PresetManager::timerCallback()
-{
-    tick();
-}
-
-bool PresetManager::hasPendingFavourites() const
+bool PresetFavourites::hasPendingFavourites() const
 {
     const juce::ScopedLock sl (lock);
     return ! pendingMarks.empty();
 }
 
-void PresetManager::giveUpFavourites (WriteProblem problem)
+void PresetFavourites::giveUpFavourites (WriteProblem problem)
 {
     const auto now = juce::Time::getMillisecondCounter();
     const bool hopeless = ! WriteProblems::mayPass (problem);
@@ -469,13 +452,13 @@ void PresetManager::giveUpFavourites (WriteProblem problem)
     listChanged = true;
 }
 
-juce::String PresetManager::takeFavouritesProblem()
+juce::String PresetFavourites::takeFavouritesProblem()
 {
     const juce::ScopedLock sl (lock);
     return std::exchange (favouritesProblem, {});
 }
 
-void PresetManager::restoreFavourites()
+void PresetFavourites::restoreFavourites()
 {
     {
         // Read again: the rows un-starred in FAVOURITES leave it.
@@ -483,11 +466,11 @@ void PresetManager::restoreFavourites()
         hollowInFavourites.clear();
     }
 
-    if (const auto stored = readFavourites())
+    if (const auto stored = storage.readFavourites())
         applyFavourites (takeKept (*stored).entries, stored->generation);
 }
 
-std::optional<PresetManager::StoredFavourites> PresetManager::readFavourites()
+std::optional<FavouritesStorage::StoredFavourites> PresetFavourites::readSettingsFile()
 {
     if (settingsFile == nullptr)
         return std::nullopt;
@@ -505,8 +488,8 @@ std::optional<PresetManager::StoredFavourites> PresetManager::readFavourites()
     return StoredFavourites { valueOf (favouritesKey), valueOf (favouriteClicksKey), snapshot.generation };
 }
 
-PresetManager::FavouritesWrite PresetManager::updateFavourites (const std::function<void (StoredFavourites&)>& change,
-                                                                int lockTimeoutMilliseconds)
+FavouritesStorage::FavouritesWrite PresetFavourites::updateSettingsFile (const std::function<void (StoredFavourites&)>& change,
+                                                                         int lockTimeoutMilliseconds)
 {
     if (settingsFile == nullptr)
         return { WriteProblem::noStore, 0 };
@@ -542,7 +525,7 @@ PresetManager::FavouritesWrite PresetManager::updateFavourites (const std::funct
     return { written.problem, written.generation };
 }
 
-juce::String PresetManager::takeSettingsNotice()
+juce::String PresetFavourites::takeSettingsNotice()
 {
     {
         const juce::ScopedLock sl (lock);
@@ -565,7 +548,7 @@ juce::String PresetManager::takeSettingsNotice()
 
     // What could be read, written back unchanged: the write sets the damaged file aside first,
     // and leaves the notice. It leaves none when another instance did so meanwhile.
-    const auto write = updateFavourites ([] (StoredFavourites&) {}, 0);
+    const auto write = storage.updateFavourites ([] (StoredFavourites&) {}, 0);
 
     if (write.problem == WriteProblem::none)
     {
@@ -585,12 +568,12 @@ juce::String PresetManager::takeSettingsNotice()
            + WriteProblems::describe (write.problem) + ".";
 }
 
-void PresetManager::loadFavourites (const juce::String& text)
+void PresetFavourites::loadFavourites (const juce::String& text)
 {
     applyFavourites (FavouritesText::parse (text), 0);
 }
 
-void PresetManager::applyFavourites (const std::vector<FavouriteEntry>& stored, juce::uint64 generation)
+void PresetFavourites::applyFavourites (const std::vector<FavouriteEntry>& stored, juce::uint64 generation)
 {
     const juce::ScopedLock sl (lock);
     std::vector<FavouriteEntry> listed;

@@ -1,7 +1,8 @@
 #include "presets/PresetManager.h"
 
+#include "presets/PresetCategoryScan.h"
 #include "presets/PresetDocument.h"
-#include "presets/FavouritesText.h"
+#include "presets/PresetFavourites.h"
 #include "presets/PresetFiles.h"
 #include "platform/SafeFileWriter.h"
 #include "presets/PresetNameCase.h"
@@ -29,7 +30,8 @@ PresetManager::PresetManager (std::string presetExtension, const void* factoryAr
     if (parser == nullptr)
         parser = std::make_unique<PresetParser>();
 
-    factoryCategoriesRead.signal();
+    favourites = std::make_unique<PresetFavourites> (lock, presets, listChanged, static_cast<FavouritesStorage&> (*this));
+    categoryScan = std::make_unique<PresetCategoryScan> (lock, presets, userGeneration, *parser, archiveData, archiveSize);
 
     userDirectory = new PresetDirectory (DirectoryKind::user, {});
     directories.push_back (new PresetDirectory (DirectoryKind::all, {}));
@@ -40,7 +42,7 @@ PresetManager::PresetManager (std::string presetExtension, const void* factoryAr
 PresetManager::~PresetManager()
 {
     stopTimer();
-    categoryScan.stop();
+    categoryScan->stop();
 
     const juce::ScopedLock sl (lock);
     loadedPreset = selectedPreset = nullptr;
@@ -71,7 +73,7 @@ void PresetManager::initialise (PresetManagerDelegate* presetDelegate, DSPKernel
 
     isInitialised = true;
     delegate = presetDelegate;
-    settingsFile = createSettingsFile();
+    favourites->openSettingsFile();
     defaultState = state.createCopy();
     kernelAttached (kernel);
 
@@ -96,7 +98,7 @@ void PresetManager::initialise (PresetManagerDelegate* presetDelegate, DSPKernel
             {
                 archiveStream = std::make_unique<juce::MemoryInputStream> (archiveData, archiveSize, false);
                 archive = std::make_unique<juce::ZipFile> (archiveStream.get(), false);
-                factoryCategoriesRead.reset();
+                categoryScan->expectFactoryCategories();
                 scanFactoryZip();
             }
         }
@@ -135,7 +137,7 @@ void PresetManager::initialise (PresetManagerDelegate* presetDelegate, DSPKernel
                 loadPresetByName (juce::String (defaultPresetName), true);
         });
 
-    attempt ([this] { startCategoryScan (true); });
+    attempt ([this] { categoryScan->startFirst(); });
     startTimer (tickMilliseconds);
 }
 
@@ -304,11 +306,11 @@ std::vector<Preset*> PresetManager::getFilteredPresets() const
     }
 
     if (filtersByCategory)
-        waitForCategories (factoryCategoriesWaitMilliseconds);
+        categoryScan->waitForCategories (factoryCategoriesWaitMilliseconds);
 
     const juce::ScopedLock sl (lock);
     const auto directoryName = selectedDirectory != nullptr ? selectedDirectory->name : juce::String ("ALL");
-    const bool keepsHollow = ! hollowInFavourites.empty() && selectedDirectory != nullptr
+    const bool keepsHollow = favourites->hasHollow() && selectedDirectory != nullptr
                              && selectedDirectory->getKind() == DirectoryKind::favourites;
     const auto search = listedName (searchText);
     std::vector<Preset*> result;
@@ -318,7 +320,7 @@ std::vector<Preset*> PresetManager::getFilteredPresets() const
         const auto& folders = preset->folders;
 
         if (std::find (folders.begin(), folders.end(), directoryName) == folders.end()
-            && ! (keepsHollow && hollowInFavourites.count ({ preset->directory->name, preset->name }) > 0))
+            && ! (keepsHollow && favourites->isHollow ({ preset->directory->name, preset->name })))
             continue;
 
         if (! selectedCategories.empty()
@@ -482,7 +484,7 @@ bool PresetManager::savePreset (const juce::String& name, const std::vector<juce
         if (isNew && saved->favourite)
         {
             saved->setFavourite (false);
-            queueFavouriteChange ({ saved->directory->name, saved->name }, false, true);
+            favourites->queueFavouriteChange ({ saved->directory->name, saved->name }, false, true);
             listChanged = true;
         }
     }
@@ -536,8 +538,8 @@ bool PresetManager::deletePreset (Preset* preset)
     // The key goes whatever this instance showed: another instance may have starred the preset
     // since this one read the marks, and a new preset saved under the name must not inherit it.
     // Never given up: a busy lock only puts it off.
-    queueFavouriteChange ({ userDirectory->name, deletedName }, false, true);
-    writePendingFavourites (0);
+    favourites->queueFavouriteChange ({ userDirectory->name, deletedName }, false, true);
+    favourites->writePendingFavourites (0);
     return true;
 }
 
@@ -549,7 +551,7 @@ void PresetManager::setSelectedDirectory (PresetDirectory* directory)
     const juce::ScopedLock sl (lock);
 
     if (directory != selectedDirectory)
-        hollowInFavourites.clear();
+        favourites->clearHollow();
 
     selectedDirectory = directory;
 }
@@ -592,7 +594,7 @@ std::vector<juce::String> PresetManager::getCategories (const Preset* preset) co
 
     if (kind == PresetKind::archive)
     {
-        waitForFactoryCategories (factoryCategoriesWaitMilliseconds);
+        categoryScan->waitForFactoryCategories (factoryCategoriesWaitMilliseconds);
         const juce::ScopedLock sl (lock);
         return isListed (preset) ? preset->categories : std::vector<juce::String>();
     }
@@ -606,4 +608,318 @@ std::vector<juce::String> PresetManager::getCategories (const Preset* preset) co
     {
         return {};
     }
+}
+
+//==============================================================================
+PresetDirectory* PresetManager::getSelectedDirectory() const
+{
+    const juce::ScopedLock sl (lock);
+    return selectedDirectory;
+}
+
+std::vector<juce::String> PresetManager::getSelectedCategories() const
+{
+    const juce::ScopedLock sl (lock);
+    return selectedCategories;
+}
+
+juce::String PresetManager::getSearchText() const
+{
+    const juce::ScopedLock sl (lock);
+    return searchText;
+}
+
+namespace
+{
+PresetSnapshot snapshotOf (Preset* preset)
+{
+    if (preset == nullptr)
+        return {};
+
+    return { preset, preset->kind, preset->entryIndex, preset->path, preset->name };
+}
+} // namespace
+
+PresetSnapshot PresetManager::getSelectedPreset() const
+{
+    const juce::ScopedLock sl (lock);
+    return snapshotOf (selectedPreset);
+}
+
+PresetSnapshot PresetManager::getLoadedPreset() const
+{
+    const juce::ScopedLock sl (lock);
+    return snapshotOf (loadedPreset);
+}
+
+bool PresetManager::isLoaded (const Preset* preset) const
+{
+    const juce::ScopedLock sl (lock);
+    return preset != nullptr && preset == loadedPreset;
+}
+
+std::vector<Preset*> PresetManager::getPresets() const
+{
+    const juce::ScopedLock sl (lock);
+    return presets;
+}
+
+std::vector<PresetDirectory*> PresetManager::getDirectories() const
+{
+    const juce::ScopedLock sl (lock);
+    return directories;
+}
+
+PresetDirectory* PresetManager::getUserDirectory() const noexcept
+{
+    return userDirectory;
+}
+
+Preset* PresetManager::findPreset (const std::function<bool (const Preset&)>& matches) const
+{
+    const juce::ScopedLock sl (lock);
+
+    for (auto* preset : presets)
+        if (matches (*preset))
+            return preset;
+
+    return nullptr;
+}
+
+int PresetManager::countPresets (const PresetDirectory& directory) const
+{
+    const juce::ScopedLock sl (lock);
+    // A null entry is skipped, not removed: the list is only read here.
+    return (int) std::count_if (directory.presets.begin(), directory.presets.end(), [] (const Preset* p) { return p != nullptr; });
+}
+
+bool PresetManager::isFavourite (const Preset* preset) const
+{
+    const juce::ScopedLock sl (lock);
+    return isListed (preset) && preset->favourite;
+}
+
+void PresetManager::setFavouriteMark (Preset* preset, bool marked)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (isListed (preset))
+        preset->setFavourite (marked);
+}
+
+juce::String PresetManager::getExtension() const
+{
+    return juce::String (extension);
+}
+
+juce::ValueTree PresetManager::getDefaultState() const
+{
+    return defaultState;
+}
+
+int PresetManager::getFactorySource() const noexcept
+{
+    return factorySource;
+}
+
+bool PresetManager::isModified() const noexcept
+{
+    return modified.load();
+}
+
+void PresetManager::markModified() noexcept
+{
+    modified = true;
+    nameChanged = true;
+}
+
+bool PresetManager::takeNameChanged() noexcept
+{
+    return nameChanged.exchange (false);
+}
+
+bool PresetManager::takeListChanged() noexcept
+{
+    return listChanged.exchange (false);
+}
+
+bool PresetManager::isSortPending() const noexcept
+{
+    return sortPending.load();
+}
+
+PresetManager::HostPreset PresetManager::describeForHostState (juce::ValueTree& state) const
+{
+    parser->addExtraState (state);
+    return { getLoadedPresetName(), modified.load() };
+}
+
+void PresetManager::restoreFromHostState (const juce::XmlElement& element, const HostPreset& preset)
+{
+    parser->restoreExtraState (element);
+
+    {
+        const juce::ScopedLock sl (lock);
+        restoredPresetName = preset.name;
+    }
+
+    modified = preset.modified;
+    loadPresetByName (preset.name, false);
+
+    juce::ValueTree values;
+    if (! preset.modified && getLoadedPresetName().isNotEmpty() && delegate != nullptr)
+        values = delegate->copyState();
+
+    const juce::ScopedLock sl (lock);
+    loadedValues = values;
+}
+
+juce::String PresetManager::getRestoredPresetName() const
+{
+    const juce::ScopedLock sl (lock);
+    return restoredPresetName;
+}
+
+void PresetManager::setFavouritesRetryMilliseconds (int milliseconds) noexcept
+{
+    favourites->setRetryMilliseconds (milliseconds);
+}
+
+void PresetManager::stopCategoryScan()
+{
+    categoryScan->stop();
+}
+
+bool PresetManager::waitForCategoryScan (int timeoutMilliseconds) const
+{
+    return categoryScan->waitForScan (timeoutMilliseconds);
+}
+
+bool PresetManager::waitForFactoryCategories (int timeoutMilliseconds) const
+{
+    return categoryScan->waitForFactoryCategories (timeoutMilliseconds);
+}
+
+bool PresetManager::waitForCategories (int timeoutMilliseconds) const
+{
+    return categoryScan->waitForCategories (timeoutMilliseconds);
+}
+
+//==============================================================================
+bool PresetManager::favouriteClicked (Preset* preset)
+{
+    PresetFavourites::FavouriteEntry entry;
+    bool marked = false;
+    juce::File file;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (! isListed (preset))
+            return false;
+
+        entry = { preset->directory->name, preset->name };
+        marked = preset->favourite;
+
+        if (preset->kind == PresetKind::user)
+            file = juce::File (preset->path);
+    }
+
+    // Another instance deleted it (and took its pair away): a star now would name a preset that
+    // is gone, and come back on a new preset saved under the name.
+    if (file != juce::File() && ! file.existsAsFile())
+    {
+        {
+            const juce::ScopedLock sl (lock);
+
+            if (isListed (preset))
+                preset->setFavourite (! marked);
+        }
+
+        scanUserPresets();
+        listChanged = true;
+        return false;
+    }
+
+    bool inFavourites = false;
+
+    {
+        const juce::ScopedLock sl (lock);
+        inFavourites = selectedDirectory != nullptr && selectedDirectory->getKind() == DirectoryKind::favourites;
+    }
+
+    favourites->clicked (entry, marked, inFavourites);
+    return true;
+}
+
+void PresetManager::saveFavourites()
+{
+    favourites->saveFavourites();
+}
+
+int PresetManager::closingLockWaits() noexcept
+{
+    return PresetFavourites::closingLockWaits();
+}
+
+void PresetManager::restoreFavourites()
+{
+    favourites->restoreFavourites();
+}
+
+void PresetManager::loadFavourites (const juce::String& text)
+{
+    favourites->loadFavourites (text);
+}
+
+void PresetManager::tick()
+{
+    // Sorting the list and reading the favourites belong on this thread, not the audio thread.
+    if (sortPending.load())
+    {
+        try
+        {
+            sortPresets();
+            restoreFavourites();
+        }
+        catch (...)
+        {
+        }
+
+        listChanged = true;
+        sortPending = false;
+    }
+
+    favourites->writeWhenDue();
+}
+
+void PresetManager::timerCallback()
+{
+    tick();
+}
+
+bool PresetManager::hasPendingFavourites() const
+{
+    return favourites->hasPendingFavourites();
+}
+
+juce::String PresetManager::takeFavouritesProblem()
+{
+    return favourites->takeFavouritesProblem();
+}
+
+juce::String PresetManager::takeSettingsNotice()
+{
+    return favourites->takeSettingsNotice();
+}
+
+std::optional<PresetManager::StoredFavourites> PresetManager::readFavourites()
+{
+    return favourites->readSettingsFile();
+}
+
+PresetManager::FavouritesWrite PresetManager::updateFavourites (const std::function<void (StoredFavourites&)>& change,
+                                                                int lockTimeoutMilliseconds)
+{
+    return favourites->updateSettingsFile (change, lockTimeoutMilliseconds);
 }

@@ -1,38 +1,37 @@
 #pragma once
 
-#include "platform/SafeFileReader.h"
-#include "platform/WorkerThread.h"
+#include "presets/FavouritesStorage.h"
 #include "presets/PresetManagerDelegate.h"
 #include "presets/PresetObject.h"
 #include "presets/PresetParser.h"
 
-#include "presets/FavouritesText.h"
-#include "presets/SettingsFile.h"
+#include <juce_events/juce_events.h>
 
 #include <atomic>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 class DSPKernel;
+class PresetFavourites;
+class PresetCategoryScan;
 
 // The preset library of one plug-in instance: lists the factory presets of the embedded
 // archive and the user's presets, loads, saves and deletes them, keeps favourite marks and
-// answers the browser's filter. Keeps the favourites in this user's settings file, which it
-// alone owns. Reaches the processor only through PresetManagerDelegate.
+// answers the browser's filter. Its parts: the favourites (PresetFavourites, which keeps them in
+// this user's settings file, which it alone owns) and the category scan (PresetCategoryScan).
+// Reaches the processor only through PresetManagerDelegate.
 //
 // Threads: everything runs on the message thread except the category scan (a worker thread
 // started by initialise, stopped by stopCategoryScan or the destructor) and whatever the
 // processor calls from its audio callback. The manager's own tick (a timer started by
 // initialise, on the message thread) sorts the list once and writes the favourite marks. The
 // preset list, every preset's categories, favourite mark and folders, the selection and the
-// filter are guarded by getLock(); the manager's own operations take it.
-// A caller that reads preset fields directly while the scan may run holds getLock() meanwhile.
-class PresetManager : private juce::Timer
+// filter are guarded by the manager's lock, which every method takes inside; a caller reads
+// the fields of a listed preset through the manager (findPreset, isFavourite, getCategories).
+class PresetManager : private juce::Timer, protected FavouritesStorage
 {
 public:
     // extension: preset file extension without the dot. archiveData/archiveSize: the embedded
@@ -62,7 +61,7 @@ public:
 
     // The presets that pass the directory, category and search filters, in list order. With a
     // category filter set, waits (a little, at most) for the category scan to read what it has
-    // not read yet; call it without holding getLock().
+    // not read yet.
     std::vector<Preset*> getFilteredPresets() const;
 
     // Sorts directories and presets, then puts DEFAULT at the front. Part of initialise.
@@ -89,17 +88,8 @@ public:
     // Deletes a listed user preset's file and rescans. False, with nothing changed, otherwise.
     bool deletePreset (Preset* preset);
 
-    // Favourite marks. A click records the mark the user asked for and returns at once; the
-    // tick writes it into the kept favourites (never waiting for another instance's write) and
-    // takes the merged marks. When instances disagree about a pair, the later click wins: a
-    // change written late (another instance held the lock) is dropped when another instance
-    // clicked the same star after it. Which click came later does not trust the clock alone: a
-    // kept click this instance had seen before its own click is older whatever its time says
-    // (so its own later click is never undone), and a kept time ahead of the clock counts as now. A change that cannot be written is tried again with
-    // growing pauses (favouritesFirstRetryMilliseconds doubling up to
-    // favouritesLongestRetryMilliseconds), and given up when favouritesRetryMilliseconds have
-    // passed or when trying again cannot help (too many favourites): its mark goes back and
-    // takeFavouritesProblem says why. The removal of a deleted preset's pair is never given up.
+    // Favourite marks, kept by the library's favourites part (see PresetFavourites: how a click
+    // is written, how instances agree, when a change is given up).
 
     // The user clicked the preset's star, which now shows the mark asked for. False when the
     // preset's file no longer exists (another instance deleted it): the mark goes back and the
@@ -110,7 +100,7 @@ public:
     // Writes the marks this instance changed since it last loaded or stored them, waiting a
     // little for another instance's write; what cannot be written stays pending. The processor
     // calls it when it goes. Instances closing one after another while another process holds the
-    // lock share one wait (favouritesClosingLockMilliseconds), not one each.
+    // lock share one wait, not one each.
     void saveFavourites();
     // How many closing writes of this process have waited for the lock so far (see
     // saveFavourites): the ones after a busy close try once instead. Any thread.
@@ -134,7 +124,7 @@ public:
     // favourites were last read from a damaged file, this first writes what could be read back,
     // which sets the damaged file aside (renamed, never deleted); a write of a star that set it
     // aside leaves the notice too. A write that cannot be made now is tried again a second later,
-    // for as long as a star is (favouritesRetryMilliseconds); one that still, or never, can be
+    // for as long as a star is (see setFavouritesRetryMilliseconds); one that still, or never, can be
     // made is told once, with the reason. Message thread, while the browser shows (the editor's
     // timer).
     juce::String takeSettingsNotice();
@@ -153,13 +143,11 @@ public:
     // A copy of a listed preset's categories; a file the scan has not read yet is read now.
     // Message thread (factory presets: waits for their categories as getFilteredPresets does).
     std::vector<juce::String> getCategories (const Preset* preset) const;
-    // Guards the preset list and every preset's fields.
-    const juce::CriticalSection& getLock() const noexcept { return lock; }
     // Waits until the category scan has ended; true when it has (or never started).
     bool waitForCategoryScan (int timeoutMilliseconds) const;
     // Stops the category scan and waits for its end, as when the host terminates the instance;
     // what it has not read stays unread, and is read when asked for (the waits below start a
-    // scan again). Any thread but the scan's; not while holding getLock().
+    // scan again). Any thread but the scan's.
     void stopCategoryScan();
     // Waits until the factory presets carry their categories, asking the scan to read them now;
     // true when they do. The scan reads them a little after start-up, so that making an
@@ -169,6 +157,89 @@ public:
     // its pauses; true when they are.
     bool waitForCategories (int timeoutMilliseconds) const;
 
+    // The filter the editor shows (message thread): the folder (null stands for ALL), the
+    // categories (lower-case names) and the search text.
+    PresetDirectory* getSelectedDirectory() const;
+    std::vector<juce::String> getSelectedCategories() const;
+    juce::String getSearchText() const;
+
+    // The preset last asked for (loaded, or selected by a restored host state).
+    PresetSnapshot getSelectedPreset() const;
+    // The preset whose values were last applied.
+    PresetSnapshot getLoadedPreset() const;
+    // Whether the preset is the loaded one; false for null.
+    bool isLoaded (const Preset* preset) const;
+
+    // The whole preset list, DEFAULT first, and the directories, USER among them (the objects
+    // are the library's, valid until the next rescan of the user folders, which only the
+    // message thread makes). Message thread.
+    std::vector<Preset*> getPresets() const;
+    std::vector<PresetDirectory*> getDirectories() const;
+    PresetDirectory* getUserDirectory() const noexcept;
+    // The first listed preset that matches; the test runs under the lock, so it may read every
+    // field of the preset. Null when none does.
+    Preset* findPreset (const std::function<bool (const Preset&)>& matches) const;
+    // How many presets the directory lists.
+    int countPresets (const PresetDirectory& directory) const;
+    // A listed preset's favourite mark (false for one no longer listed).
+    bool isFavourite (const Preset* preset) const;
+    // Shows a mark on a listed preset's star; the click is then told by favouriteClicked.
+    void setFavouriteMark (Preset* preset, bool marked);
+    // The preset file extension, without the dot.
+    juce::String getExtension() const;
+    // The parameter tree with every parameter at its default (as initialise was given it).
+    juce::ValueTree getDefaultState() const;
+    // The factory presets' kind: archive, or file (the shared folders).
+    int getFactorySource() const noexcept;
+
+    // Whether the applied preset changed since it was loaded. Any thread.
+    bool isModified() const noexcept;
+    // A parameter changed: the preset is modified and the header shows so. Any thread, the
+    // audio thread among them (two atomic stores).
+    void markModified() noexcept;
+    // Whether the header must show the preset name again; taking it clears it. Message thread.
+    bool takeNameChanged() noexcept;
+    // Whether the editor must read the filtered list again; taking it clears it. Message thread.
+    bool takeListChanged() noexcept;
+    // Whether the tick has yet to sort the list and restore the favourites once.
+    bool isSortPending() const noexcept;
+
+    // The current preset as a host state keeps it.
+    struct HostPreset
+    {
+        juce::String name;     // the loaded preset's name; empty when none is loaded
+        bool modified = false; // its values changed since it was loaded
+    };
+    // Adds the parser's extra entries to a host state being written, and says which preset the
+    // state holds. The thread the host saves on.
+    HostPreset describeForHostState (juce::ValueTree& state) const;
+    // Takes the current preset from a host state whose parameter values were just applied: the
+    // parser's extra entries, then the named preset selected without loading it (none, and the
+    // header shows so, when this library lacks it). An unmodified state holds that preset's
+    // values, which an undo can come back to. Message thread (or the host's, holding it).
+    void restoreFromHostState (const juce::XmlElement& element, const HostPreset& preset);
+    // The preset name the last host state restored named.
+    juce::String getRestoredPresetName() const;
+
+    // How long a change to the marks that cannot be written is tried again before it is given
+    // up (5000 until set). Message thread, before the change.
+    void setFavouritesRetryMilliseconds (int milliseconds) noexcept;
+
+protected:
+    // The favourites as kept for this user across instances and restarts of the host: by
+    // default in the per-user settings file, which the favourites part owns.
+    std::optional<StoredFavourites> readFavourites() override;
+    FavouritesWrite updateFavourites (const std::function<void (StoredFavourites&)>& change, int lockTimeoutMilliseconds) override;
+
+    // Sources of the preset list.
+    void scanFactoryZip();
+    void addZipPreset (int entryIndex, PresetDirectory* directory, const juce::String& name, juce::ZipFile& zip);
+    void scanFactoryFolder();
+    void addFilePreset (const juce::String& filePath, PresetDirectory* directory);
+    // Rebuilds every user preset from the user folders, sorts, then restores the favourites.
+    void scanUserPresets();
+
+private:
     // Notices between threads; each writer only ever sets its flag to one value.
     std::atomic<bool> modified { false };    // the applied preset changed since it was loaded
     std::atomic<bool> nameChanged { true };  // the header must show the preset name again
@@ -182,8 +253,8 @@ public:
     std::vector<juce::String> selectedCategories; // category filter (lower-case names)
     juce::String searchText;                     // name filter
     Preset* loadedPreset = nullptr;              // the preset whose values were last applied
-    // The parameter state as the loaded preset sets it (kept at a load and a save, and by the
-    // processor for a restored state that was not modified); invalid when it is not known.
+    // The parameter state as the loaded preset sets it (kept at a load, a save and a restored
+    // host state that was not modified); invalid when it is not known.
     juce::ValueTree loadedValues;
     Preset* selectedPreset = nullptr;            // the preset last asked for
     PresetDirectory* selectedDirectory = nullptr; // directory filter; null stands for ALL
@@ -197,64 +268,6 @@ public:
     size_t archiveSize = 0;
     std::unique_ptr<juce::MemoryInputStream> archiveStream; // stream over archiveData (no copy)
     std::unique_ptr<juce::ZipFile> archive;                 // the opened archive
-    // How long a change to the marks that cannot be written is tried again before it is given up.
-    int favouritesRetryMilliseconds = 5000;
-    // The pauses between tries of a change that could not be written.
-    static constexpr int favouritesFirstRetryMilliseconds = 16;
-    static constexpr int favouritesLongestRetryMilliseconds = 1000;
-    // How long the clicks of other instances are remembered in the kept record.
-    static constexpr juce::int64 favouriteClickMemoryMilliseconds = 10 * 60 * 1000;
-    // How many clicks the kept record holds at most (the latest).
-    static constexpr size_t favouriteClickMemoryCount = 1000;
-    // How long a write waits for another instance's write when this instance goes.
-    static constexpr int favouritesClosingLockMilliseconds = 1000;
-    // The period of the manager's own timer.
-    static constexpr int tickMilliseconds = 16;
-    // How old a temporary file of the safe writer in the user preset folder must be before a
-    // scan takes it for one a killed save left behind, and deletes it.
-    static constexpr juce::int64 leftoverTemporaryAgeMilliseconds = 30000;
-
-protected:
-    // The favourites as kept for this user across instances and restarts of the host: by
-    // default in the per-user settings file, which this manager owns.
-    struct StoredFavourites
-    {
-        juce::String text;           // the favourites text (see FavouritesText); empty when none are kept
-        juce::String clicks;         // the record of recent clicks (see FavouritesText::Click)
-        juce::uint64 generation = 0; // changes whenever what is kept changes; 0: unknown
-    };
-    // What became of a change to the kept favourites.
-    struct FavouritesWrite
-    {
-        WriteProblem problem = WriteProblem::noStore; // none when the change is kept
-        juce::uint64 generation = 0;                  // the generation of what is kept afterwards
-    };
-    // Reads what is kept again; nothing when nothing can be read (the marks stay as they are).
-    virtual std::optional<StoredFavourites> readFavourites();
-    // Changes what is kept as one step that no other instance's change comes between: what is
-    // kept now goes through change, and what change leaves is kept. Waits up to
-    // lockTimeoutMilliseconds (0: not at all) while another instance changes it; when the
-    // change could not be kept, nothing changed.
-    virtual FavouritesWrite updateFavourites (const std::function<void (StoredFavourites&)>& change, int lockTimeoutMilliseconds);
-
-    // Sources of the preset list.
-    void scanFactoryZip();
-    void addZipPreset (int entryIndex, PresetDirectory* directory, const juce::String& name, juce::ZipFile& zip);
-    void scanFactoryFolder();
-    void addFilePreset (const juce::String& filePath, PresetDirectory* directory);
-    // Rebuilds every user preset from the user folders, sorts, then restores the favourites.
-    void scanUserPresets();
-    // The category scan; runs on its own thread and reads the categories of every preset that
-    // has none read yet, the factory presets' first. The first one (started by initialise)
-    // waits a little before and prints its end; later ones (after a rescan found files no scan
-    // has read, or after a stop) start at once.
-    void checkCategories (bool first) const;
-    // Reads the categories of the factory presets that have none read yet from the archive's
-    // bytes, through an archive of its own, and signals factoryCategoriesRead once none lacks
-    // them (not when the scan it runs on is stopped part way). Any thread.
-    void readFactoryCategories() const;
-
-private:
     struct FoundUserPreset;
 
     bool isListed (const Preset* preset) const;
@@ -262,96 +275,20 @@ private:
     PresetDirectory* folderDirectory (const juce::String& folderName);
     void setPackImage (PresetDirectory& directory, const juce::MemoryBlock& bytes);
     std::vector<FoundUserPreset> findUserPresets() const;
-    // Deletes the listed files that are temporary files of the safe writer which no save is
-    // writing any more (older than leftoverTemporaryAgeMilliseconds).
-    void removeLeftoverTemporaries (const std::vector<SafeFileReader::ListedFile>& listed) const;
     void addUserPreset (const FoundUserPreset& found);
-    using FavouriteEntry = std::pair<juce::String, juce::String>;
-    // A change to one mark that is not written yet.
-    struct PendingMark
-    {
-        bool marked = false;      // the mark as the user left it
-        juce::int64 clickedAt = 0; // when it was made (juce::Time::currentTimeMillis), which decides against other instances' clicks
-        juce::uint32 since = 0;   // when it was made (juce::Time::getMillisecondCounter), which decides when it is given up
-        bool kept = false;        // never given up (the removal of a deleted preset's pair)
-        std::optional<FavouritesText::Click> seen; // the kept click on this star as known here when this one was made
-    };
-
     void timerCallback() override;
-    // The marks of the listed presets (directory name, preset name), sorted.
-    std::vector<FavouriteEntry> currentMarks() const;
-    // Adds a change to the pending ones (a later change to a mark replaces an earlier one) and
-    // has the next tick write it.
-    void queueFavouriteChange (const FavouriteEntry& entry, bool marked, bool kept);
-    // Writes the pending changes into what is kept (see updateFavourites), waiting up to
-    // lockTimeout milliseconds, and takes the merged marks; true when they were written (or
-    // none were pending). On failure, plans the next try.
-    bool writePendingFavourites (int lockTimeout);
-    // Puts back the marks of the pending changes that are given up and says why.
-    void giveUpFavourites (WriteProblem problem);
-    // Marks exactly the presets the stored pairs name, with the pending changes over them;
-    // tells the editor when a mark changed. generation: that of the kept favourites the pairs
-    // are (0: unknown).
-    void applyFavourites (const std::vector<FavouriteEntry>& stored, juce::uint64 generation);
-    // What is kept (the favourites text and the record of clicks) as this instance last read or
-    // wrote it, parsed.
-    struct KeptFavourites
-    {
-        juce::uint64 generation = 0;          // that of what is kept (0: unknown)
-        std::vector<FavouriteEntry> entries;  // the pairs of the text
-        bool entriesUnique = false;           // they came from a merge here: no pair repeats in them
-        std::map<FavouriteEntry, FavouritesText::Click> clicks; // the last kept click on each star
-    };
-    // What taking the pending changes into what is kept did.
-    struct ChangesTaken
-    {
-        bool entriesChanged = false; // a pair was added or removed
-        bool overtaken = false;      // another instance's later click on a star stands
-    };
-    // Takes what is kept as read here; parses it only when its generation is new (or unknown).
-    const KeptFavourites& takeKept (const StoredFavourites& stored);
-    // Takes the pending changes into a copy of what is kept, each as the later click on its star
-    // unless another instance clicked it later; forgets clicks too old or too far ahead of the
-    // clock, and all but the latest favouriteClickMemoryCount.
-    static ChangesTaken takeChanges (KeptFavourites& target, const std::map<FavouriteEntry, PendingMark>& pending);
-    // The settings file of this user, or one at no path (nothing read, nothing written) when
-    // even its name cannot be made.
-    static std::unique_ptr<SettingsFile> createSettingsFile() noexcept;
-    // Starts a scan that the caller counted in scansRunning (the first: counts itself).
-    void startCategoryScan (bool first) const;
-    // Starts a scan when none runs and presets lack their categories (after a stop); true when
-    // one runs now.
-    bool resumeCategoryScan() const;
-    // Someone waits for categories: the scan makes no more pauses.
-    void wantCategories() const;
-    bool hasUnreadCategories() const;
+    // The period of the manager's own timer.
+    static constexpr int tickMilliseconds = 16;
 
     juce::CriticalSection lock;
-    std::unique_ptr<SettingsFile> settingsFile; // where the favourites are kept; made by initialise
     int userGeneration = 0;              // counts user rescans; the scan drops results of older ones
-    std::vector<FavouriteEntry> syncedMarks; // the marks as this instance last loaded or stored them, sorted
-    std::map<FavouriteEntry, PendingMark> pendingMarks; // changes made here and not written yet
-    KeptFavourites keptHere;             // what is kept as last read or written here (clicks guarded by lock)
-    std::set<FavouriteEntry> hollowInFavourites; // un-starred by a click while FAVOURITES was shown, still listed there
-    juce::uint32 nextFavouritesWrite = 0; // when the tick next tries the pending changes (getMillisecondCounter)
-    int favouritesRetryDelay = 0;         // the pause after the last failed try; 0 after a success
-    juce::uint64 shownGeneration = 0;     // the generation of the kept favourites the marks show (0: unknown; guarded by lock)
-    juce::String favouritesProblem;      // the notice of the changes last given up
-    juce::String settingsNotice;         // the notice of the damaged settings file last set aside (guarded by lock)
-    bool damageTold = false;             // the damaged settings file that cannot be set aside was told of
-    int damageRepairTries = 0;           // the writes that tried to set the damaged settings file aside
-    juce::uint32 nextDamageRepair = 0;   // when the damaged settings file is next set aside (getMillisecondCounter)
     WriteProblem saveProblem = WriteProblem::none; // why the last save failed (guarded by lock)
     bool isInitialised = false;
-    juce::WaitableEvent scanEnded { true };
-    juce::WaitableEvent factoryCategoriesRead { true }; // set whenever no archive preset lacks them
-    juce::WaitableEvent categoriesWanted { true };       // someone waits: the scan makes no pauses
-    juce::WaitableEvent categoriesRead;                  // a scan applied a batch of categories
-    // The category scan's thread and its state; the waits, const as the reads that call them,
-    // start a scan again when none reads what they wait for.
-    mutable WorkerThread categoryScan { "Category scan" };
-    mutable std::atomic<int> scansRunning { 0 }; // scans started that have not ended
-    mutable bool scanStarted = false;            // initialise started the first scan (guarded by lock)
+    // The favourite marks and the settings file they are kept in; made by the constructor.
+    std::unique_ptr<PresetFavourites> favourites;
+    // Reads every preset's categories on a thread of its own; made by the constructor, it
+    // lives no longer than what it is lent (declared after them).
+    std::unique_ptr<PresetCategoryScan> categoryScan;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };

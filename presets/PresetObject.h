@@ -78,6 +78,18 @@ public:
     bool categoriesKnown = false;         // categories were read (false until the category scan reads the file)
 };
 
+// A listed preset as the library found it under its lock: its object, only to compare with the
+// rows the editor lists and to hand back to the library (never read through once the call has
+// returned), and copies of what identifies it. A null object: none.
+struct PresetSnapshot
+{
+    Preset* object = nullptr;
+    int kind = 0;        // a PresetKind
+    int entryIndex = -1; // archive entry for kind archive
+    juce::String path;   // the file behind it, empty when none
+    juce::String name;   // upper case
+};
+
 // True when a sorts before b: smaller kind first, then by name code point by code point.
 bool compareDirectories (const PresetDirectory* a, const PresetDirectory* b);
 

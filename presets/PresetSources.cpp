@@ -4,6 +4,7 @@
 #include "presets/PresetDocument.h"
 #include "presets/PresetFiles.h"
 #include "presets/PresetManager.h"
+#include "presets/PresetCategoryScan.h"
 #include "platform/SafeFileReader.h"
 #include "platform/SafeFileWriter.h"
 #include "presets/PresetNameCase.h"
@@ -23,11 +24,34 @@ namespace
 // Pack pictures are small; anything larger is not decoded.
 constexpr juce::int64 maxPackImageBytes = 8 << 20;
 
+// How old a temporary file of the safe writer in the user preset folder must be before a scan
+// takes it for one a killed save left behind, and deletes it.
+constexpr juce::int64 leftoverTemporaryAgeMilliseconds = 30000;
+
 // The text after the first "/", when there is one.
 juce::String afterFirstSlash (const juce::String& text)
 {
     return text.containsChar ('/') ? text.fromFirstOccurrenceOf ("/", false, false) : text;
 }
+// Deletes the listed files that are temporary files of the safe writer which no save is
+// writing any more (older than leftoverTemporaryAgeMilliseconds).
+void removeLeftoverTemporaries (const std::vector<SafeFileReader::ListedFile>& listed, const juce::String& extension)
+{
+    const auto suffix = "." + extension;
+    const auto now = juce::Time::getCurrentTime();
+
+    for (const auto& file : listed)
+    {
+        // Only the writer's own names, and only files no save can still be writing: a save
+        // writes its few kilobytes in far less time than that.
+        if (! SafeFileWriter::isTemporaryFileName (file.name, suffix) || file.file.isSymbolicLink())
+            continue;
+
+        if ((now - file.file.getLastModificationTime()).inMilliseconds() >= leftoverTemporaryAgeMilliseconds)
+            file.file.deleteFile();
+    }
+}
+
 } // namespace
 
 //==============================================================================
@@ -158,7 +182,7 @@ std::vector<PresetManager::FoundUserPreset> PresetManager::findUserPresets() con
     auto inPresetFolder = SafeFileReader::listRegularFiles (presetFolder, suffix);
     auto inProductFolder = SafeFileReader::listRegularFiles (getUserDataFolder ({}), suffix);
 
-    removeLeftoverTemporaries (inPresetFolder);
+    removeLeftoverTemporaries (inPresetFolder, juce::String (extension));
 
     const auto hidden = [] (const SafeFileReader::ListedFile& listed) { return listed.name.startsWithChar ('.'); };
     inPresetFolder.erase (std::remove_if (inPresetFolder.begin(), inPresetFolder.end(), hidden), inPresetFolder.end());
@@ -184,23 +208,6 @@ std::vector<PresetManager::FoundUserPreset> PresetManager::findUserPresets() con
     }
 
     return found;
-}
-
-void PresetManager::removeLeftoverTemporaries (const std::vector<SafeFileReader::ListedFile>& listed) const
-{
-    const auto suffix = "." + juce::String (extension);
-    const auto now = juce::Time::getCurrentTime();
-
-    for (const auto& file : listed)
-    {
-        // Only the writer's own names, and only files no save can still be writing: a save
-        // writes its few kilobytes in far less time than that.
-        if (! SafeFileWriter::isTemporaryFileName (file.name, suffix) || file.file.isSymbolicLink())
-            continue;
-
-        if ((now - file.file.getLastModificationTime()).inMilliseconds() >= leftoverTemporaryAgeMilliseconds)
-            file.file.deleteFile();
-    }
 }
 
 void PresetManager::addUserPreset (const FoundUserPreset& found)
@@ -281,14 +288,11 @@ void PresetManager::scanUserPresets()
 
         // A rescan after start-up (a save, a delete) found files no scan has read; a scan still
         // running reads them before it ends.
-        startScan = unread && scanStarted && scansRunning == 0;
-
-        if (startScan)
-            ++scansRunning;
+        startScan = categoryScan->claimRescan (unread);
     }
 
     if (startScan)
-        startCategoryScan (false);
+        categoryScan->startAgain();
 
     if (folderFound)
         restoreFavourites();

@@ -442,8 +442,7 @@ void PluginProcessor::parameterChanged (std::int32_t kernelIndex, float newValue
     else if (prepared.load (std::memory_order_relaxed))
         publishLatency();
 
-    presetManager->modified = true;
-    presetManager->nameChanged = true;
+    presetManager->markModified();
 }
 
 void PluginProcessor::randomizeParameters()
@@ -498,14 +497,10 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void PluginProcessor::writeState (juce::MemoryBlock& destination)
 {
-    auto name = presetManager->getLoadedPresetName();
-    if (name.isEmpty())
-        name = "Default";
-
     auto state = parameterState.copyState();
-    presetManager->parser->addExtraState (state);
-    state.setProperty (StateTree::presetNameAttribute, name, nullptr);
-    state.setProperty (StateTree::modifiedAttribute, presetManager->modified.load(), nullptr);
+    const auto preset = presetManager->describeForHostState (state);
+    state.setProperty (StateTree::presetNameAttribute, preset.name.isNotEmpty() ? preset.name : juce::String ("Default"), nullptr);
+    state.setProperty (StateTree::modifiedAttribute, preset.modified, nullptr);
     state.setProperty (StateTree::randomSeedAttribute, (juce::int64) kernel->randomSeed.load (std::memory_order_relaxed), nullptr);
 
     if (const auto xml = state.createXml())
@@ -546,13 +541,8 @@ void PluginProcessor::readState (const void* data, int sizeInBytes)
         seed = newRandomSeed();
     kernel->randomSeed.store (seed, std::memory_order_relaxed);
 
-    presetManager->parser->restoreExtraState (*element);
-    presetManager->restoredPresetName = element->getStringAttribute (StateTree::presetNameAttribute);
-    presetManager->modified = element->getBoolAttribute (StateTree::modifiedAttribute);
-    presetManager->loadPresetByName (presetManager->restoredPresetName, false);
-    // An unmodified state holds the named preset's values: an undo can come back to them.
-    presetManager->loadedValues = presetManager->modified.load() || presetManager->getLoadedPresetName().isEmpty() ? juce::ValueTree()
-                                                                                                                    : copyPresetState();
+    presetManager->restoreFromHostState (*element, { element->getStringAttribute (StateTree::presetNameAttribute),
+                                                     element->getBoolAttribute (StateTree::modifiedAttribute) });
 }
 
 bool PluginProcessor::replaceParameterState (const juce::XmlElement& element)

@@ -41,12 +41,7 @@ public:
     {
         const auto presets = manager.getFilteredPresets();
         header.setPresetList ({ presets.begin(), presets.end() });
-        Preset* selected = nullptr;
-        {
-            const juce::ScopedLock sl (manager.getLock());
-            selected = manager.selectedPreset;
-        }
-        if (selected != nullptr)
+        if (auto* selected = manager.getSelectedPreset().object)
             header.presetBrowser->selectPreset (selected);
     }
 
@@ -95,7 +90,8 @@ struct World
         header->delegate = editor.get();
         header->setSize (720, 32);
         header->presetBrowser->setSize (720, 298);
-        header->presetBrowser->setDirectories ({ manager->directories.begin(), manager->directories.end() });
+        const auto directories = manager->getDirectories();
+        header->presetBrowser->setDirectories ({ directories.begin(), directories.end() });
         editor->refreshPresetList();
     }
 

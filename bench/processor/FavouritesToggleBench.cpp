@@ -84,13 +84,7 @@ void BM_FavouriteToggle (benchmark::State& state)
     auto& manager = *processor->presetManager;
     manager.tick(); // the first tick restores the favourites
 
-    Preset* shaky = nullptr;
-    {
-        const juce::ScopedLock sl (manager.getLock());
-        for (auto* preset : manager.presets)
-            if (preset->name == "SHAKY")
-                shaky = preset;
-    }
+    auto* shaky = manager.findPreset ([] (const Preset& preset) { return preset.name == "SHAKY"; });
 
     if (shaky == nullptr)
     {
@@ -103,10 +97,7 @@ void BM_FavouriteToggle (benchmark::State& state)
     for (auto _ : state)
     {
         on = ! on;
-        {
-            const juce::ScopedLock sl (manager.getLock());
-            shaky->setFavourite (on);
-        }
+        manager.setFavouriteMark (shaky, on);
         manager.favouriteClicked (shaky);
         manager.tick();
 
@@ -154,20 +145,11 @@ void BM_StarThatCannotBeWritten (benchmark::State& state)
     auto processor = std::make_unique<CobaltDriftProcessor>();
     auto& manager = *processor->presetManager;
     manager.tick();
-    Preset* shaky = nullptr;
-    {
-        const juce::ScopedLock sl (manager.getLock());
-        for (auto* preset : manager.presets)
-            if (preset->name == "SHAKY")
-                shaky = preset;
-    }
+    auto* shaky = manager.findPreset ([] (const Preset& preset) { return preset.name == "SHAKY"; });
 
     for (auto _ : state)
     {
-        {
-            const juce::ScopedLock sl (manager.getLock());
-            shaky->setFavourite (true);
-        }
+        manager.setFavouriteMark (shaky, true);
         manager.favouriteClicked (shaky);
 
         double busy = 0.0, longest = 0.0;

@@ -4,14 +4,7 @@
 
 #include "editor/browser/BrowserIconPaths.h"
 #include "ui/lookandfeel/Contrast.h"
-
-namespace
-{
-std::unique_ptr<juce::ScopedLock> lockIfAny (const juce::CriticalSection* lock)
-{
-    return lock != nullptr ? std::make_unique<juce::ScopedLock> (*lock) : nullptr;
-}
-} // namespace
+#include "presets/PresetManager.h"
 
 //==============================================================================
 BrowserItemButton::BrowserItemButton() = default;
@@ -69,8 +62,8 @@ void BrowserItemButton::paintButton (juce::Graphics& g, bool, bool)
 }
 
 //==============================================================================
-BrowserListBoxItem::BrowserListBoxItem (BrowserListBoxItemDelegate* itemDelegate, const juce::CriticalSection* lock)
-    : delegate (itemDelegate), presetLock (lock)
+BrowserListBoxItem::BrowserListBoxItem (BrowserListBoxItemDelegate* itemDelegate, PresetManager* presetLibrary)
+    : delegate (itemDelegate), library (presetLibrary)
 {
     addAndMakeVisible (button);
     button.setClickingTogglesState (true);
@@ -103,12 +96,8 @@ void BrowserListBoxItem::setItem (PresetObject* newItem)
     }
     else
     {
-        bool favourite = false;
-
-        {
-            const auto guard = lockIfAny (presetLock);
-            favourite = static_cast<Preset*> (item)->favourite;
-        }
+        const auto* preset = static_cast<Preset*> (item);
+        const bool favourite = library != nullptr ? library->isFavourite (preset) : preset->favourite;
 
         button.setEnabled (true);
         button.setInterceptsMouseClicks (true, true);
@@ -169,10 +158,10 @@ void BrowserListBoxItem::starClicked()
 
     auto* preset = static_cast<Preset*> (item);
 
-    {
-        const auto guard = lockIfAny (presetLock);
+    if (library != nullptr)
+        library->setFavouriteMark (preset, button.getToggleState());
+    else
         preset->setFavourite (button.getToggleState());
-    }
 
     if (delegate != nullptr)
         delegate->favouriteToggled (preset);
@@ -212,7 +201,7 @@ bool BrowserListBoxItem::isUserPreset() const
     if (item == nullptr || item->isDirectory != 0)
         return false;
 
-    const auto guard = lockIfAny (presetLock);
+    // A preset's kind never changes: no lock needed.
     return static_cast<const Preset*> (item)->kind == PresetKind::user;
 }
 

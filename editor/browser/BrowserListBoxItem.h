@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class PresetManager;
+
 // A row's side of its list: tells the list that a star was clicked.
 class BrowserListBoxItemDelegate
 {
@@ -37,7 +39,7 @@ private:
 class BrowserListBoxItem : public juce::Component
 {
 public:
-    BrowserListBoxItem (BrowserListBoxItemDelegate* delegate, const juce::CriticalSection* presetLock);
+    BrowserListBoxItem (BrowserListBoxItemDelegate* delegate, PresetManager* library);
     ~BrowserListBoxItem() override;
 
     // Binds the row to an object, or to nothing (null).
@@ -61,7 +63,7 @@ public:
     juce::Rectangle<int> userMarkBounds() const;
 
     BrowserListBoxItemDelegate* delegate; // the list model; not owned
-    const juce::CriticalSection* presetLock; // held while the favourite mark is read or written; may be null
+    PresetManager* library;               // reads and writes the favourite mark; not owned, may be null
     PresetObject* item = nullptr;         // not owned
     juce::Colour rowColour { Palette::raised };
     BrowserItemButton button;

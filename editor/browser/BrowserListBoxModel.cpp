@@ -53,7 +53,7 @@ juce::Component* BrowserListBoxModel::refreshComponentForRow (int row, bool sele
     {
         // The list box deletes a component it is handed back that is not ours.
         delete existing;
-        rowComponent = new BrowserListBoxItem (this, presetLock);
+        rowComponent = new BrowserListBoxItem (this, library);
     }
 
     rowComponent->setItem (getItem (row));

@@ -47,7 +47,7 @@ public:
     void favouriteToggled (Preset* preset) override;
 
     BrowserListBoxModelDelegate* delegate = nullptr; // the browser; not owned
-    const juce::CriticalSection* presetLock = nullptr; // the preset library's lock, held for favourite marks; may be null
+    PresetManager* library = nullptr;                // reads and writes favourite marks; not owned, may be null
     std::vector<PresetObject*> items;                // display order; not owned
 
 private:

@@ -121,14 +121,9 @@ PresetBrowser::~PresetBrowser()
 void PresetBrowser::setPresetManager (PresetManager* manager)
 {
     presetManager = manager;
-    saveAsDialog.fileExtension = manager != nullptr ? juce::String (manager->extension) : juce::String();
-    directoryListModel.presetLock = presetLock();
-    presetListModel.presetLock = presetLock();
-}
-
-const juce::CriticalSection* PresetBrowser::presetLock() const
-{
-    return presetManager != nullptr ? &presetManager->getLock() : nullptr;
+    saveAsDialog.fileExtension = manager != nullptr ? manager->getExtension() : juce::String();
+    directoryListModel.library = manager;
+    presetListModel.library = manager;
 }
 
 void PresetBrowser::setDirectories (std::vector<PresetObject*> directories)
@@ -146,11 +141,7 @@ void PresetBrowser::syncDirectorySelection()
     if (presetManager == nullptr)
         return;
 
-    PresetObject* shown = nullptr;
-    {
-        const juce::ScopedLock sl (presetManager->getLock());
-        shown = presetManager->selectedDirectory;
-    }
+    PresetObject* shown = presetManager->getSelectedDirectory();
 
     if (shown == nullptr)
         for (auto* item : directoryListModel.items)
@@ -238,11 +229,7 @@ void PresetBrowser::findCurrentPresetAgain()
     }
 
     // The library's whole list: the current preset may be filtered out of the rows.
-    const juce::ScopedLock sl (presetManager->getLock());
-
-    if (const auto found = std::find_if (presetManager->presets.begin(), presetManager->presets.end(), isCurrent);
-        found != presetManager->presets.end())
-        currentPreset = *found;
+    currentPreset = presetManager->findPreset ([this] (const Preset& preset) { return identityOf (preset) == currentIdentity; });
 }
 
 void PresetBrowser::syncPresetSelection()
@@ -261,13 +248,12 @@ juce::String PresetBrowser::loadedIdentity() const
     if (presetManager == nullptr)
         return currentPreset != nullptr ? currentPreset->path + "\n" + currentPreset->name : juce::String();
 
-    const juce::ScopedLock sl (presetManager->getLock());
-    const auto* loaded = presetManager->loadedPreset;
+    const auto loaded = presetManager->getLoadedPreset();
 
-    if (loaded == nullptr)
+    if (loaded.object == nullptr)
         return {};
 
-    return juce::String (loaded->kind) + "\n" + juce::String (loaded->entryIndex) + "\n" + loaded->path + "\n" + loaded->name;
+    return juce::String (loaded.kind) + "\n" + juce::String (loaded.entryIndex) + "\n" + loaded.path + "\n" + loaded.name;
 }
 
 bool PresetBrowser::isLoaded (const Preset* preset) const
@@ -278,8 +264,7 @@ bool PresetBrowser::isLoaded (const Preset* preset) const
     if (presetManager == nullptr)
         return true;
 
-    const juce::ScopedLock sl (presetManager->getLock());
-    return presetManager->loadedPreset == preset;
+    return presetManager->isLoaded (preset);
 }
 
 void PresetBrowser::updateActionButtons()
@@ -321,7 +306,7 @@ void PresetBrowser::selectPreset (Preset* preset)
     }
 
     if (preset->directory != nullptr)
-        packInfoView.setDirectory (*preset->directory, presetLock());
+        packInfoView.setDirectory (*preset->directory, presetManager);
 
     // A name being typed stays as it is.
     if (preset->kind != PresetKind::defaultPreset && ! saveAsDialog.isVisible())
@@ -431,8 +416,7 @@ bool PresetBrowser::userPresetExists (const juce::String& name) const
     if (presetManager->userPresetFileExists (name))
         return true;
 
-    const juce::ScopedLock sl (presetManager->getLock());
-    return std::any_of (presetManager->presets.begin(), presetManager->presets.end(), matches);
+    return presetManager->findPreset ([&matches] (const Preset& preset) { return matches (&preset); }) != nullptr;
 }
 
 void PresetBrowser::visibilityChanged()

@@ -37,8 +37,8 @@ public:
 // The overlay with the folder list, the preset list, search, category filter and the SAVE,
 // SAVE AS..., DELETE and DONE buttons, with its confirm and save-as dialogs. It keeps no preset
 // data beyond the lists it is handed; every action goes out through the delegate. It reads the
-// preset library only through its thread-safe calls and its lock (the category scan runs on
-// its own thread). Message thread.
+// preset library only through its calls, which take the library's lock (the category scan runs
+// on its own thread). Message thread.
 class PresetBrowser : public Overlay,
                       public BrowserListBoxModelDelegate,
                       public ConfirmDialogDelegate,
@@ -53,8 +53,8 @@ public:
     // The colour of the search field's "SEARCH..." hint.
     static juce::Colour searchHintColour();
 
-    // The library whose lock guards the listed objects; null leaves the objects unguarded
-    // (only for libraries nothing else touches). Not owned.
+    // The library that reads and writes the listed objects' fields; null leaves the browser
+    // reading them itself (only for libraries nothing else touches). Not owned.
     void setPresetManager (PresetManager* manager);
 
     // The folder rows and the preset rows (library objects, not owned).
@@ -177,7 +177,6 @@ private:
     void syncDirectorySelection();
     // Shows emptyListText over the preset list, or hides it.
     void updateEmptyListLabel();
-    const juce::CriticalSection* presetLock() const;
 
     // A dialog that closes hands the keyboard back to the list (so Escape then closes the browser).
     void componentVisibilityChanged (juce::Component& component) override;

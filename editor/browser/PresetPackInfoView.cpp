@@ -5,6 +5,7 @@
 #include "editor/browser/BrowserIconPaths.h"
 #include "editor/common/WebLinks.h"
 #include "presets/UserPackImage.h"
+#include "presets/PresetManager.h"
 
 namespace
 {
@@ -57,21 +58,16 @@ juce::String PresetPackInfoView::countText (int presets)
     return presets > 0 ? juce::String (presets) + " presets" : juce::String();
 }
 
-void PresetPackInfoView::setDirectory (PresetDirectory& directory, const juce::CriticalSection* presetLock)
+void PresetPackInfoView::setDirectory (PresetDirectory& directory, const PresetManager* library)
 {
     packInfo = &directory.packInfo;
     int count = 0;
 
-    {
-        std::unique_ptr<juce::ScopedLock> guard;
-
-        if (presetLock != nullptr)
-            guard = std::make_unique<juce::ScopedLock> (*presetLock);
-
-        // The library's list is only read here: a null entry is skipped, not removed.
+    if (library != nullptr)
+        count = library->countPresets (directory);
+    else
         for (const auto* preset : directory.presets)
             count += preset != nullptr ? 1 : 0;
-    }
 
     // The library leaves the USER directory without a picture, so that making an instance
     // draws nothing; the panel draws it the first time it shows that directory.

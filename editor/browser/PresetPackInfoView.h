@@ -3,6 +3,8 @@
 #include "ui/lookandfeel/PresetButtonLookAndFeel.h"
 #include "presets/PresetObject.h"
 
+class PresetManager;
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The panel that describes the pack (preset folder) of the selected preset: picture, name,
@@ -13,9 +15,9 @@ public:
     PresetPackInfoView();
     ~PresetPackInfoView() override;
 
-    // Shows the directory's pack. presetLock, when given, is held while the directory's preset
-    // list is counted (the library may rebuild it).
-    void setDirectory (PresetDirectory& directory, const juce::CriticalSection* presetLock = nullptr);
+    // Shows the directory's pack. library, when given, counts the directory's presets (it may
+    // rebuild the list meanwhile).
+    void setDirectory (PresetDirectory& directory, const PresetManager* library = nullptr);
 
     // The text of the count line: "n presets", empty for none.
     static juce::String countText (int presets);

@@ -164,7 +164,7 @@ void PluginHeader::setPresetName (const juce::String& name)
         return;
     }
 
-    const bool modified = presetManager != nullptr && presetManager->modified.load();
+    const bool modified = presetManager != nullptr && presetManager->isModified();
     presetNameButton.setButtonText (modified ? "*" + name : name);
 }
 
@@ -176,7 +176,7 @@ void PluginHeader::setPresetList (std::vector<PresetObject*> presets)
 
 void PluginHeader::refresh()
 {
-    if (presetManager == nullptr || ! presetManager->nameChanged.exchange (false))
+    if (presetManager == nullptr || ! presetManager->takeNameChanged())
         return;
 
     presetBrowser->closeStaleDialogs();
@@ -184,11 +184,7 @@ void PluginHeader::refresh()
 
     // A state the host restored names a preset of its own: the list marks it, so the keys
     // step on from there.
-    Preset* selected = nullptr;
-    {
-        const juce::ScopedLock sl (presetManager->getLock());
-        selected = presetManager->selectedPreset;
-    }
+    auto* selected = presetManager->getSelectedPreset().object;
     if (selected != presetBrowser->currentPreset)
         presetBrowser->selectPreset (selected);
 }
@@ -216,26 +212,14 @@ void PluginHeader::togglePresetBrowser()
         delegate->presetBrowserClosed();
 }
 
-Preset* PluginHeader::loadedPreset() const
+PresetSnapshot PluginHeader::loadedPreset() const
 {
-    if (presetManager == nullptr)
-        return nullptr;
-
-    const juce::ScopedLock sl (presetManager->getLock());
-    return presetManager->loadedPreset;
+    return presetManager != nullptr ? presetManager->getLoadedPreset() : PresetSnapshot();
 }
 
 int PluginHeader::selectedRow() const
 {
-    Preset* selected = nullptr;
-
-    if (presetManager != nullptr)
-    {
-        const juce::ScopedLock sl (presetManager->getLock());
-        selected = presetManager->selectedPreset;
-    }
-
-    return presetBrowser->presetListModel.indexOf (selected);
+    return presetBrowser->presetListModel.indexOf (presetManager != nullptr ? presetManager->getSelectedPreset().object : nullptr);
 }
 
 void PluginHeader::selectNextPreset()
@@ -335,21 +319,17 @@ void PluginHeader::directorySelected (PresetDirectory* directory)
     if (presetList.empty() || presetManager == nullptr)
         return;
 
-    Preset* selected = nullptr;
+    // Copies taken under the library's lock: the preset is compared by name, never read.
+    const auto selected = presetManager->getSelectedPreset();
 
-    {
-        const juce::ScopedLock sl (presetManager->getLock());
-        selected = presetManager->selectedPreset;
-    }
-
-    if (selected == nullptr)
+    if (selected.object == nullptr)
         return;
 
     const bool listed = std::any_of (presetList.begin(), presetList.end(),
-                                     [selected] (const PresetObject* p) { return p != nullptr && p->name == selected->name; });
+                                     [&selected] (const PresetObject* p) { return p != nullptr && p->name == selected.name; });
 
     if (listed)
-        presetBrowser->selectPreset (selected);
+        presetBrowser->selectPreset (selected.object);
 }
 
 void PluginHeader::presetSelected (Preset* preset)
@@ -362,8 +342,8 @@ bool PluginHeader::saveCurrentPreset()
 {
     // Without a loaded preset there is no name to save under: the browser asks for one. Only a
     // user preset is saved over; a factory preset is never copied into the user folder unasked.
-    auto* loaded = loadedPreset();
-    return delegate != nullptr && loaded != nullptr && loaded->kind == PresetKind::user && delegate->savePreset (loaded);
+    const auto loaded = loadedPreset();
+    return delegate != nullptr && loaded.object != nullptr && loaded.kind == PresetKind::user && delegate->savePreset (loaded.object);
 }
 
 bool PluginHeader::savePresetAs (juce::String name, std::vector<juce::String> categories)
@@ -377,8 +357,8 @@ bool PluginHeader::savePresetAs (juce::String name, std::vector<juce::String> ca
 
 bool PluginHeader::deleteCurrentPreset()
 {
-    auto* loaded = loadedPreset();
-    return delegate != nullptr && loaded != nullptr && delegate->deletePreset (loaded);
+    const auto loaded = loadedPreset();
+    return delegate != nullptr && loaded.object != nullptr && delegate->deletePreset (loaded.object);
 }
 
 void PluginHeader::categoriesChanged (std::vector<juce::String> categories)

@@ -122,7 +122,8 @@ public:
     juce::String lastSaveAsName;
 
 private:
-    Preset* loadedPreset() const;
+    // The loaded preset as the library found it (none without a library).
+    PresetSnapshot loadedPreset() const;
     int selectedRow() const;
     // One step of previous (-1) or next (+1).
     void stepPreset (int direction);

@@ -79,10 +79,7 @@ Editor::Editor (PluginProcessor& processorToUse, std::unique_ptr<PluginDesign> d
     design->init();
     header = design->header.get();
 
-    {
-        const juce::ScopedLock sl (presetManager->getLock());
-        header->presetBrowser->categoriesSelector.setSelectedCategories (presetManager->selectedCategories);
-    }
+    header->presetBrowser->categoriesSelector.setSelectedCategories (presetManager->getSelectedCategories());
 
     if (builder == nullptr)
         builder = std::make_unique<ContainerBuilder>();
@@ -126,18 +123,10 @@ Editor::Editor (PluginProcessor& processorToUse, std::unique_ptr<PluginDesign> d
     showPage (pluginProcessor.editorPageIndex);
     placeOverlays();
 
-    std::vector<PresetObject*> directories;
-    PresetDirectory* filterDirectory = nullptr;
-    juce::String filterText;
-    {
-        const juce::ScopedLock sl (presetManager->getLock());
-        directories.assign (presetManager->directories.begin(), presetManager->directories.end());
-        filterDirectory = presetManager->selectedDirectory;
-        filterText = presetManager->searchText;
-    }
-    header->presetBrowser->setDirectories (directories);
+    const auto directories = presetManager->getDirectories();
+    header->presetBrowser->setDirectories (std::vector<PresetObject*> (directories.begin(), directories.end()));
     // The library keeps the filter across windows: show the folder and search text it filters by.
-    header->presetBrowser->showFilter (filterDirectory, filterText);
+    header->presetBrowser->showFilter (presetManager->getSelectedDirectory(), presetManager->getSearchText());
     const auto filtered = presetManager->getFilteredPresets();
     header->setPresetList (std::vector<PresetObject*> (filtered.begin(), filtered.end()));
 

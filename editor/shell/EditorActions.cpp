@@ -8,8 +8,7 @@
 
 Preset* Editor::selectedPreset() const
 {
-    const juce::ScopedLock sl (presetManager->getLock());
-    return presetManager->selectedPreset;
+    return presetManager->getSelectedPreset().object;
 }
 
 void Editor::refreshPresetList()
@@ -45,16 +44,11 @@ void Editor::loadPreset (Preset* preset)
         return;
     }
 
-    juce::String failedName;
-    {
-        const juce::ScopedLock sl (presetManager->getLock());
+    // Asking for the loaded preset again is no failure.
+    if (preset == nullptr || presetManager->isLoaded (preset))
+        return;
 
-        // Asking for the loaded preset again is no failure.
-        if (preset == nullptr || preset == presetManager->loadedPreset)
-            return;
-
-        failedName = preset->name;
-    }
+    const auto failedName = preset->name;
 
     // The selection must not stay on a preset whose values were never applied: SAVE and DELETE
     // act on the loaded one.

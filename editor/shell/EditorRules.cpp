@@ -66,7 +66,7 @@ void Editor::timerCallback()
     // What the tick lays out or sizes reads this editor's height, not the last resized editor's.
     const LayoutMetrics::ScopedHeight ownHeight (this, (float) getHeight());
 
-    if (presetManager->listChanged.exchange (false))
+    if (presetManager->takeListChanged())
         refreshPresetList();
 
     // A state the host restored (or any other whole replacement) makes the control editor's value stale.

@@ -103,7 +103,7 @@ TEST_F (CategoryScanFixture, RacesRescansDeletesAndSortsSafely)
     {
         ASSERT_TRUE (manager.savePreset ("Race " + juce::String (i), { categoryOf (i + 1) }));
         ASSERT_TRUE (manager.loadPresetByName ("Scan " + juce::String (i), true));
-        ASSERT_TRUE (manager.deletePreset (manager.loadedPreset));
+        ASSERT_TRUE (manager.deletePreset (manager.getLoadedPreset().object));
 
         for (auto* preset : manager.getFilteredPresets())
             manager.getCategories (preset);
@@ -113,10 +113,10 @@ TEST_F (CategoryScanFixture, RacesRescansDeletesAndSortsSafely)
     audioThread.join();
     ASSERT_TRUE (manager.waitForCategoryScan (10000));
 
-    const juce::ScopedLock sl (manager.getLock());
+    // The scan has ended: its results are read without the library's lock.
     int userPresets = 0;
 
-    for (const auto* preset : manager.presets)
+    for (const auto* preset : manager.getPresets())
     {
         if (preset->kind != PresetKind::user)
             continue;
@@ -129,7 +129,7 @@ TEST_F (CategoryScanFixture, RacesRescansDeletesAndSortsSafely)
     }
 
     EXPECT_EQ (userPresets, 24);
-    EXPECT_EQ (manager.loadedPreset, nullptr);
+    EXPECT_EQ (manager.getLoadedPreset().object, nullptr);
 }
 
 // Creation lists user presets by file name only; their categories come from the scan, and a

@@ -65,7 +65,7 @@ bool loadPreset (CobaltDriftProcessor& processor, const juce::String& name)
     if (document == nullptr)
         return false;
     PresetParser parser;
-    const auto data = parser.readPreset (processor.presetManager->defaultState, document.get(), processor.getParameterList());
+    const auto data = parser.readPreset (processor.presetManager->getDefaultState(), document.get(), processor.getParameterList());
     processor.applyPresetState (data.state);
     return data.valid;
 }

@@ -64,26 +64,26 @@ TEST_F (FactoryFixture, ArchiveListsTheFactoryPresetsAndLoadsTheDefault)
 {
     auto& manager = processor.createManager();
 
-    ASSERT_NE (manager.loadedPreset, nullptr);
-    EXPECT_EQ (manager.loadedPreset->name, "SUBTLE LOWER VOICE");
+    ASSERT_NE (manager.getLoadedPreset().object, nullptr);
+    EXPECT_EQ (manager.getLoadedPreset().object->name, "SUBTLE LOWER VOICE");
     EXPECT_EQ (processor.applyCount, 1);
     EXPECT_EQ (valueIn (processor.state, "Ratio"), 6.0f);
-    EXPECT_FALSE (manager.modified);
+    EXPECT_FALSE (manager.isModified());
 
     std::vector<juce::String> directoryNames;
-    for (const auto* directory : manager.directories)
+    for (const auto* directory : manager.getDirectories())
         directoryNames.push_back (directory->name);
     EXPECT_EQ (directoryNames, (std::vector<juce::String> { "ALL", "USER", "FAVOURITES", "FACTORY" }));
 
-    ASSERT_EQ (manager.presets.size(), factoryPresets.size() + 1);
-    EXPECT_EQ (manager.presets.front()->name, "DEFAULT");
-    EXPECT_EQ (manager.directories.back()->presets.size(), factoryPresets.size());
+    ASSERT_EQ (manager.getPresets().size(), factoryPresets.size() + 1);
+    EXPECT_EQ (manager.getPresets().front()->name, "DEFAULT");
+    EXPECT_EQ (manager.getDirectories().back()->presets.size(), factoryPresets.size());
 
     for (const auto& listed : factoryPresets)
     {
         SCOPED_TRACE (listed.name);
         ASSERT_TRUE (manager.loadPresetByName (listed.name, false));
-        const auto* preset = manager.loadedPreset;
+        const auto* preset = manager.getLoadedPreset().object;
         EXPECT_EQ (preset->kind, PresetKind::archive);
         EXPECT_EQ (preset->folders, (std::vector<juce::String> { "ALL", "FACTORY" }));
         EXPECT_EQ (manager.getCategories (preset), listed.categories);
@@ -96,10 +96,10 @@ TEST_F (FactoryFixture, EachPresetSetsTheValuesItsFileHolds)
 {
     auto& manager = processor.createManager();
 
-    for (auto* preset : manager.directories.back()->presets)
+    for (auto* preset : manager.getDirectories().back()->presets)
     {
         SCOPED_TRACE (preset->name);
-        ASSERT_TRUE (manager.loadPreset (preset) || preset == manager.loadedPreset);
+        ASSERT_TRUE (manager.loadPreset (preset) || preset == manager.getLoadedPreset().object);
 
         const auto document = juce::parseXML (PresetDocument::readArchiveEntryText (archive, preset->entryIndex).value_or (""));
         ASSERT_NE (document, nullptr);
@@ -164,7 +164,7 @@ TEST_F (FactoryFixture, FilesAreInTheWritersOwnForm)
         SCOPED_TRACE (listed.name);
         const auto text = entryText (listed.name);
         auto document = PresetDocument::open (text);
-        const auto data = parser.readPreset (manager.defaultState, document.get(), &processor.parameters);
+        const auto data = parser.readPreset (manager.getDefaultState(), document.get(), &processor.parameters);
         auto written = parser.writePreset (data.state, &processor.parameters, listed.categories)->toString();
 
         if (! presetsWithFollowerTimes.contains (listed.name))
@@ -197,7 +197,7 @@ TEST_F (FactoryFixture, FilterByDirectoryCategoriesAndSearch)
     EXPECT_EQ (names().size(), 11u);
 
     manager.setSelectedCategories ({});
-    manager.setSelectedDirectory (manager.directories[2]);
+    manager.setSelectedDirectory (manager.getDirectories()[2]);
     EXPECT_TRUE (names().empty());
 
     manager.loadFavourites ("FACTORY/SHAKY\n");

@@ -76,7 +76,7 @@ TEST_F (FavouritesFixture, UserMarksFollowRescansAndDeletion)
     auto& manager = processor.createManager();
 
     ASSERT_TRUE (manager.savePreset ("Mine", {}));
-    manager.loadedPreset->setFavourite (true);
+    manager.getLoadedPreset().object->setFavourite (true);
     manager.saveFavourites();
     EXPECT_EQ (store.text, "USER/MINE\n");
 
@@ -366,7 +366,7 @@ TEST_F (FavouritesFixture, AnUnstarredRowStaysInFavouritesUntilTheFolderIsLeft)
     manager.tick();
     PresetDirectory* favourites = nullptr;
 
-    for (auto* directory : manager.directories)
+    for (auto* directory : manager.getDirectories())
         if (directory->getKind() == DirectoryKind::favourites)
             favourites = directory;
 
@@ -409,16 +409,16 @@ TEST_F (FavouritesFixture, ANewPresetStartsWithoutAStar)
     auto& manager = processor.createManager();
 
     ASSERT_TRUE (manager.savePreset ("Mine", {}));
-    EXPECT_FALSE (manager.loadedPreset->favourite);
+    EXPECT_FALSE (manager.getLoadedPreset().object->favourite);
     manager.tick();
     EXPECT_EQ (store.text, "");
-    EXPECT_FALSE (manager.loadedPreset->favourite);
+    EXPECT_FALSE (manager.getLoadedPreset().object->favourite);
 
     // Saved over, a starred preset keeps its star.
-    manager.loadedPreset->setFavourite (true);
-    ASSERT_TRUE (manager.favouriteClicked (manager.loadedPreset));
+    manager.getLoadedPreset().object->setFavourite (true);
+    ASSERT_TRUE (manager.favouriteClicked (manager.getLoadedPreset().object));
     manager.tick();
     ASSERT_TRUE (manager.savePreset ("Mine", {}));
-    EXPECT_TRUE (manager.loadedPreset->favourite);
+    EXPECT_TRUE (manager.getLoadedPreset().object->favourite);
     EXPECT_EQ (store.text, "USER/MINE\n");
 }

@@ -90,7 +90,7 @@ TEST_F (PresetNameCaseFiles, AUserPresetBeyondAsciiWhateverTheLocale)
         FakeProcessor processor (store);
         auto& manager = processor.createManager();
         Preset* cafe = nullptr;
-        for (auto* preset : manager.presets)
+        for (auto* preset : manager.getPresets())
             if (preset->name == utf8 ("CAF\xc3\x89"))
                 cafe = preset;
         ASSERT_NE (cafe, nullptr) << "listed as CAF\xc3\x89";

@@ -9,20 +9,18 @@ namespace presettest
 {
 Preset* findPreset (PresetManager& manager, const juce::String& name, std::optional<int> kind)
 {
-    const juce::ScopedLock sl (manager.getLock());
-    for (auto* preset : manager.presets)
-        if (preset->name == name && (! kind.has_value() || preset->kind == *kind))
-            return preset;
-    return nullptr;
+    return manager.findPreset ([&] (const Preset& preset) { return preset.name == name && (! kind.has_value() || preset.kind == *kind); });
 }
 
 std::vector<juce::String> favouriteNames (PresetManager& manager)
 {
-    const juce::ScopedLock sl (manager.getLock());
     std::vector<juce::String> names;
-    for (const auto* preset : manager.presets)
-        if (preset->favourite)
-            names.push_back (preset->name);
+    manager.findPreset ([&names] (const Preset& preset)
+    {
+        if (preset.favourite)
+            names.push_back (preset.name);
+        return false;
+    });
     return names;
 }
 
@@ -131,8 +129,7 @@ void FakeProcessor::applyPresetState (juce::ValueTree tree)
     // The parameter listeners mark the preset as modified while the state is replaced.
     if (manager != nullptr)
     {
-        manager->modified = true;
-        manager->nameChanged = true;
+        manager->markModified();
     }
 }
 

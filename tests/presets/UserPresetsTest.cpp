@@ -15,7 +15,7 @@ struct UserPresetsFixture : PresetFolderTest
     {
         int count = 0;
 
-        for (const auto* preset : processor.manager->presets)
+        for (const auto* preset : processor.manager->getPresets())
             count += preset->kind == PresetKind::user ? 1 : 0;
 
         return count;
@@ -47,21 +47,21 @@ TEST_F (UserPresetsFixture, SaveLoadAndDeleteRoundTrip)
     processor.setValue ("Lfo1Destination1", 6.0f);
     processor.setValue ("SequencerStepsPerBeat", 10.0f);
     const auto saved = processor.state.createCopy();
-    manager.modified = true;
+    manager.markModified();
 
     ASSERT_TRUE (manager.savePreset ("My Preset", { "For Leads" }));
     const auto file = userPresetFolder().getChildFile ("My Preset.cdprs");
     ASSERT_TRUE (file.existsAsFile());
 
-    auto* mine = manager.loadedPreset;
+    auto* mine = manager.getLoadedPreset().object;
     ASSERT_NE (mine, nullptr);
     EXPECT_EQ (mine->name, "MY PRESET");
     EXPECT_EQ (mine->kind, PresetKind::user);
     EXPECT_EQ (mine->path, file.getFullPathName());
     EXPECT_EQ (mine->folders, (std::vector<juce::String> { "ALL", "USER" }));
     EXPECT_EQ (mine->categories, (std::vector<juce::String> { "for leads" }));
-    EXPECT_EQ (manager.selectedPreset, mine);
-    EXPECT_FALSE (manager.modified);
+    EXPECT_EQ (manager.getSelectedPreset().object, mine);
+    EXPECT_FALSE (manager.isModified());
 
     // The editor reloads the saved preset by name: nothing needs applying.
     const auto appliedBefore = processor.applyCount;
@@ -83,11 +83,11 @@ TEST_F (UserPresetsFixture, SaveLoadAndDeleteRoundTrip)
     EXPECT_EQ (userPresetCount(), 1);
 
     const auto olderAgain = writeUserFile (productUserFolder(), "MY PRESET.cdprs", presetText ({}, {}));
-    ASSERT_TRUE (manager.deletePreset (manager.loadedPreset));
+    ASSERT_TRUE (manager.deletePreset (manager.getLoadedPreset().object));
     EXPECT_FALSE (file.exists());
     EXPECT_FALSE (olderAgain.exists());
-    EXPECT_EQ (manager.loadedPreset, nullptr);
-    EXPECT_EQ (manager.selectedPreset, nullptr);
+    EXPECT_EQ (manager.getLoadedPreset().object, nullptr);
+    EXPECT_EQ (manager.getSelectedPreset().object, nullptr);
     EXPECT_EQ (userPresetCount(), 0);
 
     EXPECT_FALSE (manager.deletePreset (find ("WOBBY", PresetKind::archive)));
@@ -101,12 +101,12 @@ TEST_F (UserPresetsFixture, SavedPresetWinsOverItsFactoryNamesake)
     processor.setValue ("Amount", 77.0f);
 
     ASSERT_TRUE (manager.savePreset ("Shaky", {}));
-    ASSERT_NE (manager.loadedPreset, nullptr);
-    EXPECT_EQ (manager.loadedPreset->kind, PresetKind::user);
+    ASSERT_NE (manager.getLoadedPreset().object, nullptr);
+    EXPECT_EQ (manager.getLoadedPreset().object->kind, PresetKind::user);
 
     const auto appliedBefore = processor.applyCount;
     EXPECT_TRUE (manager.loadPresetByName ("SHAKY", true));
-    EXPECT_EQ (manager.loadedPreset->kind, PresetKind::user);
+    EXPECT_EQ (manager.getLoadedPreset().object->kind, PresetKind::user);
     EXPECT_EQ (processor.applyCount, appliedBefore);
     EXPECT_EQ (valueIn (processor.state, "Amount"), 77.0f);
 
@@ -120,7 +120,7 @@ TEST_F (UserPresetsFixture, UnsafeNamesAreRefusedAndCreateNothing)
 {
     auto& manager = processor.createManager();
     const auto before = everythingBelowHome();
-    const auto presetsBefore = manager.presets;
+    const auto presetsBefore = manager.getPresets();
 
     for (const auto& name : { juce::String(), juce::String ("."), juce::String (".."), juce::String ("../../escape"),
                               juce::String ("/tmp/escape"), juce::String ("sub/dir"), juce::String ("a\\b"),
@@ -135,7 +135,7 @@ TEST_F (UserPresetsFixture, UnsafeNamesAreRefusedAndCreateNothing)
     }
 
     EXPECT_EQ (everythingBelowHome(), before);
-    EXPECT_EQ (manager.presets, presetsBefore);
+    EXPECT_EQ (manager.getPresets(), presetsBefore);
     EXPECT_FALSE (juce::File ("/tmp/escape.cdprs").exists());
 }
 
@@ -144,13 +144,13 @@ TEST_F (UserPresetsFixture, FailedSaveLeavesFilesAndListAlone)
 {
     auto& manager = processor.createManager();
     userPresetFolder().getChildFile ("Blocked.cdprs").createDirectory();
-    const auto presetsBefore = manager.presets;
-    const auto* loadedBefore = manager.loadedPreset;
+    const auto presetsBefore = manager.getPresets();
+    const auto* loadedBefore = manager.getLoadedPreset().object;
 
     EXPECT_FALSE (manager.savePreset ("Blocked", {}));
     EXPECT_TRUE (userPresetFolder().getChildFile ("Blocked.cdprs").isDirectory());
-    EXPECT_EQ (manager.presets, presetsBefore);
-    EXPECT_EQ (manager.loadedPreset, loadedBefore);
+    EXPECT_EQ (manager.getPresets(), presetsBefore);
+    EXPECT_EQ (manager.getLoadedPreset().object, loadedBefore);
 }
 
 TEST_F (UserPresetsFixture, NoUserFolderMeansNoUserPresets)
@@ -162,7 +162,7 @@ TEST_F (UserPresetsFixture, NoUserFolderMeansNoUserPresets)
 
     EXPECT_EQ (userPresetCount(), 0);
     EXPECT_FALSE (manager.savePreset ("Mine", {}));
-    EXPECT_EQ (manager.loadedPreset->name, "SUBTLE LOWER VOICE");
+    EXPECT_EQ (manager.getLoadedPreset().object->name, "SUBTLE LOWER VOICE");
 
     processor.destroyManager();
     EXPECT_EQ (store.text, "USER/MINE\n");
@@ -200,15 +200,15 @@ TEST_F (UserPresetsFixture, HostileFilesAreRefusedOrSanitised)
         EXPECT_TRUE (preset->categories.empty());
 
         const auto stateBefore = processor.state.createCopy();
-        const auto* loadedBefore = manager.loadedPreset;
+        const auto* loadedBefore = manager.getLoadedPreset().object;
         const auto appliedBefore = processor.applyCount;
-        manager.modified = true;
+        manager.markModified();
 
         EXPECT_FALSE (manager.loadPreset (preset));
         EXPECT_TRUE (processor.state.isEquivalentTo (stateBefore));
         EXPECT_EQ (processor.applyCount, appliedBefore);
-        EXPECT_EQ (manager.loadedPreset, loadedBefore);
-        EXPECT_TRUE (manager.modified);
+        EXPECT_EQ (manager.getLoadedPreset().object, loadedBefore);
+        EXPECT_TRUE (manager.isModified());
     }
 
     ASSERT_TRUE (manager.loadPreset (find ("NANS", PresetKind::user)));
@@ -297,38 +297,38 @@ TEST_F (UserPresetsFixture, SelectionByName)
     auto& manager = processor.createManager();
 
     EXPECT_TRUE (manager.loadPresetByName ("subtle lower voice", false));
-    EXPECT_EQ (manager.loadedPreset->name, "SUBTLE LOWER VOICE");
+    EXPECT_EQ (manager.getLoadedPreset().object->name, "SUBTLE LOWER VOICE");
 
     EXPECT_TRUE (manager.loadPresetByName ("Default", false));
-    EXPECT_EQ (manager.loadedPreset->kind, PresetKind::defaultPreset);
+    EXPECT_EQ (manager.getLoadedPreset().object->kind, PresetKind::defaultPreset);
 
     // A restored project naming a preset this library lacks shows no stale name.
-    manager.nameChanged = false;
+    manager.takeNameChanged();
     EXPECT_FALSE (manager.loadPresetByName ("Deleted Long Ago", false));
-    EXPECT_EQ (manager.loadedPreset, nullptr);
-    EXPECT_EQ (manager.selectedPreset, nullptr);
-    EXPECT_TRUE (manager.nameChanged);
+    EXPECT_EQ (manager.getLoadedPreset().object, nullptr);
+    EXPECT_EQ (manager.getSelectedPreset().object, nullptr);
+    EXPECT_TRUE (manager.takeNameChanged());
     EXPECT_EQ (manager.getLoadedPresetName(), juce::String());
 }
 
 TEST_F (UserPresetsFixture, LoadingTheLoadedPresetChangesNothing)
 {
     auto& manager = processor.createManager();
-    auto* loaded = manager.loadedPreset;
-    manager.modified = true;
-    manager.nameChanged = false;
+    auto* loaded = manager.getLoadedPreset().object;
+    manager.markModified();
+    manager.takeNameChanged();
 
     EXPECT_FALSE (manager.loadPreset (loaded));
-    EXPECT_TRUE (manager.modified);
-    EXPECT_FALSE (manager.nameChanged);
+    EXPECT_TRUE (manager.isModified());
+    EXPECT_FALSE (manager.takeNameChanged());
 
     EXPECT_TRUE (manager.loadPreset (find ("WOBBY", PresetKind::archive)));
-    EXPECT_FALSE (manager.modified);
-    EXPECT_TRUE (manager.nameChanged);
+    EXPECT_FALSE (manager.isModified());
+    EXPECT_TRUE (manager.takeNameChanged());
     EXPECT_EQ (manager.getLoadedPresetName(), "WOBBY");
 
-    EXPECT_TRUE (manager.loadPreset (manager.presets.front()));
-    EXPECT_TRUE (processor.state.isEquivalentTo (manager.defaultState));
+    EXPECT_TRUE (manager.loadPreset (manager.getPresets().front()));
+    EXPECT_TRUE (processor.state.isEquivalentTo (manager.getDefaultState()));
 }
 
 // A fresh instance starts on the factory preset it is made with, also after the user saved a
@@ -336,7 +336,7 @@ TEST_F (UserPresetsFixture, LoadingTheLoadedPresetChangesNothing)
 TEST_F (UserPresetsFixture, AFreshInstanceStartsOnTheFactoryDefaultNotItsUserNamesake)
 {
     auto& manager = processor.createManager();
-    ASSERT_NE (manager.loadedPreset, nullptr);
+    ASSERT_NE (manager.getLoadedPreset().object, nullptr);
     const auto factoryAmount = valueIn (processor.state, "Amount");
     processor.setValue ("Amount", factoryAmount == 77.0f ? 11.0f : 77.0f);
     ASSERT_TRUE (manager.savePreset (FactoryPresets::defaultPresetName, {}));
@@ -344,8 +344,8 @@ TEST_F (UserPresetsFixture, AFreshInstanceStartsOnTheFactoryDefaultNotItsUserNam
 
     FakeProcessor fresh (store);
     auto& freshManager = fresh.createManager();
-    ASSERT_NE (freshManager.loadedPreset, nullptr);
-    EXPECT_EQ (freshManager.loadedPreset->kind, PresetKind::archive);
+    ASSERT_NE (freshManager.getLoadedPreset().object, nullptr);
+    EXPECT_EQ (freshManager.getLoadedPreset().object->kind, PresetKind::archive);
     EXPECT_EQ (valueIn (fresh.state, "Amount"), factoryAmount);
     fresh.destroyManager();
 }
@@ -406,7 +406,7 @@ TEST_F (UserPresetsFixture, ASaveOverALinkWritesWhereItLeads)
         const auto link = userPresetFolder().getChildFile (juce::String (name) + ".cdprs");
         EXPECT_TRUE (link.isSymbolicLink());
         EXPECT_TRUE (shared.getChildFile (juce::String (name) + ".cdprs").loadFileAsString().contains ("1234.5"));
-        EXPECT_EQ (manager.loadedPreset, find (juce::String (name).toUpperCase(), PresetKind::user));
+        EXPECT_EQ (manager.getLoadedPreset().object, find (juce::String (name).toUpperCase(), PresetKind::user));
     }
 
     EXPECT_FALSE (manager.savePreset ("Nowhere", {}));

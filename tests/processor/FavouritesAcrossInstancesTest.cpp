@@ -61,10 +61,7 @@ bool click (PresetManager& manager, const juce::String& name)
     if (preset == nullptr)
         return false;
 
-    {
-        const juce::ScopedLock sl (manager.getLock());
-        preset->setFavourite (! preset->favourite);
-    }
+    manager.setFavouriteMark (preset, ! manager.isFavourite (preset));
 
     return manager.favouriteClicked (preset);
 }
@@ -170,7 +167,7 @@ TEST_F (FavouritesHome, ADeletedPresetsStarNeverComesBack)
     auto a = instance(), b = instance();
     auto& first = *a->presetManager;
     auto& second = *b->presetManager;
-    first.favouritesRetryMilliseconds = 0;
+    first.setFavouritesRetryMilliseconds (0);
     ASSERT_TRUE (click (first, "A1"));
     tickUntilWritten (first);
     ASSERT_EQ (kept(), "USER/A1\n");

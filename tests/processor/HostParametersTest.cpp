@@ -228,9 +228,9 @@ TEST (ProcessorBridge, KernelReceivesItsOwnUnits)
 TEST (ProcessorBridge, AnyParameterChangeMarksThePresetModified)
 {
     RecordingProcessor processor;
-    processor.presetManager->modified = false;
-    processor.presetManager->nameChanged = false;
+    ASSERT_FALSE (processor.presetManager->isModified()) << "the start-up preset is as loaded";
+    processor.presetManager->takeNameChanged();
     processor.parameterState.getParameter ("Fine")->setValueNotifyingHost (0.75f);
-    EXPECT_TRUE (processor.presetManager->modified.load());
-    EXPECT_TRUE (processor.presetManager->nameChanged.load());
+    EXPECT_TRUE (processor.presetManager->isModified());
+    EXPECT_TRUE (processor.presetManager->takeNameChanged());
 }

@@ -139,15 +139,14 @@ TEST (ProcessorServices, FirstTimerTickSortsThePresetListOnce)
 {
     RecordingProcessor processor;
     auto& manager = *processor.presetManager;
-    EXPECT_TRUE (manager.sortPending.load());
+    EXPECT_TRUE (manager.isSortPending());
 
     manager.tick();
-    EXPECT_FALSE (manager.sortPending.load());
-    EXPECT_TRUE (manager.listChanged.load());
+    EXPECT_FALSE (manager.isSortPending());
+    EXPECT_TRUE (manager.takeListChanged());
 
-    manager.listChanged = false;
     manager.tick();
-    EXPECT_FALSE (manager.listChanged.load());
+    EXPECT_FALSE (manager.takeListChanged());
 }
 
 TEST (ProcessorServices, OneNamedProgram)
@@ -172,10 +171,12 @@ TEST (ProcessorServices, FavouritesLiveInTheUserSettingsAcrossInstances)
     const auto favouriteNames = [] (PluginProcessor& processor) {
         juce::StringArray names;
         processor.presetManager->tick();
-        const juce::ScopedLock lock (processor.presetManager->getLock());
-        for (const auto* preset : processor.presetManager->presets)
-            if (preset->favourite)
-                names.add (preset->directory->name + "/" + preset->name);
+        processor.presetManager->findPreset ([&names] (const Preset& preset)
+        {
+            if (preset.favourite)
+                names.add (preset.directory->name + "/" + preset.name);
+            return false;
+        });
         return names;
     };
 
@@ -183,12 +184,9 @@ TEST (ProcessorServices, FavouritesLiveInTheUserSettingsAcrossInstances)
     {
         CobaltDriftProcessor first;
         ASSERT_TRUE (favouriteNames (first).isEmpty());
-        {
-            const juce::ScopedLock lock (first.presetManager->getLock());
-            first.presetManager->presets[3]->setFavourite (true);
-        }
+        first.presetManager->setFavouriteMark (first.presetManager->getPresets()[3], true);
         // A star clicked and not written yet stays on screen when the favourites are read again.
-        first.presetManager->favouriteClicked (first.presetManager->presets[3]);
+        first.presetManager->favouriteClicked (first.presetManager->getPresets()[3]);
         first.presetManager->restoreFavourites();
         ASSERT_EQ (favouriteNames (first).size(), 1);
         marked = favouriteNames (first)[0];

@@ -71,7 +71,7 @@ TEST (ProcessorState, RandomValuesSurviveANewInstance)
     std::uniform_int_distribution<int> pick { 0, parameters.size() - 1 };
     for (int i = 0; i < 20; ++i)
         parameters[pick (rng)]->setValueNotifyingHost (unit (rng));
-    source.presetManager->modified = true;
+    source.presetManager->markModified();
 
     const auto block = stateOf (source);
     RecordingProcessor restored;
@@ -90,7 +90,7 @@ TEST (ProcessorState, RandomValuesSurviveANewInstance)
             EXPECT_FLOAT_EQ (restored.getParameterValue (kernelParameter->index), actual.at (id));
         }
     }
-    EXPECT_TRUE (restored.presetManager->modified.load());
+    EXPECT_TRUE (restored.presetManager->isModified());
     EXPECT_EQ (restored.getProgramName (0), source.getProgramName (0));
 
     // Saving again without changes gives the same block.
@@ -127,10 +127,7 @@ TEST (ProcessorState, BlockIsBinaryXmlWithPresetNameAndModifiedFlag)
 TEST (ProcessorState, WithoutALoadedPresetTheBlockNamesDefaultAndRestoresIt)
 {
     RecordingProcessor processor;
-    {
-        const juce::ScopedLock lock (processor.presetManager->getLock());
-        processor.presetManager->loadedPreset = nullptr;
-    }
+    processor.presetManager->loadPresetByName ({}, false);
     const auto block = stateOf (processor);
     const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
     EXPECT_EQ (xml->getStringAttribute ("PresetName"), "Default");
@@ -139,7 +136,7 @@ TEST (ProcessorState, WithoutALoadedPresetTheBlockNamesDefaultAndRestoresIt)
     RecordingProcessor restored;
     restored.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_EQ (restored.presetManager->getLoadedPresetName(), "DEFAULT");
-    EXPECT_EQ (restored.presetManager->restoredPresetName, "Default");
+    EXPECT_EQ (restored.presetManager->getRestoredPresetName(), "Default");
 }
 
 TEST (ProcessorState, RestoredModifiedFlagWinsOverTheRestoreItself)
@@ -151,7 +148,7 @@ TEST (ProcessorState, RestoredModifiedFlagWinsOverTheRestoreItself)
         const auto block = blockFromXml (juce::String ("<Parameters PresetName=\"Default\" HasPresetBeenModified=\"")
                                          + (modified ? "1" : "0") + "\"><PARAM id=\"Amount\" value=\"75\"/></Parameters>");
         processor.setStateInformation (block.getData(), (int) block.getSize());
-        EXPECT_EQ (processor.presetManager->modified.load(), modified);
+        EXPECT_EQ (processor.presetManager->isModified(), modified);
         EXPECT_NEAR (processor.getParameterValue (2), 75.0f, 1.0e-3f);
     }
 }

@@ -97,10 +97,7 @@ void click (PresetManager& manager, const juce::String& name)
     auto* preset = presettest::findPreset (manager, name);
     ASSERT_NE (preset, nullptr) << name;
 
-    {
-        const juce::ScopedLock sl (manager.getLock());
-        preset->setFavourite (! preset->favourite);
-    }
+    manager.setFavouriteMark (preset, ! manager.isFavourite (preset));
 
     manager.favouriteClicked (preset);
 }
@@ -382,14 +379,14 @@ TEST (ProcessorUserFiles, AStarThatCannotBeWrittenGoesBackWithTheReason)
             CobaltDriftProcessor processor;
             processor.presetManager->tick();
             auto& manager = *processor.presetManager;
-            manager.favouritesRetryMilliseconds = 0;
+            manager.setFavouritesRetryMilliseconds (0);
 
             click (manager, "SHAKY");
             EXPECT_EQ (presettest::favouriteNames (manager), std::vector<juce::String> { "SHAKY" }) << "the star is shown while it waits";
 
             processor.presetManager->tick();
             EXPECT_TRUE (presettest::favouriteNames (manager).empty()) << "the star stayed though it was not saved";
-            EXPECT_TRUE (manager.listChanged.load());
+            EXPECT_TRUE (manager.takeListChanged());
             const auto problem = manager.takeFavouritesProblem();
             EXPECT_TRUE (problem.contains ("SHAKY") && problem.contains (row.reason)) << problem;
             EXPECT_TRUE (manager.takeFavouritesProblem().isEmpty()) << "told twice";

@@ -43,11 +43,7 @@ juce::File settingsFile (const juce::File& home)
 
 Preset* find (PresetManager& manager, const juce::String& name)
 {
-    const juce::ScopedLock sl (manager.getLock());
-    for (auto* preset : manager.presets)
-        if (preset->name == name)
-            return preset;
-    return nullptr;
+    return manager.findPreset ([&name] (const Preset& preset) { return preset.name == name; });
 }
 
 // Lets time pass with the preset library ticking every 16 ms, as its timer does in a host.
@@ -83,12 +79,8 @@ int runInstance (const juce::File& home, double seconds, int seed, int index)
         {
             if (auto* preset = find (manager, name))
             {
-                bool marked = false;
-                {
-                    const juce::ScopedLock sl (manager.getLock());
-                    marked = ! preset->favourite;
-                    preset->setFavourite (marked);
-                }
+                const bool marked = ! manager.isFavourite (preset);
+                manager.setFavouriteMark (preset, marked);
 
                 if (manager.favouriteClicked (preset))
                 {
@@ -140,15 +132,13 @@ int runInstance (const juce::File& home, double seconds, int seed, int index)
 
     manager.restoreFavourites();
     juce::StringArray shown, listed;
+    manager.findPreset ([&] (const Preset& preset)
     {
-        const juce::ScopedLock sl (manager.getLock());
-        for (auto* preset : manager.presets)
-        {
-            listed.add (preset->directory->name + "/" + preset->name);
-            if (preset->favourite)
-                shown.add (listed[listed.size() - 1]);
-        }
-    }
+        listed.add (preset.directory->name + "/" + preset.name);
+        if (preset.favourite)
+            shown.add (listed[listed.size() - 1]);
+        return false;
+    });
     shown.sort (false);
     home.getChildFile ("shown-" + juce::String (index)).replaceWithText (shown.joinIntoString ("\n"));
     home.getChildFile ("listed-" + juce::String (index)).replaceWithText (listed.joinIntoString ("\n"));

@@ -42,8 +42,7 @@ protected:
 
     Preset* loaded()
     {
-        const juce::ScopedLock sl (processor().presetManager->getLock());
-        return processor().presetManager->loadedPreset;
+        return processor().presetManager->getLoadedPreset().object;
     }
 
     juce::String headerText() { return editor->header->presetNameButton.getButtonText(); }
@@ -76,15 +75,12 @@ TEST_F (EditorPresetFlows, SaveAsWritesLoadsAndNamesTheUserPreset)
 
     // Under the name of a factory preset, the file just written is loaded, not its namesake.
     juce::String factoryName;
+    processor().presetManager->findPreset ([&factoryName] (const Preset& preset)
     {
-        const juce::ScopedLock sl (processor().presetManager->getLock());
-        for (auto* preset : processor().presetManager->presets)
-            if (preset->kind != PresetKind::user && preset->name != "DEFAULT")
-            {
-                factoryName = preset->name;
-                break;
-            }
-    }
+        if (preset.kind != PresetKind::user && preset.name != "DEFAULT")
+            factoryName = preset.name;
+        return factoryName.isNotEmpty();
+    });
     ASSERT_TRUE (factoryName.isNotEmpty());
     set ("Amount", 17.0f);
     saveAs (factoryName.toLowerCase());
@@ -122,7 +118,7 @@ TEST_F (EditorPresetFlows, SaveOverwritesOnlyAfterConfirmation)
     // The reloaded file carries the new amount.
     set ("Amount", 99.0f);
     auto* preset = loaded();
-    processor().presetManager->loadedPreset = nullptr;
+    processor().presetManager->loadPresetByName ({}, false);
     editor->loadPreset (preset);
     EXPECT_FLOAT_EQ (get ("Amount"), 10.0f);
 }
@@ -188,7 +184,7 @@ TEST_F (EditorPresetFlows, AStarThatCannotBeSavedGoesBackAndTheBrowserSaysWhy)
     ASSERT_TRUE (SettingsFile::defaultLocation().getParentDirectory().createDirectory());
     const UserFileLock busy (SettingsFile (SettingsFile::defaultLocation()).getLockFile(), 0);
     ASSERT_TRUE (busy.isLocked());
-    processor().presetManager->favouritesRetryMilliseconds = 0;
+    processor().presetManager->setFavouritesRetryMilliseconds (0);
 
     std::unique_ptr<juce::Component> component (browser->presetListModel.refreshComponentForRow (row, false, nullptr));
     auto* item = dynamic_cast<BrowserListBoxItem*> (component.get());
@@ -296,20 +292,12 @@ namespace
 {
 Preset* userPreset (PresetManager& manager, const juce::String& name)
 {
-    const juce::ScopedLock sl (manager.getLock());
-    for (auto* preset : manager.presets)
-        if (preset->kind == PresetKind::user && preset->name == name.toUpperCase())
-            return preset;
-    return nullptr;
+    return manager.findPreset ([&name] (const Preset& preset) { return preset.kind == PresetKind::user && preset.name == name.toUpperCase(); });
 }
 
 Preset* firstFactoryPreset (PresetManager& manager)
 {
-    const juce::ScopedLock sl (manager.getLock());
-    for (auto* preset : manager.presets)
-        if (preset->kind == PresetKind::archive)
-            return preset;
-    return nullptr;
+    return manager.findPreset ([] (const Preset& preset) { return preset.kind == PresetKind::archive; });
 }
 } // namespace
 
@@ -571,9 +559,9 @@ TEST_F (EditorPresetFlows, AReopenedEditorShowsTheFilterItsListIsBuiltWith)
     };
 
     const std::vector<Row> rows {
-        { "the USER folder", manager->userDirectory, {} },
+        { "the USER folder", manager->getUserDirectory(), {} },
         { "a search", nullptr, "probe" },
-        { "a folder and a search", manager->userDirectory, "q" },
+        { "a folder and a search", manager->getUserDirectory(), "q" },
         { "nothing", nullptr, {} },
     };
 

@@ -29,7 +29,8 @@ protected:
         header->setSize (720, 32);
         browser = header->presetBrowser;
         browser->setSize (720, 298);
-        browser->setDirectories ({ manager->directories.begin(), manager->directories.end() });
+        const auto directories = manager->getDirectories();
+        browser->setDirectories ({ directories.begin(), directories.end() });
         showAll();
     }
 
@@ -48,7 +49,7 @@ protected:
 
     Preset* find (const juce::String& name, int kind)
     {
-        for (auto* preset : manager->presets)
+        for (auto* preset : manager->getPresets())
             if (preset->name == name && preset->kind == kind)
                 return preset;
         return nullptr;
@@ -56,7 +57,7 @@ protected:
 
     Preset* firstOfKind (int kind)
     {
-        for (auto* preset : manager->presets)
+        for (auto* preset : manager->getPresets())
             if (preset->kind == kind)
                 return preset;
         return nullptr;
@@ -100,7 +101,7 @@ TEST_F (BrowserFixture, SelectPresetByKind)
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.name);
-        ASSERT_TRUE (manager->loadPreset (row.preset) || manager->loadedPreset == row.preset);
+        ASSERT_TRUE (manager->loadPreset (row.preset) || manager->getLoadedPreset().object == row.preset);
         const auto previousName = browser->saveAsDialog.nameEditor.getText();
 
         recorder.calls.clear();
@@ -139,7 +140,7 @@ TEST_F (BrowserFixture, SelectPresetByKind)
     browser->selectPreset (beta);
     manager->loadPreset (alpha);
     browser->selectPreset (beta);
-    EXPECT_EQ (manager->loadedPreset == beta, browser->saveButton.isEnabled());
+    EXPECT_EQ (manager->getLoadedPreset().object == beta, browser->saveButton.isEnabled());
 }
 
 TEST_F (BrowserFixture, FolderClickDeselectsThePresetListFirstAndSearchSendsTheWholeText)
@@ -162,7 +163,7 @@ TEST_F (BrowserFixture, FolderClickDeselectsThePresetListFirstAndSearchSendsTheW
     probe.list = &browser->presetListBox;
     header->delegate = &probe;
 
-    browser->directoryListBox.selectRow (browser->directoryListModel.indexOf (manager->userDirectory));
+    browser->directoryListBox.selectRow (browser->directoryListModel.indexOf (manager->getUserDirectory()));
     EXPECT_EQ (probe.selectedRowThen, -1);
     EXPECT_EQ (probe.calls.front(), "selectDirectory USER");
 
@@ -256,10 +257,7 @@ TEST_F (BrowserFixture, SaveAsOverAUserPresetAsksFirstAndSaveWithNothingLoadedAs
     click (browser->saveAsDialog.cancelButton);
 
     // SAVE without a loaded preset never saves under an empty or remembered name.
-    {
-        const juce::ScopedLock sl (manager->getLock());
-        manager->loadedPreset = manager->selectedPreset = nullptr;
-    }
+    manager->loadPresetByName ({}, false);
     recorder.calls.clear();
     browser->saveButton.setEnabled (true);
     click (browser->saveButton);
@@ -289,7 +287,7 @@ TEST_F (BrowserFixture, StarClickMarksTheFavouriteAndReachesTheHeader)
     EXPECT_FALSE (alpha->favourite);
 
     // A folder's picture ignores the mouse, so a click on it selects the row.
-    auto* userRow = browser->directoryListModel.refreshComponentForRow (browser->directoryListModel.indexOf (manager->userDirectory), false, component.release());
+    auto* userRow = browser->directoryListModel.refreshComponentForRow (browser->directoryListModel.indexOf (manager->getUserDirectory()), false, component.release());
     std::unique_ptr<juce::Component> owner (userRow);
     auto* folderItem = dynamic_cast<BrowserListBoxItem*> (userRow);
     ASSERT_NE (folderItem, nullptr);

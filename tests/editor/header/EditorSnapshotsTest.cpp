@@ -44,20 +44,15 @@ TEST_F (EditorSnapshots, HeaderBrowserDialogsAndAboutPanel)
 
         auto& browser = *header.presetBrowser;
         browser.setSize (720, 298);
-        browser.setDirectories ({ manager.directories.begin(), manager.directories.end() });
+        const auto directories = manager.getDirectories();
+        browser.setDirectories ({ directories.begin(), directories.end() });
         const auto presets = manager.getFilteredPresets();
         header.setPresetList ({ presets.begin(), presets.end() });
 
-        Preset* bass = nullptr;
-        for (auto* preset : manager.presets)
-            if (preset->name == "MY BASS")
-                bass = preset;
+        auto* bass = manager.findPreset ([] (const Preset& preset) { return preset.name == "MY BASS"; });
         ASSERT_NE (bass, nullptr);
         manager.loadPreset (bass);
-        {
-            const juce::ScopedLock sl (manager.getLock());
-            bass->setFavourite (true);
-        }
+        manager.setFavouriteMark (bass, true);
         browser.selectPreset (bass);
         browser.setVisible (true);
 

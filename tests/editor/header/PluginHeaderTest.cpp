@@ -31,15 +31,25 @@ struct HeaderFixture : presettest::PresetFolderTest
     void listFirst (size_t count)
     {
         std::vector<PresetObject*> list;
-        for (size_t i = 0; i < count && i < manager->presets.size(); ++i)
-            list.push_back (manager->presets[i]);
+        for (size_t i = 0; i < count && i < manager->getPresets().size(); ++i)
+            list.push_back (manager->getPresets()[i]);
         header->setPresetList (list);
     }
 
+    // Selects a listed preset without loading it; any other (unlisted, or null) selects none.
     void selectInLibrary (Preset* preset)
     {
-        const juce::ScopedLock sl (manager->getLock());
-        manager->selectedPreset = preset;
+        manager->loadPresetByName (preset != nullptr ? preset->name : juce::String(), false);
+    }
+
+    // Marks the loaded preset modified, or, its values being unchanged, unmodified again.
+    void setModified (bool modified)
+    {
+        if (modified)
+            manager->markModified();
+        else
+            manager->clearModifiedIfUnchanged();
+        ASSERT_EQ (manager->isModified(), modified);
     }
 
     presettest::FavouritesStore store;
@@ -94,10 +104,10 @@ TEST_F (HeaderFixture, OverlayToggling)
 
 TEST_F (HeaderFixture, PreviousAndNextWrap)
 {
-    ASSERT_GE (manager->presets.size(), 3u);
+    ASSERT_GE (manager->getPresets().size(), 3u);
     listFirst (3);
-    auto* first = manager->presets[0];
-    auto* last = manager->presets[2];
+    auto* first = manager->getPresets()[0];
+    auto* last = manager->getPresets()[2];
 
     struct Row
     {
@@ -116,7 +126,7 @@ TEST_F (HeaderFixture, PreviousAndNextWrap)
         { "next from a preset not in the list takes the first", &outsider, true, first },
         { "previous from a preset not in the list takes the last", &outsider, false, last },
         { "next from nothing takes the first", nullptr, true, first },
-        { "next steps forward", first, true, manager->presets[1] },
+        { "next steps forward", first, true, manager->getPresets()[1] },
     };
 
     for (const auto& row : rows)
@@ -142,21 +152,16 @@ TEST_F (HeaderFixture, PreviousAndNextWrap)
 
 TEST_F (HeaderFixture, NameShowsTheModifiedMarkAndFollowsTheLibrary)
 {
-    manager->modified = true;
+    setModified (true);
     header->setPresetName ("PAD");
     EXPECT_EQ (header->presetNameButton.getButtonText(), "*PAD");
 
-    manager->modified = false;
-    manager->nameChanged = true;
+    setModified (false);
     header->refresh();
     EXPECT_EQ (header->presetNameButton.getButtonText(), manager->getLoadedPresetName());
-    EXPECT_FALSE (manager->nameChanged.load()) << "refresh consumes the flag";
+    EXPECT_FALSE (manager->takeNameChanged()) << "refresh consumes the flag";
 
-    {
-        const juce::ScopedLock sl (manager->getLock());
-        manager->loadedPreset = nullptr;
-    }
-    manager->nameChanged = true;
+    manager->loadPresetByName ({}, false);
     header->refresh();
     EXPECT_EQ (header->presetNameButton.getButtonText(), PluginHeader::noPresetText) << "no name stays on screen for a preset that is gone";
 
@@ -183,7 +188,7 @@ TEST_F (HeaderFixture, ACutNameOffersItsWholeTextAsTooltip)
                              Row { "long in a bar wide enough", longName, false, 4000, false } })
     {
         SCOPED_TRACE (row.name);
-        manager->modified = row.modified;
+        setModified (row.modified);
         header->setSize (row.width, 32);
         header->setPresetName (row.text);
         const auto shown = header->presetNameButton.getButtonText();

@@ -77,8 +77,8 @@ protected:
 TEST_F (UndoHistory, UndoAndRedoRoundTripAfterEveryFactoryPreset)
 {
     std::vector<Preset*> factory;
-    for (auto* preset : processor().presetManager->presets)
-        if (preset->kind == processor().presetManager->factorySource)
+    for (auto* preset : processor().presetManager->getPresets())
+        if (preset->kind == processor().presetManager->getFactorySource())
             factory.push_back (preset);
     ASSERT_GE (factory.size(), 20u);
 
@@ -186,6 +186,5 @@ TEST_F (UndoHistory, AHostStateRestoreMarksTheRestoredPresetInTheBrowser)
     EXPECT_EQ (browser->presetListBox.getLastRowSelected(), browser->presetListModel.indexOf (listed[2]));
 
     editortest::pressKey (&browser->presetListBox, juce::KeyPress (juce::KeyPress::downKey));
-    const juce::ScopedLock sl (processor().presetManager->getLock());
-    EXPECT_EQ (processor().presetManager->loadedPreset, listed[3]);
+    EXPECT_EQ (processor().presetManager->getLoadedPreset().object, listed[3]);
 }
