@@ -8,7 +8,6 @@
 
 #include <climits>
 #include <cmath>
-#include <optional>
 
 namespace
 {
@@ -106,6 +105,7 @@ PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse,
 PluginProcessor::~PluginProcessor()
 {
     stopTimer();
+    cancelPendingUpdate();
     editHistory.reset();
     for (const auto& link : kernelLinks)
         parameterState.removeParameterListener (link->id, link.get());
@@ -499,13 +499,23 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destination)
 void PluginProcessor::writeState (juce::MemoryBlock& destination)
 {
     auto name = presetManager->getLoadedPresetName();
+    auto modified = presetManager->modified.load();
+    {
+        // A state restored off the message thread whose preset part is still to come: its own.
+        const juce::ScopedLock sl (pendingRestoreLock);
+        if (pendingRestore != nullptr)
+        {
+            name = pendingRestore->getStringAttribute (StateTree::presetNameAttribute);
+            modified = pendingRestore->getBoolAttribute (StateTree::modifiedAttribute);
+        }
+    }
     if (name.isEmpty())
         name = "Default";
 
     auto state = parameterState.copyState();
     presetManager->parser->addExtraState (state);
     state.setProperty (StateTree::presetNameAttribute, name, nullptr);
-    state.setProperty (StateTree::modifiedAttribute, presetManager->modified.load(), nullptr);
+    state.setProperty (StateTree::modifiedAttribute, modified, nullptr);
     state.setProperty (StateTree::randomSeedAttribute, (juce::int64) kernel->randomSeed.load (std::memory_order_relaxed), nullptr);
 
     if (const auto xml = state.createXml())
@@ -514,18 +524,17 @@ void PluginProcessor::writeState (juce::MemoryBlock& destination)
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // The restore replaces the parameter tree and clears its undo records, which the timers
-    // write on the message thread. A host may call from a thread of its own (on Linux the
-    // framework runs a message thread of its own while no editor is open): then the message
-    // thread is held between two of its callbacks meanwhile.
-    std::optional<juce::MessageManagerLock> messageThreadHeld;
-    if (auto* messages = juce::MessageManager::getInstanceWithoutCreating();
-        messages != nullptr && ! messages->isThisTheMessageThread() && ! messages->currentThreadHasLockedMessageManager())
-        messageThreadHeld.emplace();
-
+    // A host may call from a thread of its own (on Linux the framework runs a message thread of
+    // its own while no editor is open) while it holds the message thread itself: a restore that
+    // waited for the message thread could wait for ever. Off it, the tree, its undo records and
+    // the preset library, which the message thread's timers and the editor use, are left to it.
+    const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
     try
     {
-        readState (data, sizeInBytes);
+        if (messages == nullptr || messages->isThisTheMessageThread() || messages->currentThreadHasLockedMessageManager())
+            readState (data, sizeInBytes);
+        else
+            readStateOffMessageThread (data, sizeInBytes);
     }
     catch (...)
     {
@@ -546,9 +555,56 @@ void PluginProcessor::readState (const void* data, int sizeInBytes)
         seed = newRandomSeed();
     kernel->randomSeed.store (seed, std::memory_order_relaxed);
 
-    presetManager->parser->restoreExtraState (*element);
-    presetManager->restoredPresetName = element->getStringAttribute (StateTree::presetNameAttribute);
-    presetManager->modified = element->getBoolAttribute (StateTree::modifiedAttribute);
+    {
+        // This restore comes after any made off the message thread: theirs is no longer due.
+        const juce::ScopedLock sl (pendingRestoreLock);
+        pendingRestore.reset();
+    }
+    restorePresetOf (*element);
+}
+
+void PluginProcessor::readStateOffMessageThread (const void* data, int sizeInBytes)
+{
+    auto element = HostState::parseBlock (data, sizeInBytes);
+    if (element == nullptr || ! element->hasTagName (StateTree::rootType.toString()))
+        return;
+
+    // The parameters' values are atomic: they count now, for the audio and a host reading them
+    // back; the message thread writes them into the tree at its next flush.
+    kernel->dirty = true;
+    for (const auto& [id, plain] : HostState::restoredValues (*element, parameterState))
+        if (auto* parameter = parameterState.getParameter (id))
+            if (const auto normalised = parameter->convertTo0to1 (plain); parameter->getValue() != normalised)
+                parameter->setValueNotifyingHost (normalised);
+
+    std::uint32_t seed = 0;
+    if (! HostState::parseRandomSeed (element->getStringAttribute (StateTree::randomSeedAttribute), seed))
+        seed = newRandomSeed();
+    kernel->randomSeed.store (seed, std::memory_order_relaxed);
+
+    {
+        const juce::ScopedLock sl (pendingRestoreLock);
+        pendingRestore = std::move (element);
+    }
+    triggerAsyncUpdate();
+}
+
+void PluginProcessor::handleAsyncUpdate()
+{
+    std::unique_ptr<juce::XmlElement> element;
+    {
+        const juce::ScopedLock sl (pendingRestoreLock);
+        element = std::move (pendingRestore);
+    }
+    if (element != nullptr)
+        restorePresetOf (*element);
+}
+
+void PluginProcessor::restorePresetOf (const juce::XmlElement& element)
+{
+    presetManager->parser->restoreExtraState (element);
+    presetManager->restoredPresetName = element.getStringAttribute (StateTree::presetNameAttribute);
+    presetManager->modified = element.getBoolAttribute (StateTree::modifiedAttribute);
     presetManager->loadPresetByName (presetManager->restoredPresetName, false);
     // An unmodified state holds the named preset's values: an undo can come back to them.
     presetManager->loadedValues = presetManager->modified.load() || presetManager->getLoadedPresetName().isEmpty() ? juce::ValueTree()
