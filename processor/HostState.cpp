@@ -8,9 +8,9 @@
 
 namespace HostState
 {
-juce::ValueTree makeRestoredTree (const juce::XmlElement& element, juce::AudioProcessorValueTreeState& state)
+std::map<juce::String, float> restoredValues (const juce::XmlElement& element, juce::AudioProcessorValueTreeState& state)
 {
-    std::map<juce::String, float> saved;
+    std::map<juce::String, float> values;
     for (const auto* child : element.getChildWithTagNameIterator (StateTree::parameterType.toString()))
     {
         const auto id = child->getStringAttribute (StateTree::idAttribute);
@@ -20,8 +20,19 @@ juce::ValueTree makeRestoredTree (const juce::XmlElement& element, juce::AudioPr
             continue;
 
         const auto& range = parameter->getNormalisableRange();
-        saved[id] = juce::jlimit (range.start, range.end, value);
+        values[id] = juce::jlimit (range.start, range.end, value);
     }
+
+    for (auto* parameter : state.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (values.count (ranged->paramID) == 0 && state.getParameter (ranged->paramID) == ranged)
+                values[ranged->paramID] = ranged->convertFrom0to1 (ranged->getDefaultValue());
+    return values;
+}
+
+juce::ValueTree makeRestoredTree (const juce::XmlElement& element, juce::AudioProcessorValueTreeState& state)
+{
+    const auto values = restoredValues (element, state);
 
     auto tree = state.copyState();
     tree.removeAllProperties (nullptr);
@@ -33,16 +44,14 @@ juce::ValueTree makeRestoredTree (const juce::XmlElement& element, juce::AudioPr
     {
         auto child = tree.getChild (i);
         const auto id = child.getProperty (StateTree::idAttribute).toString();
-        auto* parameter = state.getParameter (id);
-        if (! child.hasType (StateTree::parameterType) || parameter == nullptr)
+        const auto found = values.find (id);
+        if (! child.hasType (StateTree::parameterType) || found == values.end())
         {
             tree.removeChild (i, nullptr);
             continue;
         }
 
-        const auto found = saved.find (id);
-        const auto value = found != saved.end() ? found->second : parameter->convertFrom0to1 (parameter->getDefaultValue());
-        child.setProperty (StateTree::valueAttribute, value, nullptr);
+        child.setProperty (StateTree::valueAttribute, found->second, nullptr);
     }
 
     return tree;

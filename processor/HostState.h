@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <map>
 #include <memory>
 
 // Reading the state block a host hands back. The block is untrusted input:
@@ -11,6 +12,11 @@
 // contributes the values it holds that are known and valid.
 namespace HostState
 {
+// The value each parameter of `state` takes from the element, by id: its PARAM child's value
+// when that is a finite number (clamped to the parameter's range), else its default (what the
+// host parameter can hold of it). Reads no tree: any thread.
+std::map<juce::String, float> restoredValues (const juce::XmlElement& element, juce::AudioProcessorValueTreeState& state);
+
 // A complete parameter tree for `state`: every parameter the state has
 // gets the value of the element's PARAM child with its id when that value
 // is a finite number (clamped to the parameter's range), else its default

@@ -8,7 +8,6 @@
 
 #include <climits>
 #include <cmath>
-#include <optional>
 
 namespace
 {
@@ -106,6 +105,7 @@ PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse,
 PluginProcessor::~PluginProcessor()
 {
     stopTimer();
+    cancelPendingUpdate();
     editHistory.reset();
     for (const auto& link : kernelLinks)
         parameterState.removeParameterListener (link->id, link.get());
@@ -498,7 +498,14 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destination)
 void PluginProcessor::writeState (juce::MemoryBlock& destination)
 {
     auto state = parameterState.copyState();
-    const auto preset = presetManager->describeForHostState (state);
+    auto preset = presetManager->describeForHostState (state);
+    {
+        // A state restored off the message thread whose preset part is still to come: its own.
+        const juce::ScopedLock sl (pendingRestoreLock);
+        if (pendingRestore != nullptr)
+            preset = { pendingRestore->getStringAttribute (StateTree::presetNameAttribute),
+                       pendingRestore->getBoolAttribute (StateTree::modifiedAttribute) };
+    }
     state.setProperty (StateTree::presetNameAttribute, preset.name.isNotEmpty() ? preset.name : juce::String ("Default"), nullptr);
     state.setProperty (StateTree::modifiedAttribute, preset.modified, nullptr);
     state.setProperty (StateTree::randomSeedAttribute, (juce::int64) kernel->randomSeed.load (std::memory_order_relaxed), nullptr);
@@ -509,18 +516,17 @@ void PluginProcessor::writeState (juce::MemoryBlock& destination)
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // The restore replaces the parameter tree and clears its undo records, which the timers
-    // write on the message thread. A host may call from a thread of its own (on Linux the
-    // framework runs a message thread of its own while no editor is open): then the message
-    // thread is held between two of its callbacks meanwhile.
-    std::optional<juce::MessageManagerLock> messageThreadHeld;
-    if (auto* messages = juce::MessageManager::getInstanceWithoutCreating();
-        messages != nullptr && ! messages->isThisTheMessageThread() && ! messages->currentThreadHasLockedMessageManager())
-        messageThreadHeld.emplace();
-
+    // A host may call from a thread of its own (on Linux the framework runs a message thread of
+    // its own while no editor is open) while it holds the message thread itself: a restore that
+    // waited for the message thread could wait for ever. Off it, the tree, its undo records and
+    // the preset library, which the message thread's timers and the editor use, are left to it.
+    const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
     try
     {
-        readState (data, sizeInBytes);
+        if (messages == nullptr || messages->isThisTheMessageThread() || messages->currentThreadHasLockedMessageManager())
+            readState (data, sizeInBytes);
+        else
+            readStateOffMessageThread (data, sizeInBytes);
     }
     catch (...)
     {
@@ -541,8 +547,55 @@ void PluginProcessor::readState (const void* data, int sizeInBytes)
         seed = newRandomSeed();
     kernel->randomSeed.store (seed, std::memory_order_relaxed);
 
-    presetManager->restoreFromHostState (*element, { element->getStringAttribute (StateTree::presetNameAttribute),
-                                                     element->getBoolAttribute (StateTree::modifiedAttribute) });
+    {
+        // This restore comes after any made off the message thread: theirs is no longer due.
+        const juce::ScopedLock sl (pendingRestoreLock);
+        pendingRestore.reset();
+    }
+    restorePresetOf (*element);
+}
+
+void PluginProcessor::readStateOffMessageThread (const void* data, int sizeInBytes)
+{
+    auto element = HostState::parseBlock (data, sizeInBytes);
+    if (element == nullptr || ! element->hasTagName (StateTree::rootType.toString()))
+        return;
+
+    // The parameters' values are atomic: they count now, for the audio and a host reading them
+    // back; the message thread writes them into the tree at its next flush.
+    kernel->dirty = true;
+    for (const auto& [id, plain] : HostState::restoredValues (*element, parameterState))
+        if (auto* parameter = parameterState.getParameter (id))
+            if (const auto normalised = parameter->convertTo0to1 (plain); parameter->getValue() != normalised)
+                parameter->setValueNotifyingHost (normalised);
+
+    std::uint32_t seed = 0;
+    if (! HostState::parseRandomSeed (element->getStringAttribute (StateTree::randomSeedAttribute), seed))
+        seed = newRandomSeed();
+    kernel->randomSeed.store (seed, std::memory_order_relaxed);
+
+    {
+        const juce::ScopedLock sl (pendingRestoreLock);
+        pendingRestore = std::move (element);
+    }
+    triggerAsyncUpdate();
+}
+
+void PluginProcessor::handleAsyncUpdate()
+{
+    std::unique_ptr<juce::XmlElement> element;
+    {
+        const juce::ScopedLock sl (pendingRestoreLock);
+        element = std::move (pendingRestore);
+    }
+    if (element != nullptr)
+        restorePresetOf (*element);
+}
+
+void PluginProcessor::restorePresetOf (const juce::XmlElement& element)
+{
+    presetManager->restoreFromHostState (element, { element.getStringAttribute (StateTree::presetNameAttribute),
+                                                    element.getBoolAttribute (StateTree::modifiedAttribute) });
 }
 
 bool PluginProcessor::replaceParameterState (const juce::XmlElement& element)

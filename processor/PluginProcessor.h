@@ -29,7 +29,8 @@ class PluginProcessor : public juce::AudioProcessor,
                         public AutomationPointReceiver,
                         public TerminationReceiver,
                         public PresetManagerDelegate,
-                        public juce::Timer
+                        public juce::Timer,
+                        private juce::AsyncUpdater
 {
 public:
     // Takes ownership of the kernel (bound to its parameter list) and of the
@@ -74,8 +75,9 @@ public:
     void getStateInformation (juce::MemoryBlock& destination) override;
     // Untrusted input: a malformed block changes nothing; a valid one sets
     // every parameter (unknown or invalid values take their defaults) and
-    // reselects the named preset without loading it. Any thread: off the message
-    // thread it holds that thread (juce::MessageManagerLock) while it restores.
+    // reselects the named preset without loading it. Any thread, and it never waits for the
+    // message thread: off it the parameters take their values at once and the message thread
+    // reselects the preset once it runs again (a state saved meanwhile names it already).
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
@@ -153,6 +155,12 @@ private:
     void processHostBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     void writeState (juce::MemoryBlock& destination);
     void readState (const void* data, int sizeInBytes);
+    // Off the message thread: the values now, the rest (see restorePresetOf) on the message thread.
+    void readStateOffMessageThread (const void* data, int sizeInBytes);
+    // Message thread: what a restored state says of the preset library (name, modified flag).
+    void restorePresetOf (const juce::XmlElement& element);
+    // Message thread: the library's part of the state restored last off the message thread.
+    void handleAsyncUpdate() override;
     bool replaceParameterState (const juce::XmlElement& element);
     // The parameter tree without the bypass: what presets hold.
     juce::ValueTree copyPresetState();
@@ -215,6 +223,10 @@ private:
     int bypassIndex = -1;
     // The bypass as it stood before the host set it to its last point of this block.
     bool bypassBeforePoints = false;
+    // The state restored last off the message thread, until the message thread has restored its
+    // preset part; the lock guards only the pointer.
+    juce::CriticalSection pendingRestoreLock;
+    std::unique_ptr<juce::XmlElement> pendingRestore;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

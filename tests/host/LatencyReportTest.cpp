@@ -1,7 +1,11 @@
 #include "HostFixture.h"
 #include "Vst3EditController.h"
 
+#include <pluginterfaces/vst/ivstparameterchanges.h>
+#include <pluginterfaces/vst/ivstprocesscontext.h>
+
 #include <mutex>
+#include <thread>
 #include <vector>
 
 // Hosts read a plug-in's latency whenever they like; some (Qtractor) read it when an export or
@@ -190,4 +194,134 @@ TEST (LatencyReport, TheFirstExportAfterAChangeIsAlignedWithTheLatencyReadAtItsS
             EXPECT_EQ (second.latencySamples, change.latency);
             EXPECT_EQ (hosttest::loudestSample (second.output) - at, change.latency);
         }
+}
+
+namespace
+{
+// The parameter changes of one block, a host's own object: while the plug-in reads them (inside
+// its process call), held until released, so that the host's message thread acts meanwhile.
+class HeldChanges : public Steinberg::Vst::IParameterChanges
+{
+public:
+    juce::WaitableEvent reading, released;
+
+    Steinberg::int32 PLUGIN_API getParameterCount() override
+    {
+        reading.signal();
+        released.wait();
+        return 0;
+    }
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData (Steinberg::int32) override { return nullptr; }
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData (const Steinberg::Vst::ParamID&, Steinberg::int32&) override { return nullptr; }
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+};
+
+// One block of silence with a playing transport at 48 kHz, with these parameter changes.
+Steinberg::tresult processPlaying (Steinberg::Vst::IAudioProcessor& processor, int blockSize, Steinberg::Vst::IParameterChanges* changes)
+{
+    std::vector<float> channels[2] { std::vector<float> ((size_t) blockSize), std::vector<float> ((size_t) blockSize) };
+    float* pointers[] { channels[0].data(), channels[1].data() };
+    Steinberg::Vst::AudioBusBuffers inputBus {}, outputBus {};
+    inputBus.numChannels = outputBus.numChannels = 2;
+    inputBus.channelBuffers32 = outputBus.channelBuffers32 = pointers;
+    Steinberg::Vst::ProcessContext context {};
+    context.state = Steinberg::Vst::ProcessContext::kPlaying;
+    context.sampleRate = 48000.0;
+    Steinberg::Vst::ProcessData data {};
+    data.processMode = Steinberg::Vst::kRealtime;
+    data.symbolicSampleSize = Steinberg::Vst::kSample32;
+    data.numSamples = blockSize;
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &inputBus;
+    data.outputs = &outputBus;
+    data.inputParameterChanges = changes;
+    data.processContext = &context;
+    return processor.process (data);
+}
+} // namespace
+
+// A host that plays, then stops calling process without a call that says the transport stopped
+// (Qtractor, after playback or an export), sends each edit to the controller and reads the
+// latency before its next process call (as an export starts): it reads the edit's latency. While
+// a process call runs, an edit through the controller waits for the host's queue, which brings
+// the values of a running host: the two never take turns on the processor.
+TEST (LatencyReport, AnEditAfterTheHostStoppedCallingProcessIsReadAtOnce)
+{
+    LatencyRestarts host; // outlives the plug-in, which holds on to it
+    cdhost::Vst3EditController plugin (hosttest::bundle());
+    ASSERT_TRUE (plugin.isReady());
+    plugin.audioComponent().queryInterface (Steinberg::Vst::IAudioProcessor::iid, (void**) &host.processor);
+    ASSERT_NE (host.processor, nullptr);
+    auto& processor = *host.processor;
+    auto& controller = plugin.editController();
+    controller.setComponentHandler (&host);
+    const juce::ScopeGuard release { [&] {
+        processor.setProcessing (false);
+        plugin.audioComponent().setActive (false);
+        controller.setComponentHandler (nullptr);
+        processor.release();
+    } };
+
+    std::map<juce::String, Steinberg::Vst::ParamID> ids;
+    for (const auto& info : plugin.parameters())
+        ids[cdhost::Vst3EditController::title (info)] = info.id;
+    const auto set = [&] (const juce::String& title, const juce::String& text) {
+        const auto value = plugin.valueFor (ids[title], text);
+        ASSERT_TRUE (value.has_value()) << title << " " << text;
+        controller.setParamNormalized (ids[title], *value);
+    };
+
+    constexpr int blockSize = 256;
+    Steinberg::Vst::SpeakerArrangement stereo = Steinberg::Vst::SpeakerArr::kStereo;
+    processor.setBusArrangements (&stereo, 1, &stereo, 1);
+    Steinberg::Vst::ProcessSetup setup { Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, blockSize, 48000.0 };
+    ASSERT_EQ (processor.setupProcessing (setup), Steinberg::kResultOk);
+    ASSERT_EQ (plugin.audioComponent().setActive (true), Steinberg::kResultOk);
+    ASSERT_EQ (processor.setProcessing (true), Steinberg::kResultOk);
+    set ("Algorithm", "0");
+    set ("Intensity", "1");
+    ASSERT_EQ (processor.getLatencySamples(), 479u);
+
+    // Inside a process call of the running host, an edit leaves the processor to the queue.
+    HeldChanges held;
+    std::thread audio ([&] { processPlaying (processor, blockSize, &held); });
+    held.reading.wait();
+    set ("Intensity", "2");
+    const auto latencyDuringTheCall = (int) processor.getLatencySamples();
+    held.released.signal();
+    audio.join();
+    EXPECT_EQ (latencyDuringTheCall, 479) << "an edit reached the processor in the middle of a process call";
+    set ("Intensity", "1");
+
+    for (int i = 0; i < 8; ++i)
+        ASSERT_EQ (processPlaying (processor, blockSize, nullptr), Steinberg::kResultTrue);
+    // The host stops: no call for far longer than its blocks last, however busy the machine.
+    juce::Thread::sleep (500);
+
+    struct Row
+    {
+        const char* name;
+        const char* parameter;
+        const char* text;
+        int latency;
+    };
+    const Row rows[] = {
+        { "Intensity 1 to 2", "Intensity", "2", 2400 },
+        { "Intensity 2 to 0", "Intensity", "0", 48 },
+        { "Algorithm 0 to 1", "Algorithm", "1", 0 },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const auto restartsBefore = host.count();
+        set (row.parameter, row.text);
+        EXPECT_EQ ((int) processor.getLatencySamples(), row.latency);
+        EXPECT_TRUE (host.waitFor (row.latency, restartsBefore)) << "no restart told the host";
+    }
 }

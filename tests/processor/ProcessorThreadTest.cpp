@@ -62,9 +62,9 @@ TEST (ProcessorThreads, ParameterChangesFromAnotherThreadWhileBlocksAreProcessed
 }
 
 // Linux hosts restore a project on their own thread, which is not the one the processor's
-// timers run on (the framework's message thread) while no editor is open. The restore
-// replaces the parameter tree and clears its undo records, which the message thread's timers
-// write: the two take turns, whatever the message thread is doing meanwhile.
+// timers run on (the framework's message thread) while no editor is open. The parameter tree
+// and its undo records, which the message thread's timers write, stay the message thread's:
+// nothing races, whatever the message thread is doing meanwhile.
 TEST (ProcessorThreads, StateRestoredOnAHostThreadWhileTheMessageThreadRunsItsTimers)
 {
     CobaltDriftProcessor processor;
@@ -99,4 +99,48 @@ TEST (ProcessorThreads, StateRestoredOnAHostThreadWhileTheMessageThreadRunsItsTi
     const auto xml = juce::AudioProcessor::getXmlFromBinary (again.getData(), (int) again.getSize());
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getNumChildElements(), processor.getParameters().size());
+}
+
+// A host that restores on a thread of its own while it holds the message thread (the framework's
+// own hosting holds it across every restore; with the editor open that thread is the plug-in's
+// message thread too): each restore returns without waiting for it. The values count at once,
+// and a state saved before the message thread runs again already names the restored preset;
+// once it runs, the preset library says the same.
+TEST (ProcessorThreads, AStateRestoredOffTheMessageThreadNeverWaitsForIt)
+{
+    CobaltDriftProcessor processor;
+    auto& amount = *processor.parameterState.getParameter ("Amount");
+    const auto savedAmount = HostParameters::getPlainValue (amount);
+    const auto presetName = processor.presetManager->getLoadedPresetName();
+    ASSERT_TRUE (presetName.isNotEmpty());
+    ASSERT_FALSE (processor.presetManager->isModified());
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    HostParameters::setPlainValueNotifyingHost (amount, savedAmount < 50.0f ? 80.0f : 20.0f);
+    ASSERT_TRUE (processor.presetManager->isModified());
+
+    // This thread, the message thread, is held until the restores have returned.
+    juce::WaitableEvent returned { true };
+    std::thread host ([&] {
+        for (int i = 0; i < 5; ++i)
+            processor.setStateInformation (saved.getData(), (int) saved.getSize());
+        returned.signal();
+    });
+    const auto returnedWhileHeld = returned.wait (20000);
+    while (! returned.wait (0))
+        testsupport::dispatchPendingMessages(); // lets a restore that waits for this thread go
+    host.join();
+    ASSERT_TRUE (returnedWhileHeld) << "a restore waited for the message thread";
+
+    EXPECT_NEAR (HostParameters::getPlainValue (amount), savedAmount, 1.0e-4f);
+    juce::MemoryBlock meanwhile;
+    processor.getStateInformation (meanwhile);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (meanwhile.getData(), (int) meanwhile.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("PresetName"), presetName);
+    EXPECT_FALSE (xml->getBoolAttribute ("HasPresetBeenModified"));
+
+    testsupport::dispatchPendingMessages();
+    EXPECT_EQ (processor.presetManager->getLoadedPresetName(), presetName);
+    EXPECT_FALSE (processor.presetManager->isModified());
 }

@@ -113,6 +113,9 @@ constexpr const char* usage =
     "         --reopen             closes the window and opens it again\n"
     "         --cycles N           closes and opens it N times while two threads render\n"
     "                              audio and move parameters; reports heap growth\n"
+    "         --restore-off-thread N  saves the state, moves every parameter, then restores\n"
+    "                              the state N times on a host thread (holding the message\n"
+    "                              thread meanwhile); reports the restores and values back\n"
     "  cdhost lifecycle BUNDLE [--loops N] [--hold MS] [--leave STAGE] [--exit-pause MS]\n";
 
 struct UsageError
@@ -453,6 +456,52 @@ void runCycles (cdhost::HostedPlugin& plugin, cdhost::EditorSession& session, in
               << "open editor heap: " << (open - closed) << " bytes\n";
 }
 
+// Saves the state, moves every parameter elsewhere, then restores the state `count` times on a
+// thread of the host's own while the window stays open, as hosts that load a project or a preset
+// off their UI thread do (the framework's hosting holds its message thread across each restore).
+// Prints how many restores returned and how many values came back; exits at once when the
+// restores have not all returned within a minute (a thread waits for ever: nothing can end it).
+void restoreOffThread (cdhost::HostedPlugin& plugin, cdhost::EditorSession& session, int count)
+{
+    juce::MemoryBlock saved;
+    plugin.instance->getStateInformation (saved);
+    const auto parameters = plugin.instance->getParameters();
+    std::vector<float> expected;
+    for (auto* parameter : parameters)
+        expected.push_back (parameter->getValue());
+    for (auto* parameter : parameters)
+        parameter->setValueNotifyingHost (parameter->getValue() < 0.5f ? 0.9f : 0.1f);
+    session.settle();
+    int moved = 0;
+    for (int i = 0; i < parameters.size(); ++i)
+        moved += std::abs (parameters[i]->getValue() - expected[(size_t) i]) > 1.0e-4f ? 1 : 0;
+
+    std::atomic<int> restored { 0 };
+    std::thread host ([&] {
+        for (int i = 0; i < count; ++i)
+        {
+            plugin.instance->setStateInformation (saved.getData(), (int) saved.getSize());
+            ++restored;
+        }
+    });
+    for (const auto deadline = juce::Time::getMillisecondCounter() + 60000; restored.load() < count && juce::Time::getMillisecondCounter() < deadline;)
+        session.pump (10);
+    std::cout << "restored: " << restored.load() << " of " << count << std::endl;
+    if (restored.load() < count)
+    {
+        std::cerr << "error: a restore from a host thread never returned\n";
+        std::_Exit (1);
+    }
+    host.join();
+    session.settle();
+
+    int back = 0;
+    for (int i = 0; i < parameters.size(); ++i)
+        back += std::abs (parameters[i]->getValue() - expected[(size_t) i]) <= 1.0e-4f ? 1 : 0;
+    std::cout << "values moved: " << moved << " of " << parameters.size() << "\n"
+              << "values back: " << back << " of " << parameters.size() << "\n";
+}
+
 int runEditor (const juce::StringArray& args)
 {
     if (args.size() < 3 || args[2].startsWith ("--"))
@@ -461,7 +510,8 @@ int runEditor (const juce::StringArray& args)
     // Steps keep their order, so they are read here rather than by parseArguments.
     const juce::StringArray flags { "--browser", "--about", "--reopen", "--point-host" };
     const juce::StringArray valued { "--set", "--get", "--size", "--page", "--click", "--right-click", "--double-click", "--drag", "--drag-grip", "--key",
-                                     "--wheel", "--hover", "--clipboard", "--scale", "--wait", "--hold", "--wait-for", "--shot", "--cycles" };
+                                     "--wheel", "--hover", "--clipboard", "--scale", "--wait", "--hold", "--wait-for", "--shot", "--cycles",
+                                     "--restore-off-thread" };
     std::vector<std::pair<juce::String, juce::String>> steps;
     bool plainParent = false;
     for (int i = 3; i < args.size(); ++i)
@@ -677,6 +727,8 @@ int runEditor (const juce::StringArray& args)
             }
             std::cout << "open: " << sizeText (session.editorBounds()) << "\n";
         }
+        else if (step == "--restore-off-thread")
+            restoreOffThread (*plugin, session, (int) parseNumber (value, 1, 1000, "--restore-off-thread"));
 
         if (! clicked)
         {
