@@ -281,6 +281,8 @@ void PluginProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, juce::
             start = end;
         }
     }
+    // A change due on the next block's first sample, after this block's last call.
+    automation.applyDue (INT_MAX, applyChange);
     automation.finish (numSamples);
 
     midi.clear();
