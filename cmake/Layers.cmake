@@ -30,7 +30,8 @@
 add_library (CobaltDriftHeaders INTERFACE)
 target_include_directories (CobaltDriftHeaders INTERFACE
     ${CMAKE_SOURCE_DIR}
-    $<TARGET_PROPERTY:CobaltDrift,INCLUDE_DIRECTORIES>)
+    $<TARGET_PROPERTY:CobaltDrift,INCLUDE_DIRECTORIES>
+    ${COBALT_PATCHED_MODULES_DIR})
 target_compile_definitions (CobaltDriftHeaders INTERFACE $<TARGET_PROPERTY:CobaltDrift,COMPILE_DEFINITIONS>)
 target_link_libraries (CobaltDriftHeaders INTERFACE
     juce::juce_recommended_config_flags
@@ -102,7 +103,12 @@ function (cobalt_layer_root target folder)
     cobalt_juce_modules_with_dependencies (modules ${wanted})
     set_property (GLOBAL PROPERTY COBALT_LAYER_MODULES_${folder} ${modules})
     foreach (module IN LISTS modules)
-        file (CREATE_LINK "${JUCE_MODULES_DIR}/${module}" "${root}/juce/${module}" SYMBOLIC)
+        # A module the build patched (cmake/PatchedJuce.cmake) is seen as patched.
+        set (module_folder "${JUCE_MODULES_DIR}/${module}")
+        if (COBALT_PATCHED_MODULES_DIR AND EXISTS "${COBALT_PATCHED_MODULES_DIR}/${module}")
+            set (module_folder "${COBALT_PATCHED_MODULES_DIR}/${module}")
+        endif ()
+        file (CREATE_LINK "${module_folder}" "${root}/juce/${module}" SYMBOLIC)
     endforeach ()
     # A header of a higher layer that this layer's files may still include.
     foreach (line IN LISTS _cobalt_exception_lines)

@@ -13,6 +13,7 @@ void HostAutomation::prepare (const std::vector<Use>& parameterUses)
 {
     uses = parameterUses;
     lastPointSample.assign (uses.size(), noPoint);
+    lastPointValue.assign (uses.size(), 0.0f);
     keptInBlock.assign (uses.size(), 0);
     latestKept.assign (uses.size(), 0);
     pointCount = changeCount = cursor = nextCut = 0;
@@ -39,7 +40,7 @@ bool HostAutomation::add (int parameterIndex, int sampleOffset, double value) no
         return false;
 
     const auto index = (size_t) parameterIndex;
-    Point point { parameterIndex, std::clamp (sampleOffset, 0, collectedLength - 1), (float) std::clamp (value, 0.0, 1.0) };
+    Point point { parameterIndex, std::clamp (sampleOffset, 0, collectedLength), (float) std::clamp (value, 0.0, 1.0) };
     const bool hasKept = keptInBlock[index] == serial;
     if (hasKept)
     {
@@ -71,13 +72,16 @@ bool HostAutomation::holds (int parameterIndex) const noexcept
 void HostAutomation::schedule (int numSamples) noexcept
 {
     changeCount = cursor = nextCut = 0;
-    const int last = std::max (numSamples, 1) - 1;
+    const int end = std::max (numSamples, 0);
     for (int k = 0; k < pointCount; ++k)
     {
         const auto& point = points[(size_t) k];
         const auto index = (size_t) point.parameterIndex;
-        const int offset = std::min (point.offset, last);
+        const int offset = std::min (point.offset, end);
         const auto at = blockStart + offset;
+        // The same point again (a block's start after the block before ended on it).
+        if (at == lastPointSample[index] && point.value == lastPointValue[index])
+            continue;
 
         Change change { point.parameterIndex, offset, point.value, 1, k, uses[index] };
         if (change.use != Use::atCut)
@@ -91,6 +95,7 @@ void HostAutomation::schedule (int numSamples) noexcept
             change.rampSamples = line ? (int) (at - previous) : 0;
         }
         lastPointSample[index] = at;
+        lastPointValue[index] = point.value;
         changes[(size_t) changeCount++] = change;
     }
 

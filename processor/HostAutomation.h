@@ -16,6 +16,12 @@
 // ramp from its own sample on, as any other change of the parameter is. A
 // parameter that jumps takes each point's value at its sample.
 //
+// A point at the block's length is the value of the next block's first sample
+// (some hosts send each block's end so, and the next block's start again at
+// offset 0): a line to it ends there, and a step there acts from there on. A
+// point on the very sample of the parameter's previous one, with its value,
+// changes nothing.
+//
 // Threads: prepare on the message thread before audio runs; restart while no
 // block runs; everything else on the audio thread, where nothing allocates.
 class HostAutomation
@@ -70,7 +76,9 @@ public:
     bool holds (int parameterIndex) const noexcept;
 
     // Orders the changes of the block collected by their sample, for a block
-    // of numSamples samples (offsets past its end land on its last sample).
+    // of numSamples samples (offsets past its end land just after it, on the
+    // next block's first sample: a change due there is the processor's after
+    // the block's last call).
     void schedule (int numSamples) noexcept;
     // Hands every change the kernel's ramps carry out to each, in order.
     template <typename Each>
@@ -108,8 +116,9 @@ private:
     bool known (int parameterIndex) const noexcept { return parameterIndex >= 0 && (size_t) parameterIndex < uses.size(); }
 
     std::vector<Use> uses;
-    // Per parameter: the stream sample of its latest point (blocks counted by blockStart).
+    // Per parameter: the stream sample of its latest point (blocks counted by blockStart), and its value.
     std::vector<std::int64_t> lastPointSample;
+    std::vector<float> lastPointValue;
     // Per parameter: the block serial it has kept points in, and its latest one.
     std::vector<std::uint32_t> keptInBlock;
     std::vector<int> latestKept;

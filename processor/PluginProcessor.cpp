@@ -6,23 +6,30 @@
 #include "processor/HostState.h"
 #include "processor/StateTree.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace
 {
 constexpr int timerPeriodMilliseconds = 16;
 // More note positions than this in one block join the last segment.
 constexpr size_t segmentCapacity = 512;
-// The instance whose automation points the host is handing over on this thread: from
-// the start of its process call to its block, the host's own setting of a parameter
-// that has points is left to them.
-thread_local const PluginProcessor* receivingPointsFor = nullptr;
 
 // A seed no other instance is likely to have.
 std::uint32_t newRandomSeed()
 {
     return (std::uint32_t) juce::Random::getSystemRandom().nextInt64();
+}
+
+// Whether plain is what the parameter holds once set to the normalised value of a point (the
+// parameter keeps its values on its grid, in its own units: within rounding, or the same step).
+bool isValueOfPoint (const juce::RangedAudioParameter& parameter, float point, float plain) noexcept
+{
+    const auto pointPlain = parameter.convertFrom0to1 (point);
+    return std::abs (pointPlain - plain) <= 1.0e-5f * std::max (1.0f, std::abs (pointPlain));
 }
 
 double hiResTenthsOfMilliseconds() noexcept
@@ -84,6 +91,9 @@ PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse,
                                                                                   : HostAutomation::Use::inRampAtCut);
     }
     automation.prepare (uses);
+    valueOfPoints = std::make_unique<std::atomic<float>[]> (uses.size());
+    for (size_t index = 0; index < uses.size(); ++index)
+        valueOfPoints[index].store (std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed);
     kernel->randomSeed.store (newRandomSeed(), std::memory_order_relaxed);
 
     // No exception may reach the host that creates the instance: the manager guards each of
@@ -123,7 +133,7 @@ PluginProcessor::~PluginProcessor()
     presetManager.reset();
 }
 
-void PluginProcessor::componentTerminated()
+void PluginProcessor::releaseResources()
 {
     presetManager->stopCategoryScan();
 }
@@ -219,7 +229,6 @@ void PluginProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, juce::
 {
     juce::ScopedNoDenormals noDenormals;
     const auto numSamples = buffer.getNumSamples();
-    receivingPointsFor = nullptr;
 
     if (! prepared.load (std::memory_order_relaxed))
     {
@@ -273,6 +282,8 @@ void PluginProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, juce::
             start = end;
         }
     }
+    // A change due on the next block's first sample, after this block's last call.
+    automation.applyDue (INT_MAX, applyChange);
     automation.finish (numSamples);
 
     midi.clear();
@@ -281,7 +292,6 @@ void PluginProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, juce::
 
 void PluginProcessor::beginAutomationPoints (int numSamples) noexcept
 {
-    receivingPointsFor = this;
     automation.begin (numSamples);
 }
 
@@ -290,7 +300,24 @@ void PluginProcessor::receiveAutomationPoint (int parameterIndex, int sampleOffs
     // Called before the host sets the parameter to its last point: the bypass still stands as before.
     if (parameterIndex == bypassIndex && ! automation.holds (bypassIndex) && bypassParameter != nullptr)
         bypassBeforePoints = bypassParameter->get();
-    automation.add (parameterIndex, sampleOffset, value);
+
+    const auto index = (size_t) parameterIndex;
+    const bool kernelParameter = parameterIndex >= 0 && index < automatedKernelParameters.size() && automatedKernelParameters[index] != nullptr;
+    if (automation.add (parameterIndex, sampleOffset, value))
+    {
+        if (kernelParameter)
+            valueOfPoints[index].store ((float) value, std::memory_order_relaxed);
+        return;
+    }
+
+    // No block to place it in, or no room left: the kernel takes it now, ramped as any change.
+    if (! kernelParameter || ! std::isfinite (value))
+        return;
+    const auto normalised = (float) std::clamp (value, 0.0, 1.0);
+    kernel->setParameter (automatedKernelParameters[index]->index, automatedHostParameters[index]->convertFrom0to1 (normalised),
+                          kernel->rampSamples.load (std::memory_order_relaxed));
+    valueOfPoints[index].store (normalised, std::memory_order_relaxed);
+    reportLatency();
 }
 
 void PluginProcessor::applyAutomationAtOnce() noexcept
@@ -427,20 +454,22 @@ void PluginProcessor::collectOutputMidi (juce::MidiBuffer&) noexcept {}
 //==============================================================================
 void PluginProcessor::parameterChanged (std::int32_t kernelIndex, float newValue)
 {
-    // The host setting a parameter to the last of the points it just handed over: the
-    // points make the change, each at its own sample.
-    const bool fromPoints = receivingPointsFor == this && kernelIndex >= 0 && (size_t) kernelIndex < hostIndexOfKernel.size()
-                            && automation.holds (hostIndexOfKernel[(size_t) kernelIndex]);
+    // The host setting a parameter to the last of the points it handed over: the points
+    // give the kernel that value, each on its own sample, and the block tells its latency.
+    const auto hostIndex = kernelIndex >= 0 && (size_t) kernelIndex < hostIndexOfKernel.size() ? hostIndexOfKernel[(size_t) kernelIndex] : -1;
+    const auto pointValue = hostIndex >= 0 ? valueOfPoints[(size_t) hostIndex].exchange (std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed)
+                                           : std::numeric_limits<float>::quiet_NaN();
+    const bool fromPoints = ! std::isnan (pointValue) && isValueOfPoint (*automatedHostParameters[(size_t) hostIndex], pointValue, newValue);
     if (! fromPoints)
+    {
         kernel->setParameter (kernelIndex, newValue, kernel->rampSamples.load (std::memory_order_relaxed));
 
-    // A host reads the latency whenever it likes (an export reads it before its first block),
-    // so a change that moves it is told at once; inside a process call the timer tells it.
-    // Before the first prepare the rate is not known: prepare tells it then.
-    if (receivingPointsFor == this)
-        reportLatency();
-    else if (prepared.load (std::memory_order_relaxed))
-        publishLatency();
+        // A host reads the latency whenever it likes (an export reads it before its first block),
+        // so a change that moves it is told at once. Before the first prepare the rate is not
+        // known: prepare tells it then.
+        if (prepared.load (std::memory_order_relaxed))
+            publishLatency();
+    }
 
     presetManager->markModified();
 }

@@ -2,13 +2,12 @@
 
 #include "dsp/kernel/DSPKernel.h"
 #include "presets/PresetManager.h"
-#include "processor/AutomationPointReceiver.h"
 #include "processor/HostAutomation.h"
 #include "processor/LatencyBypass.h"
 #include "processor/MidiSegment.h"
-#include "processor/TerminationReceiver.h"
 #include "processor/UserEditHistory.h"
 
+#include <juce_audio_plugin_client/juce_VST3AutomationPoints.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -26,8 +25,7 @@
 // whichever thread changes a parameter; everything else on the message
 // thread (prepareToPlay and the state calls on whichever thread the host uses).
 class PluginProcessor : public juce::AudioProcessor,
-                        public AutomationPointReceiver,
-                        public TerminationReceiver,
+                        public juce::VST3AutomationPoints,
                         public PresetManagerDelegate,
                         public juce::Timer,
                         private juce::AsyncUpdater
@@ -41,7 +39,9 @@ public:
 
     //==============================================================================
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
-    void releaseResources() override {}
+    // The host deactivated or terminated the instance, or leaves the module: stops the preset
+    // library's category scan and waits for it (the scan goes on when its categories are asked for).
+    void releaseResources() override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     using juce::AudioProcessor::processBlock;
     // Audio thread. Silence until prepareToPlay; an empty block does nothing.
@@ -50,13 +50,11 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     // The "Bypass" host parameter: hosts switch it instead of adding a bypass of their own.
     juce::AudioProcessorParameter* getBypassParameter() const override;
-    // The host's automation points of the coming block (see AutomationPointReceiver):
-    // processBlock applies them at their samples. Audio thread.
+    // The host's automation points of the coming block (see juce::VST3AutomationPoints):
+    // processBlock applies them at their samples. A point with no block to go in (the host
+    // hands over changes only) or no room left reaches the kernel at once. Audio thread.
     void beginAutomationPoints (int numSamples) noexcept override;
     void receiveAutomationPoint (int parameterIndex, int sampleOffset, double value) noexcept override;
-    // The host terminated the instance (see TerminationReceiver): stops the preset library's
-    // category scan and waits for it.
-    void componentTerminated() override;
 
     const juce::String getName() const override;
     bool acceptsMidi() const override { return false; }
@@ -96,9 +94,10 @@ public:
 
     //==============================================================================
     // Any thread: the host parameter of the kernel parameter at kernelIndex
-    // changed (plain value); forwards it to the kernel and marks the loaded
-    // preset as modified. A latency it changes is the host's before it returns,
-    // except inside a process call, where the timer tells the host.
+    // changed (plain value); forwards it to the kernel, unless it is the value of
+    // the parameter's latest automation point (which the points carry out), and
+    // marks the loaded preset as modified. A latency it changes is the host's
+    // before it returns.
     void parameterChanged (std::int32_t kernelIndex, float newValue);
     // Message thread, every 16 ms: tells the host of a latency the audio thread saw change,
     // and closes the undo transaction (see closeUndoTransaction).
@@ -221,6 +220,9 @@ private:
     std::vector<juce::RangedAudioParameter*> automatedHostParameters;
     std::vector<int> hostIndexOfKernel;
     int bypassIndex = -1;
+    // Per host parameter index: the normalised value of its latest automation point, which
+    // the points hand the kernel; NaN when the kernel took a value since by another way.
+    std::unique_ptr<std::atomic<float>[]> valueOfPoints;
     // The bypass as it stood before the host set it to its last point of this block.
     bool bypassBeforePoints = false;
     // The state restored last off the message thread, until the message thread has restored its

@@ -86,10 +86,10 @@ juce::AudioBuffer<float> sine (double seconds, double freq, float level)
 }
 
 bool renderLanes (const juce::AudioBuffer<float>& input, int block, const std::vector<hosttest::AutomationLane>& lanes,
-                  juce::AudioBuffer<float>& output)
+                  juce::AudioBuffer<float>& output, hosttest::Vst3PointHost::BlockEnds ends = hosttest::Vst3PointHost::BlockEnds::lastSample)
 {
     hosttest::Vst3PointHost host (hosttest::bundle(), rate, block);
-    return host.isReady() && host.render (input, block, lanes, output);
+    return host.isReady() && host.render (input, block, lanes, output, ends);
 }
 
 // Renders `before`, deactivates and activates the instance as a host does between two passes,
@@ -207,6 +207,44 @@ TEST (AutomationPoints, PointsInTheFirstBlockAfterAnActivationActOnTheirOwnSampl
             EXPECT_GE (firstDifference (renders[block], unautomated[block]), (float) row.pointAt);
         }
         EXPECT_LE (largestDifference (renders[row.blocks.back()], renders[row.blocks.front()]), 1.0e-4f);
+    }
+}
+} // namespace
+
+namespace
+{
+TEST (AutomationPoints, ABlocksValueAtItsLengthIsTheNextBlocksFirstSample)
+{
+    // Each block framed by the lane's value at offset 0 and at offset = its length, with the
+    // corners between: the lines end on the sample after the block, not a sample short, so
+    // every block length renders as the host's corners and block-end values do at 1024. The
+    // jump and one corner fall on a boundary of every block length.
+    struct EndsRow
+    {
+        const char* name;
+        hosttest::AutomationLane lane;
+    };
+    hosttest::AutomationLane cutoffLines { "Cutoff", { { 0, 0.5 } } };
+    for (int k = 1; k <= 24; ++k)
+        cutoffLines.corners.emplace_back (12000 + 2400 * k, k % 2 == 0 ? 0.35 : 0.7);
+    const EndsRow rows[] {
+        { "an Amount jump and lines after it", { "Amount", { { 0, 0.2 }, { 40959, 0.2 }, { 40960, 0.8 }, { 43360, 0.4 }, { 45760, 0.9 }, { 49152, 0.3 }, { 60011, 0.6 } } } },
+        { "Cutoff lines of 50 ms", cutoffLines },
+    };
+
+    const auto input = hosttest::sawtooth (rate, (double) length / rate);
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        juce::AudioBuffer<float> reference;
+        ASSERT_TRUE (renderLanes (input, referenceBlock, { row.lane }, reference));
+        for (const auto block : blockSizes)
+        {
+            SCOPED_TRACE ("block " + std::to_string (block));
+            juce::AudioBuffer<float> render;
+            ASSERT_TRUE (renderLanes (input, block, { row.lane }, render, hosttest::Vst3PointHost::BlockEnds::startAndLength));
+            EXPECT_LE (largestDifference (render, reference), 1.0e-4f);
+        }
     }
 }
 } // namespace

@@ -119,6 +119,15 @@ private:
 class Vst3PointHost
 {
 public:
+    // How a block's points frame it: the lane's value on the block's last sample while it
+    // slopes; or every lane's value at offset 0 and at offset = the block's length (the next
+    // block's first sample), with the corners between, in every block.
+    enum class BlockEnds
+    {
+        lastSample,
+        startAndLength
+    };
+
     Vst3PointHost (const juce::File& bundle, double rate, int maximumBlock) : plugin (bundle), sampleRate (rate)
     {
         if (! plugin.isReady())
@@ -189,7 +198,8 @@ public:
     }
 
     // Renders input in blocks of blockSize with the lanes' points; false when a call fails.
-    bool render (const juce::AudioBuffer<float>& input, int blockSize, const std::vector<AutomationLane>& lanes, juce::AudioBuffer<float>& output)
+    bool render (const juce::AudioBuffer<float>& input, int blockSize, const std::vector<AutomationLane>& lanes, juce::AudioBuffer<float>& output,
+                 BlockEnds ends = BlockEnds::lastSample)
     {
         const auto length = input.getNumSamples();
         output.setSize (2, length);
@@ -207,33 +217,8 @@ public:
 
             changes.clear();
             for (const auto& lane : lanes)
-                addPoints (changes, lane, start, n);
-
-            Steinberg::Vst::ProcessContext context {};
-            context.state = Steinberg::Vst::ProcessContext::kPlaying | Steinberg::Vst::ProcessContext::kTempoValid
-                            | Steinberg::Vst::ProcessContext::kTimeSigValid | Steinberg::Vst::ProcessContext::kProjectTimeMusicValid;
-            context.sampleRate = sampleRate;
-            context.projectTimeSamples = start;
-            context.tempo = 120.0;
-            context.projectTimeMusic = (double) start / sampleRate * 2.0;
-            context.timeSigNumerator = 4;
-            context.timeSigDenominator = 4;
-
-            Steinberg::Vst::AudioBusBuffers inputBus {}, outputBus {};
-            inputBus.numChannels = outputBus.numChannels = 2;
-            inputBus.channelBuffers32 = inputs;
-            outputBus.channelBuffers32 = outputs;
-
-            Steinberg::Vst::ProcessData data {};
-            data.processMode = Steinberg::Vst::kRealtime;
-            data.symbolicSampleSize = Steinberg::Vst::kSample32;
-            data.numSamples = n;
-            data.numInputs = data.numOutputs = 1;
-            data.inputs = &inputBus;
-            data.outputs = &outputBus;
-            data.inputParameterChanges = &changes;
-            data.processContext = &context;
-            if (processor->process (data) != Steinberg::kResultOk)
+                addPoints (changes, lane, start, n, ends);
+            if (! process (inputs, outputs, n, start, changes))
                 return false;
 
             for (int c = 0; c < 2; ++c)
@@ -242,19 +227,60 @@ public:
         return true;
     }
 
+    // One process call of n stereo samples at the song's sample `start`, with the changes given.
+    bool process (float** inputs, float** outputs, int n, juce::int64 start, PointChanges& changes)
+    {
+        Steinberg::Vst::ProcessContext context {};
+            context.state = Steinberg::Vst::ProcessContext::kPlaying | Steinberg::Vst::ProcessContext::kTempoValid
+                            | Steinberg::Vst::ProcessContext::kTimeSigValid | Steinberg::Vst::ProcessContext::kProjectTimeMusicValid;
+        context.sampleRate = sampleRate;
+        context.projectTimeSamples = start;
+        context.tempo = 120.0;
+        context.projectTimeMusic = (double) start / sampleRate * 2.0;
+        context.timeSigNumerator = 4;
+        context.timeSigDenominator = 4;
+
+        Steinberg::Vst::AudioBusBuffers inputBus {}, outputBus {};
+        inputBus.numChannels = outputBus.numChannels = 2;
+        inputBus.channelBuffers32 = inputs;
+        outputBus.channelBuffers32 = outputs;
+
+        Steinberg::Vst::ProcessData data {};
+        data.processMode = Steinberg::Vst::kRealtime;
+        data.symbolicSampleSize = Steinberg::Vst::kSample32;
+        data.numSamples = n;
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &inputBus;
+        data.outputs = &outputBus;
+        data.inputParameterChanges = &changes;
+        data.processContext = &context;
+        return processor->process (data) == Steinberg::kResultOk;
+    }
+
+    // The parameter's id for the host (0 for an unknown title).
+    Steinberg::Vst::ParamID idOf (const juce::String& title) const
+    {
+        const auto found = parameters.find (title);
+        return found != parameters.end() ? found->second.id : 0;
+    }
+
 private:
-    void addPoints (PointChanges& changes, const AutomationLane& lane, int start, int n) const
+    void addPoints (PointChanges& changes, const AutomationLane& lane, int start, int n, BlockEnds ends) const
     {
         const auto found = parameters.find (lane.parameter);
         if (found == parameters.end())
             return;
 
         std::vector<std::pair<int, double>> points;
+        if (ends == BlockEnds::startAndLength)
+            points.emplace_back (0, lane.valueAt (start));
         for (const auto& [sample, value] : lane.corners)
-            if (sample >= start && sample < start + n)
+            if (sample >= start + (ends == BlockEnds::startAndLength ? 1 : 0) && sample < start + n)
                 points.emplace_back ((int) (sample - start), value);
         const auto last = (juce::int64) start + n - 1;
-        if (lane.slopesThrough (last))
+        if (ends == BlockEnds::startAndLength)
+            points.emplace_back (n, lane.valueAt (start + n));
+        else if (lane.slopesThrough (last))
             points.emplace_back (n - 1, lane.valueAt (last));
         if (points.empty())
             return;

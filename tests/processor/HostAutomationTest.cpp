@@ -94,13 +94,13 @@ TEST (HostAutomation, BadPointsAreClampedOrRefusedAndAFullBlockKeepsEachParamete
     EXPECT_FALSE (automation->add (0, 0, std::nan ("")));
     EXPECT_FALSE (automation->holds (0));
 
-    // Offsets land inside the block and in order; values inside 0..1.
+    // Offsets land inside the block or on the next one's first sample, and in order; values inside 0..1.
     EXPECT_TRUE (automation->add (1, 100, 2.0));
     EXPECT_TRUE (automation->add (1, -5, -1.0));
     auto changes = scheduled (*automation, 32);
     ASSERT_EQ (changes.size(), 2u);
-    expectChange (changes[0], 1, 31, 1.0f, 1);
-    expectChange (changes[1], 1, 31, 0.0f, 1);
+    expectChange (changes[0], 1, 32, 1.0f, 1);
+    expectChange (changes[1], 1, 32, 0.0f, 1);
 
     // Past the capacity a parameter's newer point replaces its latest one; a parameter
     // with no point kept yet is left to the host's own setting.
@@ -147,4 +147,70 @@ TEST (HostAutomation, ARestartForgetsThePointsBeforeItAndOnlyCutsEndStretches)
     EXPECT_EQ (automation.applyDue (30, apply), INT_MAX);
     EXPECT_EQ (applied, std::vector<int> { 1 });
     automation.finish (64);
+}
+
+// Some hosts send each automated parameter per block as its value at offset 0, the lane's
+// corners inside, and its value at offset = the block's length (the next block's first
+// sample), which the next block sends again at 0.
+TEST (HostAutomation, APointAtTheBlocksLengthIsTheNextBlocksFirstSample)
+{
+    struct Point
+    {
+        int parameter, offset;
+        double value;
+    };
+    struct Expected
+    {
+        int parameter, sample;
+        float value;
+        int rampSamples;
+    };
+    struct Row
+    {
+        const char* name;
+        std::vector<Point> first, second;
+        std::vector<Expected> firstChanges, secondChanges;
+    };
+    const Row rows[] = {
+        { "a line ends on the next block's first sample, which the next block's start repeats",
+          { { 0, 0, 0.2 }, { 0, 64, 0.6 } }, { { 0, 0, 0.6 }, { 0, 20, 0.8 } },
+          { { 0, 0, 0.2f, 0 }, { 0, 1, 0.6f, 64 } }, { { 0, 1, 0.8f, 20 } } },
+        { "a jump onto the next block's first sample acts there",
+          { { 0, 63, 0.2 }, { 0, 64, 0.9 } }, { { 0, 0, 0.9 } },
+          { { 0, 63, 0.2f, 0 }, { 0, 64, 0.9f, 0 } }, {} },
+        { "a start that differs from the end before it is a step",
+          { { 0, 64, 0.5 } }, { { 0, 0, 0.4 } },
+          { { 0, 64, 0.5f, 0 } }, { { 0, 0, 0.4f, 0 } } },
+        { "a jumping parameter's point there is due after the block",
+          { { 1, 64, 1.0 } }, { { 1, 0, 1.0 }, { 1, 10, 0.0 } },
+          { { 1, 64, 1.0f, 1 } }, { { 1, 10, 0.0f, 1 } } },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        auto automation = std::make_unique<HostAutomation> (makeAutomation());
+        for (const auto* block : { &row.first, &row.second })
+        {
+            automation->begin (64);
+            for (const auto& point : *block)
+                EXPECT_TRUE (automation->add (point.parameter, point.offset, point.value));
+            const auto& expected = block == &row.first ? row.firstChanges : row.secondChanges;
+            const auto changes = scheduled (*automation, 64);
+            ASSERT_EQ (changes.size(), expected.size());
+            for (size_t k = 0; k < changes.size(); ++k)
+                expectChange (changes[k], expected[k].parameter, expected[k].sample, expected[k].value, expected[k].rampSamples);
+        }
+    }
+
+    // Within the block a jumping parameter's change there cuts no stretch.
+    auto automation = makeAutomation();
+    automation.begin (64);
+    automation.add (1, 64, 1.0);
+    automation.schedule (64);
+    int applied = 0;
+    EXPECT_EQ (automation.applyDue (63, [&applied] (const Change&) { ++applied; }), 64);
+    EXPECT_EQ (applied, 0);
+    EXPECT_EQ (automation.applyDue (INT_MAX, [&applied] (const Change&) { ++applied; }), INT_MAX);
+    EXPECT_EQ (applied, 1);
 }
