@@ -459,8 +459,8 @@ void runCycles (cdhost::HostedPlugin& plugin, cdhost::EditorSession& session, in
 // Saves the state, moves every parameter elsewhere, then restores the state `count` times on a
 // thread of the host's own while the window stays open, as hosts that load a project or a preset
 // off their UI thread do (the framework's hosting holds its message thread across each restore).
-// Prints how many restores returned and how many values came back; exits at once when the
-// restores have not all returned within a minute (a thread waits for ever: nothing can end it).
+// Prints how many restores returned and how many values came back; ends the host when the
+// restores have not all returned within a minute (a frozen restore cannot be ended otherwise).
 void restoreOffThread (cdhost::HostedPlugin& plugin, cdhost::EditorSession& session, int count)
 {
     juce::MemoryBlock saved;
@@ -477,22 +477,28 @@ void restoreOffThread (cdhost::HostedPlugin& plugin, cdhost::EditorSession& sess
         moved += std::abs (parameters[i]->getValue() - expected[(size_t) i]) > 1.0e-4f ? 1 : 0;
 
     std::atomic<int> restored { 0 };
+    juce::WaitableEvent allRestored;
     std::thread host ([&] {
         for (int i = 0; i < count; ++i)
         {
             plugin.instance->setStateInformation (saved.getData(), (int) saved.getSize());
             ++restored;
         }
+        allRestored.signal();
     });
-    for (const auto deadline = juce::Time::getMillisecondCounter() + 60000; restored.load() < count && juce::Time::getMillisecondCounter() < deadline;)
-        session.pump (10);
-    std::cout << "restored: " << restored.load() << " of " << count << std::endl;
-    if (restored.load() < count)
-    {
-        std::cerr << "error: a restore from a host thread never returned\n";
+    // A frozen restore holds the message thread too: a thread of its own ends the host then.
+    std::thread watchdog ([&] {
+        if (allRestored.wait (60000))
+            return;
+        std::cout << "restored: " << restored.load() << " of " << count << std::endl;
+        std::cerr << "error: a restore from a host thread never returned" << std::endl;
         std::_Exit (1);
-    }
+    });
+    while (restored.load() < count)
+        session.pump (10);
     host.join();
+    watchdog.join();
+    std::cout << "restored: " << restored.load() << " of " << count << std::endl;
     session.settle();
 
     int back = 0;
