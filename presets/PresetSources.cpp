@@ -201,6 +201,15 @@ void PresetManager::removeLeftoverTemporaries (const std::vector<SafeFileReader:
         if ((now - file.file.getLastModificationTime()).inMilliseconds() >= leftoverTemporaryAgeMilliseconds)
             file.file.deleteFile();
     }
+
+    // A linked preset is written beside the file the link leads to: its leftovers are there.
+    std::vector<juce::File> linked;
+
+    for (const auto& file : listed)
+        if (file.isLink)
+            linked.push_back (file.file);
+
+    SafeFileWriter::removeLeftoverTemporaries (linked, leftoverTemporaryAgeMilliseconds);
 }
 
 void PresetManager::addUserPreset (const FoundUserPreset& found)
