@@ -235,7 +235,7 @@ std::vector<SafeFileReader::ListedFile> SafeFileReader::listRegularFiles (const 
        #if defined(_WIN32)
         for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*" + suffix, juce::File::findFiles))
             if (inspectPath (entry.getFile()) == Status::read)
-                found.push_back ({ entry.getFile(), entry.getFile().getFileName() });
+                found.push_back ({ entry.getFile(), entry.getFile().getFileName(), false });
        #else
         const bool ignoreCase = ! juce::File::areFileNamesCaseSensitive();
         const auto folderPath = folder.getFullPathName().trimCharactersAtEnd ("/");
@@ -261,14 +261,22 @@ std::vector<SafeFileReader::ListedFile> SafeFileReader::listRegularFiles (const 
             // needs none of the checks a path from elsewhere gets, which cost more than the
             // listing itself in a large folder.
             auto file = juce::File::createFileWithoutCheckingPath (folderPath + "/" + name);
-            bool regular = entry->d_type == DT_REG;
+            bool regular = entry->d_type == DT_REG, link = entry->d_type == DT_LNK;
 
             // Links, and file systems that report no type, need the status of what they name.
-            if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
+            if (entry->d_type == DT_UNKNOWN)
+            {
+                struct stat info;
+                const bool there = ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
+                link = there && S_ISLNK (info.st_mode);
+                regular = there && S_ISREG (info.st_mode);
+            }
+
+            if (link)
                 regular = inspectPath (file) == Status::read;
 
             if (regular)
-                found.push_back ({ std::move (file), std::move (name) });
+                found.push_back ({ std::move (file), std::move (name), link });
         }
        #endif
     }

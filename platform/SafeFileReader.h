@@ -43,7 +43,8 @@ public:
     struct ListedFile
     {
         juce::File file;
-        juce::String name; // the file's name within the folder
+        juce::String name;   // the file's name within the folder
+        bool isLink = false; // a link to the regular file (POSIX)
     };
 
     // The regular files (after links) directly inside folder whose names end with suffix (with

@@ -1,7 +1,11 @@
 #include "platform/SafeFileWriter.h"
 
+#include "platform/SafeFileReader.h"
+
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <set>
 #include <vector>
 
 #if defined(_WIN32)
@@ -76,7 +80,7 @@ WriteProblem problemOf (DWORD error)
 }
 
 // Writes every byte to a new file at path and flushes it to the disk.
-WriteProblem writeNewFile (const juce::File& path, const void* data, size_t size)
+WriteProblem writeNewFile (const juce::File& path, const void* data, size_t size, const void* /*keep*/ = nullptr)
 {
     const auto handle = CreateFileW (path.getFullPathName().toWideCharPointer(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                      FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -132,20 +136,14 @@ WriteProblem problemOf (int error)
     }
 }
 
-// Writes every byte to a new file at path and flushes it to the disk. A write may take fewer
-// bytes than asked (a nearly full disk, a file-size limit): the rest is written again, and the
-// write that cannot go on says why.
-WriteProblem writeNewFile (const juce::File& path, const void* data, size_t size)
+// Writes every byte at the descriptor's offset. A write may take fewer bytes than asked (a
+// nearly full disk, a file-size limit): the rest is written again, and the write that cannot go
+// on says why.
+WriteProblem writeAll (int fd, const void* data, size_t size)
 {
-    const int fd = ::open (path.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-
-    if (fd < 0)
-        return problemOf (errno);
-
-    auto problem = WriteProblem::none;
     const auto* bytes = static_cast<const char*> (data);
 
-    while (size > 0 && problem == WriteProblem::none)
+    while (size > 0)
     {
         const auto written = ::write (fd, bytes, std::min (size, (size_t) (1u << 30)));
 
@@ -153,15 +151,40 @@ WriteProblem writeNewFile (const juce::File& path, const void* data, size_t size
             continue;
 
         if (written < 0)
-            problem = problemOf (errno);
-        else if (written == 0)
-            problem = WriteProblem::diskFull;
-        else
-        {
-            bytes += written;
-            size -= (size_t) written;
-        }
+            return problemOf (errno);
+
+        if (written == 0)
+            return WriteProblem::diskFull;
+
+        bytes += written;
+        size -= (size_t) written;
     }
+
+    return WriteProblem::none;
+}
+
+// Writes every byte to a new file at path and flushes it to the disk. With keep (the status of
+// the file it is to replace), the new file takes that file's owner where this process may give
+// it, and its permissions.
+WriteProblem writeNewFile (const juce::File& path, const void* data, size_t size, const struct stat* keep = nullptr)
+{
+    const int fd = ::open (path.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+
+    if (fd < 0)
+        return problemOf (errno);
+
+    if (keep != nullptr)
+    {
+        // A user may give a file only a group of their own, and only root another owner.
+        if (keep->st_uid != ::geteuid() && ::fchown (fd, keep->st_uid, keep->st_gid) != 0 && keep->st_gid != ::getegid())
+            (void) ::fchown (fd, (uid_t) -1, keep->st_gid);
+        else if (keep->st_uid == ::geteuid() && keep->st_gid != ::getegid())
+            (void) ::fchown (fd, (uid_t) -1, keep->st_gid);
+
+        (void) ::fchmod (fd, keep->st_mode & 0777);
+    }
+
+    auto problem = writeAll (fd, data, size);
 
     // Space a file system promised may only be found missing when the data reaches the disk.
     if (problem == WriteProblem::none && ::fsync (fd) != 0)
@@ -173,6 +196,72 @@ WriteProblem writeNewFile (const juce::File& path, const void* data, size_t size
     return problem;
 }
 
+// Writes the bytes over the regular file at path in place, so that every other name it has (a
+// hard link kept in a dotfiles folder) keeps naming it, with its mode and owner. Its old bytes
+// are read first and the room the new ones need is reserved where the file system can; a write
+// that fails part way puts the old bytes back, so a failure leaves the file as it was.
+WriteProblem writeInPlace (const juce::File& path, const void* data, size_t size)
+{
+    const int fd = ::open (path.getFullPathName().toRawUTF8(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+
+    if (fd < 0)
+        return problemOf (errno);
+
+    struct Closer
+    {
+        ~Closer() { ::close (fd); }
+        int fd;
+    } closer { fd };
+
+    struct stat info;
+
+    if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
+        return WriteProblem::notWritten;
+
+    std::vector<char> old ((size_t) info.st_size);
+
+    for (size_t got = 0; got < old.size();)
+    {
+        const auto read = ::pread (fd, old.data() + got, old.size() - got, (off_t) got);
+
+        if (read < 0 && errno == EINTR)
+            continue;
+
+        if (read <= 0)
+            return read < 0 ? problemOf (errno) : WriteProblem::notWritten;
+
+        got += (size_t) read;
+    }
+
+   #if defined(__linux__)
+    // A full disk or quota shows here, before anything changed; file systems without it go on.
+    if (size > old.size() && ::fallocate (fd, FALLOC_FL_KEEP_SIZE, 0, (off_t) size) != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
+        return problemOf (errno);
+   #endif
+
+    const auto writeFrom0 = [fd] (const void* bytes, size_t count)
+    {
+        if (::lseek (fd, 0, SEEK_SET) != 0)
+            return problemOf (errno);
+
+        auto problem = writeAll (fd, bytes, count);
+
+        if (problem == WriteProblem::none && ::ftruncate (fd, (off_t) count) != 0)
+            problem = problemOf (errno);
+
+        if (problem == WriteProblem::none && ::fsync (fd) != 0)
+            problem = problemOf (errno);
+
+        return problem;
+    };
+
+    const auto problem = writeFrom0 (data, size);
+
+    if (problem != WriteProblem::none)
+        writeFrom0 (old.data(), old.size());
+
+    return problem;
+}
 WriteProblem lastProblem()
 {
     return problemOf (errno);
@@ -215,7 +304,7 @@ juce::File placeAside (const juce::File& source, const juce::String& suffix, Pla
 }
 } // namespace
 
-WriteProblem replace (const juce::File& target, const void* data, size_t size) noexcept
+WriteProblem replace (const juce::File& target, const void* data, size_t size, const juce::File& keptAside) noexcept
 {
     juce::File temporary;
 
@@ -224,12 +313,39 @@ WriteProblem replace (const juce::File& target, const void* data, size_t size) n
         if (target == juce::File() || (data == nullptr && size > 0))
             return WriteProblem::notWritten;
 
+       #if defined(_WIN32)
+        if (const auto attributes = GetFileAttributesW (target.getFullPathName().toWideCharPointer());
+            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+            return WriteProblem::readOnly;
+
+        const void* keep = nullptr;
+       #else
+        struct stat info;
+        const auto* keep = ::lstat (target.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode) ? &info : nullptr;
+
+        // Read-only by its owner's choice, whoever this process runs as.
+        if (keep != nullptr && (keep->st_mode & S_IWUSR) == 0)
+            return WriteProblem::readOnly;
+
+        // A new file would take this name only: the others would keep the old bytes. The name
+        // the caller kept the old bytes under is not one to keep.
+        if (keep != nullptr && keep->st_nlink > 1)
+        {
+            struct stat aside;
+            const bool oneIsAside = keptAside != juce::File() && ::lstat (keptAside.getFullPathName().toRawUTF8(), &aside) == 0
+                                    && aside.st_ino == keep->st_ino && aside.st_dev == keep->st_dev;
+
+            if (keep->st_nlink > (oneIsAside ? 2u : 1u))
+                return writeInPlace (target, data, size);
+        }
+       #endif
+
         temporary = temporaryFileFor (target);
 
         if (temporary == juce::File())
             return WriteProblem::notWritten;
 
-        auto problem = writeNewFile (temporary, data, size);
+        auto problem = writeNewFile (temporary, data, size, keep);
 
         if (problem == WriteProblem::none && ! renameFile (temporary, target, true))
             problem = lastProblem();
@@ -251,7 +367,7 @@ WriteProblem replace (const juce::File& target, const void* data, size_t size) n
 
 bool replaceWithBytes (const juce::File& target, const void* data, size_t size) noexcept
 {
-    return replace (target, data, size) == WriteProblem::none;
+    return replace (target, data, size, {}) == WriteProblem::none;
 }
 
 WriteTarget writeTarget (const juce::File& path)
@@ -272,7 +388,7 @@ WriteTarget writeTarget (const juce::File& path)
 
         if (hop > 0 && ! exists && ! link)
             return file.getParentDirectory().isDirectory() ? WriteTarget { file, WriteProblem::none }
-                                                           : WriteTarget { {}, WriteProblem::brokenLink };
+                                                           : WriteTarget { file, WriteProblem::brokenLink };
 
         if (regular || ! link)
             return { regular ? file : path, WriteProblem::none };
@@ -366,15 +482,21 @@ juce::File keepAside (const juce::File& source, const juce::String& suffix) noex
     struct stat info;
 
     if (::lstat (source.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode))
-        return placeAside (source, suffix, [&source] (const juce::File& aside)
+        return placeAside (source, suffix, [&source, sharedAlready = info.st_nlink > 1] (const juce::File& aside)
         {
-            if (::link (source.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0)
-                return Placed::yes;
+            // A file with other names already is written in place: a second name would change
+            // with it, so it gets a copy.
+            if (! sharedAlready)
+            {
+                if (::link (source.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0)
+                    return Placed::yes;
 
-            if (errno == EEXIST)
-                return Placed::nameTaken;
+                if (errno == EEXIST)
+                    return Placed::nameTaken;
+            }
 
-            // A file system without second names: a copy, written whole before it takes the name.
+            // A copy (also on a file system without second names), written whole before it
+            // takes the name.
             juce::MemoryBlock bytes;
             const auto temporary = temporaryFileFor (aside);
 
@@ -394,5 +516,45 @@ juce::File keepAside (const juce::File& source, const juce::String& suffix) noex
    #endif
 
     return moveAside (source, suffix);
+}
+
+void removeLeftoverTemporaries (const std::vector<juce::File>& targets, juce::int64 minimumAgeMilliseconds) noexcept
+{
+    try
+    {
+        // The names written to, by folder (after links, where the writer makes its temporaries).
+        std::map<juce::File, std::set<juce::String>> namesByFolder;
+
+        for (const auto& path : targets)
+            if (const auto target = writeTarget (path); target.problem == WriteProblem::none && target.file != juce::File())
+                namesByFolder[target.file.getParentDirectory()].insert (target.file.getFileName());
+
+        const auto now = juce::Time::getCurrentTime();
+
+        for (const auto& [folder, names] : namesByFolder)
+        {
+            std::set<juce::String> extensions;
+
+            for (const auto& name : names)
+                extensions.insert (juce::File::createFileWithoutCheckingPath (name).getFileExtension());
+
+            for (const auto& extension : extensions)
+                for (const auto& listed : SafeFileReader::listRegularFiles (folder, extension))
+                {
+                    if (! isTemporaryFileName (listed.name, extension) || listed.isLink)
+                        continue;
+
+                    // "." + the target's name without its extension + the marker and digits + the extension.
+                    const auto stem = listed.name.substring (1, listed.name.length() - extension.length() - temporaryNameExtraBytes + 1);
+
+                    if (names.count (stem + extension) > 0
+                        && (now - listed.file.getLastModificationTime()).inMilliseconds() >= minimumAgeMilliseconds)
+                        listed.file.deleteFile();
+                }
+        }
+    }
+    catch (...)
+    {
+    }
 }
 } // namespace SafeFileWriter

@@ -17,7 +17,9 @@
 
 namespace
 {
-constexpr int retryMilliseconds = 5;
+// A holder keeps the lock for a write of a few milliseconds: a waiter that looks often catches
+// the moment it is let go, also among many waiters.
+constexpr int retryMilliseconds = 1;
 
 // Whether something other than a regular file stands at the path (a link is not followed).
 bool holdsSomethingElse (const juce::File& file)

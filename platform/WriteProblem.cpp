@@ -22,6 +22,7 @@ juce::String describe (WriteProblem problem)
         case WriteProblem::noMemory:     return "there was not enough memory";
         case WriteProblem::brokenLink:   return "the file is a link into a folder that does not exist";
         case WriteProblem::linkLoop:     return "the file is a link that leads round in a circle";
+        case WriteProblem::readOnly:     return "the file is read-only";
         case WriteProblem::diskFull:     return "the disk is full";
         case WriteProblem::overQuota:    return "your disk quota is used up";
         case WriteProblem::fileTooLarge: return "the file is too large to be written here";

@@ -18,6 +18,7 @@ enum class WriteProblem
     noStore,      // nothing keeps the data here
     brokenLink,   // the file is a link into a folder that does not exist
     linkLoop,     // the file is a link that leads round in a circle
+    readOnly,     // the file's owner made it read-only
     noMemory      // there was not enough memory
 };
 

@@ -18,37 +18,55 @@ namespace
 const char* const favouritesKey = "favourites";
 const char* const favouriteClicksKey = "favouriteClicks";
 
-// A file as the user is shown it: below the home folder as "~/...".
-juce::String shownPath (const juce::File& file)
-{
-   #if ! defined(_WIN32)
-    if (const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory); file.isAChildOf (home))
-        return "~/" + file.getRelativePathFrom (home);
-   #endif
+// How long a write tried again waits for another instance's write, rather than only trying the
+// lock: under contention, a lock let go for a moment between two writes is caught.
+constexpr int favouritesRetryLockMilliseconds = 50;
 
-    return file.getFullPathName();
+// A number of things, in words ("1 favourite", "21 favourites").
+juce::String counted (size_t count, const char* one, const char* many)
+{
+    return juce::String ((juce::int64) count) + " " + (count == 1 ? one : many);
 }
 
-// What was recovered of a damaged settings file, its values as read, as a sentence without its
-// full stop.
-juce::String recoveredText (const SettingsFile::Values& values)
+// What was recovered of a damaged settings file (its values as read) and what was left out of
+// it, as a sentence without its full stop.
+juce::String recoveredText (const SettingsFile::Values& values, const SettingsText::LeftOut& leftOut)
 {
     const auto found = values.find (favouritesKey);
     const auto favourites = found != values.end() ? FavouritesText::parse (found->second).size() : (size_t) 0;
+    const bool clicks = values.count (favouriteClicksKey) > 0;
     const auto otherSettings = values.size() - values.count (favouritesKey) - values.count (favouriteClicksKey);
 
-    if (favourites == 0 && otherSettings == 0)
-        return "Nothing could be recovered from it";
-
-    juce::StringArray parts;
+    juce::StringArray parts, lost;
 
     if (favourites > 0)
-        parts.add (juce::String ((juce::int64) favourites) + (favourites == 1 ? " favourite" : " favourites"));
+        parts.add (counted (favourites, "favourite", "favourites"));
+
+    if (clicks)
+        parts.add ("the record of recent clicks");
 
     if (otherSettings > 0)
-        parts.add (juce::String ((juce::int64) otherSettings) + (otherSettings == 1 ? " other setting" : " other settings"));
+        parts.add (counted (otherSettings, "other setting", "other settings"));
 
-    return parts.joinIntoString (" and ") + (parts.size() == 1 && favourites + otherSettings == 1 ? " was" : " were") + " recovered from it";
+    for (const auto& [key, lines] : leftOut.lines)
+        lost.add (counted (lines, "line", "lines") + (key == favouritesKey ? " of favourites" : key == favouriteClicksKey ? " of the record of clicks" : ""));
+
+    if (leftOut.entries > 0)
+        lost.add (counted (leftOut.entries, "other entry", "other entries"));
+
+    const auto list = [] (const juce::StringArray& items)
+    {
+        return items.size() < 2 ? items.joinIntoString ({})
+                                : items.joinIntoString (", ", 0, items.size() - 1) + " and " + items[items.size() - 1];
+    };
+
+    auto text = parts.isEmpty() ? juce::String ("Nothing could be recovered from it")
+                                : list (parts) + (parts.size() == 1 && favourites + otherSettings <= 1 ? " was" : " were") + " recovered from it";
+
+    if (! lost.isEmpty())
+        text << "; " << list (lost) << " could not be read";
+
+    return text;
 }
 } // namespace
 
@@ -402,7 +420,15 @@ void PresetFavourites::writeWhenDue()
     {
         try
         {
-            writePendingFavourites (0);
+            // The first try never waits; one after a busy lock waits a little.
+            int lockTimeout = 0;
+
+            {
+                const juce::ScopedLock sl (lock);
+                lockTimeout = favouritesRetryDelay > 0 ? favouritesRetryLockMilliseconds : 0;
+            }
+
+            writePendingFavourites (lockTimeout);
         }
         catch (...)
         {
@@ -448,7 +474,7 @@ void PresetFavourites::giveUpFavourites (WriteProblem problem)
     syncedMarks = currentMarks();
     const auto what = names.size() == 1 ? "The star of " + names[0] + " could not be " + (anyMarked ? "saved" : "removed")
                                         : juce::String (names.size()) + " stars could not be saved";
-    favouritesProblem = what + ": " + WriteProblems::describe (problem) + ".";
+    favouritesProblem = what + ": " + (settingsFile != nullptr ? settingsFile->describe (problem) : WriteProblems::describe (problem)) + ".";
     listChanged = true;
 }
 
@@ -516,8 +542,8 @@ FavouritesStorage::FavouritesWrite PresetFavourites::updateSettingsFile (const s
 
     if (written.setAside != juce::File())
     {
-        const auto notice = "The settings file was damaged. " + recoveredText (before) + "; the damaged file is kept as "
-                            + shownPath (written.setAside) + ".";
+        const auto notice = "The settings file was damaged. " + recoveredText (before, written.leftOut) + "; the damaged file is kept as "
+                            + SettingsFile::shownPath (written.setAside) + ".";
         const juce::ScopedLock sl (lock);
         settingsNotice = notice;
     }
@@ -532,6 +558,15 @@ juce::String PresetFavourites::takeSettingsNotice()
 
         if (settingsNotice.isNotEmpty())
             return std::exchange (settingsNotice, {});
+    }
+
+    // A file that cannot be read or followed shows no stars, and takes none: said once.
+    if (const auto unread = settingsFile != nullptr ? settingsFile->getReadProblem() : WriteProblem::none; unread != WriteProblem::none)
+    {
+        if (std::exchange (damageTold, true))
+            return {};
+
+        return "The settings file cannot be read: " + settingsFile->describe (unread) + ". Stars cannot be kept until it can be.";
     }
 
     if (settingsFile == nullptr || ! settingsFile->isDamaged())
@@ -564,8 +599,8 @@ juce::String PresetFavourites::takeSettingsNotice()
     }
 
     damageTold = true;
-    return "The settings file is damaged. " + recoveredText (settingsFile->snapshot().values) + ", but it cannot be replaced: "
-           + WriteProblems::describe (write.problem) + ".";
+    return "The settings file is damaged. " + recoveredText (settingsFile->snapshot().values, settingsFile->getLeftOut())
+           + ", but it cannot be replaced: " + settingsFile->describe (write.problem) + ".";
 }
 
 void PresetFavourites::loadFavourites (const juce::String& text)

@@ -50,6 +50,15 @@ void removeLeftoverTemporaries (const std::vector<SafeFileReader::ListedFile>& l
         if ((now - file.file.getLastModificationTime()).inMilliseconds() >= leftoverTemporaryAgeMilliseconds)
             file.file.deleteFile();
     }
+
+    // A linked preset is written beside the file the link leads to: its leftovers are there.
+    std::vector<juce::File> linked;
+
+    for (const auto& file : listed)
+        if (file.isLink)
+            linked.push_back (file.file);
+
+    SafeFileWriter::removeLeftoverTemporaries (linked, leftoverTemporaryAgeMilliseconds);
 }
 
 } // namespace

@@ -243,10 +243,14 @@ std::optional<SettingsFile::Contents> SettingsFile::parse (const void* data, siz
     if (size > maximumBytes)
         return std::nullopt;
 
+    // Made empty (by the user, or a tool that truncates before it writes): no key has a value.
+    if (size == 0)
+        return Contents {};
+
     // The form this product writes is read without a tree: megabytes of favourites read in
     // milliseconds, which every new instance pays for.
     if (auto values = SettingsText::readPlain (data, size))
-        return Contents { std::move (*values), true };
+        return Contents { std::move (*values), true, {} };
 
     if (auto contents = SettingsText::readXml (data, size, maximumBytes))
         return contents;
@@ -266,7 +270,9 @@ SettingsFile::Identity SettingsFile::identityOnDisk() const
    #else
     struct stat info;
 
-    if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+    // A file with other names is written in place: a write of the same size within one tick of
+    // the clock would leave every field as it was. It is read again each time instead.
+    if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode) || info.st_nlink > 1)
         return {};
 
     return { true, (juce::uint64) info.st_dev, (juce::uint64) info.st_ino, (juce::int64) info.st_size,
@@ -341,6 +347,14 @@ SettingsFile::Disk SettingsFile::readDisk()
     {
         case SafeFileReader::Status::missing:
             disk.state = DiskState::missing;
+
+            // A link that leads nowhere a write could go is no settings file not made yet.
+            if (file.isSymbolicLink())
+                if (const auto target = SafeFileWriter::writeTarget (file); target.problem != WriteProblem::none)
+                {
+                    disk.problem = target.problem;
+                    disk.fault = target.problem == WriteProblem::brokenLink ? target.file.getParentDirectory() : file;
+                }
             break;
 
         case SafeFileReader::Status::read:
@@ -376,6 +390,8 @@ SettingsFile::Disk SettingsFile::readDisk()
 
         case SafeFileReader::Status::failed:
             disk.state = DiskState::unreadable;
+            disk.problem = WriteProblem::unreadable;
+            disk.fault = file;
             break;
     }
 
@@ -419,11 +435,28 @@ void SettingsFile::take (const Disk& disk)
     setValues (std::move (read));
 }
 
+void SettingsFile::noteRead (const Disk& disk)
+{
+    const juce::ScopedLock sl (lock);
+    readProblem = disk.problem;
+    readFault = disk.fault;
+    leftOut = disk.contents.leftOut;
+}
+
+WriteProblem SettingsFile::fault (WriteProblem problem, const juce::File& at)
+{
+    const juce::ScopedLock sl (lock);
+    writeProblem = problem;
+    writeFault = at;
+    return problem;
+}
+
 bool SettingsFile::reload() noexcept
 {
     try
     {
         const auto disk = readDisk();
+        noteRead (disk);
 
         if (disk.state == DiskState::unreadable)
             return false;
@@ -456,19 +489,65 @@ bool SettingsFile::isDamaged() const
     return damaged;
 }
 
+SettingsText::LeftOut SettingsFile::getLeftOut() const
+{
+    const juce::ScopedLock sl (lock);
+    return leftOut;
+}
+
+WriteProblem SettingsFile::getReadProblem() const
+{
+    const juce::ScopedLock sl (lock);
+    return readProblem;
+}
+
+juce::String SettingsFile::shownPath (const juce::File& path)
+{
+   #if ! defined(_WIN32)
+    if (const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory); path.isAChildOf (home))
+        return "~/" + path.getRelativePathFrom (home);
+   #endif
+
+    return path.getFullPathName();
+}
+
+juce::String SettingsFile::describe (WriteProblem problem) const
+{
+    juce::File at;
+
+    {
+        const juce::ScopedLock sl (lock);
+        at = problem == writeProblem ? writeFault : problem == readProblem ? readFault : juce::File();
+    }
+
+    if (at == juce::File())
+        return WriteProblems::describe (problem);
+
+    const auto shown = shownPath (at);
+
+    if (problem == WriteProblem::noPermission)
+        return "you have no permission to write the folder " + shown;
+
+    if (problem == WriteProblem::noFolder)
+        return "the folder " + shown + " cannot be made";
+
+    if (problem == WriteProblem::readOnly)
+        return shown + " is read-only";
+
+    if (problem == WriteProblem::unreadable)
+        return shown + " cannot be read";
+
+    if (problem == WriteProblem::brokenLink)
+        return "the file is a link into " + shown + ", a folder that does not exist";
+
+    return WriteProblems::describe (problem);
+}
+
 void SettingsFile::removeLeftoverTemporaries() const
 {
-    const auto folder = file.getParentDirectory();
-    const auto stem = "." + file.getFileNameWithoutExtension() + "_temp";
-    const auto now = juce::Time::getCurrentTime();
-
     // Only this file's own temporaries (other products of the maker keep theirs here too), and
     // only ones far older than any write takes, so none that a writer is still making.
-    for (const auto& listed : SafeFileReader::listRegularFiles (folder, file.getFileExtension()))
-        if (listed.name.startsWith (stem) && SafeFileWriter::isTemporaryFileName (listed.name, file.getFileExtension())
-            && ! listed.file.isSymbolicLink()
-            && (now - listed.file.getLastModificationTime()).inMilliseconds() >= leftoverTemporaryAgeMilliseconds)
-            listed.file.deleteFile();
+    SafeFileWriter::removeLeftoverTemporaries ({ file }, leftoverTemporaryAgeMilliseconds);
 }
 
 WriteProblem SettingsFile::writeLocked (const Disk& disk, const Values& newValues, juce::File& setAside)
@@ -477,31 +556,37 @@ WriteProblem SettingsFile::writeLocked (const Disk& disk, const Values& newValue
 
     // The next reader would call such a file damaged and read none of it.
     if (text.getSize() > maximumBytes)
-        return WriteProblem::tooLarge;
+        return fault (WriteProblem::tooLarge, {});
 
     // Dotfiles kept elsewhere are often linked in: the file the link leads to is replaced (or
     // made), in its own folder, and the link stays. A link to anything but a regular file is
     // itself what is set aside and replaced.
-    const auto [target, linkProblem] = SafeFileWriter::writeTarget (file);
+    const auto target = SafeFileWriter::writeTarget (file);
 
-    if (linkProblem != WriteProblem::none)
-        return linkProblem;
+    if (target.problem != WriteProblem::none)
+        return fault (target.problem, target.problem == WriteProblem::brokenLink ? target.file.getParentDirectory() : file);
 
-    const auto folderProblem = [&target = target] (WriteProblem problem)
+    // The folder at fault is the one the file is in, after links, not the link's.
+    const auto folderProblem = [this, &target] (WriteProblem problem)
     {
+        const auto folder = target.file.getParentDirectory();
+
         // The framework's own check answers yes for root, even where root may not.
-        return problem == WriteProblem::notWritten && ! mayWriteInto (target.getParentDirectory()) ? WriteProblem::noPermission : problem;
+        if (problem == WriteProblem::notWritten && ! mayWriteInto (folder))
+            problem = WriteProblem::noPermission;
+
+        return fault (problem, problem == WriteProblem::noPermission ? folder : target.file);
     };
 
     // A damaged file stays where it is until the new one takes its place: a write that fails
     // (a full disk) leaves every file as it was.
-    if (disk.state == DiskState::damaged && (setAside = SafeFileWriter::keepAside (target, damagedSuffix)) == juce::File())
+    if (disk.state == DiskState::damaged && (setAside = SafeFileWriter::keepAside (target.file, damagedSuffix)) == juce::File())
         return folderProblem (WriteProblem::notWritten);
 
-    if (const auto problem = SafeFileWriter::replace (target, text.getData(), text.getSize()); problem != WriteProblem::none)
+    if (const auto problem = SafeFileWriter::replace (target.file, text.getData(), text.getSize(), setAside); problem != WriteProblem::none)
     {
-        // Kept aside as a second name of a file that stays: that name goes again.
-        if (setAside != juce::File() && target.existsAsFile())
+        // Kept aside as a second name (or a copy) of a file that stays: that name goes again.
+        if (setAside != juce::File() && target.file.existsAsFile())
             setAside.deleteFile();
 
         setAside = juce::File();
@@ -511,7 +596,7 @@ WriteProblem SettingsFile::writeLocked (const Disk& disk, const Values& newValue
     {
         const juce::ScopedLock sl (lock);
         knownBytes = text;
-        knownDisk = Disk { DiskState::read, Contents { newValues, true } };
+        knownDisk = Disk { DiskState::read, Contents { newValues, true, {} }, WriteProblem::none, {} };
         // Under the lock file: nobody else replaced it since.
         pin();
         damaged = false;
@@ -524,10 +609,11 @@ WriteProblem SettingsFile::writeLocked (const Disk& disk, const Values& newValue
 SettingsFile::Written SettingsFile::update (const std::function<void (Values&, juce::uint64)>& change, int lockTimeout) noexcept
 {
     juce::File setAside;
-    const auto result = [this, &setAside] (WriteProblem problem)
+    SettingsText::LeftOut leftOutOfDisk;
+    const auto result = [this, &setAside, &leftOutOfDisk] (WriteProblem problem)
     {
         const juce::ScopedLock sl (lock);
-        return Written { problem, generation, setAside };
+        return Written { problem, generation, setAside, setAside != juce::File() ? leftOutOfDisk : SettingsText::LeftOut() };
     };
 
     try
@@ -535,10 +621,17 @@ SettingsFile::Written SettingsFile::update (const std::function<void (Values&, j
         if (file == juce::File())
             return result (WriteProblem::noFolder);
 
-        if (! file.getParentDirectory().createDirectory())
-            return result (file.getParentDirectory().exists() || mayWriteInto (file.getParentDirectory().getParentDirectory())
-                               ? WriteProblem::noFolder
-                               : WriteProblem::noPermission);
+        if (const auto folder = file.getParentDirectory(); ! folder.createDirectory())
+        {
+            // The nearest folder that is there is the one at fault when it may not be written.
+            auto existing = folder;
+
+            while (! existing.exists() && existing.getParentDirectory() != existing)
+                existing = existing.getParentDirectory();
+
+            return result (existing.isDirectory() && ! mayWriteInto (existing) ? fault (WriteProblem::noPermission, existing)
+                                                                                : fault (WriteProblem::noFolder, folder));
+        }
 
         const UserFileLock fileLock (getLockFile(), lockTimeout);
 
@@ -546,17 +639,19 @@ SettingsFile::Written SettingsFile::update (const std::function<void (Values&, j
         {
             case UserFileLock::Outcome::locked: break;
             case UserFileLock::Outcome::busy:   return result (WriteProblem::busy);
-            case UserFileLock::Outcome::denied: return result (WriteProblem::noPermission);
+            case UserFileLock::Outcome::denied: return result (fault (WriteProblem::noPermission, file.getParentDirectory()));
             case UserFileLock::Outcome::failed: return result (WriteProblem::notWritten);
         }
 
         // Read under the lock, but only ever a regular file of bounded size: nothing here waits
         // on anything but the disk.
         const auto disk = readDisk();
+        noteRead (disk);
+        leftOutOfDisk = disk.contents.leftOut;
 
         // What cannot be read is not replaced: its keys would be lost.
         if (disk.state == DiskState::unreadable)
-            return result (WriteProblem::unreadable);
+            return result (fault (WriteProblem::unreadable, file));
 
         take (disk);
         removeLeftoverTemporaries();

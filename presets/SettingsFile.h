@@ -14,23 +14,28 @@
 // framework's properties files have, so files written by earlier versions still read.
 //
 // The file is untrusted input. It is read only when it is a regular file (after links) of at
-// most maximumBytes (see SettingsText), and only in the shape above: an entry of any other
-// shape is skipped and the rest still read; of a key given twice, only the first is read. Of a
-// file the XML reader refuses (cut short, text after the closing tag, a merge-conflict block),
-// every entry that reads on its own is kept, and of a value the damage cut off, the complete
-// lines when its key holds one record per line (lineKeys). A file that is refused, or that had
-// entries skipped, repeated or recovered, is damaged: the next write renames it aside (a
-// ".damaged" sibling, never deleted) and writes a new file with every key that could be read.
-// A settings file that is a link (dotfiles kept in a repository) stays one, also while its
-// target does not exist yet: writes replace the file it leads to, in that file's folder.
+// most maximumBytes (see SettingsText), and only in the shape above (an empty file holds no
+// key): an entry of any other shape is skipped and the rest still read; of a key given twice,
+// only the first is read. Of a file the XML reader refuses (cut short, text after the closing
+// tag, a merge-conflict block, a byte of another encoding), every entry that reads on its own is
+// kept, and of a value that does not read whole or that the damage cut off, every line that
+// reads on its own when its key holds one record per line (lineKeys). A file that is refused,
+// or that had entries skipped, repeated or recovered, is damaged: the next write keeps a copy
+// aside (a ".damaged" sibling, never deleted) and writes a file with every key that could be
+// read. A settings file that is a link (dotfiles kept in a repository) stays one, also while
+// its target does not exist yet: writes change the file it leads to, in that file's folder, and
+// keep its mode, owner and other names (see SafeFileWriter::replace); a file its owner made
+// read-only is not written.
 //
 // Reading takes no lock (every write replaces the file whole, through a temporary file, so a
-// reader sees one version or the other). There is one way to write: update, which re-reads the
+// reader sees one version or the other; only a file with other names is written in place,
+// where a reader may find it part written, and reads it again). There is one way to write: update, which re-reads the
 // file under a lock file beside it in the user's folder, lets the caller change the values as
 // they are on disk now and writes the result, so instances do not undo each other's changes.
 // The lock is taken with a timeout that may be 0 (never wait). A file the reader would refuse
 // (larger than maximumBytes) is never written. Temporary files a killed writer left beside the
-// file are deleted under the lock once they are old enough. Any thread; never throws.
+// file (or beside the file its links lead to) are deleted under the lock once they are old
+// enough. Any thread; never throws.
 class SettingsFile
 {
 public:
@@ -88,6 +93,7 @@ public:
         WriteProblem problem = WriteProblem::none;
         juce::uint64 generation = 0;
         juce::File setAside;
+        SettingsText::LeftOut leftOut; // what the file set aside held that could not be read
 
         bool succeeded() const noexcept { return problem == WriteProblem::none; }
     };
@@ -100,6 +106,17 @@ public:
 
     // The last read found the file damaged (or something else than a file at its path).
     bool isDamaged() const;
+    // What the last read of a damaged file could not read of it.
+    SettingsText::LeftOut getLeftOut() const;
+    // Why the last read could not read the file or follow its links: unreadable (no permission,
+    // an input/output error), linkLoop or brokenLink; none when it was read, damaged or missing.
+    WriteProblem getReadProblem() const;
+    // A problem of the last read or update as words a user reads (see WriteProblems::describe),
+    // naming the file or folder at fault where one is: the folder a link leads into that cannot
+    // be written, not the folder of the link.
+    juce::String describe (WriteProblem problem) const;
+    // A file as a user is shown it: below the home folder as "~/...".
+    static juce::String shownPath (const juce::File& file);
 
     const juce::File& getFile() const noexcept { return file; }
     // The lock file beside the settings file.
@@ -118,6 +135,8 @@ private:
     {
         DiskState state = DiskState::missing;
         Contents contents;
+        WriteProblem problem = WriteProblem::none; // why it could not be read or followed
+        juce::File fault;                          // the file or folder at fault for that
     };
 
     // What tells one version of the file on disk from another without reading it.
@@ -143,6 +162,10 @@ private:
     Disk readDisk();
     // Takes what the disk holds as the values kept here.
     void take (const Disk& disk);
+    // Keeps what a read could not read, and why.
+    void noteRead (const Disk& disk);
+    // Keeps the file or folder at fault for the problem of a write, and gives the problem.
+    WriteProblem fault (WriteProblem problem, const juce::File& at);
     // Under the lock file: sets the damaged file aside when needed (setAside: where it went) and
     // writes the values.
     WriteProblem writeLocked (const Disk& disk, const Values& newValues, juce::File& setAside);
@@ -155,6 +178,9 @@ private:
     Values values;
     juce::uint64 generation = 1;
     bool damaged = false;
+    SettingsText::LeftOut leftOut;            // what the last read of a damaged file could not read
+    WriteProblem readProblem = WriteProblem::none, writeProblem = WriteProblem::none;
+    juce::File readFault, writeFault;         // the file or folder at fault for each
     juce::MemoryBlock knownBytes; // the file's bytes as this instance read or wrote them last
     Disk knownDisk;               // what knownBytes hold
     Identity knownIdentity;       // the file knownBytes were read from or written to, while pinned

@@ -255,30 +255,89 @@ std::optional<Entry> readElement (const char* p, const char* end, std::string& s
     return element != nullptr ? entryOf (*element) : std::nullopt;
 }
 
-// The key and value of a VALUE element that the damage cut off at end: its value when the cut
-// falls after the value's closing quote; for a key of lineKeys, the lines of its value that a
-// line feed ends (written as references: a line feed as it stands would read as a space).
-std::optional<Entry> readCutElement (const char* p, const char* end, const Keys& lineKeys, std::string& scratch)
+const char* const lineFeeds[] = { "&#10;", "&#xA;", "&#xa;" };
+
+// The line feed reference that starts at p, if one does: its length, else 0.
+size_t lineFeedAt (const char* p, const char* end) noexcept
 {
-    std::string text (p, end);
-    const auto closed = text + "/>";
+    for (const auto* lineFeed : lineFeeds)
+        if (const auto length = std::strlen (lineFeed); (size_t) (end - p) >= length && std::memcmp (p, lineFeed, length) == 0)
+            return length;
+
+    return 0;
+}
+
+// Of a VALUE element of a key of lineKeys from p to end (the plain form up to its value's
+// opening quote) whose value does not read as a whole: each line that does read on its own
+// (valid UTF-8, nothing an XML reader refuses), each ended by a line feed. A line that does not,
+// and the last line when the value's closing quote is missing (the element was cut off), are
+// counted in leftOut. Nothing when the element has another form or another key.
+std::optional<Entry> readLines (const char* p, const char* end, const Keys& lineKeys, std::string& scratch, LeftOut& leftOut)
+{
+    const auto opening = [&p, end] (std::string_view attribute)
+    {
+        const auto* before = p;
+        p = skipSpace (p, end);
+        return p != before && take (p, end, attribute) && take (p = skipSpace (p, end), end, "=") && take (p = skipSpace (p, end), end, "\"");
+    };
+
+    if (! take (p, end, "<VALUE") || ! opening ("name"))
+        return std::nullopt;
+
+    const auto* nameEnd = std::find (p, end, '"');
+
+    if (nameEnd == end || ! SafeXmlReader::isValidUtf8 (p, (size_t) (nameEnd - p)) || ! readValue (p, end, scratch) || p != nameEnd + 1)
+        return std::nullopt;
+
+    auto name = fromUtf8 (scratch);
+
+    if (lineKeys.count (name) == 0 || ! opening ("val"))
+        return std::nullopt;
+
+    const auto* const valueEnd = std::find (p, end, '"');
+    std::string value, line;
+    size_t linesLeftOut = 0;
+
+    for (const char* lineStart = p; lineStart < valueEnd;)
+    {
+        auto* lineEnd = lineStart;
+
+        while (lineEnd < valueEnd && (*lineEnd != '&' || lineFeedAt (lineEnd, valueEnd) == 0))
+            ++lineEnd;
+
+        const bool ended = lineEnd < valueEnd;
+        line.assign (lineStart, lineEnd).push_back ('"');
+        const auto* q = line.data();
+
+        if (lineEnd > lineStart)
+        {
+            if ((ended || valueEnd < end) && SafeXmlReader::isValidUtf8 (line.data(), line.size()) && readValue (q, line.data() + line.size(), scratch)
+                && q == line.data() + line.size())
+                value.append (scratch).push_back ('\n');
+            else
+                ++linesLeftOut;
+        }
+
+        lineStart = ended ? lineEnd + lineFeedAt (lineEnd, valueEnd) : valueEnd;
+    }
+
+    if (linesLeftOut > 0)
+        leftOut.lines[name] += linesLeftOut;
+
+    return Entry { std::move (name), fromUtf8 (value) };
+}
+
+// The key and value of a VALUE element that the damage cut off at end: its value when the cut
+// falls after the value's closing quote; for a key of lineKeys, the lines of its value that read
+// on their own and that a line feed ends (see readLines).
+std::optional<Entry> readCutElement (const char* p, const char* end, const Keys& lineKeys, std::string& scratch, LeftOut& leftOut)
+{
+    const auto closed = std::string (p, end) + "/>";
 
     if (auto entry = readElement (closed.data(), closed.data() + closed.size(), scratch))
         return entry;
 
-    size_t lastLine = 0;
-
-    for (const char* lineFeed : { "&#10;", "&#xA;", "&#xa;" })
-        if (const auto at = text.rfind (lineFeed); at != std::string::npos)
-            lastLine = std::max (lastLine, at + std::strlen (lineFeed));
-
-    if (lastLine == 0)
-        return std::nullopt;
-
-    text.resize (lastLine);
-    text += "\"/>";
-    auto entry = readElement (text.data(), text.data() + text.size(), scratch);
-    return entry.has_value() && lineKeys.count (entry->first) > 0 ? entry : std::nullopt;
+    return readLines (p, end, lineKeys, scratch, leftOut);
 }
 
 // The first '<' from p that starts a tag of that name, comments passed over; end when there is
@@ -396,9 +455,14 @@ std::optional<Contents> readXml (const void* data, size_t size, size_t largestSi
         // key makes the file damaged, so that it is set aside whole (with both values) rather
         // than written again with one of them.
         if (auto entry = entryOf (*element); entry.has_value() && contents.values.count (entry->first) == 0)
+        {
             contents.values.emplace (std::move (*entry));
+        }
         else
+        {
             contents.complete = false;
+            ++contents.leftOut.entries;
+        }
     }
 
     return contents;
@@ -428,7 +492,7 @@ std::optional<Contents> recover (const void* data, size_t size, const Keys& line
         if (close == nullptr)
         {
             close = std::find (p + 1, end, '<');
-            entry = readCutElement (p, close, lineKeys, scratch);
+            entry = readCutElement (p, close, lineKeys, scratch, contents.leftOut);
         }
         else
         {
@@ -438,7 +502,14 @@ std::optional<Contents> recover (const void* data, size_t size, const Keys& line
                     close = q;
 
             entry = readElement (p, close, scratch);
+
+            // One line that does not read (a byte of another encoding, a NUL) hides no other.
+            if (! entry.has_value())
+                entry = readLines (p, close, lineKeys, scratch, contents.leftOut);
         }
+
+        if (! entry.has_value() || contents.values.count (entry->first) > 0)
+            ++contents.leftOut.entries;
 
         if (entry.has_value())
             contents.values.emplace (std::move (*entry));

@@ -24,11 +24,20 @@ using Keys = std::set<juce::String>;
 // Whether XML 1.0 can carry the character (as it stands or as a reference).
 bool isXmlCharacter (juce::uint32 c) noexcept;
 
-// What a text holds: every key read, and whether all of it could be read.
+// What a damaged text held that could not be read: per key of lineKeys, the lines of its value
+// left out; and the entries left out whole (of another shape, unreadable, a key given again).
+struct LeftOut
+{
+    std::map<juce::String, size_t> lines;
+    size_t entries = 0;
+};
+
+// What a text holds: every key read, whether all of it could be read, and what was left out.
 struct Contents
 {
     Values values;
     bool complete = true;
+    LeftOut leftOut;
 };
 
 // The keys of a text in the plain form: an optional byte-order mark, the XML declaration
@@ -47,8 +56,10 @@ std::optional<Contents> readXml (const void* data, size_t size, size_t largestSi
 // What can be read of a text that readXml refuses, when a PROPERTIES start tag stands in it:
 // every VALUE element after that tag that reads on its own (comments and any other text are
 // passed over), the first of a key given twice. Of an element the damage cuts off: its value
-// when the cut falls after the value's closing quote, or, for a key of lineKeys (whose value is
-// a record of one entry per line), the lines of its value that a line feed ends. Never
-// complete; nothing when no PROPERTIES start tag stands in the text.
+// when the cut falls after the value's closing quote. Of an element of a key of lineKeys (whose
+// value is a record of one entry per line) that does not read whole, or that the damage cuts
+// off: each line of its value that reads on its own (valid UTF-8, well-formed) and that a line
+// feed or the value's end ends; the others are counted as left out. Never complete; nothing
+// when no PROPERTIES start tag stands in the text.
 std::optional<Contents> recover (const void* data, size_t size, const Keys& lineKeys);
 } // namespace SettingsText

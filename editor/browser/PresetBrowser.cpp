@@ -632,7 +632,8 @@ juce::String PresetBrowser::whySaveFailed()
         return "you have no permission to write the preset folder";
 
     if (problem == WriteProblem::diskFull || problem == WriteProblem::overQuota || problem == WriteProblem::fileTooLarge
-        || problem == WriteProblem::noMemory || problem == WriteProblem::brokenLink || problem == WriteProblem::linkLoop)
+        || problem == WriteProblem::noMemory || problem == WriteProblem::brokenLink || problem == WriteProblem::linkLoop
+        || problem == WriteProblem::readOnly)
         return WriteProblems::describe (problem);
 
     return {};

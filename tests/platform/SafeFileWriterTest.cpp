@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -147,7 +148,7 @@ TEST_F (SafeFileWriterTest, WritesLandWhereLinksLead)
                              Row { "to-missing", real.getChildFile ("not-yet.settings") },
                              Row { "chain-to-missing", real.getChildFile ("repository/not-yet.settings") },
                              Row { "linked/up", real.getChildFile ("nested/made-here.settings") },
-                             Row { "to-missing-folder", {}, WriteProblem::brokenLink },
+                             Row { "to-missing-folder", real.getChildFile ("nowhere/not-yet.settings"), WriteProblem::brokenLink },
                              Row { "loop", {}, WriteProblem::linkLoop },
                              Row { "ping", {}, WriteProblem::linkLoop },
                              Row { "to-device", folder.getChildFile ("to-device") },
@@ -157,5 +158,85 @@ TEST_F (SafeFileWriterTest, WritesLandWhereLinksLead)
         const auto target = SafeFileWriter::writeTarget (folder.getChildFile (row.path));
         EXPECT_EQ (target.file, row.expected);
         EXPECT_EQ (target.problem, row.problem);
+    }
+}
+
+// A write keeps the file as its user set it up: its permissions and owner, its other names (a
+// hard link in a dotfiles folder is written through, and one cut short keeps its old bytes at
+// every name), and a file its owner made read-only is refused, whoever runs the write.
+TEST_F (SafeFileWriterTest, AWriteKeepsWhatTheUserSetUp)
+{
+    const auto statOf = [] (const juce::File& file)
+    {
+        struct stat info {};
+        EXPECT_EQ (::stat (file.getFullPathName().toRawUTF8(), &info), 0);
+        return info;
+    };
+
+    struct Row
+    {
+        const char* name;
+        mode_t mode;
+        bool hardLinked;
+        rlim_t fileSizeLimit; // 0: none
+        WriteProblem problem;
+    };
+
+    const auto longer = bytesOf (8192, 'n');
+
+    for (const auto& row : { Row { "private", 0600, false, 0, WriteProblem::none },
+                             Row { "shared with the group", 0660, false, 0, WriteProblem::none },
+                             Row { "read-only", 0444, false, 0, WriteProblem::readOnly },
+                             Row { "read-only for its owner alone", 0464, false, 0, WriteProblem::readOnly },
+                             Row { "hard-linked", 0640, true, 0, WriteProblem::none },
+                             Row { "hard-linked, cut short", 0644, true, 4096, WriteProblem::fileTooLarge } })
+    {
+        SCOPED_TRACE (row.name);
+        const auto target = folder.getChildFile ("settings.xml");
+        const auto otherName = folder.getChildFile ("dotfiles/settings.xml");
+        target.deleteFile();
+        otherName.getParentDirectory().deleteRecursively();
+        ASSERT_TRUE (target.replaceWithText ("old bytes"));
+        ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), row.mode), 0);
+
+        // Another owner, kept where this process may give it (as root).
+        const bool root = ::geteuid() == 0;
+
+        if (root)
+        {
+            ASSERT_EQ (::chown (target.getFullPathName().toRawUTF8(), 4321, 4321), 0);
+        }
+
+        if (row.hardLinked)
+        {
+            ASSERT_TRUE (otherName.getParentDirectory().createDirectory());
+            ASSERT_EQ (::link (target.getFullPathName().toRawUTF8(), otherName.getFullPathName().toRawUTF8()), 0);
+        }
+
+        const auto problem = row.fileSizeLimit > 0 ? (WriteProblem) filelimit::inChildWithFileSizeLimit (row.fileSizeLimit, [&]
+                                                     { return (int) SafeFileWriter::replace (target, longer.getData(), longer.getSize()); })
+                                                   : SafeFileWriter::replace (target, longer.getData(), longer.getSize());
+        EXPECT_EQ (problem, row.problem);
+
+        const bool written = row.problem == WriteProblem::none;
+        juce::MemoryBlock now;
+        ASSERT_TRUE (target.loadFileAsData (now));
+        EXPECT_EQ (now, written ? longer : juce::MemoryBlock ("old bytes", 9));
+
+        const auto info = statOf (target);
+        EXPECT_EQ (info.st_mode & 07777, row.mode);
+
+        if (root)
+        {
+            EXPECT_EQ (info.st_uid, 4321u);
+        }
+
+        if (row.hardLinked)
+        {
+            EXPECT_EQ (statOf (otherName).st_ino, info.st_ino) << "the names were split";
+            EXPECT_EQ (info.st_nlink, 2u);
+        }
+
+        EXPECT_EQ (othersThan (target.getFileName()), row.hardLinked ? juce::StringArray ("dotfiles") : juce::StringArray());
     }
 }

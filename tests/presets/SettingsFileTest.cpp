@@ -1,4 +1,5 @@
 #include "platform/FileSizeLimit.h"
+#include "platform/SafeFileWriter.h"
 #include "platform/UserFileLock.h"
 #include "presets/FavouritesText.h"
 #include "presets/SettingsFile.h"
@@ -546,5 +547,197 @@ TEST_F (SettingsFileTest, ALinkToAFileNotMadeYetIsWrittenThrough)
             EXPECT_EQ (SettingsFile (folder.getChildFile ("dotfiles/settings.xml")).getValue ("favourites"), "USER/A\n");
         else
             EXPECT_FALSE (folder.getChildFile ("missing").exists());
+    }
+}
+
+// One line of a record that does not read (a byte of another encoding, as an editor saving
+// Latin-1 writes it, or a NUL) hides no other: every other line is kept, the bad one is counted
+// as left out and stays in the damaged copy that the next write keeps aside.
+TEST_F (SettingsFileTest, OneUnreadableLineHidesNoOther)
+{
+    const SettingsFile::Keys lineKeys { "favourites", "favouriteClicks" };
+    juce::String favourites, clicks;
+
+    for (int i = 0; i < 22; ++i)
+        favourites << "FACTORY/PRESET " << i << "\n";
+
+    for (int i = 0; i < 3; ++i)
+        clicks << "176700000000" << i << " + FACTORY/PRESET " << i << "\n";
+
+    const auto good = SettingsFile::serialise ({ { "favouriteClicks", clicks }, { "favourites", favourites }, { "other", "kept" } }).toString();
+
+    struct Row
+    {
+        const char* name;
+        const char* key;
+        const char* line;     // the line made unreadable
+        std::string replaced; // its bytes in the damaged file
+    };
+
+    for (const auto& row : { Row { "a Latin-1 byte in a favourite", "favourites", "FACTORY/PRESET 7", std::string ("FACTORY/PRESET 7\xe9") },
+                             Row { "a NUL in a favourite", "favourites", "FACTORY/PRESET 7", std::string ("FACTORY/PRE\0SET 7", 17) },
+                             Row { "a control character in the last favourite", "favourites", "FACTORY/PRESET 21", "FACTORY/PRESET 21&#1;" },
+                             Row { "a Latin-1 byte in a click", "favouriteClicks", "1767000000001 + FACTORY/PRESET 1",
+                                   std::string ("1767000000001 + FACTORY/PRESET 1\xe9") } })
+    {
+        SCOPED_TRACE (row.name);
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
+
+        std::string bytes (good.toRawUTF8());
+        const auto at = bytes.find (juce::String (row.line + juce::String ("&#10;")).toStdString());
+        ASSERT_NE (at, std::string::npos);
+        bytes.replace (at, std::strlen (row.line), row.replaced);
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+
+        SettingsFile settings (file, lineKeys);
+        EXPECT_TRUE (settings.isDamaged());
+        const auto expected = [&] (const char* key, const juce::String& value)
+        {
+            return juce::String (key) == row.key ? value.replace (juce::String (row.line) + "\n", "") : value;
+        };
+        EXPECT_EQ (settings.getValue ("favourites"), expected ("favourites", favourites));
+        EXPECT_EQ (settings.getValue ("favouriteClicks"), expected ("favouriteClicks", clicks));
+        EXPECT_EQ (settings.getValue ("other"), "kept");
+        EXPECT_EQ (settings.getLeftOut().lines, (std::map<juce::String, size_t> { { row.key, 1 } }));
+        EXPECT_EQ (settings.getLeftOut().entries, 0u);
+
+        const auto written = set (settings, "new", "1");
+        ASSERT_TRUE (written.succeeded());
+        EXPECT_EQ (written.leftOut.lines, settings.getLeftOut().lines);
+        juce::MemoryBlock aside;
+        ASSERT_TRUE (written.setAside.loadFileAsData (aside));
+        EXPECT_EQ (aside, juce::MemoryBlock (bytes.data(), bytes.size())) << "the bad line is not kept";
+
+        SettingsFile reread (file, lineKeys);
+        EXPECT_FALSE (reread.isDamaged());
+        EXPECT_EQ (FavouritesText::parse (reread.getValue ("favourites")).size(), juce::String (row.key) == "favourites" ? 21u : 22u);
+    }
+}
+
+// An empty file (made by the user, or by a tool that empties a file before it writes) holds no
+// key: it is no damage, nothing is set aside, and the first write fills it.
+TEST_F (SettingsFileTest, AnEmptyFileIsAnEmptySettingsFile)
+{
+    ASSERT_TRUE (file.create());
+    SettingsFile settings (file);
+    EXPECT_TRUE (settings.reload());
+    EXPECT_FALSE (settings.isDamaged());
+
+    const auto written = set (settings, "favourites", "USER/A\n");
+    ASSERT_TRUE (written.succeeded());
+    EXPECT_EQ (written.setAside, juce::File());
+    EXPECT_EQ (SettingsFile (file).getValue ("favourites"), "USER/A\n");
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 2) << "the file and its lock, nothing else";
+}
+
+// Temporaries a killed write left beside the file a link leads to (where the writer makes them,
+// named after that file) go at the next write as they do beside a plain file.
+TEST_F (SettingsFileTest, LeftoverTemporariesBesideALinksTargetGo)
+{
+    const auto real = folder.getChildFile ("dotfiles/settings.xml");
+    ASSERT_TRUE (real.getParentDirectory().createDirectory());
+    ASSERT_EQ (::symlink ("dotfiles/settings.xml", file.getFullPathName().toRawUTF8()), 0);
+
+    const auto make = [] (const juce::File& f, juce::int64 ageMilliseconds)
+    {
+        EXPECT_TRUE (f.replaceWithText ("<PROPERTIES/>"));
+        EXPECT_TRUE (f.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::milliseconds (ageMilliseconds)));
+        return f;
+    };
+
+    const auto old = make (SafeFileWriter::temporaryFileFor (real), 2 * 3600 * 1000);
+    const auto fresh = make (SafeFileWriter::temporaryFileFor (real), 0);
+    const auto ofAnotherFile = make (SafeFileWriter::temporaryFileFor (real.getSiblingFile ("other.xml")), 2 * 3600 * 1000);
+
+    SettingsFile settings (file);
+    ASSERT_TRUE (set (settings, "favourites", "USER/A\n").succeeded());
+
+    EXPECT_FALSE (old.exists());
+    EXPECT_TRUE (fresh.exists());
+    EXPECT_TRUE (ofAnotherFile.exists());
+    EXPECT_TRUE (file.isSymbolicLink());
+}
+
+// A file that cannot be read or followed says why as soon as it is read, not only at a write;
+// a refusal names what is at fault: the folder a link leads into, not the link's own folder.
+TEST_F (SettingsFileTest, ReasonsNameWhatIsAtFault)
+{
+    const auto dotfiles = folder.getChildFile ("dotfiles");
+
+    struct Row
+    {
+        const char* name;
+        std::function<void()> make;
+        WriteProblem read, write;
+        juce::String reason;
+    };
+
+    const Row rows[] = {
+        { "a circle of links", [&] { ASSERT_EQ (::symlink ("TORVIN Cobalt Drift.settings", file.getFullPathName().toRawUTF8()), 0); },
+          WriteProblem::linkLoop, WriteProblem::linkLoop, "the file is a link that leads round in a circle" },
+        { "a link into a missing folder", [&] { ASSERT_EQ (::symlink ("missing/settings.xml", file.getFullPathName().toRawUTF8()), 0); },
+          WriteProblem::brokenLink, WriteProblem::brokenLink,
+          "the file is a link into " + SettingsFile::shownPath (folder.getChildFile ("missing")) + ", a folder that does not exist" },
+        { "a file no one may read", [&] { ASSERT_TRUE (file.replaceWithText ("<PROPERTIES/>")); ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0), 0); },
+          WriteProblem::unreadable, WriteProblem::unreadable, SettingsFile::shownPath (file) + " cannot be read" },
+        { "a file made read-only", [&] { ASSERT_TRUE (file.replaceWithText ("<PROPERTIES/>")); ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0444), 0); },
+          WriteProblem::none, WriteProblem::readOnly, SettingsFile::shownPath (file) + " is read-only" },
+        { "a link into a read-only folder",
+          [&] {
+              ASSERT_TRUE (dotfiles.getChildFile ("settings.xml").replaceWithText ("<PROPERTIES/>"));
+              ASSERT_EQ (::chmod (dotfiles.getFullPathName().toRawUTF8(), 0555), 0);
+              ASSERT_EQ (::symlink ("dotfiles/settings.xml", file.getFullPathName().toRawUTF8()), 0);
+          },
+          WriteProblem::none, WriteProblem::noPermission, "you have no permission to write the folder " + SettingsFile::shownPath (dotfiles) },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        ::chmod (dotfiles.getFullPathName().toRawUTF8(), 0755);
+        folder.deleteRecursively();
+        ASSERT_TRUE (dotfiles.createDirectory());
+        row.make();
+
+        ASSERT_TRUE (runBoundByFileModes ([&]
+        {
+            SettingsFile settings (file);
+            EXPECT_EQ (settings.getReadProblem(), row.read);
+            EXPECT_EQ (set (settings, "favourites", "USER/A\n", 0).problem, row.write);
+            EXPECT_EQ (settings.describe (row.write), row.reason);
+        })) << "cannot run bound by file modes";
+    }
+
+    ::chmod (dotfiles.getFullPathName().toRawUTF8(), 0755);
+}
+
+// A settings file hard-linked into a dotfiles folder stays one file under both names through
+// writes, also when it is damaged: the damaged bytes are kept aside, and the write reaches both.
+TEST_F (SettingsFileTest, AHardLinkedFileIsWrittenThroughEveryName)
+{
+    const auto dotfiles = folder.getChildFile ("dotfiles/settings.xml");
+    ASSERT_TRUE (dotfiles.getParentDirectory().createDirectory());
+    ASSERT_TRUE (dotfiles.replaceWithText ("<PROPERTIES><VALUE name=\"other\" val=\"kept\"/></PROPERTIES>"));
+    ASSERT_EQ (::link (dotfiles.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()), 0);
+
+    for (const auto* damage : { "", ">>>>>>> theirs\n" })
+    {
+        SCOPED_TRACE (damage);
+        ASSERT_TRUE (file.appendText (damage));
+        const auto before = file.loadFileAsString();
+
+        SettingsFile settings (file);
+        const auto written = set (settings, "favourites", juce::String ("USER/") + (*damage != 0 ? "B" : "A") + "\n");
+        ASSERT_TRUE (written.succeeded());
+
+        struct stat ofFile {}, ofDotfiles {};
+        ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &ofFile), 0);
+        ASSERT_EQ (::stat (dotfiles.getFullPathName().toRawUTF8(), &ofDotfiles), 0);
+        EXPECT_EQ (ofFile.st_ino, ofDotfiles.st_ino) << "the names were split";
+        EXPECT_EQ (SettingsFile (dotfiles).getValue ("favourites"), settings.getValue ("favourites"));
+        EXPECT_EQ (SettingsFile (dotfiles).getValue ("other"), "kept");
+
+        EXPECT_EQ (written.setAside.loadFileAsString(), *damage != 0 ? before : juce::String());
     }
 }

@@ -3,6 +3,9 @@
 #include "platform/SafeFileWriter.h"
 #include "presets/FactoryPresets.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace presettest;
 
 namespace
@@ -413,4 +416,42 @@ TEST_F (UserPresetsFixture, ASaveOverALinkWritesWhereItLeads)
     EXPECT_EQ (manager.getSaveProblem(), WriteProblem::brokenLink);
     EXPECT_TRUE (userPresetFolder().getChildFile ("Nowhere.cdprs").isSymbolicLink());
     EXPECT_FALSE (makerFolder().getChildFile ("gone").exists());
+}
+
+// A user preset kept as the user set it up: one made read-only is not saved over (the reason is
+// given and the file keeps its bytes), one hard-linked from a shared folder is saved through
+// both names, and a temporary a killed save left beside a linked preset's target goes as one
+// beside a plain preset does.
+TEST_F (UserPresetsFixture, ASaveKeepsThePresetAsTheUserSetItUp)
+{
+    const auto shared = makerFolder().getChildFile ("shared presets");
+    ASSERT_TRUE (shared.createDirectory() && userPresetFolder().createDirectory());
+    const auto readOnly = userPresetFolder().getChildFile ("Read Only.cdprs");
+    ASSERT_TRUE (readOnly.replaceWithText (presetText ({}, {})));
+    ASSERT_EQ (::chmod (readOnly.getFullPathName().toRawUTF8(), 0444), 0);
+    const auto hardLinked = shared.getChildFile ("Hard.cdprs");
+    ASSERT_TRUE (hardLinked.replaceWithText (presetText ({}, {})));
+    ASSERT_EQ (::link (hardLinked.getFullPathName().toRawUTF8(), userPresetFolder().getChildFile ("Hard.cdprs").getFullPathName().toRawUTF8()), 0);
+    const auto linkedTarget = shared.getChildFile ("Linked.cdprs");
+    ASSERT_TRUE (linkedTarget.replaceWithText (presetText ({}, {})));
+    ASSERT_TRUE (linkedTarget.createSymbolicLink (userPresetFolder().getChildFile ("Linked.cdprs"), false));
+
+    const auto longAgo = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1);
+    const auto leftover = SafeFileWriter::temporaryFileFor (linkedTarget);
+    ASSERT_TRUE (leftover.replaceWithText (presetText ({}, {})) && leftover.setLastModificationTime (longAgo));
+    const auto young = SafeFileWriter::temporaryFileFor (linkedTarget);
+    ASSERT_TRUE (young.replaceWithText (presetText ({}, {})));
+
+    auto& manager = processor.createManager();
+    EXPECT_FALSE (leftover.exists()) << "left behind beside the link's target";
+    EXPECT_TRUE (young.existsAsFile()) << "a save under way lost its temporary";
+
+    processor.setValue ("Cutoff", 1234.5f);
+    const auto before = readOnly.loadFileAsString();
+    EXPECT_FALSE (manager.savePreset ("Read Only", {}));
+    EXPECT_EQ (manager.getSaveProblem(), WriteProblem::readOnly);
+    EXPECT_EQ (readOnly.loadFileAsString(), before);
+
+    ASSERT_TRUE (manager.savePreset ("Hard", {}));
+    EXPECT_TRUE (hardLinked.loadFileAsString().contains ("1234.5")) << "the names were split";
 }

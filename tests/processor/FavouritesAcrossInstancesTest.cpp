@@ -4,12 +4,15 @@
 #include "platform/FileSizeLimit.h"
 #include "platform/UserFileLock.h"
 #include "processor/CobaltDriftProcessor.h"
+#include "presets/FavouritesText.h"
 #include "presets/SettingsFile.h"
 #include "tests/presets/PresetTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -256,12 +259,13 @@ TEST_F (FavouritesHome, ADamagedSettingsFileKeepsItsStarsAndSaysSoOnce)
         bool starFirst = false, lockBusyAtFirst = false;
     };
 
-    for (const auto& row : { Row { "cut in the last value", good.upToLastOccurrenceOf ("1200x", true, false), "2 favourites and 1 other setting were" },
-                             Row { "text after the closing tag", good + ">>>>>>> theirs\n", "2 favourites and 2 other settings were", true },
+    for (const auto& row : { Row { "cut in the last value", good.upToLastOccurrenceOf ("1200x", true, false),
+                                   "2 favourites and 1 other setting were recovered from it; 1 other entry could not be read" },
+                             Row { "text after the closing tag", good + ">>>>>>> theirs\n", "2 favourites and 2 other settings were recovered from it", true },
                              Row { "a merge-conflict block",
                                    good.replace (favouritesLine, "<<<<<<< ours\n" + favouritesLine + "=======\n" + favouritesLine.replace ("WOBBY", "PEW PEW")
                                                                      + ">>>>>>> theirs\n"),
-                                   "2 favourites and 2 other settings were", false, true } })
+                                   "2 favourites and 2 other settings were recovered from it; 1 other entry could not be read", false, true } })
     {
         SCOPED_TRACE (row.name);
         settings().getParentDirectory().deleteRecursively();
@@ -293,7 +297,7 @@ TEST_F (FavouritesHome, ADamagedSettingsFileKeepsItsStarsAndSaysSoOnce)
             notice = manager.takeSettingsNotice();
 
         EXPECT_EQ (notice, "The settings file was damaged. " + juce::String (row.recovered)
-                               + " recovered from it; the damaged file is kept as ~/.config/TORVIN/TORVIN Cobalt Drift.settings.damaged.");
+                               + "; the damaged file is kept as ~/.config/TORVIN/TORVIN Cobalt Drift.settings.damaged.");
         EXPECT_EQ (manager.takeSettingsNotice(), "") << "told twice";
         EXPECT_EQ (settings().getSiblingFile (settings().getFileName() + ".damaged").loadFileAsString(), row.text);
 
@@ -337,4 +341,145 @@ TEST_F (FavouritesHome, ADamagedSettingsFileThatCannotBeReplacedIsToldWhy)
     EXPECT_EQ (told, 1);
     EXPECT_EQ (settings().loadFileAsString(), text);
     EXPECT_EQ (settings().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 2) << "the file and its lock, nothing else";
+}
+
+// One favourite of 22 with a byte an editor saving Latin-1 writes, or with a NUL, hides none of
+// the other 21: they show, the notice says what was recovered and what was not, and the next
+// write keeps them while the damaged copy keeps the bad line.
+TEST_F (FavouritesHome, OneUnreadableFavouriteHidesNoOther)
+{
+    std::vector<juce::String> lines, names;
+
+    {
+        auto processor = instance();
+        const juce::ScopedLock sl (processor->presetManager->getLock());
+
+        for (const auto* preset : processor->presetManager->presets)
+            if (preset->kind == PresetKind::archive && lines.size() < 22)
+            {
+                lines.push_back (preset->directory->name + "/" + preset->name);
+                names.push_back (preset->name);
+            }
+    }
+
+    ASSERT_EQ (lines.size(), 22u);
+    juce::String favourites;
+
+    for (const auto& line : lines)
+        favourites << line << "\n";
+
+    const auto good = std::string (SettingsFile::serialise ({ { "favourites", favourites } }).toString().toRawUTF8());
+    const auto bad = lines[7].toStdString() + "&#10;";
+
+    for (const auto& [name, replacement] : { std::pair<const char*, std::string> { "a Latin-1 byte", lines[7].toStdString() + "\xe9&#10;" },
+                                             std::pair<const char*, std::string> { "a NUL", lines[7].toStdString().insert (9, 1, '\0') + "&#10;" } })
+    {
+        SCOPED_TRACE (name);
+        settings().getParentDirectory().deleteRecursively();
+        ASSERT_TRUE (settings().getParentDirectory().createDirectory());
+        auto bytes = good;
+        ASSERT_NE (bytes.find (bad), std::string::npos);
+        bytes.replace (bytes.find (bad), bad.size(), replacement);
+        ASSERT_TRUE (settings().replaceWithData (bytes.data(), bytes.size()));
+
+        auto processor = instance();
+        auto& manager = *processor->presetManager;
+        auto shown = presettest::favouriteNames (manager);
+        auto expected = names;
+        expected.erase (expected.begin() + 7);
+        std::sort (shown.begin(), shown.end());
+        std::sort (expected.begin(), expected.end());
+        EXPECT_EQ (shown, expected);
+
+        juce::String notice;
+
+        for (int waited = 0; waited < 3000 && notice.isEmpty(); waited += 10, juce::Thread::sleep (10))
+            notice = manager.takeSettingsNotice();
+
+        EXPECT_EQ (notice, "The settings file was damaged. 21 favourites were recovered from it; 1 line of favourites could not be read; "
+                           "the damaged file is kept as ~/.config/TORVIN/TORVIN Cobalt Drift.settings.damaged.");
+        juce::MemoryBlock aside;
+        ASSERT_TRUE (settings().getSiblingFile (settings().getFileName() + ".damaged").loadFileAsData (aside));
+        EXPECT_EQ (aside, juce::MemoryBlock (bytes.data(), bytes.size()));
+        EXPECT_EQ (FavouritesText::parse (kept()).size(), 21u);
+    }
+}
+
+// A settings file that cannot be followed is told when the browser first asks, not only when a
+// star goes back; an empty one is a settings file with nothing in it, no damage.
+TEST_F (FavouritesHome, ASettingsFileThatCannotBeFollowedIsToldAtOnce)
+{
+    struct Row
+    {
+        const char* name;
+        const char* linkTarget; // nullptr: an empty file
+        juce::String notice;
+    };
+
+    for (const auto& row : { Row { "a circle of links", "TORVIN Cobalt Drift.settings",
+                                   "The settings file cannot be read: the file is a link that leads round in a circle. Stars cannot be kept until it can be." },
+                             Row { "a link into a missing folder", "missing/settings.xml",
+                                   "The settings file cannot be read: the file is a link into ~/.config/TORVIN/missing, a folder that does not exist. "
+                                   "Stars cannot be kept until it can be." },
+                             Row { "an empty file", nullptr, "" } })
+    {
+        SCOPED_TRACE (row.name);
+        settings().getParentDirectory().deleteRecursively();
+        ASSERT_TRUE (settings().getParentDirectory().createDirectory());
+
+        if (row.linkTarget != nullptr)
+            ASSERT_EQ (::symlink (row.linkTarget, settings().getFullPathName().toRawUTF8()), 0);
+        else
+            ASSERT_TRUE (settings().create());
+
+        auto processor = instance();
+        auto& manager = *processor->presetManager;
+        EXPECT_EQ (manager.takeSettingsNotice(), row.notice);
+        EXPECT_EQ (manager.takeSettingsNotice(), "") << "told twice";
+        EXPECT_FALSE (settings().getSiblingFile (settings().getFileName() + ".damaged").exists());
+    }
+}
+
+// Another instance taking the lock again and again (held 30 ms, let go for 2 ms, never past the
+// limit) makes no star go back: a write tried again waits for the moment the lock is let go.
+TEST_F (FavouritesHome, NoStarIsGivenUpWhileTheLockIsOnlyBusy)
+{
+    ASSERT_TRUE (settings().getParentDirectory().createDirectory());
+    auto processor = instance();
+    auto& manager = *processor->presetManager;
+    std::atomic<bool> stop { false };
+    std::thread locker ([&]
+    {
+        const auto lockFile = SettingsFile (settings()).getLockFile();
+
+        while (! stop)
+        {
+            {
+                const UserFileLock held (lockFile, 1000);
+                juce::Thread::sleep (30);
+            }
+
+            juce::Thread::sleep (2);
+        }
+    });
+
+    int givenUp = 0;
+
+    for (int i = 0; i < 20; ++i)
+    {
+        ASSERT_TRUE (click (manager, i % 2 == 0 ? "SHAKY" : "WOBBY"));
+
+        while (manager.hasPendingFavourites())
+        {
+            manager.tick();
+            juce::Thread::sleep (1);
+        }
+
+        givenUp += manager.takeFavouritesProblem().isNotEmpty() ? 1 : 0;
+    }
+
+    stop = true;
+    locker.join();
+    EXPECT_EQ (givenUp, 0);
+    EXPECT_EQ (kept(), "");
 }

@@ -7,6 +7,9 @@
 //   cdfavourites run HOME SECONDS [INSTANCES]   the run and its check (prints the result; exit 1 on a fault)
 //   cdfavourites instance HOME SECONDS SEED N   one instance (run starts these)
 //   cdfavourites locker HOME SECONDS            the lock holder (run starts it)
+//   cdfavourites clicks HOME INSTANCES CLICKS   instances clicking without pause, CLICKS each;
+//                                               exit 1 when any star was given up
+//   cdfavourites clicker CLICKS SEED            one of them (clicks starts these)
 
 #include "platform/SafeFileWriter.h"
 #include "platform/UserFileLock.h"
@@ -180,6 +183,90 @@ int runLocker (const juce::File& home, double seconds)
     return 0;
 }
 
+// One instance clicking stars without pause: each click is written (or given up) before the
+// next. Prints how many were given up; exit 1 when any was.
+int runClicker (int clicks, int seed)
+{
+    auto processor = std::make_unique<CobaltDriftProcessor>();
+    auto& manager = *processor->presetManager;
+    pump (manager, 100);
+    std::mt19937 rng ((unsigned int) seed);
+    int givenUp = 0;
+
+    for (int i = 0; i < clicks; ++i)
+    {
+        const bool user = rng() % 3 != 0;
+        const auto name = user ? userName ((int) (rng() % userPresets)) : factoryNames[(int) (rng() % (unsigned) factoryNames.size())];
+
+        if (auto* preset = find (manager, name))
+        {
+            {
+                const juce::ScopedLock sl (manager.getLock());
+                preset->setFavourite (! preset->favourite);
+            }
+
+            manager.favouriteClicked (preset);
+        }
+
+        while (manager.hasPendingFavourites())
+            pump (manager, 16);
+
+        givenUp += manager.takeFavouritesProblem().isNotEmpty() ? 1 : 0;
+    }
+
+    std::cout << "clicker " << seed << ": " << clicks << " clicks, " << givenUp << " given up" << std::endl;
+    processor.reset();
+    return givenUp > 0 ? 1 : 0;
+}
+
+// Starts the instances of a run in processes of their own, HOME pointing at home, with the
+// arguments of each.
+std::vector<std::unique_ptr<juce::ChildProcess>> startChildren (const juce::File& home, const std::vector<juce::StringArray>& argumentsOfEach)
+{
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    std::vector<std::unique_ptr<juce::ChildProcess>> children;
+
+    for (auto arguments : argumentsOfEach)
+    {
+        children.push_back (std::make_unique<juce::ChildProcess>());
+        arguments.insert (0, self);
+        arguments.insert (0, "HOME=" + home.getFullPathName());
+        arguments.insert (0, "env");
+        children.back()->start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+    }
+
+    return children;
+}
+
+void makeUserPresets (const juce::File& home)
+{
+    home.deleteRecursively();
+    presetFolder (home).createDirectory();
+    for (int i = 0; i < userPresets; ++i)
+        presetFolder (home).getChildFile (userName (i) + ".cdprs").replaceWithText ("<plist version=\"1.0\"><dict/></plist>\n");
+}
+
+int runClicks (const juce::File& home, int instances, int clicks)
+{
+    makeUserPresets (home);
+    std::vector<juce::StringArray> arguments;
+
+    for (int i = 0; i < instances; ++i)
+        arguments.push_back ({ "clicker", juce::String (clicks), juce::String (1000 + i) });
+
+    bool ok = true;
+
+    for (auto& child : startChildren (home, arguments))
+    {
+        std::cout << child->readAllProcessOutput().trim() << std::endl;
+        child->waitForProcessToFinish (-1);
+        ok = ok && child->getExitCode() == 0;
+    }
+
+    std::cout << (ok ? "PASS" : "FAIL") << std::endl;
+    return ok ? 0 : 1;
+}
+
 // Old temporaries left in a folder: those of the safe writer older than its limit.
 int oldTemporaries (const juce::File& folder, const juce::String& extension)
 {
@@ -193,26 +280,13 @@ int oldTemporaries (const juce::File& folder, const juce::String& extension)
 
 int runAll (const juce::File& home, double seconds, int instances)
 {
-    home.deleteRecursively();
-    presetFolder (home).createDirectory();
-    for (int i = 0; i < userPresets; ++i)
-        presetFolder (home).getChildFile (userName (i) + ".cdprs").replaceWithText ("<plist version=\"1.0\"><dict/></plist>\n");
+    makeUserPresets (home);
     home.getChildFile ("instances").replaceWithText (juce::String (instances));
 
-    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
-    std::vector<std::unique_ptr<juce::ChildProcess>> children;
-    const auto start = [&] (juce::StringArray arguments)
-    {
-        children.push_back (std::make_unique<juce::ChildProcess>());
-        arguments.insert (0, self);
-        arguments.insert (0, "HOME=" + home.getFullPathName());
-        arguments.insert (0, "env");
-        children.back()->start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
-    };
-
-    start ({ "locker", home.getFullPathName(), juce::String (seconds) });
+    std::vector<juce::StringArray> arguments { { "locker", home.getFullPathName(), juce::String (seconds) } };
     for (int i = 0; i < instances; ++i)
-        start ({ "instance", home.getFullPathName(), juce::String (seconds), juce::String (1000 + i), juce::String (i) });
+        arguments.push_back ({ "instance", home.getFullPathName(), juce::String (seconds), juce::String (1000 + i), juce::String (i) });
+    auto children = startChildren (home, arguments);
 
     bool ok = true;
     for (auto& child : children)
@@ -324,7 +398,11 @@ int main (int argc, char** argv)
         return runInstance (juce::File (args[1]), args[2].getDoubleValue(), args[3].getIntValue(), args[4].getIntValue());
     if (args.size() == 3 && args[0] == "locker")
         return runLocker (juce::File (args[1]), args[2].getDoubleValue());
+    if (args.size() == 4 && args[0] == "clicks")
+        return runClicks (juce::File (args[1]), args[2].getIntValue(), args[3].getIntValue());
+    if (args.size() == 3 && args[0] == "clicker")
+        return runClicker (args[1].getIntValue(), args[2].getIntValue());
 
-    std::cerr << "usage: cdfavourites run HOME SECONDS [INSTANCES]\n";
+    std::cerr << "usage: cdfavourites run HOME SECONDS [INSTANCES] | clicks HOME INSTANCES CLICKS\n";
     return 2;
 }
