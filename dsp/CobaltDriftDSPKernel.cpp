@@ -146,8 +146,9 @@ void CobaltDriftDSPKernel::prepare()
     dryWet.prepare (channels, sampleRate);
 
     // Room for the longest latency at this rate plus the longest block, so an
-    // Intensity change never outgrows the history.
-    const int historyLength = latencyFor (0, 2, sampleRate) + SampleBuffer::defaultLength;
+    // Intensity change never outgrows the history, and for several blocks
+    // more, which are appended before the history moves back to its start.
+    const int historyLength = latencyFor (0, 2, sampleRate) + historyBlocks * SampleBuffer::defaultLength;
     channelHistories.clear();
     for (int c = 0; c < std::max (channels, 2); ++c)
         channelHistories.push_back (std::make_unique<ChannelHistory> (historyLength));
@@ -211,7 +212,7 @@ void CobaltDriftDSPKernel::resetProcessing() noexcept
 
     for (auto& h : channelHistories)
     {
-        h->history.fill (0.0f);
+        h->clear();
         h->signalCopy.fill (0.0f);
     }
     streamPosition = 0;
@@ -254,7 +255,7 @@ void CobaltDriftDSPKernel::restartForPlayback (bool signalPath) noexcept
     signalFollower.reset();
     modulationFollower.reset();
     lfoSmoother.reset();
-    lfoSmoothingCold = true;
+    lfoSmoothingStale = { true, true };
     frameFill = 0;
     frameBuffer.fill (0.0f);
     // The output filter's cutoff chunks start at the restart.

@@ -48,6 +48,8 @@ public:
     static constexpr int cutoffStep = 16;
     // The corner (Hz) of the high-pass in the output filter's pass that keeps DC out of the wet signal.
     static constexpr float dcBlockHz = 5.0f;
+    // Each channel's input history holds this many of the longest blocks beyond the longest latency.
+    static constexpr int historyBlocks = 4;
     // The longest stereo delay, in ms.
     static constexpr float maxStereoDelayMs = 120.0f;
     // After the transport stops, the sequencer's modulation goes to rest along a line this long, in seconds.
@@ -102,10 +104,22 @@ private:
         SampleBuffer signalCopy;
         // This channel's stereo delay: a fraction of stereoTime, then ms.
         SampleBuffer stereoDelay;
-        // The last latencySamples input samples followed by the current block.
+        // The input, written on from block to block: the block's window is
+        // the last latencySamples samples before it followed by the block.
         SampleBuffer history;
-        // Sample count of the previous block.
+        // Where the block's window begins in history, and the previous block's length.
+        int window = 0;
         int lastBlockLength = 0;
+
+        // Appends n samples of in to the history behind the last latency
+        // samples and returns the block's window. The history moves back to
+        // its start only when the end is reached, so a block moves no more
+        // than its own samples however long the latency.
+        float* append (const float* in, int latency, int n) noexcept;
+        // The window of the block last appended.
+        const float* blockWindow() const noexcept { return history.data() + window; }
+        // Silence before the next block.
+        void clear() noexcept;
     };
 
     // One modulation source's routing slots and the destinations they choose from.
@@ -143,9 +157,11 @@ private:
     void releaseSequencer (int n) noexcept;
     void renderEnvelopeSource (int n) noexcept;
     void renderLfos (int n, const TorvinDSP::TransportFollower::Position& now) noexcept;
-    void warmLfoSmoothing (const TorvinDSP::TransportFollower::Position& now) noexcept;
+    void warmLfoSmoothing (int lfo, const TorvinDSP::TransportFollower::Position& now) noexcept;
+    static bool routesSomewhere (const SourceRoutings& routings) noexcept;
     bool lfo2DrivesLfo1Rate() noexcept;
-    void renderLfoWaveform (int lfo, int n, const TorvinDSP::TransportFollower::Position& now) noexcept;
+    // heard: rendered into the LFO's output; else only moved on.
+    void renderLfoWaveform (int lfo, int n, const TorvinDSP::TransportFollower::Position& now, bool heard) noexcept;
     void finishLfo (int lfo, int n) noexcept;
     void prepareCutoff (int n) noexcept;
     void trackPitch (int n) noexcept;
@@ -169,6 +185,9 @@ private:
                         ModulationDestinations& list, int n) noexcept;
     void writeMeter (std::int32_t index, float value) noexcept;
     const float* buffer (std::int32_t index) noexcept;
+    // The parameter's buffer holds one value over the stretch's n samples: as
+    // its ramp rendered it (no scan), or found by a scan.
+    bool standsStill (std::int32_t index, int n) noexcept;
     // The value a ramped parameter's latest change goes to (its ramp's end,
     // as this stretch's render latched it); the first sample of its buffer
     // for a parameter without a ramp.
@@ -243,8 +262,9 @@ private:
     std::array<SampleBuffer, 2> lfoOutputs;
     // Smooths LFO 1 (channel 0) and LFO 2 (channel 1), as each LFO's own smoother would.
     TorvinDSP::BiquadFilter lfoSmoother;
-    // The smoother was reset: the next stretch first runs it over the LFOs' last moments.
-    bool lfoSmoothingCold = true;
+    // Per LFO: its smoother was reset, or has not followed it since it was last
+    // heard; the next stretch that hears it first runs it over the LFO's last moments.
+    std::array<bool, 2> lfoSmoothingStale { { true, true } };
     // Constant inputs of an LFO for those moments (sync rate, free rate, sync offset).
     std::array<SampleBuffer, 3> lfoWarmUpInputs;
     std::array<SourceRoutings, 2> lfoRoutings;

@@ -46,9 +46,9 @@ using BiquadInput = TorvinDSP::ParameterInput;
 
 // A block input that is per sample only when its values change within the
 // block, so the blocks take their cheap constant path while a ramp stands still.
-TorvinDSP::ParameterInput perSampleInput (const float* values, int n) noexcept
+TorvinDSP::ParameterInput perSampleInput (const float* values, bool standing) noexcept
 {
-    if (isConstantBuffer (values, (std::uint64_t) n))
+    if (standing)
         return { values[0] };
     return { 0.0f, values, true };
 }
@@ -314,6 +314,11 @@ const float* CobaltDriftDSPKernel::buffer (std::int32_t index) noexcept
     return b != nullptr ? b : zeroInput.data();
 }
 
+bool CobaltDriftDSPKernel::standsStill (std::int32_t index, int n) noexcept
+{
+    return parameterBuffers.isKnownConstant (0, (std::uint64_t) index) || isConstantBuffer (buffer (index), (std::uint64_t) n);
+}
+
 float CobaltDriftDSPKernel::settledValue (std::int32_t index) noexcept
 {
     auto* p = parameters != nullptr ? parameters->getParameter (index) : nullptr;
@@ -326,7 +331,7 @@ void CobaltDriftDSPKernel::renderParameterBuffers (int n) noexcept
 {
     parameterBuffers.sampleCount = (std::uint64_t) n;
     renderParameterRamps ((std::uint64_t) n, [this] (Parameter& p, float* values, bool changed) {
-        parameterBuffers.setSource ((std::uint64_t) p.index, values, changed);
+        parameterBuffers.setSource ((std::uint64_t) p.index, values, changed, p.holder.ramp->renderedConstant());
         parameterBuffers.clearCopied ((std::uint64_t) p.index);
     });
 }
@@ -372,6 +377,8 @@ void CobaltDriftDSPKernel::applyRoutings (SourceRoutings& routings, const std::i
 {
     for (std::size_t j = 0; j < routings.slots.size(); ++j)
     {
+        if (routings.slots[j].destination == 0)
+            continue; // None
         routings.slots[j].amount = buffer (amountIndices[j]);
         applyModulation (routings.slots[j], (std::uint64_t) n, source, modulationScratch.data(), &list, 1.0f);
     }
@@ -438,7 +445,7 @@ void CobaltDriftDSPKernel::releaseSequencer (int n) noexcept
 void CobaltDriftDSPKernel::renderEnvelopeSource (int n) noexcept
 {
     vec::copy (trackingInput.data(), envelopeOutput.data(), n);
-    envelopeGain.process (envelopeOutput.data(), n, { perSampleInput (buffer (Index::EnvelopeGain), n) });
+    envelopeGain.process (envelopeOutput.data(), n, { perSampleInput (buffer (Index::EnvelopeGain), standsStill (Index::EnvelopeGain, n)) });
 
     TorvinDSP::EnvelopeFollowerParameters follow;
     follow.attack = { 0.0f, buffer (Index::EnvelopeAttack), true };
@@ -453,66 +460,85 @@ void CobaltDriftDSPKernel::renderEnvelopeSource (int n) noexcept
 
 void CobaltDriftDSPKernel::renderLfos (int n, const TorvinDSP::TransportFollower::Position& now) noexcept
 {
+    // An LFO that modulates nothing while no editor shows its meter is only
+    // moved on (its cycle exactly as a render leaves it); its smoothing is
+    // brought up to date, over its last moments, once it is heard again.
+    const bool shown = editorOpen.load (std::memory_order_relaxed);
+    std::array<bool, 2> heard {};
+    for (std::size_t k = 0; k < heard.size(); ++k)
+        heard[k] = shown || routesSomewhere (lfoRoutings[k]);
+    for (int index : { 1, 0 })
+        if (const auto k = (std::size_t) index; heard[k] && lfoSmoothingStale[k])
+        {
+            warmLfoSmoothing (index, now);
+            lfoSmoothingStale[k] = false;
+        }
+
     // LFO 2 comes first: it may modulate LFO 1's rate. Where it does not, both
     // waveforms are rendered before either is smoothed, and the two smoothers run side by side.
     const TorvinDSP::BiquadFilterParameters smoothing { { lfoSmoothingHz }, { lfoSmoothingQdB }, { 0.0f } };
-    if (lfoSmoothingCold)
-    {
-        warmLfoSmoothing (now);
-        lfoSmoothingCold = false;
-    }
-    if (lfo2DrivesLfo1Rate())
+    if (! (heard[0] && heard[1]) || lfo2DrivesLfo1Rate())
     {
         for (int index : { 1, 0 })
         {
-            renderLfoWaveform (index, n, now);
-            lfoSmoother.process (lfoOutputs[(std::size_t) index].data(), n, index, smoothing);
+            const auto k = (std::size_t) index;
+            renderLfoWaveform (index, n, now, heard[k]);
+            if (! heard[k])
+            {
+                lfoSmoothingStale[k] = true;
+                continue;
+            }
+            lfoSmoother.process (lfoOutputs[k].data(), n, index, smoothing);
             finishLfo (index, n);
         }
         return;
     }
 
-    renderLfoWaveform (1, n, now);
-    renderLfoWaveform (0, n, now);
+    renderLfoWaveform (1, n, now, true);
+    renderLfoWaveform (0, n, now, true);
     lfoSmoother.processPair (lfoOutputs[0].data(), lfoOutputs[1].data(), n, 0, 1, smoothing);
     finishLfo (1, n);
     finishLfo (0, n);
 }
 
-void CobaltDriftDSPKernel::warmLfoSmoothing (const TorvinDSP::TransportFollower::Position& now) noexcept
+bool CobaltDriftDSPKernel::routesSomewhere (const SourceRoutings& routings) noexcept
 {
-    // Smoothed from rest, a restarted LFO would rise from 0 into its value at
-    // the start, and a render from there would differ from one that started
-    // earlier and played through. So the smoother first takes in what each
-    // LFO gives over the moments before the start (the same positions, at
-    // the settings in force there, unmodulated), long enough for its memory
-    // of rest to fade below 1e-6; then the LFO is placed at the start again.
+    return std::any_of (routings.slots.begin(), routings.slots.end(), [] (const ModulationRouting& slot) { return slot.destination != 0; });
+}
+
+void CobaltDriftDSPKernel::warmLfoSmoothing (int index, const TorvinDSP::TransportFollower::Position& now) noexcept
+{
+    // Smoothed from rest (or from where it stood when it was last heard), a
+    // restarted LFO would rise from that into its value at the start, and a
+    // render from there would differ from one that started earlier and played
+    // through. So the smoother first takes in what the LFO gives over the
+    // moments before (the same positions, at the settings in force there,
+    // unmodulated), long enough for its memory of before to fade below 1e-6;
+    // then the LFO's cycle stands where it stood.
     const TorvinDSP::BiquadFilterParameters smoothing { { lfoSmoothingHz }, { lfoSmoothingQdB }, { 0.0f } };
     const auto total = (std::int64_t) std::ceil (lfoWarmUpSeconds * sampleRate);
-    for (int index : { 1, 0 })
-    {
-        const auto k = (std::size_t) index;
-        auto& lfo = lfos[k];
-        const std::array<std::int32_t, 3> ids { lfoSyncRateIds[k], lfoFreeRateIds[k], lfoSyncOffsetIds[k] };
-        for (std::size_t j = 0; j < ids.size(); ++j)
-            lfoWarmUpInputs[j].fill (buffer (ids[j])[0]);
-        TorvinDSP::LfoInputs constantInputs;
-        constantInputs.syncRate = lfoWarmUpInputs[0].data();
-        constantInputs.freeRate = lfoWarmUpInputs[1].data();
-        constantInputs.syncOffset = lfoWarmUpInputs[2].data();
+    const auto k = (std::size_t) index;
+    auto& lfo = lfos[k];
+    const std::array<std::int32_t, 3> ids { lfoSyncRateIds[k], lfoFreeRateIds[k], lfoSyncOffsetIds[k] };
+    for (std::size_t j = 0; j < ids.size(); ++j)
+        lfoWarmUpInputs[j].fill (buffer (ids[j])[0]);
+    TorvinDSP::LfoInputs constantInputs;
+    constantInputs.syncRate = lfoWarmUpInputs[0].data();
+    constantInputs.freeRate = lfoWarmUpInputs[1].data();
+    constantInputs.syncOffset = lfoWarmUpInputs[2].data();
 
-        const auto origin = lfo.getSampleCount();
-        lfo.locate (origin - total);
-        for (std::int64_t done = 0; done < total;)
-        {
-            const int m = (int) std::min<std::int64_t> (total - done, TorvinDSP::ProcessBlock::maxBlockSize);
-            lfo.setTimeline (now.count.anchorBeats, now.count.first - total + done, now.bpm, now.playing);
-            lfo.process (lfoOutputs[k].data(), m, constantInputs);
-            lfoSmoother.process (lfoOutputs[k].data(), m, index, smoothing);
-            done += m;
-        }
-        lfo.locate (origin);
+    const auto saved = lfo.cycle();
+    lfo.setTimeline (now.count.anchorBeats, now.count.first - total, now.bpm, now.playing);
+    lfo.rewind (total, constantInputs);
+    for (std::int64_t done = 0; done < total;)
+    {
+        const int m = (int) std::min<std::int64_t> (total - done, TorvinDSP::ProcessBlock::maxBlockSize);
+        lfo.setTimeline (now.count.anchorBeats, now.count.first - total + done, now.bpm, now.playing);
+        lfo.process (lfoOutputs[k].data(), m, constantInputs);
+        lfoSmoother.process (lfoOutputs[k].data(), m, index, smoothing);
+        done += m;
     }
+    lfo.restoreCycle (saved);
 }
 
 bool CobaltDriftDSPKernel::lfo2DrivesLfo1Rate() noexcept
@@ -524,7 +550,7 @@ bool CobaltDriftDSPKernel::lfo2DrivesLfo1Rate() noexcept
     return false;
 }
 
-void CobaltDriftDSPKernel::renderLfoWaveform (int index, int n, const TorvinDSP::TransportFollower::Position& now) noexcept
+void CobaltDriftDSPKernel::renderLfoWaveform (int index, int n, const TorvinDSP::TransportFollower::Position& now, bool heard) noexcept
 {
     auto& lfo = lfos[(std::size_t) index];
     lfo.setTimeline (now.count.anchorBeats, now.count.first, now.bpm, now.playing);
@@ -534,7 +560,13 @@ void CobaltDriftDSPKernel::renderLfoWaveform (int index, int n, const TorvinDSP:
     lfoInputs.syncRate = buffer (lfoSyncRateIds[(std::size_t) index]);
     lfoInputs.freeRate = buffer (lfoFreeRateIds[(std::size_t) index]);
     lfoInputs.syncOffset = buffer (lfoSyncOffsetIds[(std::size_t) index]);
-    lfo.process (lfoOutputs[(std::size_t) index].data(), n, lfoInputs);
+    const auto known = [this] (std::int32_t id) { return parameterBuffers.isKnownConstant (0, (std::uint64_t) id); };
+    lfoInputs.standing = known (lfoSyncRateIds[(std::size_t) index]) && known (lfoFreeRateIds[(std::size_t) index])
+                         && known (lfoSyncOffsetIds[(std::size_t) index]);
+    if (heard)
+        lfo.process (lfoOutputs[(std::size_t) index].data(), n, lfoInputs);
+    else
+        lfo.advance (n, lfoInputs);
 }
 
 void CobaltDriftDSPKernel::finishLfo (int index, int n) noexcept
@@ -551,7 +583,7 @@ void CobaltDriftDSPKernel::prepareCutoff (int n) noexcept
 {
     const float limit = std::max (frequencyToNote ((float) sampleRate * 0.5f * cutoffNyquistFraction), lowestCutoffNote);
     const float* cutoff = buffer (Index::Cutoff);
-    if (isConstantBuffer (cutoff, (std::uint64_t) n))
+    if (standsStill (Index::Cutoff, n))
     {
         float hz = std::clamp (cutoff[0], lowestCutoffNote, limit);
         noteToFrequencyBuffer (&hz, 1);
@@ -656,8 +688,8 @@ void CobaltDriftDSPKernel::prepareOscillatorPitch (int n) noexcept
     // changes the pitch (and the phase after it).
     const float* ratio = buffer (Index::Ratio);
     const float* fine = buffer (Index::Fine);
-    const int ratios = isConstantBuffer (ratio, (std::uint64_t) n) ? 1 : n;
-    const int factors = isConstantBuffer (fine, (std::uint64_t) n) ? 1 : n;
+    const int ratios = standsStill (Index::Ratio, n) ? 1 : n;
+    const int factors = standsStill (Index::Fine, n) ? 1 : n;
     float* multiplier = ratioUp.data();
     for (int i = 0; i < ratios; ++i)
         multiplier[i] = ratioMultiplier (ratio[i]);
@@ -774,7 +806,7 @@ void CobaltDriftDSPKernel::renderChannel (int c, int n) noexcept
 
     if (algorithm == 1)
     {
-        vec::copy (in, h.history.data(), n);
+        h.append (in, 0, n);
         vec::copy (h.oscillatorOutput.data(), out, n);
     }
     else
@@ -791,19 +823,40 @@ void CobaltDriftDSPKernel::readHistory (ChannelHistory& h, const float* in, cons
     // is the current input: m = -1 or Amount 0 reads latency samples behind, m = 1
     // with Amount 1 the present. m beyond full scale would read the future.
     // Only the offset from i is computed here; the read adds i exactly.
-    readOffsets (modulator, buffer (Index::Amount), (float) latency * 0.5f, readPositions.data(), n);
+    const float* amount = buffer (Index::Amount);
+    // Amount 0 that stands still puts every offset at 0, whatever the modulator.
+    const bool still = amount[0] == 0.0f && parameterBuffers.isKnownConstant (0, Index::Amount);
+    if (! still)
+        readOffsets (modulator, amount, (float) latency * 0.5f, readPositions.data(), n);
 
-    float* history = h.history.data();
-    std::memmove (history, history + h.lastBlockLength, (std::size_t) latency * sizeof (float));
-    vec::copy (in, history + latency, n);
-    h.lastBlockLength = n;
+    const float* history = h.append (in, latency, n);
 
     // Every offset 0 (Amount 0) reads the history as it stands: the blend
     // with a fraction of 0 gives each sample back (the history holds only finite values).
-    if (vec::allEqual (readPositions.data(), 0.0f, n))
+    if (still || vec::allEqual (readPositions.data(), 0.0f, n))
         vec::copy (history, out, n);
     else
         readInterpolatedAhead (readPositions.data(), history, n + latency, out, n);
+}
+
+float* CobaltDriftDSPKernel::ChannelHistory::append (const float* in, int latency, int n) noexcept
+{
+    window += lastBlockLength;
+    if (window + latency + n > history.length())
+    {
+        std::memmove (history.data(), history.data() + window, (std::size_t) latency * sizeof (float));
+        window = 0;
+    }
+    vec::copy (in, history.data() + window + latency, n);
+    lastBlockLength = n;
+    return history.data() + window;
+}
+
+void CobaltDriftDSPKernel::ChannelHistory::clear() noexcept
+{
+    history.fill (0.0f);
+    window = 0;
+    lastBlockLength = 0;
 }
 
 void CobaltDriftDSPKernel::filterOutputs (int first, int count, int n) noexcept
@@ -835,9 +888,9 @@ void CobaltDriftDSPKernel::finishChannel (int c, int n) noexcept
     auto& h = *channelHistories[(std::size_t) c];
     float* out = outputOf (c);
 
-    outputGain.process (out, n, { perSampleInput (buffer (Index::OutputGain), n) });
+    outputGain.process (out, n, { perSampleInput (buffer (Index::OutputGain), standsStill (Index::OutputGain, n)) });
     // The dry signal is the input delayed by the latency (undelayed in algorithm 1).
-    dryWet.mix (h.history.data(), out, out, n, buffer (Index::EffectDryWet));
+    dryWet.mix (h.blockWindow(), out, out, n, buffer (Index::EffectDryWet), standsStill (Index::EffectDryWet, n));
 
     if (! vec::allFinite (out, n))
     {

@@ -7,7 +7,8 @@ namespace TorvinDSP
 {
 DryWet::DryWet() = default;
 
-void DryWet::mix (const float* dry, const float* wet, float* out, int numSamples, const float* mixBuffer) noexcept
+void DryWet::mix (const float* dry, const float* wet, float* out, int numSamples, const float* mixBuffer,
+                  bool mixStandsStill) noexcept
 {
     const int n = limitBlockLength (numSamples);
     if (n == 0)
@@ -19,7 +20,7 @@ void DryWet::mix (const float* dry, const float* wet, float* out, int numSamples
 
     // A mix that stands for the whole call needs its gains once: every value
     // goes through the same arithmetic, so they are the gains of each sample.
-    const int gains = vec::allEqual (mixBuffer, mixBuffer[0], n) ? 1 : n;
+    const int gains = mixStandsStill || vec::allEqual (mixBuffer, mixBuffer[0], n) ? 1 : n;
     vec::multiplyScalar (mixBuffer, 0.01f, m, gains);
     vec::clamp (m, 0.0f, 1.0f, m, gains);
 

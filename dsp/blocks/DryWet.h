@@ -12,7 +12,9 @@ public:
 
     // out = dry x dryGain + wet x wetGain for n samples (at most maxBlockSize);
     // mixBuffer holds the mix in percent, clamped to 0..100. out may be dry or wet. Audio thread.
-    void mix (const float* dry, const float* wet, float* out, int numSamples, const float* mixBuffer) noexcept;
+    // mixStandsStill: the caller knows mixBuffer holds one value (no scan then).
+    void mix (const float* dry, const float* wet, float* out, int numSamples, const float* mixBuffer,
+              bool mixStandsStill = false) noexcept;
 
     // Keeps both signals at full level at the centre (gains 2 x mix and 2 - 2 x mix, clamped to 1).
     bool centreBoost = true;

@@ -20,8 +20,10 @@ void Gain::process (float* buffer, int numSamples, const GainParameters& paramet
 
     if (! parameters.gain.isPerSample())
     {
+        // 0 dB (a factor of exactly 1) leaves the buffer as it is.
         const float dB = (parameters.gain.value + 100.0f) - 100.0f;
-        vec::multiplyScalar (buffer, (float) std::exp ((double) dB * decibelsToExponent), buffer, n);
+        if (const auto factor = (float) std::exp ((double) dB * decibelsToExponent); factor != 1.0f)
+            vec::multiplyScalar (buffer, factor, buffer, n);
         return;
     }
 

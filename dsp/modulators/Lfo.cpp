@@ -201,8 +201,30 @@ void Lfo::process (float* output, int n, const LfoInputs& inputs) noexcept
     if (n == 0)
         return;
 
+    render (output, n, inputs);
+    applyAmplitude (output, n, inputs.amplitude);
+
+    if (smoothOutput)
+    {
+        BiquadFilterParameters lowPass;
+        lowPass.frequency.value = 100.0f;
+        lowPass.second.value = -3.0f;
+        lowPass.third.value = 0.0f;
+        smoother.process (output, n, 0, lowPass);
+    }
+}
+
+void Lfo::advance (int n, const LfoInputs& inputs) noexcept
+{
+    n = limitBlockLength (n);
+    if (n > 0)
+        render (nullptr, n, inputs);
+}
+
+void Lfo::render (float* output, int n, const LfoInputs& inputs) noexcept
+{
     const int shape = waveform.load (std::memory_order_relaxed);
-    if (inputs.syncRate != nullptr && vec::allEqual (inputs.syncRate, inputs.syncRate[0], n))
+    if (inputs.syncRate != nullptr && (inputs.standing || vec::allEqual (inputs.syncRate, inputs.syncRate[0], n)))
         syncRate = syncRateOf (inputs.syncRate[0]);
     const bool synced = syncMode.load (std::memory_order_relaxed) == 1;
     if (synced && playing)
@@ -216,17 +238,61 @@ void Lfo::process (float* output, int n, const LfoInputs& inputs) noexcept
         renderFree (output, n, shape, inputs);
     }
     followedBeat = synced && playing;
+}
 
-    applyAmplitude (output, n, inputs.amplitude);
+Lfo::Cycle Lfo::cycle() const noexcept
+{
+    return { wholeCycles, sampleCount,        heldStep,    fraction,       anchorOffset,  anchorStep,
+             nextSyncedPosition, syncedShift, heldRandom, syncRate, phaseFromCount, followedBeat };
+}
 
-    if (smoothOutput)
+void Lfo::restoreCycle (const Cycle& saved) noexcept
+{
+    wholeCycles = saved.wholeCycles;
+    sampleCount = saved.sampleCount;
+    heldStep = saved.heldStep;
+    fraction = saved.fraction;
+    anchorOffset = saved.anchorOffset;
+    anchorStep = saved.anchorStep;
+    nextSyncedPosition = saved.nextSyncedPosition;
+    syncedShift = saved.syncedShift;
+    heldRandom = saved.heldRandom;
+    syncRate = saved.syncRate;
+    phaseFromCount = saved.phaseFromCount;
+    followedBeat = saved.followedBeat;
+}
+
+void Lfo::rewind (std::int64_t samples, const LfoInputs& inputs) noexcept
+{
+    if (inputs.syncRate != nullptr)
+        syncRate = syncRateOf (inputs.syncRate[0]);
+    const bool synced = syncMode.load (std::memory_order_relaxed) == 1;
+    if (synced && followedBeat && ! playing)
     {
-        BiquadFilterParameters lowPass;
-        lowPass.frequency.value = 100.0f;
-        lowPass.second.value = -3.0f;
-        lowPass.third.value = 0.0f;
-        smoother.process (output, n, 0, lowPass);
+        continueSyncedCycle (waveform.load (std::memory_order_relaxed), inputs.shift != nullptr ? inputs.shift[0] : 0.0f);
+        followedBeat = false;
     }
+    if (! phaseFromCount)
+    {
+        // On the line the next render would follow, from where the cycle stands.
+        const double step = freeStep (inputs);
+        if (step != anchorStep)
+        {
+            anchorOffset = ((double) wholeCycles + fraction) - (double) sampleCount * step;
+            anchorStep = step;
+        }
+    }
+    sampleCount -= samples;
+}
+
+double Lfo::freeStep (const LfoInputs& inputs) const noexcept
+{
+    double periodMs;
+    if (syncMode.load (std::memory_order_relaxed) == 1)
+        periodMs = 60.0 / bpm * 1000.0 * syncRate * beatsPerWholeNote;
+    else
+        periodMs = 1000.0 / clampedRate (inputs.freeRate != nullptr ? inputs.freeRate[0] : 0.0f);
+    return 1000.0 / periodMs / sampleRate;
 }
 
 void Lfo::renderSynced (float* output, int n, int shape, const LfoInputs& inputs) noexcept
@@ -239,7 +305,7 @@ void Lfo::renderSynced (float* output, int n, int shape, const LfoInputs& inputs
 
     // A moving rate gives every sample its own cycle length, worked out as
     // the constant one is; the position stays locked to the beat.
-    const bool moving = inputs.syncRate != nullptr && ! vec::allEqual (inputs.syncRate, inputs.syncRate[0], n);
+    const bool moving = inputs.syncRate != nullptr && ! inputs.standing && ! vec::allEqual (inputs.syncRate, inputs.syncRate[0], n);
     double* cycles = moving ? movingRates.data() : nullptr;
     if (moving)
         for (int i = 0; i < n; ++i)
@@ -248,13 +314,20 @@ void Lfo::renderSynced (float* output, int n, int shape, const LfoInputs& inputs
 
     // The random waveform's step number changes only where the cycle wraps,
     // unless the cycle's length or offset moves: then it is found per sample.
-    const bool stepEverySample = moving || (inputs.syncOffset != nullptr && ! vec::allEqual (inputs.syncOffset, inputs.syncOffset[0], n));
+    const bool stepEverySample = moving || (inputs.syncOffset != nullptr && ! inputs.standing
+                                            && ! vec::allEqual (inputs.syncOffset, inputs.syncOffset[0], n));
     double lastPosition = 2.0;
     float randomValue = 0.0f;
 
     constexpr int chunk = 64;
     double x[chunk];
-    for (int start = 0; start < n; start += chunk)
+    if (output == nullptr && shape == LfoWaveform::random)
+    {
+        // Moving on only: the value held is the last sample's step's, as a render leaves it.
+        if (const auto step = (std::int64_t) floorOf (positions.unwrappedAt (n - 1)); step != 0)
+            randomOfStep (step);
+    }
+    for (int start = 0; output != nullptr && start < n; start += chunk)
     {
         const int m = std::min (chunk, n - start);
         positions.render (x, start, m);
@@ -302,7 +375,7 @@ void Lfo::renderSynced (float* output, int n, int shape, const LfoInputs& inputs
         }
     }
 
-    if (shape != LfoWaveform::triangle && shape != LfoWaveform::sawUp && shape != LfoWaveform::sawDown
+    if (output != nullptr && shape != LfoWaveform::triangle && shape != LfoWaveform::sawUp && shape != LfoWaveform::sawDown
         && shape != LfoWaveform::square && shape != LfoWaveform::random)
         vec::sin (output, output, n);
 
@@ -352,7 +425,7 @@ void Lfo::renderFree (float* output, int n, int shape, const LfoInputs& inputs) 
 {
     const bool synced = syncMode.load (std::memory_order_relaxed) == 1;
     const float* moving = synced ? inputs.syncRate : inputs.freeRate;
-    if (moving != nullptr && ! vec::allEqual (moving, moving[0], n))
+    if (moving != nullptr && ! inputs.standing && ! vec::allEqual (moving, moving[0], n))
     {
         // A moving rate (a ramp, a modulation) advances every sample by its
         // own rate, so the waveform does not depend on where blocks begin.
@@ -365,19 +438,7 @@ void Lfo::renderFree (float* output, int n, int shape, const LfoInputs& inputs) 
         return;
     }
 
-    double periodMs;
-    if (synced)
-        periodMs = 60.0 / bpm * 1000.0 * syncRate * beatsPerWholeNote;
-    else
-        periodMs = 1000.0 / clampedRate (inputs.freeRate != nullptr ? inputs.freeRate[0] : 0.0f);
-
-    // Every sample's position comes from its own count, never from a sum
-    // carried over block ends, so an edge that falls exactly on a sample (a
-    // square at a rate that divides the sample rate) stays on that sample
-    // however the stream is split. Set from the count, the position is the
-    // count times the step itself: the same sample gets the same position,
-    // bit for bit, from whichever count playback started.
-    const double step = 1000.0 / periodMs / sampleRate;
+    const double step = freeStep (inputs);
     if (phaseFromCount)
     {
         anchorOffset = 0.0;
@@ -395,7 +456,13 @@ void Lfo::renderFree (float* output, int n, int shape, const LfoInputs& inputs) 
 
     float* x = phases.data();
     const double firstPosition = positionAt (0), lastPosition = positionAt (n);
-    if (firstPosition >= 0.0 && lastPosition < 2147483647.0)
+    if (output == nullptr)
+    {
+        // Moving on only: the value held is the last sample's step's, as a render leaves it.
+        if (shape == LfoWaveform::random)
+            freeRandomAt (positionAt (n - 1), inputs.shift != nullptr ? inputs.shift[0] : 0.0f);
+    }
+    else if (firstPosition >= 0.0 && lastPosition < 2147483647.0)
     {
         // Positions from 0 below 2^31: the integer conversion is their floor,
         // the fraction is exact (so below 1), and the loop vectorises.
@@ -411,7 +478,7 @@ void Lfo::renderFree (float* output, int n, int shape, const LfoInputs& inputs) 
             x[i] = (float) wrapUnit (positionAt (i));
     }
 
-    if (shape == LfoWaveform::random)
+    if (output != nullptr && shape == LfoWaveform::random)
     {
         const float shift = inputs.shift != nullptr ? inputs.shift[0] : 0.0f;
         if (shift == 0.0f)
@@ -451,7 +518,8 @@ void Lfo::renderFree (float* output, int n, int shape, const LfoInputs& inputs) 
         fraction = 0.0;
     }
 
-    shapeFree (output, n, shape, inputs);
+    if (output != nullptr)
+        shapeFree (output, n, shape, inputs);
 }
 
 void Lfo::renderFreeMoving (float* output, int n, int shape, const LfoInputs& inputs, const double* ratesHz) noexcept
@@ -470,11 +538,13 @@ void Lfo::renderFreeMoving (float* output, int n, int shape, const LfoInputs& in
     float* x = phases.data();
     const float shift = inputs.shift != nullptr ? inputs.shift[0] : 0.0f;
     double position = fraction;
+    double last = 0.0;
     for (int i = 0; i < n; ++i)
     {
         x[i] = (float) position;
-        if (shape == LfoWaveform::random)
-            output[i] = freeRandomAt ((double) wholeCycles + position, shift);
+        last = (double) wholeCycles + position;
+        if (output != nullptr && shape == LfoWaveform::random)
+            output[i] = freeRandomAt (last, shift);
         // The position stays in [0, 1) and the step is below 1: at most one wrap.
         const double next = position + ratesHz[i] * inverseRate;
         if (next >= 1.0)
@@ -491,6 +561,13 @@ void Lfo::renderFreeMoving (float* output, int n, int shape, const LfoInputs& in
     sampleCount += n;
     anchorStep = -1.0; // the next constant rate counts from here
 
+    if (output == nullptr)
+    {
+        // Moving on only: the value held is the last sample's step's, as a render leaves it.
+        if (shape == LfoWaveform::random)
+            freeRandomAt (last, shift);
+        return;
+    }
     shapeFree (output, n, shape, inputs);
 }
 

@@ -40,6 +40,8 @@ struct LfoInputs
     // takes it); null keeps the rate last set. A rate that moves (a ramp, a
     // modulation) is followed sample by sample, as the free rate is.
     const float* syncRate = nullptr;
+    // The caller knows that the rates and the sync offset hold their first value over the render (no scan then).
+    bool standing = false;
 };
 
 // A low-frequency oscillator rendering one modulation signal in -1..1,
@@ -118,6 +120,26 @@ public:
 
     // Writes n samples (at most maxBlockSize) of the LFO into output. Audio thread.
     void process (float* output, int n, const LfoInputs& inputs) noexcept;
+    // Moves the cycle on over n samples exactly as process would, without
+    // rendering them (no waveform, no smoothing): where nothing listens to
+    // the LFO, its later renders stay the same. Audio thread.
+    void advance (int n, const LfoInputs& inputs) noexcept;
+
+    // Where the cycle stands between renders: what a later render depends on.
+    struct Cycle
+    {
+        std::int64_t wholeCycles, sampleCount, heldStep;
+        double fraction, anchorOffset, anchorStep, nextSyncedPosition, syncedShift;
+        float heldRandom, syncRate;
+        bool phaseFromCount, followedBeat;
+    };
+    Cycle cycle() const noexcept;
+    void restoreCycle (const Cycle& saved) noexcept;
+    // Places the next render samples earlier on the free-running cycle as the
+    // constant inputs give it, so that it renders again the samples before
+    // it, as they were if those inputs held over them (from the count where
+    // the cycle is to be set from it). Audio thread.
+    void rewind (std::int64_t samples, const LfoInputs& inputs) noexcept;
 
     // The song sample (or the count from prepare) of the next render's first sample.
     std::int64_t getSampleCount() const noexcept { return sampleCount; }
@@ -125,8 +147,12 @@ public:
     double getCyclePosition() const noexcept { return fraction; }
 
 private:
+    // A null output moves the cycle on without rendering (advance).
+    void render (float* output, int n, const LfoInputs& inputs) noexcept;
     void renderSynced (float* output, int n, int waveform, const LfoInputs& inputs) noexcept;
     void renderFree (float* output, int n, int waveform, const LfoInputs& inputs) noexcept;
+    // The free-running step per sample (cycles) at constant inputs.
+    double freeStep (const LfoInputs& inputs) const noexcept;
     // Sets the free-running cycle from where the synced cycle stands after its
     // last render, so the waveform goes on from the same value (the random
     // waveform from the same step, keeping the steps' timing); shift is the

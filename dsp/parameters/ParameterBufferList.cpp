@@ -71,12 +71,25 @@ const float* ParameterBufferList::readBuffer (std::uint64_t channel, std::uint64
     return entry.copied[k] != 0 ? entry.copies[k].data() : entry.source;
 }
 
-void ParameterBufferList::setSource (std::uint64_t index, float* source, bool changed) noexcept
+void ParameterBufferList::setSource (std::uint64_t index, float* source, bool changed, bool constant) noexcept
 {
     if (index >= entries.size())
         return;
     entries[index]->source = source;
     entries[index]->changed = changed;
+    entries[index]->constant = constant;
+}
+
+bool ParameterBufferList::isKnownConstant (std::uint64_t channel, std::uint64_t index) const noexcept
+{
+    if (index >= entries.size())
+        return false;
+    const auto& entry = *entries[index];
+    if (! entry.constant || entry.source == nullptr)
+        return false;
+    if (! entry.hasCopies || entry.copies.empty())
+        return true;
+    return entry.copied[channel < entry.copies.size() ? channel : 0] == 0;
 }
 
 void ParameterBufferList::clearCopied (std::uint64_t index) noexcept

@@ -21,6 +21,8 @@ struct ParameterBufferEntry
     float* source = nullptr;
     // The kernel pointed source at a freshly rendered buffer this block.
     bool changed = false;
+    // The source holds one value over the block (as its ramp knows, without a scan).
+    bool constant = false;
     // The entry has private per-channel copies that modulation may change.
     bool hasCopies = false;
     // One private buffer per channel (4096 samples each).
@@ -59,8 +61,13 @@ public:
     // until the next getBuffer of the same entry (which may make the copy).
     const float* readBuffer (std::uint64_t channel, std::uint64_t index) const noexcept;
 
-    // Audio thread. Points the entry's source at this block's values; does nothing for an unknown index.
-    void setSource (std::uint64_t index, float* source, bool changed) noexcept;
+    // Audio thread. Points the entry's source at this block's values (constant:
+    // known to hold one value over the block); does nothing for an unknown index.
+    void setSource (std::uint64_t index, float* source, bool changed, bool constant = false) noexcept;
+    // Audio thread. True when what readBuffer gives now is known to hold one
+    // value over the block: its source is constant and no modulation wrote a copy.
+    // False says nothing: the values may still all be equal.
+    bool isKnownConstant (std::uint64_t channel, std::uint64_t index) const noexcept;
     // Audio thread. Forgets that the copies of index (or of every entry) hold this block's values.
     void clearCopied (std::uint64_t index) noexcept;
     void clearAllCopied() noexcept;

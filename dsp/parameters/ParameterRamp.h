@@ -79,6 +79,8 @@ public:
 
     // The rendered values; valid for the samples of the last render.
     float* getBuffer() noexcept { return buffer.data(); }
+    // The last render filled its buffer with one value (endValue), so its values need no scan.
+    bool renderedConstant() const noexcept { return constantFilled; }
 
     // The value the next block starts from (audio thread).
     float currentValue() const noexcept

@@ -337,6 +337,76 @@ TEST (CobaltDriftDSPKernelAudio, MetersAreWrittenOnlyWhileTheEditorIsOpen)
     // The envelope meter is 1 - the envelope, which a 0.5 sine pulls below 1.
     EXPECT_LT (rig.kernel->getOutputSlot (I::EnvelopeMeter)[0].load(), 0.95f);
 }
+
+// An LFO that modulates nothing while no editor shows it is only moved on, not
+// rendered. Once it modulates something, the sound is the one it makes where
+// the editor was open all along (and the LFO rendered throughout): its cycle,
+// its random steps and its smoothing stand where they would.
+TEST (CobaltDriftDSPKernelAudio, AnLfoThatStartsToModulateSoundsAsIfItHadRunThroughout)
+{
+    struct Row
+    {
+        const char* name;
+        KernelRig::Settings settings;
+        bool playing;
+        int lfo;         // 0 or 1: the LFO whose routing starts
+        float rampRate;  // above 0: its free rate moves there, ending 2000 samples before the routing starts
+        float tolerance;
+    };
+    const Row rows[] = {
+        { "free sine", { { I::Lfo1FreeRate, 3.3f } }, false, 0, 0.0f, 1.0e-6f },
+        { "free random", { { I::Lfo1Waveform, 5.0f }, { I::Lfo1FreeRate, 7.0f } }, true, 0, 0.0f, 1.0e-6f },
+        { "synced square, playing", { { I::Lfo2Waveform, 4.0f }, { I::Lfo2SyncMode, 1.0f } }, true, 1, 0.0f, 1.0e-6f },
+        { "synced random, stopped", { { I::Lfo2Waveform, 5.0f }, { I::Lfo2SyncMode, 1.0f } }, false, 1, 0.0f, 1.0e-6f },
+        { "free triangle, rate moved before", { { I::Lfo2Waveform, 1.0f }, { I::Lfo2FreeRate, 0.5f } }, false, 1, 9.0f, 1.0e-6f },
+        // LFO 1's rate moves under LFO 2 over the moments its smoothing is
+        // brought up to date over (at the rate in force): a trace of that stays.
+        { "rate moved by LFO 2", { { I::Lfo2Destination1, 11.0f /* Lfo1FreeRate */ }, { I::Lfo2Amount1, 30.0f },
+                                   { I::Lfo2FreeRate, 0.7f }, { I::Lfo1FreeRate, 4.0f } }, false, 0, 0.0f, 1.0e-4f },
+    };
+    constexpr double rate = 48000.0;
+    constexpr int rampStart = 20000, routingStart = 24000;
+    const auto input = makeSine (2, 48000, 180.0, rate);
+    const auto part = [&input] (int from, int to) {
+        KernelRig::Signal samples (2);
+        for (int c = 0; c < 2; ++c)
+            samples[(size_t) c].assign (input[(size_t) c].begin() + from, input[(size_t) c].begin() + to);
+        return samples;
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const auto at = [&row] (std::int32_t lfo1, std::int32_t lfo2) { return row.lfo == 0 ? lfo1 : lfo2; };
+        struct Run
+        {
+            bool shown, routed;
+        };
+        std::vector<KernelRig::Signal> before, after;
+        for (const auto run : { Run { true, true }, Run { false, true }, Run { false, false } })
+        {
+            auto settings = row.settings;
+            settings.push_back ({ I::Intensity, 1.0f });
+            settings.push_back ({ I::Amount, 50.0f });
+            KernelRig rig (rate, 2, settings);
+            rig.kernel->editorOpen = run.shown;
+            before.push_back (rig.render (part (0, rampStart), 64, row.playing));
+            if (row.rampRate > 0.0f)
+                rig.kernel->setParameter (at (I::Lfo1FreeRate, I::Lfo2FreeRate), row.rampRate, routingStart - rampStart - 2000);
+            rig.render (part (rampStart, routingStart), 64, row.playing);
+            if (run.routed)
+            {
+                rig.kernel->setParameter (at (I::Lfo1Destination1, I::Lfo2Destination1), 6.0f /* Cutoff */, 0);
+                rig.kernel->setParameter (at (I::Lfo1Amount1, I::Lfo2Amount1), 80.0f, 0);
+            }
+            after.push_back (rig.render (part (routingStart, 48000), 64, row.playing));
+        }
+        EXPECT_EQ (largestDifference (before[0], before[1]), 0.0f);
+        EXPECT_LT (largestDifference (after[0], after[1]), row.tolerance);
+        // The routing is heard: the LFO moves the cutoff.
+        EXPECT_GT (largestDifference (after[0], after[2]), 1.0e-3f);
+    }
+}
 } // namespace
 
 namespace

@@ -682,3 +682,72 @@ TEST (Lfo, ASyncedLfoRunsOnFromWhereTheTransportStopped)
             EXPECT_LE (apart, (total - row.stop) / 12000 + 1);
         }
 }
+
+namespace
+{
+// Moved on over some blocks without rendering, an LFO renders the blocks after
+// them exactly as one that rendered throughout: free and synced, playing and
+// stopped (a synced one runs on free from where it stood), at a rate that
+// stands and one that moves, the random waveform's steps included.
+TEST (Lfo, AdvancingWithoutRenderingLeavesTheLaterBlocksAsTheyWere)
+{
+    struct Row
+    {
+        const char* name;
+        int waveform, syncMode;
+        bool moving;
+        int stopAt; // host block at which the transport stops (-1: never plays; large: plays throughout)
+    };
+    const Row rows[] = {
+        { "free sine", LfoWaveform::sine, 0, false, -1 },
+        { "free random", LfoWaveform::random, 0, false, -1 },
+        { "free random, moving rate", LfoWaveform::random, 0, true, -1 },
+        { "free triangle, moving rate", LfoWaveform::triangle, 0, true, -1 },
+        { "synced saw, playing", LfoWaveform::sawUp, 1, false, 1000 },
+        { "synced random, playing", LfoWaveform::random, 1, false, 1000 },
+        { "synced random, moving rate", LfoWaveform::random, 1, true, 1000 },
+        { "synced square, stopping", LfoWaveform::square, 1, false, 9 },
+        { "synced random, stopping", LfoWaveform::random, 1, false, 9 },
+    };
+    constexpr int block = 256, blocks = 40, skipped = 23;
+    constexpr double rate = 48000.0, bpm = 132.0;
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        TorvinDSP::RandomGenerator generator;
+        generator.seed (99);
+        std::vector<std::vector<float>> outputs;
+        for (bool advancing : { false, true })
+        {
+            Lfo lfo;
+            configure (lfo, rate, row.waveform, row.syncMode, 0.125f);
+            lfo.setRandomGenerator (&generator);
+            std::vector<float> out ((size_t) (block * blocks), 0.0f), freeRate ((size_t) block), syncRate ((size_t) block);
+            for (int b = 0; b < blocks; ++b)
+            {
+                for (int i = 0; i < block; ++i)
+                {
+                    const double t = (double) (b * block + i) / rate;
+                    freeRate[(size_t) i] = row.moving ? (float) (6.0 + 4.0 * std::sin (twoPi * 0.7 * t)) : 6.0f;
+                    syncRate[(size_t) i] = row.moving ? (float) (0.125 + 0.0625 * std::sin (twoPi * 0.7 * t)) : 0.125f;
+                }
+                LfoInputs inputs;
+                inputs.freeRate = freeRate.data();
+                inputs.syncRate = syncRate.data();
+                const bool playing = b < row.stopAt;
+                lfo.setTimeline (0.0, (std::int64_t) b * block, bpm, playing);
+                if (advancing && b < skipped)
+                    lfo.advance (block, inputs);
+                else
+                    lfo.process (out.data() + b * block, block, inputs);
+            }
+            outputs.push_back (out);
+        }
+        int mismatches = 0;
+        for (size_t i = (size_t) (skipped * block); i < outputs[0].size(); ++i)
+            mismatches += outputs[0][i] != outputs[1][i];
+        EXPECT_EQ (mismatches, 0);
+    }
+}
+} // namespace

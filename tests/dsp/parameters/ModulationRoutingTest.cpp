@@ -36,6 +36,33 @@ TEST (ParameterBufferList, CopiesOncePerBlockIntoThePrivateBuffer)
     EXPECT_EQ (list.entries.size(), 4u) << "a request never grows the list";
 }
 
+// What the ramp knows to stand still needs no scan, until a modulation writes
+// the channel's copy; a source not known to stand still is never taken for one.
+TEST (ParameterBufferList, KnowsAConstantSourceUntilAModulationCopiesIt)
+{
+    ParameterBufferList list;
+    list.ensureEntry (3);
+    list.createCopies (2, 2);
+    std::vector<float> ramp (64, 0.5f);
+    list.sampleCount = 64;
+    list.setSource (2, ramp.data(), true, true);
+    list.setSource (3, ramp.data(), true, false);
+
+    EXPECT_TRUE (list.isKnownConstant (0, 2));
+    EXPECT_FALSE (list.isKnownConstant (0, 3)) << "equal values, but not known to stand";
+    EXPECT_FALSE (list.isKnownConstant (0, 1)) << "no source";
+    EXPECT_FALSE (list.isKnownConstant (0, 99)) << "unknown index";
+
+    list.getBuffer (1, 2)[5] = 2.0f; // channel 1 modulated
+    EXPECT_FALSE (list.isKnownConstant (1, 2));
+    EXPECT_TRUE (list.isKnownConstant (0, 2)) << "channel 0 still reads the ramp";
+
+    list.clearAllCopied();
+    EXPECT_TRUE (list.isKnownConstant (1, 2)) << "the next block reads the ramp again";
+    list.setSource (2, ramp.data(), true, false);
+    EXPECT_FALSE (list.isKnownConstant (0, 2)) << "a ramp that moves";
+}
+
 TEST (ParameterBufferList, ReadingShowsTheModulatedCopyOnlyWhileThisBlockHasOne)
 {
     ParameterBufferList list;
