@@ -30,7 +30,7 @@ int positionOf (const std::array<std::int32_t, size>& ids, std::int32_t index) n
     return -1;
 }
 
-// The smallest power of two from 512 to 4096 that holds 30 ms at sampleRate.
+// The smallest power of two from 512 to 8192 that holds 30 ms at sampleRate.
 int frameSizeFor (double sampleRate) noexcept
 {
     const auto wanted = (std::int64_t) (sampleRate * (double) 0.03f);

@@ -81,7 +81,8 @@ public:
     static std::int32_t latencyFor (int algorithm, int intensity, double sampleRate) noexcept;
 
     // Analysis frame length in samples: the smallest power of two from 512 to
-    // 4096 holding 30 ms at the prepared rate.
+    // 8192 holding 30 ms at the prepared rate, so that a frame holds a whole
+    // period of 25 Hz at every rate up to 192 kHz.
     int getFrameSize() const noexcept { return frameSize; }
     // The sequencer (step values, curves, length and smoothing as set).
     const TorvinDSP::CurveSequencer& getCurveSequencer() const noexcept { return curveSequencer; }
@@ -212,7 +213,7 @@ private:
     // Tracking
     SampleBuffer trackingInput;
     int frameFill = 0;
-    SampleBuffer frameBuffer;
+    SampleBuffer frameBuffer { TorvinDSP::PitchTracking::maxFrameLength };
     TorvinDSP::PitchTracking pitchTracker;
     int frameSize = 2048;
     // Samples of silent input in a row while the transport stood (large after prepare).

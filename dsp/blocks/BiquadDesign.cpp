@@ -32,12 +32,12 @@ inline double tangentOf (double x) noexcept
 }
 
 // The bilinear transform's K = tan (pi f / fs) of a frequency in Hz, limited
-// to 1 Hz .. 0.97 x Nyquist: at or above Nyquist the tangent folds over and
-// the section turns unstable.
-inline float tangentAt (float frequency, float sampleRate) noexcept
+// to 1 Hz .. 0.97 x Nyquist (at or above Nyquist the tangent folds over and
+// the section turns unstable), in double from the argument on.
+inline double tangentAt (float frequency, float sampleRate) noexcept
 {
     frequency = std::min (std::max (frequency, 1.0f), 0.97f * 0.5f * sampleRate);
-    return (float) tangentOf ((double) (float) ((double) frequency * pi / (double) sampleRate));
+    return tangentOf ((double) frequency * pi / (double) sampleRate);
 }
 
 #if COBALT_SSE2
@@ -55,18 +55,6 @@ inline __m128d tangentsOf (__m128d x) noexcept
     const __m128d bottom = _mm_or_pd (_mm_and_pd (beyond, numerator), _mm_andnot_pd (beyond, q));
     return _mm_div_pd (top, bottom);
 }
-
-// tangentAt on four lanes, operation for operation.
-inline __m128 tangentsAt (__m128 frequencies, float sampleRate) noexcept
-{
-    const __m128 limited = _mm_min_ps (_mm_max_ps (frequencies, _mm_set1_ps (1.0f)), _mm_set1_ps (0.97f * 0.5f * sampleRate));
-    const __m128d scale = _mm_set1_pd (pi), rate = _mm_set1_pd ((double) sampleRate);
-    const auto half = [&] (__m128 f) {
-        const __m128d x = _mm_div_pd (_mm_mul_pd (_mm_cvtps_pd (f), scale), rate);
-        return _mm_cvtpd_ps (tangentsOf (_mm_cvtps_pd (_mm_cvtpd_ps (x))));
-    };
-    return _mm_movelh_ps (half (limited), half (_mm_movehl_ps (limited, limited)));
-}
 #endif
 
 // Works Q out of second (dB) only when it changed since the last design.
@@ -74,21 +62,21 @@ inline void keepQ (BiquadCoefficients& c, float second) noexcept
 {
     if (second != c.qDb)
     {
-        c.q = (float) std::pow (10.0, (double) second * 0.05);
+        c.q = std::pow (10.0, (double) second * 0.05);
         c.qDb = second;
     }
 }
 
-inline void setLowPass (BiquadCoefficients& c, float K, float Q) noexcept
+inline void setLowPass (BiquadCoefficients& c, double K, double Q) noexcept
 {
-    const float K2 = K * K;
-    const float KQ = K / Q;
-    const float norm = 1.0f / (1.0f + KQ + K2);
+    const double K2 = K * K;
+    const double KQ = K / Q;
+    const double norm = 1.0 / (1.0 + KQ + K2);
     c.a0 = K2 * norm;
-    c.a1 = 2.0f * c.a0;
+    c.a1 = 2.0 * c.a0;
     c.a2 = c.a0;
-    c.b1 = 2.0f * (K2 - 1.0f) * norm;
-    c.b2 = (1.0f - KQ + K2) * norm;
+    c.b1 = 2.0 * (K2 - 1.0) * norm;
+    c.b2 = (1.0 - KQ + K2) * norm;
 }
 
 inline bool usable (float sampleRate) noexcept
@@ -109,19 +97,19 @@ void designBiquad (BiquadCoefficients& c, float frequency, float second, float t
     if (! std::isfinite (frequency) || ! std::isfinite (second) || ! std::isfinite (third) || ! usable (c.sampleRate))
         return;
 
-    const float K = tangentAt (frequency, c.sampleRate);
-    const float K2 = K * K;
+    const double K = tangentAt (frequency, c.sampleRate);
+    const double K2 = K * K;
     keepQ (c, second);
-    const float Q = c.q;
+    const double Q = c.q;
     const float g = type == biquadPeak ? third : second;
     // The gain only shapes the peak and the shelves.
     const bool usesGain = type == biquadPeak || type == biquadLowShelf || type == biquadHighShelf;
-    const float V = usesGain ? (float) std::pow (10.0, (double) std::abs (g) / 20.0) : 1.0f;
-    const float KQ = K / Q;
-    const float root2K = (float) (std::sqrt (2.0) * (double) K);
-    const float root2VK = (float) (std::sqrt (2.0 * (double) V) * (double) K);
+    const double V = usesGain ? std::pow (10.0, (double) std::abs (g) / 20.0) : 1.0;
+    const double KQ = K / Q;
+    const double root2K = std::sqrt (2.0) * K;
+    const double root2VK = std::sqrt (2.0 * V) * K;
 
-    float norm;
+    double norm;
     switch (type)
     {
         case biquadLowPass:
@@ -129,101 +117,101 @@ void designBiquad (BiquadCoefficients& c, float frequency, float second, float t
             break;
 
         case biquadHighPass:
-            norm = 1.0f / (1.0f + KQ + K2);
+            norm = 1.0 / (1.0 + KQ + K2);
             c.a0 = norm;
-            c.a1 = -2.0f * norm;
+            c.a1 = -2.0 * norm;
             c.a2 = norm;
-            c.b1 = 2.0f * (K2 - 1.0f) * norm;
-            c.b2 = (1.0f - KQ + K2) * norm;
+            c.b1 = 2.0 * (K2 - 1.0) * norm;
+            c.b2 = (1.0 - KQ + K2) * norm;
             break;
 
         case biquadBandPass:
-            norm = 1.0f / (1.0f + KQ + K2);
+            norm = 1.0 / (1.0 + KQ + K2);
             c.a0 = KQ * norm;
-            c.a1 = 0.0f;
+            c.a1 = 0.0;
             c.a2 = -c.a0;
-            c.b1 = 2.0f * (K2 - 1.0f) * norm;
-            c.b2 = (1.0f - KQ + K2) * norm;
+            c.b1 = 2.0 * (K2 - 1.0) * norm;
+            c.b2 = (1.0 - KQ + K2) * norm;
             break;
 
         case biquadNotch:
-            norm = 1.0f / (1.0f + KQ + K2);
-            c.a0 = (1.0f + K2) * norm;
-            c.a1 = 2.0f * (K2 - 1.0f) * norm;
+            norm = 1.0 / (1.0 + KQ + K2);
+            c.a0 = (1.0 + K2) * norm;
+            c.a1 = 2.0 * (K2 - 1.0) * norm;
             c.a2 = c.a0;
             c.b1 = c.a1;
-            c.b2 = (1.0f - KQ + K2) * norm;
+            c.b2 = (1.0 - KQ + K2) * norm;
             break;
 
         case biquadPeak:
-            if (g >= 0.0f)
+            if (g >= 0.0)
             {
-                norm = 1.0f / (1.0f + KQ + K2);
-                c.a0 = (1.0f + V * KQ + K2) * norm;
-                c.a1 = 2.0f * (K2 - 1.0f) * norm;
-                c.a2 = (1.0f - V * KQ + K2) * norm;
+                norm = 1.0 / (1.0 + KQ + K2);
+                c.a0 = (1.0 + V * KQ + K2) * norm;
+                c.a1 = 2.0 * (K2 - 1.0) * norm;
+                c.a2 = (1.0 - V * KQ + K2) * norm;
                 c.b1 = c.a1;
-                c.b2 = (1.0f - KQ + K2) * norm;
+                c.b2 = (1.0 - KQ + K2) * norm;
             }
             else
             {
-                norm = 1.0f / (1.0f + V * KQ + K2);
-                c.a0 = (1.0f + KQ + K2) * norm;
-                c.a1 = 2.0f * (K2 - 1.0f) * norm;
-                c.a2 = (1.0f - KQ + K2) * norm;
+                norm = 1.0 / (1.0 + V * KQ + K2);
+                c.a0 = (1.0 + KQ + K2) * norm;
+                c.a1 = 2.0 * (K2 - 1.0) * norm;
+                c.a2 = (1.0 - KQ + K2) * norm;
                 c.b1 = c.a1;
-                c.b2 = (1.0f - V * KQ + K2) * norm;
+                c.b2 = (1.0 - V * KQ + K2) * norm;
             }
             break;
 
         case biquadLowShelf:
-            if (g >= 0.0f)
+            if (g >= 0.0)
             {
-                norm = 1.0f / (1.0f + root2K + K2);
-                c.a0 = (1.0f + root2VK + V * K2) * norm;
-                c.a1 = 2.0f * (V * K2 - 1.0f) * norm;
-                c.a2 = (1.0f - root2VK + V * K2) * norm;
-                c.b1 = 2.0f * (K2 - 1.0f) * norm;
-                c.b2 = (1.0f - root2K + K2) * norm;
+                norm = 1.0 / (1.0 + root2K + K2);
+                c.a0 = (1.0 + root2VK + V * K2) * norm;
+                c.a1 = 2.0 * (V * K2 - 1.0) * norm;
+                c.a2 = (1.0 - root2VK + V * K2) * norm;
+                c.b1 = 2.0 * (K2 - 1.0) * norm;
+                c.b2 = (1.0 - root2K + K2) * norm;
             }
             else
             {
-                norm = 1.0f / (1.0f + root2VK + V * K2);
-                c.a0 = (1.0f + root2K + K2) * norm;
-                c.a1 = 2.0f * (K2 - 1.0f) * norm;
-                c.a2 = (1.0f - root2K + K2) * norm;
-                c.b1 = 2.0f * (V * K2 - 1.0f) * norm;
-                c.b2 = (1.0f - root2VK + V * K2) * norm;
+                norm = 1.0 / (1.0 + root2VK + V * K2);
+                c.a0 = (1.0 + root2K + K2) * norm;
+                c.a1 = 2.0 * (K2 - 1.0) * norm;
+                c.a2 = (1.0 - root2K + K2) * norm;
+                c.b1 = 2.0 * (V * K2 - 1.0) * norm;
+                c.b2 = (1.0 - root2VK + V * K2) * norm;
             }
             break;
 
         case biquadHighShelf:
-            if (g >= 0.0f)
+            if (g >= 0.0)
             {
-                norm = 1.0f / (1.0f + root2K + K2);
+                norm = 1.0 / (1.0 + root2K + K2);
                 c.a0 = (V + root2VK + K2) * norm;
-                c.a1 = 2.0f * (K2 - V) * norm;
+                c.a1 = 2.0 * (K2 - V) * norm;
                 c.a2 = (V - root2VK + K2) * norm;
-                c.b1 = 2.0f * (K2 - 1.0f) * norm;
-                c.b2 = (1.0f - root2K + K2) * norm;
+                c.b1 = 2.0 * (K2 - 1.0) * norm;
+                c.b2 = (1.0 - root2K + K2) * norm;
             }
             else
             {
-                norm = 1.0f / (V + root2VK + K2);
-                c.a0 = (1.0f + root2K + K2) * norm;
-                c.a1 = 2.0f * (K2 - 1.0f) * norm;
-                c.a2 = (1.0f - root2K + K2) * norm;
-                c.b1 = 2.0f * (K2 - V) * norm;
+                norm = 1.0 / (V + root2VK + K2);
+                c.a0 = (1.0 + root2K + K2) * norm;
+                c.a1 = 2.0 * (K2 - 1.0) * norm;
+                c.a2 = (1.0 - root2K + K2) * norm;
+                c.b1 = 2.0 * (K2 - V) * norm;
                 c.b2 = (V - root2VK + K2) * norm;
             }
             break;
 
         case biquadAllPass:
         default:
-            norm = 1.0f / (1.0f + KQ + K2);
-            c.a0 = (1.0f - KQ + K2) * norm;
-            c.a1 = 2.0f * (K2 - 1.0f) * norm;
-            c.a2 = (1.0f + KQ + K2) * norm;
+            norm = 1.0 / (1.0 + KQ + K2);
+            c.a0 = (1.0 - KQ + K2) * norm;
+            c.a1 = 2.0 * (K2 - 1.0) * norm;
+            c.a2 = (1.0 + KQ + K2) * norm;
             c.b1 = c.a1;
             c.b2 = c.a0;
             break;
@@ -235,12 +223,16 @@ bool designLowPasses (BiquadCoefficients& c, const float* frequencies, int count
     if (count <= 0 || ! std::isfinite (second) || ! usable (c.sampleRate))
         return false;
 
-    // Each step as designBiquad designs it, four at a time.
+    // Each step as designBiquad designs it, four at a time in two pairs of lanes.
     keepQ (c, second);
-    const float Q = c.q, sampleRate = c.sampleRate;
+    const double Q = c.q;
+    const float sampleRate = c.sampleRate;
 #if COBALT_SSE2
-    const __m128 q = _mm_set1_ps (Q), one = _mm_set1_ps (1.0f), two = _mm_set1_ps (2.0f);
     const __m128 signBit = _mm_set1_ps (-0.0f), infinity = _mm_set1_ps (HUGE_VALF);
+    const __m128 lowest = _mm_set1_ps (1.0f), highest = _mm_set1_ps (0.97f * 0.5f * sampleRate);
+    const __m128d q = _mm_set1_pd (Q), one = _mm_set1_pd (1.0), two = _mm_set1_pd (2.0);
+    const __m128d scale = _mm_set1_pd (pi), rate = _mm_set1_pd ((double) sampleRate);
+    double* const targets[] = { out.a0, out.a1, out.a2, out.b1, out.b2 };
     for (int k = 0; k < count; k += 4)
     {
         // The last few through a padded copy, so every step goes through the same operations.
@@ -251,28 +243,29 @@ bool designLowPasses (BiquadCoefficients& c, const float* frequencies, int count
         const __m128 frequency = whole ? _mm_loadu_ps (frequencies + k) : _mm_load_ps (f);
         if (_mm_movemask_ps (_mm_cmplt_ps (_mm_andnot_ps (signBit, frequency), infinity)) != 15)
             return false;
+        const __m128 limited = _mm_min_ps (_mm_max_ps (frequency, lowest), highest);
 
-        const __m128 K = tangentsAt (frequency, sampleRate);
-        const __m128 K2 = _mm_mul_ps (K, K), KQ = _mm_div_ps (K, q);
-        const __m128 norm = _mm_div_ps (one, _mm_add_ps (_mm_add_ps (one, KQ), K2));
-        const __m128 a0 = _mm_mul_ps (K2, norm);
-        const __m128 coefficients[] = { a0, _mm_mul_ps (two, a0), a0, _mm_mul_ps (_mm_mul_ps (two, _mm_sub_ps (K2, one)), norm),
-                                        _mm_mul_ps (_mm_add_ps (_mm_sub_ps (one, KQ), K2), norm) };
-        double* const targets[] = { out.a0, out.a1, out.a2, out.b1, out.b2 };
-        for (int j = 0; j < 5; ++j)
+        alignas (16) double lanes[5][4];
+        for (int half = 0; half < 2; ++half)
         {
-            const __m128d low = _mm_cvtps_pd (coefficients[j]), high = _mm_cvtps_pd (_mm_movehl_ps (coefficients[j], coefficients[j]));
-            if (whole)
+            const __m128d hz = _mm_cvtps_pd (half == 0 ? limited : _mm_movehl_ps (limited, limited));
+            const __m128d K = tangentsOf (_mm_div_pd (_mm_mul_pd (hz, scale), rate));
+            const __m128d K2 = _mm_mul_pd (K, K), KQ = _mm_div_pd (K, q);
+            const __m128d norm = _mm_div_pd (one, _mm_add_pd (_mm_add_pd (one, KQ), K2));
+            const __m128d a0 = _mm_mul_pd (K2, norm);
+            const __m128d coefficients[] = { a0, _mm_mul_pd (two, a0), a0, _mm_mul_pd (_mm_mul_pd (two, _mm_sub_pd (K2, one)), norm),
+                                             _mm_mul_pd (_mm_add_pd (_mm_sub_pd (one, KQ), K2), norm) };
+            for (int j = 0; j < 5; ++j)
             {
-                _mm_storeu_pd (targets[j] + k, low);
-                _mm_storeu_pd (targets[j] + k + 2, high);
-                continue;
+                if (whole)
+                    _mm_storeu_pd (targets[j] + k + 2 * half, coefficients[j]);
+                else
+                    _mm_store_pd (lanes[j] + 2 * half, coefficients[j]);
             }
-            alignas (16) double lanes[4];
-            _mm_store_pd (lanes, low);
-            _mm_store_pd (lanes + 2, high);
-            std::copy (lanes, lanes + (count - k), targets[j] + k);
         }
+        if (! whole)
+            for (int j = 0; j < 5; ++j)
+                std::copy (lanes[j], lanes[j] + (count - k), targets[j] + k);
     }
 #else
     for (int k = 0; k < count; ++k)

@@ -9,13 +9,16 @@ struct BiquadCoefficients
 {
     // Hz; set by the caller before designing.
     float sampleRate = 44100.0f;
-    // Feedback coefficients.
-    float b1 = 0.0f, b2 = 0.0f;
+    // Feedback coefficients, formed in double from the design's inputs (a
+    // float rounding on the way would move a low cutoff's response at a high
+    // rate by tenths of a dB).
+    double b1 = 0.0, b2 = 0.0;
     // Feed-forward coefficients.
-    float a0 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    double a0 = 0.0, a1 = 0.0, a2 = 0.0;
     // designBiquad's Q and the Q in dB it was worked out from: a moving
     // frequency at a fixed Q does not work it out again.
-    float qDb = std::numeric_limits<float>::quiet_NaN(), q = 1.0f;
+    float qDb = std::numeric_limits<float>::quiet_NaN();
+    double q = 1.0;
 };
 
 // The filter types of designBiquad.

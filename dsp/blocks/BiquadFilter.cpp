@@ -383,11 +383,11 @@ void BiquadFilter::designSteps (const float* frequencies, int count, float secon
     {
         // As designFor leaves it after the last step.
         const int last = count - 1;
-        coefficients.a0 = (float) out.a0[last];
-        coefficients.a1 = (float) out.a1[last];
-        coefficients.a2 = (float) out.a2[last];
-        coefficients.b1 = (float) out.b1[last];
-        coefficients.b2 = (float) out.b2[last];
+        coefficients.a0 = out.a0[last];
+        coefficients.a1 = out.a1[last];
+        coefficients.a2 = out.a2[last];
+        coefficients.b1 = out.b1[last];
+        coefficients.b2 = out.b2[last];
         lastFrequency = frequencies[last];
         lastSecond = second;
         lastThird = third;

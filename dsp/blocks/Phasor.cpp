@@ -160,6 +160,7 @@ void PhasorBase::prepare (int newNumChannels, double newSampleRate)
     ProcessBlock::prepare (newNumChannels, newSampleRate);
     curveShaper.prepare (numChannels, sampleRate);
     positions.resize ((size_t) numChannels, 0.0);
+    sums.resize ((size_t) numChannels);
     lastRamp.valid = false;
     lastRamp.frequencies.resize (shareRamps ? (size_t) maxBlockSize : 0);
     lastRamp.fractions.resize (shareRamps ? (size_t) maxBlockSize : 0);
@@ -170,13 +171,17 @@ void PhasorBase::reset() noexcept
     curveShaper.reset();
     lastRamp.valid = false;
     std::fill (positions.begin(), positions.end(), 0.0);
+    std::fill (sums.begin(), sums.end(), RunningSum {});
 }
 
 void PhasorBase::resetChannel (int channel) noexcept
 {
     jassert (channel >= 0 && channel < (int) positions.size());
     if (channel >= 0 && channel < (int) positions.size())
+    {
         positions[(size_t) channel] = 0.0;
+        sums[(size_t) channel] = {};
+    }
 }
 
 float PhasorBase::getPosition (int channel) const noexcept
@@ -210,11 +215,13 @@ void Phasor::process (float* out, int numSamples, int channel, const PhasorParam
     const double rate = sampleRate;
     double& stored = positions[(size_t) channel];
 
+    auto& running = sums[(size_t) channel];
     if (! p.frequency.isPerSample())
     {
         const float increment = (float) (p.frequency.value / rate);
         vec::ramp (out, (float) stored, increment, n);
         stored = wrapPosition (increment + out[n - 1]);
+        running.valid = false;
     }
     else
     {
@@ -224,32 +231,51 @@ void Phasor::process (float* out, int numSamples, int channel, const PhasorParam
             sync->findTriggers (p.trigger, n);
 
         // The running sum of frequencies in Hz x samples, in double so long
-        // blocks at high frequencies keep their phase.
+        // stretches at high frequencies keep their phase.
         const double invRate = 1.0 / rate;
-        double accumulator = stored * rate;
+        if (! running.valid)
+            running = { true, 0, stored * rate };
+        double accumulator = running.sum;
+        int count = running.sinceReduction;
         const double start = accumulator;
-        const bool shared = ! synced && shareRamps && lastRamp.valid && lastRamp.length == n
+        const int startCount = count;
+        const bool shared = ! synced && shareRamps && lastRamp.valid && lastRamp.length == n && lastRamp.startCount == count
                          && std::memcmp (&start, &lastRamp.start, sizeof (start)) == 0
                          && std::memcmp (f, lastRamp.frequencies.data(), (size_t) n * sizeof (float)) == 0;
         if (shared)
         {
             std::copy_n (lastRamp.fractions.data(), n, out);
             accumulator = lastRamp.end;
+            count = lastRamp.endCount;
         }
-        else if (synced || ! rampFromFrequencies (f, n, accumulator, invRate, out, accumulator))
+        else
         {
             int nextTrigger = 0;
-            for (int i = 0; i < n; ++i)
+            for (int from = 0; from < n;)
             {
-                if (synced && nextTrigger < sync->numTriggers && sync->triggerPositions[(size_t) nextTrigger] == i)
+                const int to = std::min (n, from + sumPeriod - count);
+                if (synced || ! rampFromFrequencies (f + from, to - from, accumulator, invRate, out + from, accumulator))
                 {
-                    accumulator = 0.0;
-                    ++nextTrigger;
+                    for (int i = from; i < to; ++i)
+                    {
+                        if (synced && nextTrigger < sync->numTriggers && sync->triggerPositions[(size_t) nextTrigger] == i)
+                        {
+                            accumulator = 0.0;
+                            ++nextTrigger;
+                        }
+                        // Whole cycles dropped in double: a long call keeps the precision of a short one.
+                        const double position = accumulator * invRate;
+                        out[i] = (float) (position - (double) (std::int64_t) position);
+                        accumulator += (double) f[i];
+                    }
                 }
-                // Whole cycles dropped in double: a long call keeps the precision of a short one.
-                const double position = accumulator * invRate;
-                out[i] = (float) (position - (double) (std::int64_t) position);
-                accumulator += (double) f[i];
+                count += to - from;
+                from = to;
+                if (count == sumPeriod)
+                {
+                    accumulator -= std::floor (accumulator * invRate) * rate;
+                    count = 0;
+                }
             }
         }
         if (! synced && shareRamps && ! shared && n <= (int) lastRamp.fractions.size())
@@ -257,7 +283,9 @@ void Phasor::process (float* out, int numSamples, int channel, const PhasorParam
             lastRamp.valid = true;
             lastRamp.length = n;
             lastRamp.start = start;
+            lastRamp.startCount = startCount;
             lastRamp.end = accumulator;
+            lastRamp.endCount = count;
             std::copy_n (f, n, lastRamp.frequencies.data());
             std::copy_n (out, n, lastRamp.fractions.data());
         }
@@ -265,6 +293,10 @@ void Phasor::process (float* out, int numSamples, int channel, const PhasorParam
         stored = position - std::floor (position);
         if (! (stored >= 0.0 && stored < 1.0))
             stored = 0.0;
+        // A sum beyond any real stretch's (a non-finite or absurd frequency)
+        // starts again from its position.
+        running.sum = std::abs (position) < largestCarriedCycles ? accumulator : stored * rate;
+        running.sinceReduction = count;
     }
 
     finishPositions (out, n, channel, p);

@@ -80,9 +80,24 @@ protected:
     // Made with the phasor so that switching sync on never allocates on the audio thread.
     std::unique_ptr<PhasorSync> sync;
     bool syncEnabled = false;
-    // Cycle positions in 0..1, kept in double between calls so that the phase
-    // does not take a rounding at every call boundary, however the stream is cut.
+    // Cycle positions in 0..1, kept in double between calls.
     std::vector<double> positions = std::vector<double> (2, 0.0);
+
+    // Per channel, the running sum of per-sample frequencies (Hz x samples)
+    // carried from call to call, and the samples summed since whole cycles were
+    // last taken out of it. The sum drops its whole cycles every sumPeriod
+    // samples of the channel's stream, not at the ends of calls: each addition
+    // then rounds at the same magnitude however the host cuts the stream, so
+    // the positions are the same bit for bit.
+    struct RunningSum
+    {
+        bool valid = false;
+        int sinceReduction = 0;
+        double sum = 0.0;
+    };
+    static constexpr int sumPeriod = 4096;
+    static constexpr double largestCarriedCycles = 1.0e9;
+    std::vector<RunningSum> sums = std::vector<RunningSum> (2);
 
     // The last per-sample ramp before its offsets, kept where ramps are shared.
     struct SharedRamp
@@ -90,6 +105,7 @@ protected:
         bool valid = false;
         int length = 0;
         double start = 0.0, end = 0.0;
+        int startCount = 0, endCount = 0;
         std::vector<float> frequencies, fractions;
     };
     bool shareRamps = false;

@@ -20,7 +20,7 @@ class PitchTracking : public MonoProcessBlock<ProcessBlockParameters>
 public:
     // Frame lengths: powers of two in this range.
     static constexpr int minFrameLength = RealFFT::minSize / 2;
-    static constexpr int maxFrameLength = 4096;
+    static constexpr int maxFrameLength = 8192;
     // The most peaks one frame yields.
     static constexpr int maxPeaks = 20;
 

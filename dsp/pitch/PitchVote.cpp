@@ -140,7 +140,7 @@ void describePeak (SpectralPeak& peak) noexcept
 float estimatePitch (SpectralPeak* peaks, int numPeaks, int frameLength, float sampleRate, float* voteBins) noexcept
 {
     const int octaves = log2OfPowerOfTwo (frameLength);
-    if (numPeaks < 1 || octaves < 1 || octaves > 12 || ! (sampleRate > 0.0f && std::isfinite (sampleRate)))
+    if (numPeaks < 1 || octaves < 1 || octaves > 13 || ! (sampleRate > 0.0f && std::isfinite (sampleRate)))
         return 0.0f;
 
     const float hzPerBin = 0.5f * sampleRate / (float) frameLength;

@@ -24,14 +24,14 @@ struct SpectralPeak
 constexpr int maxVotingPeaks = 12;      // the most salient peaks that vote
 constexpr int votedSubharmonics = 16;   // each peak votes for its first 16 subharmonics
 constexpr int voteBinsPerOctave = 48;
-// Vote bins for frames of up to 2^12 samples.
-constexpr int maxVoteBins = voteBinsPerOctave * 12;
+// Vote bins for frames of up to 2^13 samples.
+constexpr int maxVoteBins = voteBinsPerOctave * 13;
 
 // Sets pitch and db from freq and amp.
 void describePeak (SpectralPeak& peak) noexcept;
 
 // The fundamental (Hz) that the peaks vote for, or 0 when there is no clear
-// winner. frameLength (a power of two, 2 to 4096) and sampleRate (Hz) fix the
+// winner. frameLength (a power of two, 2 to 8192) and sampleRate (Hz) fix the
 // vote grid: its bin 0 stands at sampleRate / frameLength. Writes salience and
 // picked of every peak. voteBins holds at least maxVoteBins floats of scratch.
 // Peaks with a non-finite or non-positive frequency, or a non-finite or

@@ -44,7 +44,7 @@ TEST (CobaltDriftDSPKernel, LatencyFollowsRateAlgorithmAndIntensity)
 TEST (CobaltDriftDSPKernel, FrameHoldsThirtyMillisecondsAsAPowerOfTwo)
 {
     const std::vector<std::pair<double, int>> rows {
-        { 8000.0, 512 }, { 22050.0, 1024 }, { 44100.0, 2048 }, { 48000.0, 2048 }, { 96000.0, 4096 }, { 192000.0, 4096 },
+        { 8000.0, 512 }, { 22050.0, 1024 }, { 44100.0, 2048 }, { 48000.0, 2048 }, { 96000.0, 4096 }, { 176400.0, 8192 }, { 192000.0, 8192 },
     };
     for (const auto& [rate, expected] : rows)
     {

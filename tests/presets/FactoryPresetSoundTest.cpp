@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,8 +72,10 @@ bool loadPreset (CobaltDriftProcessor& processor, const juce::String& name)
 }
 
 // The preset's output for a reference, moved earlier by the reported latency
-// so that it lines up with the input.
-juce::AudioBuffer<float> render (const juce::String& presetName, const Reference& reference)
+// so that it lines up with the input, in host blocks of the lengths nextBlock
+// gives (512 samples unless given).
+juce::AudioBuffer<float> render (const juce::String& presetName, const Reference& reference,
+                                 const std::function<int()>& nextBlock = [] { return 512; })
 {
     CobaltDriftProcessor processor;
     PlayingTransport transport;
@@ -86,12 +89,13 @@ juce::AudioBuffer<float> render (const juce::String& presetName, const Reference
     const auto& input = reference.audio;
     const int total = input.getNumSamples();
     juce::AudioBuffer<float> output (2, total);
-    juce::AudioBuffer<float> block (2, 512);
+    juce::AudioBuffer<float> block;
     juce::MidiBuffer midi;
     int latency = 0;
 
     for (int start = 0; start < total + 4096; start += block.getNumSamples())
     {
+        block.setSize (2, nextBlock(), false, false, true);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < block.getNumSamples(); ++i)
                 block.setSample (c, i, start + i < total ? input.getSample (c, start + i) : 0.0f);
@@ -685,3 +689,37 @@ TEST_P (FactoryPresetCentre, EveryPresetKeepsTheOutputCentredWhereTheInputIs)
 }
 
 INSTANTIATE_TEST_SUITE_P (Inputs, FactoryPresetCentre, ::testing::Values ("sawtooth", "square", "bass line"), testName);
+
+// Every factory preset renders the same, bit for bit, whether the host hands
+// it the input in one block or in blocks of random lengths from 1 to 5000
+// samples: nothing in the path depends on where a block starts.
+namespace
+{
+class FactoryPresetPartition : public ::testing::TestWithParam<std::string>
+{
+};
+} // namespace
+
+TEST_P (FactoryPresetPartition, EveryPresetRendersTheSameInBlocksOfAnyLength)
+{
+    const auto input = makeInput (GetParam());
+    const int whole = input.audio.getNumSamples() + 4096;
+    for (const auto& preset : presetNames())
+    {
+        SCOPED_TRACE (preset);
+        const auto oneBlock = render (preset, input, [whole] { return whole; });
+        std::mt19937 lengths { 1234 };
+        const auto chunked = render (preset, input, [&lengths] { return std::uniform_int_distribution<int> (1, 5000) (lengths); });
+        int differing = 0, first = -1;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < oneBlock.getNumSamples(); ++i)
+                if (oneBlock.getSample (c, i) != chunked.getSample (c, i))
+                {
+                    first = first < 0 ? i : std::min (first, i);
+                    ++differing;
+                }
+        EXPECT_EQ (differing, 0) << "first at sample " << first;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Inputs, FactoryPresetPartition, ::testing::ValuesIn (inputNames()), testName);

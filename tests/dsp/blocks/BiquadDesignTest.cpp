@@ -3,6 +3,7 @@
 #include "dsp/blocks/BiquadFilter.h"
 
 #include <algorithm>
+#include <complex>
 #include <cmath>
 #include <random>
 #include <string>
@@ -17,15 +18,32 @@ BiquadCoefficients libraryTangentLowPass (float frequency, float qDb, double sam
 {
     BiquadCoefficients c;
     frequency = std::clamp (frequency, 1.0f, 0.97f * 0.5f * (float) sampleRate);
-    const float K = std::tan ((float) ((double) frequency * M_PI / sampleRate));
-    const float Q = (float) std::pow (10.0, (double) qDb * 0.05);
-    const float K2 = K * K, KQ = K / Q, norm = 1.0f / (1.0f + KQ + K2);
+    const double K = std::tan ((double) frequency * M_PI / sampleRate);
+    const double Q = std::pow (10.0, (double) qDb * 0.05);
+    const double K2 = K * K, KQ = K / Q, norm = 1.0 / (1.0 + KQ + K2);
     c.a0 = K2 * norm;
-    c.a1 = 2.0f * c.a0;
+    c.a1 = 2.0 * c.a0;
     c.a2 = c.a0;
-    c.b1 = 2.0f * (K2 - 1.0f) * norm;
-    c.b2 = (1.0f - KQ + K2) * norm;
+    c.b1 = 2.0 * (K2 - 1.0) * norm;
+    c.b2 = (1.0 - KQ + K2) * norm;
     return c;
+}
+
+// The level (dB) of a section at f, from its coefficients.
+long double sectionDecibels (double a0, double a1, double a2, double b1, double b2, double f, double sampleRate)
+{
+    const long double w = 2.0L * (long double) M_PI * f / sampleRate;
+    const std::complex<long double> z1 = std::polar (1.0L, -w), z2 = z1 * z1;
+    const auto h = ((long double) a0 + (long double) a1 * z1 + (long double) a2 * z2) / (1.0L + (long double) b1 * z1 + (long double) b2 * z2);
+    return 20.0L * std::log10 (std::abs (h));
+}
+
+// The level (dB) at f of the bilinear transform of the analog low-pass at cutoff and Q.
+long double analyticLowPassDecibels (double cutoff, double q, double f, double sampleRate)
+{
+    const long double s = std::tan ((long double) M_PI * f / sampleRate) / std::tan ((long double) M_PI * cutoff / sampleRate);
+    const std::complex<long double> jw { 0.0L, s };
+    return -20.0L * std::log10 (std::abs (jw * jw + jw / (long double) q + 1.0L));
 }
 } // namespace
 
@@ -99,8 +117,7 @@ TEST (BiquadDesign, LowPassesDesignedTogetherAreEachWhatOneDesignGives)
 // stereo pair) swept from 29 Hz to 0.97 x Nyquist in 16-sample steps over a
 // loud bass tone and noise: the output stays within a few millionths of what
 // designs with the C library's tan give. That tan and this one round K
-// differently now and then (one design in 70, by a unit in the last place),
-// which moves a loud signal by up to 2e-6 for a moment.
+// differently now and then, by a unit in the last place of a double.
 TEST (BiquadDesign, ASweepRendersWhatTheLibrarysTangentGivesWithinAFewMillionths)
 {
     for (double sampleRate : { 44100.0, 48000.0, 96000.0 })
@@ -146,5 +163,49 @@ TEST (BiquadDesign, ASweepRendersWhatTheLibrarysTangentGivesWithinAFewMillionths
             worst = std::max ({ worst, std::abs (left[(size_t) i] - dcOut), std::abs (right[(size_t) i] - dcOut) });
         }
         EXPECT_LT (worst, 3.0e-6);
+    }
+}
+
+// At every rate the plug-in runs at and every cutoff the output filter takes
+// (a note of 22, 29.1 Hz, up to 0.97 x Nyquist), a low-pass section designed
+// alone or with others responds within 0.02 dB of the analytic response of its
+// design, from DC up to where it lies 60 dB down: at a low cutoff and a high
+// rate the feedback coefficients lie a few millionths from 2 and 1, where a
+// float rounding alone moves the level by tenths of a dB.
+TEST (BiquadDesign, EveryRateAndCutoffKeepsTheAnalyticResponse)
+{
+    constexpr float qDb = -3.0f;
+    const double q = std::pow (10.0, qDb * 0.05);
+    for (double sampleRate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
+    {
+        SCOPED_TRACE ("rate " + std::to_string (sampleRate));
+        const auto rate = (float) sampleRate;
+        std::vector<float> cutoffs;
+        for (float cutoff = 29.135f; cutoff < 0.97f * 0.5f * rate; cutoff *= 1.05f)
+            cutoffs.push_back (cutoff);
+        cutoffs.push_back (0.97f * 0.5f * rate);
+
+        const auto count = cutoffs.size();
+        std::vector<double> a0 (count), a1 (count), a2 (count), b1 (count), b2 (count);
+        BiquadCoefficients together;
+        together.sampleRate = rate;
+        ASSERT_TRUE (designLowPasses (together, cutoffs.data(), (int) count, qDb, { a0.data(), a1.data(), a2.data(), b1.data(), b2.data() }));
+
+        for (size_t k = 0; k < count; ++k)
+        {
+            BiquadCoefficients alone;
+            alone.sampleRate = rate;
+            designBiquad (alone, cutoffs[k], qDb, 0.0f, biquadLowPass);
+            for (double f = 0.0; f < 0.5 * sampleRate; f = f == 0.0 ? cutoffs[k] / 64.0 : f * 1.25)
+            {
+                const long double expected = analyticLowPassDecibels (cutoffs[k], q, f, sampleRate);
+                if (expected < -60.0L)
+                    break;
+                const long double errors[] = { sectionDecibels (alone.a0, alone.a1, alone.a2, alone.b1, alone.b2, f, sampleRate) - expected,
+                                               sectionDecibels (a0[k], a1[k], a2[k], b1[k], b2[k], f, sampleRate) - expected };
+                for (const auto error : errors)
+                    ASSERT_LT (std::abs (error), 0.02L) << cutoffs[k] << " Hz, at " << f << " Hz";
+            }
+        }
     }
 }

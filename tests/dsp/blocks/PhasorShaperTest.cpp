@@ -101,11 +101,14 @@ TEST (Phasor, NegativeFrequenciesAndOffsetsWrapIntoTheUnitInterval)
 
 TEST (Phasor, PerSampleFrequenciesKeepEveryRoundingOfTheRunningSum)
 {
-    // The reference: one double addition after the other, whole cycles
-    // dropped, the offset added and the result wrapped.
+    // The reference: one double addition after the other, carried from call
+    // to call, whole cycles dropped every 4096 samples of the stream, the
+    // offset added and the result wrapped; a sum gone beyond any real one
+    // starts the next call from its position.
     struct Reference
     {
         double sum = 0.0;
+        int count = 0;
         std::vector<float> process (const std::vector<float>& f, const float* offset)
         {
             std::vector<float> out (f.size());
@@ -117,11 +120,18 @@ TEST (Phasor, PerSampleFrequenciesKeepEveryRoundingOfTheRunningSum)
                     out[i] += offset[i];
                 vec::wrapUnit (&out[i], &out[i], 1);
                 sum += (double) f[i];
+                if (++count == 4096)
+                {
+                    sum -= std::floor (sum * (1.0 / 48000.0)) * 48000.0;
+                    count = 0;
+                }
             }
             const double position = sum * (1.0 / 48000.0);
-            sum = (position - std::floor (position)) * 48000.0;
-            if (! (sum >= 0.0 && sum < 48000.0))
-                sum = 0.0;
+            if (! (std::abs (position) < 1.0e9))
+            {
+                const double fraction = position - std::floor (position);
+                sum = fraction >= 0.0 && fraction < 1.0 ? fraction * 48000.0 : 0.0;
+            }
             return out;
         }
     };
@@ -163,7 +173,7 @@ TEST (Phasor, PerSampleFrequenciesKeepEveryRoundingOfTheRunningSum)
         phasor.prepare (2, 48000.0);
         Reference reference[2];
         for (int channel : { 0, 1 })
-            for (int call = 0; call < 3; ++call) // the stored position carries on
+            for (int call = 0; call < 10; ++call) // the running sum carries on, past whole cycles dropped
             {
                 PhasorParameters p;
                 p.frequency = { 0.0f, row.f.data(), true };
@@ -372,4 +382,35 @@ TEST (Waveshaper, DcBlockRemovesAnOffset)
         shaper.process (x.data(), 4096, 0, {});
     }
     EXPECT_NEAR (x.back(), 0.0f, 1e-3f);
+}
+
+// The positions of a moving frequency are the same bit for bit however the
+// stream is cut into calls: in calls of 4096 samples, or of 1 to 700.
+TEST (Phasor, PositionsDoNotDependOnHowTheStreamIsCut)
+{
+    std::mt19937 rng { 11 };
+    std::uniform_real_distribution<float> hz (20.0f, 3000.0f);
+    std::vector<float> f (30000);
+    for (auto& x : f)
+        x = hz (rng);
+
+    const auto render = [&f] (auto&& nextLength) {
+        Phasor phasor;
+        phasor.prepare (1, 44100.0);
+        std::vector<float> out (f.size());
+        for (size_t at = 0; at < f.size();)
+        {
+            const int n = (int) std::min<size_t> ((size_t) nextLength(), f.size() - at);
+            PhasorParameters p;
+            p.frequency = { 0.0f, f.data() + at, true };
+            phasor.process (out.data() + at, n, 0, p);
+            at += (size_t) n;
+        }
+        return out;
+    };
+    std::uniform_int_distribution<int> lengths (1, 700);
+    const auto whole = render ([] { return 4096; });
+    const auto cut = render ([&] { return lengths (rng); });
+    for (size_t i = 0; i < f.size(); ++i)
+        ASSERT_EQ (whole[i], cut[i]) << "sample " << i;
 }

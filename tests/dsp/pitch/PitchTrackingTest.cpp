@@ -17,15 +17,15 @@ using namespace TorvinDSP;
 namespace
 {
 constexpr double twoPi = 6.283185307179586;
-const double sampleRates[] = { 44100.0, 48000.0, 96000.0 };
+const double sampleRates[] = { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
 
 // The frame length the kernel picks: the smallest power of two from 512 to
-// 4096 that holds 30 ms.
+// 8192 that holds 30 ms.
 int frameLengthFor (double sampleRate)
 {
     const auto atLeast = (int) (sampleRate * (double) 0.03f);
     int n = 512;
-    while (n < atLeast && n < 4096)
+    while (n < atLeast && n < 8192)
         n *= 2;
     return n;
 }
@@ -121,6 +121,32 @@ TEST (PitchTracking, PureTonesWithinOneCent)
     }
 }
 
+// The lowest octave, 25 to 60 Hz, in frames of the kernel's length at every
+// rate: a frame holds at least one whole period, and the vote's grid reaches
+// below 25 Hz. Over the phases a frame can start at, the mean lies within 10
+// cents; a frame alone of little more than one period within 20.
+TEST (PitchTracking, LowestOctaveWithinTenCentsAtEveryRate)
+{
+    for (const double rate : sampleRates)
+    {
+        Tracker t (rate);
+        const int n = frameLengthFor (rate);
+        for (double freq = 25.0; freq <= 60.0; freq += 2.5)
+        {
+            SCOPED_TRACE (std::to_string (freq) + " Hz at " + std::to_string (rate));
+            double sum = 0.0;
+            constexpr int phases = 8;
+            for (int k = 0; k < phases; ++k)
+            {
+                const double cents = centsFrom (t.track (partials (rate, n, { { freq, 0.5 } }, twoPi * k / phases)), freq);
+                EXPECT_NEAR (cents, 0.0, 20.0) << "phase " << k << "/" << phases;
+                sum += cents / phases;
+            }
+            EXPECT_NEAR (sum, 0.0, 10.0);
+        }
+    }
+}
+
 // Far more partials than the tracker keeps: it still finds the fundamental.
 TEST (PitchTracking, SawtoothAt110HzWithinOneCent)
 {
@@ -188,7 +214,7 @@ TEST (PitchTracking, UnpitchedOrUnmeasurableFramesGiveNoPitch)
 TEST (PitchTracking, RefusedFrameLengthsGiveNoPitch)
 {
     Tracker t (44100.0);
-    for (const int n : { 0, 16, 1000, 3000, 8192 })
+    for (const int n : { 0, 16, 1000, 3000, 16384 })
     {
         SCOPED_TRACE (n);
         ASSERT_NEAR (t.track (partials (44100.0, 2048, { { 220.0, 0.5 } })), 57.0f, 0.01f);
