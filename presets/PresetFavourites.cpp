@@ -487,6 +487,20 @@ void PresetManager::restoreFavourites()
         applyFavourites (takeKept (*stored).entries, stored->generation);
 }
 
+void PresetManager::refreshFavourites()
+{
+    const auto stored = readFavourites();
+    if (! stored.has_value())
+        return;
+
+    {
+        const juce::ScopedLock sl (lock);
+        if (stored->generation != 0 && stored->generation == shownGeneration)
+            return;
+    }
+    applyFavourites (takeKept (*stored).entries, stored->generation);
+}
+
 std::optional<PresetManager::StoredFavourites> PresetManager::readFavourites()
 {
     if (settingsFile == nullptr)
