@@ -496,6 +496,20 @@ void PresetFavourites::restoreFavourites()
         applyFavourites (takeKept (*stored).entries, stored->generation);
 }
 
+void PresetFavourites::refreshFavourites()
+{
+    const auto stored = storage.readFavourites();
+    if (! stored.has_value())
+        return;
+
+    {
+        const juce::ScopedLock sl (lock);
+        if (stored->generation != 0 && stored->generation == shownGeneration)
+            return;
+    }
+    applyFavourites (takeKept (*stored).entries, stored->generation);
+}
+
 std::optional<FavouritesStorage::StoredFavourites> PresetFavourites::readSettingsFile()
 {
     if (settingsFile == nullptr)

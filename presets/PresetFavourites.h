@@ -69,6 +69,10 @@ public:
     void saveFavourites();
     static int closingLockWaits() noexcept;
     void restoreFavourites();
+    // The same, only when the kept favourites changed (another instance wrote them) since this
+    // instance last read or wrote them, and with the rows un-starred in FAVOURITES still listed
+    // there. Message thread.
+    void refreshFavourites();
     void loadFavourites (const juce::String& text);
     bool hasPendingFavourites() const;
     juce::String takeFavouritesProblem();

@@ -867,6 +867,11 @@ void PresetManager::restoreFavourites()
     favourites->restoreFavourites();
 }
 
+void PresetManager::refreshFavourites()
+{
+    favourites->refreshFavourites();
+}
+
 void PresetManager::loadFavourites (const juce::String& text)
 {
     favourites->loadFavourites (text);

@@ -147,6 +147,23 @@ std::string squeezedText (std::string_view text)
     return squeezed;
 }
 
+namespace
+{
+// The length in bytes of the minus sign at text[at], 0 when there is none: the hyphen-minus and
+// the signs text tools, keyboards and word processors put in its place (the minus sign U+2212,
+// the figure and en dashes, the hyphens, the small and full-width hyphen-minus), in UTF-8.
+std::size_t minusSignAt (std::string_view text, std::size_t at)
+{
+    if (at < text.size() && text[at] == '-')
+        return 1;
+    for (const std::string_view sign : { "\xe2\x88\x92", "\xe2\x80\x92", "\xe2\x80\x93", "\xe2\x80\x90",
+                                         "\xe2\x80\x91", "\xef\xb9\xa3", "\xef\xbc\x8d" })
+        if (text.substr (at, sign.size()) == sign)
+            return sign.size();
+    return 0;
+}
+} // namespace
+
 std::optional<NumberWithUnit> readNumberWithUnit (std::string_view text)
 {
     // Blanks may stand around the number and before the unit, not inside the number.
@@ -157,8 +174,10 @@ std::optional<NumberWithUnit> readNumberWithUnit (std::string_view text)
     std::size_t at = 0;
     bool negative = false;
 
-    if (at < lowered.size() && (lowered[at] == '+' || lowered[at] == '-'))
-        negative = lowered[at++] == '-';
+    if (const auto minus = minusSignAt (lowered, at); minus > 0)
+        negative = true, at += minus;
+    else if (at < lowered.size() && lowered[at] == '+')
+        ++at;
 
     // Digits, a decimal mark and an exponent, and nothing else: no "nan", "inf" or hexadecimal.
     // The mark may be a comma, as many musicians write it ("1,5", "0,02s"): it reads as a point.
@@ -179,11 +198,15 @@ std::optional<NumberWithUnit> readNumberWithUnit (std::string_view text)
     if (at < lowered.size() && lowered[at] == 'e')
     {
         auto exponent = at + 1;
-        if (exponent < lowered.size() && (lowered[exponent] == '+' || lowered[exponent] == '-'))
+        const auto minus = minusSignAt (lowered, exponent);
+        const bool negativeExponent = minus > 0;
+        // The framework's reader below takes the hyphen-minus only.
+        if (negativeExponent)
+            lowered.replace (exponent++, minus, "-");
+        else if (exponent < lowered.size() && lowered[exponent] == '+')
             ++exponent;
         if (digitAt (exponent))
         {
-            const bool negativeExponent = lowered[exponent - 1] == '-';
             for (at = exponent; digitAt (at); ++at)
                 exponentValue = std::min (exponentValue * 10 + (lowered[at] - '0'), 100000);
             if (negativeExponent)

@@ -40,7 +40,9 @@ std::string squeezedText (std::string_view text);
 
 // A typed number and what follows it: "-3 dB" gives -3 and "db", "1.5kHz" 1.5 and "khz",
 // ".50" 0.5 and "". A decimal comma reads as a point ("1,5" is 1.5, "0,02s" 0.02 and "s"). The
-// unit is squeezed (squeezedText). Nothing when the text does not start with a finite number.
+// unit is squeezed (squeezedText). The minus sign U+2212 and the dashes and hyphens that stand in
+// for a minus read as "-" ("\u22126 dB" is -6). Nothing when the text does not start with a finite
+// number.
 struct NumberWithUnit
 {
     double number = 0.0;

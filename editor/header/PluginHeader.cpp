@@ -208,6 +208,9 @@ void PluginHeader::togglePresetBrowser()
 {
     toggleOverlay (presetBrowser);
 
+    // The stars as they are kept now, whichever instance gave them.
+    if (presetBrowser->isVisible() && presetManager != nullptr)
+        presetManager->refreshFavourites();
     if (! presetBrowser->isVisible() && delegate != nullptr)
         delegate->presetBrowserClosed();
 }

@@ -451,6 +451,13 @@ void Editor::paint (juce::Graphics& g)
     // An editor on the desktop by itself is painted without its cached-image hook.
     LayoutMetrics::currentHeight = (float) getHeight();
     g.fillAll (Palette::dark);
+    painted = true;
+}
+
+void Editor::setScaleFactor (float newScale)
+{
+    juce::AudioProcessorEditor::setScaleFactor (newScale);
+    fitPending = true;
 }
 
 void Editor::resized()
@@ -489,7 +496,7 @@ void Editor::resized()
     clickShield.setBounds (getLocalBounds());
     keepCornerClear();
 
-    if (constructed)
+    if (constructed && painted && ! sizingItself)
     {
         pluginProcessor.editorWidth = w;
         pluginProcessor.editorHeight = h;

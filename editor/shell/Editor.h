@@ -57,9 +57,13 @@ public:
     ~Editor() override;
 
     void paint (juce::Graphics& g) override;
-    // May run before construction ends (the resize limits lay the window out): only the
-    // window size it stores waits for the end of construction.
+    // May run before construction ends (the resize limits lay the window out). Stores the size
+    // as the user's (the size the next window opens at) only once the editor has been painted,
+    // and never a size the editor gave itself to fit the screen: a size the window passes
+    // through while it attaches, or a host's before the first paint, is nobody's choice.
     void resized() override;
+    // The host's content scale: the editor is fitted to the screen again at the next tick.
+    void setScaleFactor (float newScale) override;
 
     // Any thread: records a new rule input for the next tick.
     void parameterChanged (const juce::String& parameterId, float newValue) override;
@@ -133,6 +137,11 @@ public:
 
     // The grip's side (and the band's height) in pixels for a window windowHeight pixels high.
     static int resizeGripSize (float windowHeight);
+    // The largest size, in the editor's own pixels, at which an editor of the given size that
+    // covers onScreen on the screen (its scale included) stays inside workArea: with its top-left
+    // corner where it is (anchored, as a drag of the grip keeps it), or anywhere in the area.
+    static juce::Point<int> largestSizeInside (juce::Rectangle<int> onScreen, juce::Point<int> size, juce::Rectangle<int> workArea,
+                                               bool anchored);
 
 protected:
     // Listens to every parameter that a control or a rule reads, then reads the values the rules
@@ -157,6 +166,14 @@ private:
     // Adds the resize grip; places it and keeps its band free of pages and overlays.
     void addResizeGrip();
     void keepCornerClear();
+    // The work area of the display the editor's window is on; none while it is not showing.
+    std::optional<juce::Rectangle<int>> workArea() const;
+    // Lets the grip grow the editor only as far as the work area lets it (pressed), or up to the
+    // design's limit again (released).
+    void limitGripToScreen (bool pressed);
+    // Gives the editor the user's size, made smaller where the work area is too small for it at
+    // the editor's scale (never below the smallest size); stores nothing.
+    void fitUserSizeInsideScreen();
     void collectRules();
     void applySize();
     void applyEnableRule (EnableConditionGroup& group);
@@ -201,6 +218,13 @@ private:
     ClickShield::Watcher clickWatcher { clickShield };
     // Set by valueTreeRedirected, taken by the timer.
     std::atomic<bool> stateReplaced { false };
+    // Set by the first paint: from then on a new size is the user's.
+    bool painted = false;
+    // The tick gives the editor the user's size, fitted to the screen (see fitUserSizeInsideScreen):
+    // at the first tick after the first paint and after a new scale.
+    bool fitPending = true;
+    // Set while the editor sizes itself (see fitUserSizeInsideScreen).
+    bool sizingItself = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };

@@ -66,6 +66,17 @@ void Editor::timerCallback()
     // What the tick lays out or sizes reads this editor's height, not the last resized editor's.
     const LayoutMetrics::ScopedHeight ownHeight (this, (float) getHeight());
 
+    // Once painted, and after a new scale: the user's size, inside the screen.
+    if (fitPending && painted && isShowing())
+    {
+        fitPending = false;
+        fitUserSizeInsideScreen();
+    }
+
+    // Stars another instance gave or took while the browser shows them.
+    if (header->presetBrowser->isVisible())
+        presetManager->refreshFavourites();
+
     if (presetManager->takeListChanged())
         refreshPresetList();
 

@@ -49,6 +49,13 @@ TEST (ParameterTextRule, EveryUnitSpellingReadsAsTheParametersOwnUnit)
         { "Cutoff", "1,5kHz", 1500.0f }, { "OutputGain", "-1,5 dB", -1.5f }, { "EffectDryWet", ",5%", 0.5f },
         { "Lfo1FreeRate", "2,5 Hz", 2.5f }, { "SequencerLength", "4,4", 4.0f }, { "Attack", "1,5,5", std::nullopt },
         { "Attack", "1.5,5", std::nullopt }, { "Attack", ",", std::nullopt },
+        // The minus sign, the dashes and hyphens text tools type in its place, and the small and
+        // full-width forms, before the number and in its exponent.
+        { "OutputGain", "\xe2\x88\x92" "6 dB", -6.0f }, { "OutputGain", "\xe2\x80\x93" "3dB", -3.0f },
+        { "OutputGain", "\xe2\x80\x92" "1,5", -1.5f }, { "Stereo", "\xe2\x80\x90" "45\xc2\xb0", -45.0f },
+        { "Stereo", "\xe2\x80\x91" "45", -45.0f }, { "Stereo", "\xef\xb9\xa3" "90", -90.0f }, { "Stereo", "\xef\xbc\x8d" "90", -90.0f },
+        { "Waveform", "5e\xe2\x88\x92" "1", 0.5f }, { "OutputGain", "\xe2\x88\x92\xe2\x88\x92" "6", std::nullopt },
+        { "OutputGain", "\xe2\x80\x94" "6", std::nullopt },
         // Lists: an item's own text (any case, blanks), an equal ratio or note length, or a bare position.
         // Ratios take a bare number as that ratio to 1, to the digits typed; one not listed names nothing.
         { "Ratio", "1:3", 5.0f }, { "Ratio", "2:6", 5.0f }, { "Ratio", "2", 8.0f }, { "Ratio", "3", 9.0f }, { "Ratio", "1", 7.0f },
@@ -89,7 +96,8 @@ TEST (ParameterTextRule, GarbageNamesNoValueAndTheReasonGivesAnExampleThatReadsB
     for (const auto* parameter : list.inOrder)
     {
         SCOPED_TRACE (parameter->id);
-        for (const char* garbage : { "abc", "", "   ", "1e999", "-1e999", "NaN", "nan", "inf", "-", "--5", "+-5", ".", "0x10", "5 5", "ms" })
+        for (const char* garbage : { "abc", "", "   ", "1e999", "-1e999", "NaN", "nan", "inf", "-", "--5", "+-5", ".", "0x10", "5 5", "ms",
+                                     "\xe2\x88\x92", "+\xe2\x88\x92" "5" })
             EXPECT_FALSE (parameter->valueFromText (garbage).has_value()) << "\"" << garbage << "\"";
 
         // The first example in the reason is the default's own text, so it must read back as the

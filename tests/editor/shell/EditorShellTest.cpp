@@ -271,6 +271,32 @@ TEST_F (EditorShellTest, InitialSizeFromTheMainDisplay)
     }
 }
 
+// The room an editor has on the screen, in its own pixels: from its corner to the work area's
+// far edges (a drag of the grip), or the whole area (anywhere in it), at its content scale.
+TEST (EditorScreenRoom, LargestSizeInsideTheWorkAreaAtTheEditorsScale)
+{
+    struct Row
+    {
+        const char* name;
+        juce::Rectangle<int> onScreen, workArea;
+        bool anchored;
+        juce::Point<int> expected;
+    };
+    const Row rows[] = {
+        { "scale 1 at the origin", { 0, 0, 720, 330 }, { 0, 0, 1366, 768 }, true, { 1366, 768 } },
+        { "scale 2 at the origin", { 0, 0, 1440, 660 }, { 0, 0, 1920, 1080 }, true, { 960, 540 } },
+        { "scale 1.25 moved in", { 200, 100, 900, 413 }, { 0, 0, 1366, 768 }, true, { 932, 533 } },
+        { "scale 2 anywhere", { 500, 300, 1440, 660 }, { 0, 0, 1366, 768 }, false, { 683, 384 } },
+        { "a work area below a panel", { 0, 30, 720, 330 }, { 0, 30, 1920, 1050 }, true, { 1920, 1050 } },
+        { "a second display", { 2000, 0, 1440, 660 }, { 1920, 0, 1366, 768 }, true, { 643, 384 } },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        EXPECT_EQ (Editor::largestSizeInside (row.onScreen, { 720, 330 }, row.workArea, row.anchored), row.expected);
+    }
+}
+
 TEST_F (EditorShellTest, SizeLimitsLayoutAndReopening)
 {
     auto editor = open();
@@ -289,6 +315,13 @@ TEST_F (EditorShellTest, SizeLimitsLayoutAndReopening)
     EXPECT_EQ (constrainer->getMaximumWidth(), 1080);
     EXPECT_EQ (constrainer->getMaximumHeight(), 495);
     EXPECT_NEAR (constrainer->getFixedAspectRatio(), 720.0 / 330.0, 1.0e-6);
+
+    // A size before the first paint (the window attaching) is nobody's choice: it is not kept.
+    const auto keptWidth = processor().editorWidth, keptHeight = processor().editorHeight;
+    editor->setSize (600, 275);
+    EXPECT_FLOAT_EQ (processor().editorWidth, keptWidth);
+    EXPECT_FLOAT_EQ (processor().editorHeight, keptHeight);
+    editor->createComponentSnapshot (editor->getLocalBounds());
 
     // A drag past the limits keeps the ratio inside them.
     editor->setBoundsConstrained ({ 0, 0, 2000, 700 });

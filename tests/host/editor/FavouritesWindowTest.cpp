@@ -195,6 +195,48 @@ TEST (FavouritesInWindow, ARescanShowsThatAnotherInstanceTookTheLastStarAway)
     }
 }
 
+// Another instance (a second host process, same user) stars A1 and A2 while this window is open:
+// the browser shows both stars when it opens next, and at once when it is open already.
+TEST (FavouritesInWindow, StarsAnotherProcessGaveShowWhenTheBrowserOpensAndWhileItIsOpen)
+{
+    SKIP_UNLESS_AT_DESIGN_SIZE();
+    const juce::Rectangle<float> secondStarArea { 0.35f, 0.276f, 0.045f, 0.06f };
+
+    // The steps before the other instance stars, with the picture without stars last, and after.
+    struct Row
+    {
+        const char* name;
+        bool closeFirst;
+    };
+
+    for (const auto& row : { Row { "the browser opened next", true }, Row { "the browser open", false } })
+    {
+        SCOPED_TRACE (row.name);
+        const Home home;
+        for (const auto* name : { "A1", "A2" })
+            home.presets().getChildFile (juce::String (name) + ".cdprs").replaceWithText (presetText);
+
+        const auto ready = home.shot (row.closeFirst ? "closed" : "before");
+        juce::StringArray steps { "--browser", "--click", userFolder, "--shot", home.shot ("before").getFullPathName() };
+        if (row.closeFirst)
+            steps.addArray ({ "--browser", "--shot", ready.getFullPathName() });
+        steps.addArray ({ "--wait-for", home.go().getFullPathName() });
+        if (row.closeFirst)
+            steps.add ("--browser");
+        steps.addArray ({ "--shot", home.shot ("after").getFullPathName() });
+
+        HostRun other;
+        RUN_WITH_HOME_OR_SKIP (run, home, steps, "shot: " + ready.getFullPathName(), [&] {
+            other = runWithHome (home, { "--browser", "--click", userFolder, "--click", firstStar, "--click", secondStar });
+        });
+        ASSERT_EQ (other.exitCode, 0) << other.output;
+        ASSERT_EQ (home.kept(), "USER/A1\nUSER/A2\n") << "the other instance wrote no stars";
+
+        EXPECT_GT (differingShare (home.shot ("before"), home.shot ("after"), firstStarArea), 0.05) << "A1's star does not show";
+        EXPECT_GT (differingShare (home.shot ("before"), home.shot ("after"), secondStarArea), 0.05) << "A2's star does not show";
+    }
+}
+
 // Another instance deletes P4 while this window lists it: a click on its star is refused, the
 // list is read again (the row goes), and the settings keep no star for a preset that is gone.
 TEST (FavouritesInWindow, AStarForAPresetAnotherInstanceDeletedIsRefused)
