@@ -112,10 +112,6 @@ public:
     // instance last read or wrote them, and with the rows un-starred in FAVOURITES still listed
     // there: costs a look at the file's identity when nothing changed. Message thread.
     void refreshFavourites();
-    // The same, only when the kept favourites changed (another instance wrote them) since this
-    // instance last read or wrote them, and with the rows un-starred in FAVOURITES still listed
-    // there: costs a look at the file's identity when nothing changed. Message thread.
-    void refreshFavourites();
     // Marks exactly the presets named by the favourites text (see FavouritesText), with the
     // pending changes over it. Any thread.
     void loadFavourites (const juce::String& text);
