@@ -150,17 +150,21 @@ void Editor::fitUserSizeInsideScreen()
     if (sizeConstrainer == nullptr || design == nullptr || design->height <= 0)
         return;
 
-    auto width = (int) pluginProcessor.editorWidth;
+    auto bounds = getBounds().withSize ((int) pluginProcessor.editorWidth, (int) pluginProcessor.editorHeight);
     if (const auto area = workArea())
     {
         const auto inside = largestSizeInside (getScreenBounds(), { getWidth(), getHeight() }, *area, false);
         const auto ratio = (double) design->width / (double) design->height;
-        width = std::min<int> ({ width, inside.x, (int) std::floor ((double) inside.y * ratio) });
+        const auto widest = std::min (inside.x, (int) std::floor ((double) inside.y * ratio));
+
+        // Narrower: the constrainer gives the height of the ratio, within the limits.
+        if (bounds.getWidth() > widest)
+        {
+            bounds.setWidth (widest);
+            sizeConstrainer->checkBounds (bounds, getBounds(), {}, false, false, false, true);
+        }
     }
 
-    // The constrainer gives the height of the ratio, within the limits, as for any other size.
-    auto bounds = getBounds().withSize (width, (int) pluginProcessor.editorHeight);
-    sizeConstrainer->checkBounds (bounds, getBounds(), {}, false, false, false, true);
     if (bounds.getWidth() == getWidth() && bounds.getHeight() == getHeight())
         return;
 

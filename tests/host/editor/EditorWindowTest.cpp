@@ -86,7 +86,8 @@ TEST (EditorInHost, ReopeningKeepsThePageAndTheSize)
     const auto first = dir.getChildFile ("first.png"), page = dir.getChildFile ("page.png"),
                reopened = dir.getChildFile ("reopened.png");
 
-    RUN_EDITOR_OR_SKIP (run, { "--size", "900x600", "--shot", first.getFullPathName(), "--page", "2", "--shot",
+    // A size inside the smallest screen too: a larger one opens made smaller to fit the screen.
+    RUN_EDITOR_OR_SKIP (run, { "--size", "780x600", "--shot", first.getFullPathName(), "--page", "2", "--shot",
                                page.getFullPathName(), "--reopen", "--shot", reopened.getFullPathName() });
     const auto opened = run.values ("open");
     ASSERT_EQ (opened.size(), 2) << run.output;
