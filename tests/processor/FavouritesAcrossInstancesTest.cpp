@@ -352,14 +352,17 @@ TEST_F (FavouritesHome, OneUnreadableFavouriteHidesNoOther)
 
     {
         auto processor = instance();
-        const juce::ScopedLock sl (processor->presetManager->getLock());
 
-        for (const auto* preset : processor->presetManager->presets)
-            if (preset->kind == PresetKind::archive && lines.size() < 22)
+        // The test runs under the library's lock: it gathers the names and matches none.
+        processor->presetManager->findPreset ([&] (const Preset& preset)
+        {
+            if (preset.kind == PresetKind::archive && lines.size() < 22)
             {
-                lines.push_back (preset->directory->name + "/" + preset->name);
-                names.push_back (preset->name);
+                lines.push_back (preset.directory->name + "/" + preset.name);
+                names.push_back (preset.name);
             }
+            return false;
+        });
     }
 
     ASSERT_EQ (lines.size(), 22u);

@@ -200,11 +200,7 @@ int runClicker (int clicks, int seed)
 
         if (auto* preset = find (manager, name))
         {
-            {
-                const juce::ScopedLock sl (manager.getLock());
-                preset->setFavourite (! preset->favourite);
-            }
-
+            manager.setFavouriteMark (preset, ! manager.isFavourite (preset));
             manager.favouriteClicked (preset);
         }
 
