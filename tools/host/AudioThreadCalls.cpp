@@ -33,6 +33,26 @@ thread_local long lockCount = 0;
 #if COBALT_COUNT_AUDIO_CALLS
 // The C library's own allocator and mutex behind the host's stand-ins; the dynamic linker binds
 // every loaded module's calls to these definitions first (exported: see CMakeLists.txt).
+namespace
+{
+using MutexFunction = int (*) (pthread_mutex_t*);
+std::atomic<MutexFunction> libraryLock { nullptr }, libraryTryLock { nullptr };
+
+// Counts the call and hands it to the C library's function of that name (the next definition),
+// looked up once into next.
+int countedLock (std::atomic<MutexFunction>& next, const char* name, pthread_mutex_t* mutex)
+{
+    auto* function = next.load (std::memory_order_relaxed);
+    if (function == nullptr)
+    {
+        function = (MutexFunction) dlsym (RTLD_NEXT, name);
+        next.store (function, std::memory_order_relaxed);
+    }
+    lockCount += counting ? 1 : 0;
+    return function (mutex);
+}
+} // namespace
+
 extern "C"
 {
 void* __libc_malloc (size_t);
@@ -84,30 +104,12 @@ int posix_memalign (void** out, size_t alignment, size_t size)
 
 int pthread_mutex_lock (pthread_mutex_t* mutex)
 {
-    using Lock = int (*) (pthread_mutex_t*);
-    static std::atomic<Lock> next { nullptr };
-    auto* lock = next.load (std::memory_order_relaxed);
-    if (lock == nullptr)
-    {
-        lock = (Lock) dlsym (RTLD_NEXT, "pthread_mutex_lock");
-        next.store (lock, std::memory_order_relaxed);
-    }
-    lockCount += counting ? 1 : 0;
-    return lock (mutex);
+    return countedLock (libraryLock, "pthread_mutex_lock", mutex);
 }
 
 int pthread_mutex_trylock (pthread_mutex_t* mutex)
 {
-    using Lock = int (*) (pthread_mutex_t*);
-    static std::atomic<Lock> next { nullptr };
-    auto* lock = next.load (std::memory_order_relaxed);
-    if (lock == nullptr)
-    {
-        lock = (Lock) dlsym (RTLD_NEXT, "pthread_mutex_trylock");
-        next.store (lock, std::memory_order_relaxed);
-    }
-    lockCount += counting ? 1 : 0;
-    return lock (mutex);
+    return countedLock (libraryTryLock, "pthread_mutex_trylock", mutex);
 }
 }
 #endif
