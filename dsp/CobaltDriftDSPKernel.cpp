@@ -189,8 +189,15 @@ bool CobaltDriftDSPKernel::followsPointsWithinCall (std::int32_t index) const no
 
 void CobaltDriftDSPKernel::refresh()
 {
-    if (isPrepared)
-        resetProcessing();
+    if (! isPrepared)
+        return;
+
+    // A replaced state's read geometry starts with this restart: the block's latch then finds
+    // nothing new and restarts nothing a second time.
+    algorithm = requestedAlgorithm.load (std::memory_order_relaxed);
+    intensity = requestedIntensity.load (std::memory_order_relaxed);
+    latencySamples = latencyFor (algorithm, intensity, sampleRate);
+    resetProcessing();
 }
 
 void CobaltDriftDSPKernel::resetProcessing() noexcept

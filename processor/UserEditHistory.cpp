@@ -64,12 +64,14 @@ UserEditHistory::UserEditHistory (juce::UndoManager& undoManagerToUse, juce::Und
       stepMarks (stepMarksToUse),
       parameters (parametersToWatch.begin(), parametersToWatch.end()),
       heldValues (std::make_unique<std::atomic<float>[]> (parameters.size())),
-      gesturesByParameter (std::make_unique<std::atomic<int>[]> (parameters.size()))
+      gesturesByParameter (std::make_unique<std::atomic<int>[]> (parameters.size())),
+      gestureThreads (std::make_unique<std::atomic<juce::Thread::ThreadID>[]> (parameters.size()))
 {
     for (size_t i = 0; i < parameters.size(); ++i)
     {
         heldValues[i].store (parameters[i]->getValue());
         gesturesByParameter[i].store (0);
+        gestureThreads[i].store (nullptr);
         parameters[i]->addListener (this);
     }
 }
@@ -90,10 +92,14 @@ void UserEditHistory::parameterValueChanged (int parameterIndex, float)
     const auto now = parameters[index]->getValue();
     const auto before = heldValues[index].exchange (now);
 
-    if (before == now || applying || ! juce::MessageManager::existsAndIsCurrentThread())
+    if (before == now || applying)
         return;
 
-    if (! HostParameters::isInUserEdit() && gesturesByParameter[index].load() <= 0)
+    // The user's own change comes inside a user edit or a gesture, on the thread that opened it.
+    // The host's (on the audio thread, too) returns here, before the question which thread this
+    // is, whose answer takes a lock.
+    const bool inGesture = gesturesByParameter[index].load() > 0 && gestureThreads[index].load() == juce::Thread::getCurrentThreadId();
+    if (! (HostParameters::isInUserEdit() || inGesture) || ! juce::MessageManager::existsAndIsCurrentThread())
         return;
 
     if (undoManager.isPerformingUndoRedo())
@@ -112,7 +118,11 @@ void UserEditHistory::parameterGestureChanged (int parameterIndex, bool gestureI
     const auto step = gestureIsStarting ? 1 : -1;
     openGestures += step;
     if (parameterIndex >= 0 && (size_t) parameterIndex < parameters.size())
+    {
+        if (gestureIsStarting)
+            gestureThreads[(size_t) parameterIndex].store (juce::Thread::getCurrentThreadId());
         gesturesByParameter[(size_t) parameterIndex] += step;
+    }
 }
 
 void UserEditHistory::apply (int parameterIndex, float normalisedValue)

@@ -47,6 +47,8 @@ private:
     // The value each parameter held after its last change, written on whichever thread changed it.
     std::unique_ptr<std::atomic<float>[]> heldValues;
     std::unique_ptr<std::atomic<int>[]> gesturesByParameter;
+    // The thread that last opened a gesture on each parameter.
+    std::unique_ptr<std::atomic<juce::Thread::ThreadID>[]> gestureThreads;
     std::atomic<int> openGestures { 0 };
     // Set (message thread) while an undo or redo writes a value.
     bool applying = false;

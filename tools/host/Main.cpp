@@ -47,6 +47,7 @@
 
 #include "DemoPhrase.h"
 #if COBALT_HOST_EDITOR
+#include "AudioThreadCalls.h"
 #include "EditorSession.h"
 #include "XClipboard.h"
 #endif
@@ -110,7 +111,13 @@ constexpr const char* usage =
     "                              next step waits, as a busy machine may hold it\n"
     "         --wait-for FILE      lets the window run until FILE exists (at most a minute)\n"
     "         --shot FILE.png      writes what the screen shows over the editor\n"
+    "         --close              closes the window as a DAW does (--reopen opens it again)\n"
     "         --reopen             closes the window and opens it again\n"
+    "         --audio-calls N      calls the plug-in's process N times (256 samples) from a\n"
+    "                              thread of the host's, a parameter point every 2 ms, the\n"
+    "                              window running meanwhile; prints what those calls did on\n"
+    "                              that thread (\"audio calls: blocks B points P allocations\n"
+    "                              A locks L\"; \"audio calls: not counted\" in a sanitizer build)\n"
     "         --cycles N           closes and opens it N times while two threads render\n"
     "                              audio and move parameters; reports heap growth\n"
     "         --restore-off-thread N  saves the state, moves every parameter, then restores\n"
@@ -514,10 +521,10 @@ int runEditor (const juce::StringArray& args)
         throw UsageError { "editor takes a bundle path, then its steps" };
 
     // Steps keep their order, so they are read here rather than by parseArguments.
-    const juce::StringArray flags { "--browser", "--about", "--reopen", "--point-host" };
+    const juce::StringArray flags { "--browser", "--about", "--close", "--reopen", "--point-host" };
     const juce::StringArray valued { "--set", "--get", "--size", "--page", "--click", "--right-click", "--double-click", "--drag", "--drag-grip", "--key",
                                      "--wheel", "--hover", "--clipboard", "--scale", "--wait", "--hold", "--wait-for", "--shot", "--cycles",
-                                     "--restore-off-thread" };
+                                     "--restore-off-thread", "--audio-calls" };
     std::vector<std::pair<juce::String, juce::String>> steps;
     bool plainParent = false;
     for (int i = 3; i < args.size(); ++i)
@@ -709,6 +716,25 @@ int runEditor (const juce::StringArray& args)
             }
             // Flushed: a test reading along acts once the picture is on disk.
             std::cout << "shot: " << file.getFullPathName() << " " << sizeText (session.editorBounds()) << std::endl;
+        }
+        else if (step == "--close")
+            session.close();
+        else if (step == "--audio-calls")
+        {
+            if (! cdhost::canCountAudioThreadCalls())
+            {
+                std::cout << "audio calls: not counted\n";
+                continue;
+            }
+            cdhost::AudioThreadCalls calls;
+            if (! cdhost::countAudioThreadCalls (*plugin, (int) parseNumber (value, 1, 1000000, "--audio-calls"),
+                                                 [&session] { session.pump (5); }, calls, error))
+            {
+                std::cerr << "error: " << error << "\n";
+                return 1;
+            }
+            std::cout << "audio calls: blocks " << calls.blocks << " points " << calls.points << " allocations "
+                      << calls.allocations << " locks " << calls.locks << "\n";
         }
         else if (step == "--reopen")
         {

@@ -113,8 +113,12 @@ void ADSRContainer::attach (juce::AudioProcessorValueTreeState& state)
 {
     if (outputSlotOf (state, parameter) != nullptr)
         polled = true;
+    // A bound fader shows its parameter's value on the ticks this container passes on.
     for (auto& fader : sliders)
+    {
         fader->attach (state);
+        polled = polled || fader->polled;
+    }
 }
 
 void ADSRContainer::setColour (juce::Colour colour)

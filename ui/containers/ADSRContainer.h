@@ -22,11 +22,11 @@ public:
     void resized() override;
     // Right click: the control editor for the parameter of the column under the pointer.
     void mouseDown (const juce::MouseEvent& event) override;
-    // Attaches every fader; polled while the main parameter has a live-value slot.
+    // Attaches every fader; polled while a fader is or the main parameter has a live-value slot.
     void attach (juce::AudioProcessorValueTreeState& state) override;
     // The faders' colour; the container's own accent stays.
     void setColour (juce::Colour colour) override;
-    // The faders' modulation poll.
+    // The faders' values and modulation poll.
     void refresh() override;
 
     // Sets the outline from the faders' proportions (as many of the four as exist) and repaints it.

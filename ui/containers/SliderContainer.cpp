@@ -34,12 +34,12 @@ void SliderContainer::attach (juce::AudioProcessorValueTreeState& state)
     slider->endWheelGesture();
     attachment.reset();
     if (auto* host = hostParameterOf (state, parameter))
-        attachment = std::make_unique<juce::SliderParameterAttachment> (*host, *slider, state.undoManager);
+        attachment = std::make_unique<SliderParameterBinding> (*host, *slider, state.undoManager);
 
     processor = processorOf (state);
     liveValue = outputSlotOf (state, parameter);
     modulatedFlag = modulatedFlagOf (state, parameter);
-    if (liveValue != nullptr)
+    if (attachment != nullptr || liveValue != nullptr)
         polled = true;
 }
 
@@ -66,6 +66,8 @@ bool SliderContainer::pollModulation()
 
 void SliderContainer::refresh()
 {
+    if (attachment != nullptr)
+        attachment->refresh();
     pollModulation();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/containers/SliderParameterBinding.h"
 #include "ui/containers/UIContainer.h"
 #include "ui/lookandfeel/CustomSlider.h"
 #include "ui/lookandfeel/SliderLookAndFeel.h"
@@ -9,11 +10,11 @@
 #include <string>
 #include <vector>
 
-// One parameter as a vertical fader, bound to its host parameter through the
-// framework's slider attachment (drags, double-clicks and wheel moves with
-// undo and change gestures). Once per editor tick it compares the kernel's
-// live value and modulated flag with what it last showed and, on a change,
-// lets the look-and-feel draw the modulation again.
+// One parameter as a vertical fader, bound to its host parameter (see
+// SliderParameterBinding: drags, double-clicks and wheel moves with undo and
+// change gestures). Once per editor tick it shows the parameter's value when it
+// changed, and compares the kernel's live value and modulated flag with what it
+// last showed and, on a change, lets the look-and-feel draw the modulation again.
 class SliderContainer : public UIContainer
 {
 public:
@@ -23,11 +24,12 @@ public:
     void resized() override;
     void setParameter (ParameterBase* newParameter) override;
     // Binds the slider to the host parameter (none when the state lacks it)
-    // and takes the kernel's live slot and modulated flag; polled only with a slot.
+    // and takes the kernel's live slot and modulated flag; polled while bound or with a slot.
     void attach (juce::AudioProcessorValueTreeState& state) override;
     void setColour (juce::Colour colour) override;
     void setDimmed (bool shouldBeDimmed) override;
-    // The modulation poll: repaints only when the live value or the flag changed (a NaN always counts).
+    // Shows a changed parameter value, then the modulation poll: repaints only when the live
+    // value or the flag changed (a NaN always counts).
     void refresh() override;
 
     // Declared before the slider, so it outlives it.
@@ -41,7 +43,7 @@ public:
     float lastLiveValue = 0.0f;
     bool lastModulated = false;
     // Declared after the slider, so it goes first.
-    std::unique_ptr<juce::SliderParameterAttachment> attachment;
+    std::unique_ptr<SliderParameterBinding> attachment;
 
 protected:
     // The modulation poll; returns whether it repainted.

@@ -47,7 +47,8 @@ TEST_F (BuilderTest, CodesMakeTheirClasses)
     const std::vector<BuildRow> rows = {
         { "0 fader", I::EffectDryWet, { "Dry/Wet", 0, {}, {}, { false, false }, {} }, typeid (SliderContainer), true },
         { "2 knob", I::Amount, { "Amount", 2, {}, {}, { false, false }, {} }, typeid (KnobContainer), true },
-        { "2 knob without slot", I::EffectSmooth, { "Smooth", 2, {}, {}, { false, false }, {} }, typeid (KnobContainer), false },
+        // Polled all the same: a bound knob shows its parameter's value on the editor's tick.
+        { "2 knob without slot", I::EffectSmooth, { "Smooth", 2, {}, {}, { false, false }, {} }, typeid (KnobContainer), true },
         { "3 waveform knob", I::Waveform, { "Waveform", 3, {}, { "waveform|sin|tri|saw|sqr" }, { false, false }, {} }, typeid (WaveformKnobContainer), true },
         { "4 on/off", I::SequencerSnap, { "Grid", 4, {}, { "SNAP ON", "SNAP OFF" }, { false, false }, {} }, typeid (OnOffContainer), true },
         { "7 simple button", I::SequencerReset, { "Reset", 7, {}, {}, { false, false }, {} }, typeid (SimpleButtonContainer), false },
@@ -60,7 +61,7 @@ TEST_F (BuilderTest, CodesMakeTheirClasses)
         { "21 waveshaper without parameters", I::Amount, { "Shaper", 21, {}, {}, { false, false }, {} }, typeid (WaveshaperViewContainer), false },
         { "23 mode-dependent", I::Amount, { "", 23, { I::Ratio, I::Fine }, {}, { false, false }, {} }, typeid (MutableContainer), false },
         { "24 envelope", I::Amount, { "", 24, { I::Attack, I::Release, I::EffectSmooth }, {}, { false, false }, {} }, typeid (ADSRContainer), true },
-        { "24 envelope without slot", I::EffectSmooth, { "", 24, { I::Attack }, {}, { false, false }, {} }, typeid (ADSRContainer), false },
+        { "24 envelope without slot", I::EffectSmooth, { "", 24, { I::Attack }, {}, { false, false }, {} }, typeid (ADSRContainer), true },
         { "25 wings", I::Lfo1Meter, { "", 25, {}, {}, { false, false }, {} }, typeid (WingsViewContainer), true },
         { "28 simple curve", I::Amount, { "Curve", 28, { I::Lfo1Meter, I::SequencerSnap, I::Fine }, {}, { false, false }, {} }, typeid (SimpleCurveContainer), true },
         { "30 multiband", I::Lfo1Meter, { "", 30, { I::Attack, I::Release, I::Ratio, I::Fine, I::Amount, I::Cutoff }, {}, { false, false }, {} }, typeid (MultibandCompressorContainer), true },

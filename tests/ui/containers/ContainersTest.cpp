@@ -389,7 +389,7 @@ TEST_F (ContainerTest, SliderBindsAndPollsTheLiveValue)
 
     SliderContainer noSlot (kernelParameter (I::EffectSmooth), "Smooth", {});
     noSlot.attach (parameterState());
-    EXPECT_FALSE (noSlot.polled) << "a parameter without a slot is never polled";
+    EXPECT_TRUE (noSlot.polled) << "a bound fader shows its parameter's value on the editor's tick";
     EXPECT_EQ (noSlot.liveValue, nullptr);
 }
 

@@ -113,7 +113,8 @@ TEST_F (ContainerTest, EnvelopeShapeFollowsItsFadersAndAMoveIsOneUndoStep)
     EXPECT_FALSE (undoManager().canUndo()) << "one move, one undo step";
     EXPECT_EQ (plain (I::SequencerRandomness), 0.0f);
     gui::pumpMessages();
-    EXPECT_EQ (c.shape->sustain, 0.0f) << "the undone value reaches the shape";
+    c.refresh();
+    EXPECT_EQ (c.shape->sustain, 0.0f) << "the undone value reaches the shape on the editor's tick";
 }
 
 //==============================================================================

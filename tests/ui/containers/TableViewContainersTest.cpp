@@ -131,8 +131,9 @@ TEST_F (TableViewTest, LiveValuesRepaintTheWindowAndDragsWriteOneUndoStep)
     EXPECT_EQ (table->window->position, 0.4f);
     EXPECT_EQ (table->window->secondValue, -0.5f);
 
-    // Sliders show the parameters.
+    // Sliders show the parameters on the editor's tick.
     setPlain (I::Amount, 30.0f);
+    table->refresh();
     EXPECT_NEAR (table->verticalSlider->slider->getValue(), 30.0, 1e-3);
 
     // A press and drag in the window: main = (1 - y / h) x 100, linked = x x 200 / w - 100.
