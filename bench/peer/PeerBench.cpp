@@ -13,6 +13,12 @@
 // Run it pinned to one core: taskset -c 3 cobalt_peer_bench
 //
 //     cobalt_peer_bench [VST3 bundle] [--seconds S] [--passes N] [--instances N]
+//
+// With --instructions it counts instructions instead, over 4 s of audio
+// unless --seconds says otherwise (PeerInstructions.cpp).
+
+#include "PeerHosting.h"
+#include "PeerInstructions.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -28,11 +34,15 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
-constexpr double sampleRate = 48000.0;
+using peer::createAndPrepare;
+using peer::findParameter;
+using peer::makeInput;
+using peer::peerName;
+using peer::peerUri;
+using peer::sampleRate;
+
 constexpr int hostBlock = 512;
 constexpr int smallBlock = 64;
-const char* const peerUri = "http://gareus.org/oss/lv2/fat1";
-const char* const peerName = "x42 autotune (fat1.lv2)";
 
 double secondsSince (Clock::time_point start)
 {
@@ -46,42 +56,6 @@ double median (std::vector<double> values)
     std::sort (values.begin(), values.end());
     const auto n = values.size();
     return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
-
-// A harmonic-rich tone at 110 Hz with a little noise, as the kernel benchmark uses.
-juce::AudioBuffer<float> makeInput (int channels, int length)
-{
-    std::mt19937 rng { 1234 };
-    std::uniform_real_distribution<float> noise { -0.05f, 0.05f };
-    juce::AudioBuffer<float> input (channels, length);
-    for (int i = 0; i < length; ++i)
-    {
-        double x = 0.0;
-        for (int k = 1; k <= 24; ++k)
-            x += std::sin (juce::MathConstants<double>::twoPi * 110.0 * k * i / sampleRate) / k;
-        for (int c = 0; c < channels; ++c)
-            input.setSample (c, i, (float) ((0.25 - 0.05 * c) * x) + noise (rng));
-    }
-    return input;
-}
-
-std::unique_ptr<juce::AudioPluginInstance> createAndPrepare (juce::AudioPluginFormat& format,
-                                                             const juce::PluginDescription& description,
-                                                             int channels, int block)
-{
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (description, sampleRate, block, error);
-    if (instance == nullptr)
-        return instance;
-
-    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    instance->setBusesLayout (layout);
-    instance->setRateAndBufferSizeDetails (sampleRate, block);
-    instance->prepareToPlay (sampleRate, block);
-    return instance;
 }
 
 // The host's view of one plug-in: its description once scanned, and how long
@@ -202,16 +176,6 @@ const Setting expensivePath[] = {
     { "SequencerRandomness", "60", 0 }, { "SequencerSmooth", "40", 0 }, { "SequencerLength", "16", 0 },
 };
 
-// Plug-ins made with this framework publish each parameter under a 31-bit hash of its string id.
-juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& id)
-{
-    const auto hosted = juce::String ((juce::uint32) id.hashCode() & 0x7fffffffu);
-    for (auto* parameter : instance.getParameters())
-        if (auto* p = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter); p != nullptr && p->getParameterID() == hosted)
-            return parameter;
-    return nullptr;
-}
-
 bool setExpensivePath (juce::AudioPluginInstance& instance, int block)
 {
     for (const auto& setting : expensivePath)
@@ -257,18 +221,28 @@ int main (int argc, char** argv)
     double seconds = 10.0;
     int passes = 5;
     int instances = 20;
+    bool instructions = false, underCallgrind = false, secondsGiven = false;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String arg (argv[i]);
         if (arg == "--seconds" && i + 1 < argc)
+        {
             seconds = juce::jlimit (1.0, 600.0, juce::String (argv[++i]).getDoubleValue());
+            secondsGiven = true;
+        }
         else if (arg == "--passes" && i + 1 < argc)
             passes = juce::jlimit (1, 100, juce::String (argv[++i]).getIntValue());
         else if (arg == "--instances" && i + 1 < argc)
             instances = juce::jlimit (1, 1000, juce::String (argv[++i]).getIntValue());
+        else if (arg == "--instructions")
+            instructions = true;
+        else if (arg == "--measure")
+            underCallgrind = true;
         else
-            bundle = arg;
+            bundle = juce::File::getCurrentWorkingDirectory().getChildFile (arg).getFullPathName();
     }
+    if (instructions)
+        return peer::countInstructions (bundle, secondsGiven ? seconds : 4.0, underCallgrind);
 
     const auto input = makeInput (2, (int) (seconds * sampleRate));
     std::printf ("48 kHz, %.0f s of audio, median of %d passes, %d later instances\n", seconds, passes, instances);

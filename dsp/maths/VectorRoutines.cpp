@@ -323,7 +323,18 @@ bool allFinite (const float* src, int n) noexcept
 {
     // Infinities and NaN are the values whose exponent bits are all set.
     std::uint32_t nonFinite = 0;
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+#if COBALT_SSE2
+    const __m128i exponent = _mm_set1_epi32 (0x7f800000);
+    __m128i found = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128i bits = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + i));
+        found = _mm_or_si128 (found, _mm_cmpeq_epi32 (_mm_and_si128 (bits, exponent), exponent));
+    }
+    nonFinite = (std::uint32_t) _mm_movemask_epi8 (found);
+#endif
+    for (; i < n; ++i)
     {
         std::uint32_t bits;
         std::memcpy (&bits, src + i, sizeof (bits));

@@ -94,7 +94,7 @@ bool ParameterBufferList::isKnownConstant (std::uint64_t channel, std::uint64_t 
 
 void ParameterBufferList::clearCopied (std::uint64_t index) noexcept
 {
-    if (index < entries.size())
+    if (index < entries.size() && entries[index]->hasCopies)
         std::fill (entries[index]->copied.begin(), entries[index]->copied.end(), std::uint8_t { 0 });
 }
 
