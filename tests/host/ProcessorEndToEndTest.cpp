@@ -240,3 +240,55 @@ TEST (ProcessorEndToEnd, SoundsTheSameAtEveryHostBlockSize)
         }
     }
 }
+
+// At every rate from 44.1 to 192 kHz the oscillator of algorithm 1 at 1:1
+// follows a bass's lowest octave: each of eight sines from 25 to 60 Hz, held
+// 0.8 s, comes out within 10 cents of its own frequency once the tracker has
+// had a few frames of it.
+TEST (ProcessorEndToEnd, TracksTheLowestOctaveAtEveryRate)
+{
+    const double notes[] = { 25.0, 30.0, 35.0, 40.0, 45.0, 50.0, 55.0, 60.0 };
+    for (const double rate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
+    {
+        SCOPED_TRACE (juce::String (rate) + " Hz rate");
+        auto plugin = hosttest::load (rate, 512);
+        ASSERT_NE (plugin, nullptr);
+        set (*plugin, "Algorithm", "1");
+        set (*plugin, "Ratio", "1:1");
+        set (*plugin, "Amount", "0");
+        set (*plugin, "EffectDryWet", "100");
+
+        const int noteLength = (int) (0.8 * rate);
+        juce::AudioBuffer<float> input (2, noteLength * (int) std::size (notes));
+        double phase = 0.0;
+        for (int i = 0; i < input.getNumSamples(); ++i)
+        {
+            phase += notes[i / noteLength] / rate;
+            phase -= std::floor (phase);
+            for (int ch = 0; ch < 2; ++ch)
+                input.setSample (ch, i, (float) (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * phase)));
+        }
+        const auto output = renderWith (*plugin, input, rate).output;
+
+        for (size_t k = 0; k < std::size (notes); ++k)
+        {
+            SCOPED_TRACE (juce::String (notes[k]) + " Hz");
+            // Upward zero crossings over the note's last 0.5 s, between the first and the last.
+            const int from = (int) k * noteLength + (int) (0.3 * rate), to = (int) (k + 1) * noteLength;
+            double first = -1.0, last = -1.0;
+            int crossings = 0;
+            for (int i = from; i < to; ++i)
+            {
+                const float before = output.getSample (0, i - 1), now = output.getSample (0, i);
+                if (before < 0.0f && now >= 0.0f)
+                {
+                    last = (i - 1) + before / (double) (before - now);
+                    first = crossings++ == 0 ? last : first;
+                }
+            }
+            const double measured = crossings > 1 ? (crossings - 1) * rate / (last - first) : 0.0;
+            EXPECT_GT (crossings, (int) (0.4 * notes[k]));
+            EXPECT_NEAR (1200.0 * std::log2 (measured / notes[k]), 0.0, 10.0) << measured << " Hz";
+        }
+    }
+}
