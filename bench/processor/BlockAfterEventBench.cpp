@@ -79,11 +79,12 @@ void makeEvent (Event event, std::unique_ptr<CobaltDriftProcessor>& processor, c
     {
         // The next factory preset in the list, as a click in the browser loads it.
         auto& manager = *processor->presetManager;
-        const auto count = (int) manager.presets.size();
+        const auto presets = manager.getPresets();
+        const auto count = (int) presets.size();
         for (int tries = 0; tries < count; ++tries)
         {
             presetIndex = (presetIndex + 1) % count;
-            if (manager.loadPreset (manager.presets[(size_t) presetIndex]))
+            if (manager.loadPreset (presets[(size_t) presetIndex]))
                 break;
         }
     }
@@ -109,7 +110,8 @@ void BM_ProcessorBlockAfter (benchmark::State& state, Event event)
     {
         auto other = createPrepared();
         other->presetManager->tick();
-        other->presetManager->loadPreset (other->presetManager->presets[other->presetManager->presets.size() / 2]);
+        const auto presets = other->presetManager->getPresets();
+        other->presetManager->loadPreset (presets[presets.size() / 2]);
         other->getStateInformation (states[1]);
     }
     int presetIndex = 0;
