@@ -1,4 +1,5 @@
 #include "HostFixture.h"
+#include "ControllerEdits.h"
 #include "Vst3EditController.h"
 
 #include <mutex>
@@ -134,20 +135,9 @@ TEST (StateCalls, TheHostHearsOfARestoredStateOnlyOnceTheCallReturned)
         processor.release();
     } };
 
-    std::map<juce::String, Steinberg::Vst::ParamID> ids;
-    for (const auto& info : plugin.parameters())
-        ids[cdhost::Vst3EditController::title (info)] = info.id;
-    const auto set = [&] (const juce::String& title, const juce::String& text) {
-        const auto value = plugin.valueFor (ids[title], text);
-        ASSERT_TRUE (value.has_value()) << title << " " << text;
-        controller.setParamNormalized (ids[title], *value);
-    };
+    hosttest::ControllerEdits set (plugin);
 
-    Steinberg::Vst::SpeakerArrangement stereo = Steinberg::Vst::SpeakerArr::kStereo;
-    processor.setBusArrangements (&stereo, 1, &stereo, 1);
-    Steinberg::Vst::ProcessSetup setup { Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 512, 48000.0 };
-    ASSERT_EQ (processor.setupProcessing (setup), Steinberg::kResultOk);
-    ASSERT_EQ (plugin.audioComponent().setActive (true), Steinberg::kResultOk);
+    ASSERT_NO_FATAL_FAILURE (hosttest::activateStereo (plugin, processor, 512));
     set ("Algorithm", "0");
     set ("Intensity", "2");
     const auto atExtreme = plugin.componentState();
