@@ -60,34 +60,42 @@ void* __libc_calloc (size_t, size_t);
 void* __libc_realloc (void*, size_t);
 void* __libc_memalign (size_t, size_t);
 
+// A sanitizer's runtime preloaded under the host (a sanitizer build of the module) brings an
+// allocator whose free() every module then calls: the stand-ins allocate from it too, or that
+// free() would meet memory it never gave out.
+void* __interceptor_malloc (size_t) __attribute__ ((weak));
+void* __interceptor_calloc (size_t, size_t) __attribute__ ((weak));
+void* __interceptor_realloc (void*, size_t) __attribute__ ((weak));
+void* __interceptor_memalign (size_t, size_t) __attribute__ ((weak));
+
 void* malloc (size_t size)
 {
     allocationCount += counting ? 1 : 0;
-    return __libc_malloc (size);
+    return __interceptor_malloc != nullptr ? __interceptor_malloc (size) : __libc_malloc (size);
 }
 
 void* calloc (size_t count, size_t size)
 {
     allocationCount += counting ? 1 : 0;
-    return __libc_calloc (count, size);
+    return __interceptor_calloc != nullptr ? __interceptor_calloc (count, size) : __libc_calloc (count, size);
 }
 
 void* realloc (void* pointer, size_t size)
 {
     allocationCount += counting ? 1 : 0;
-    return __libc_realloc (pointer, size);
+    return __interceptor_realloc != nullptr ? __interceptor_realloc (pointer, size) : __libc_realloc (pointer, size);
 }
 
 void* memalign (size_t alignment, size_t size)
 {
     allocationCount += counting ? 1 : 0;
-    return __libc_memalign (alignment, size);
+    return __interceptor_memalign != nullptr ? __interceptor_memalign (alignment, size) : __libc_memalign (alignment, size);
 }
 
 void* aligned_alloc (size_t alignment, size_t size)
 {
     allocationCount += counting ? 1 : 0;
-    return __libc_memalign (alignment, size);
+    return __interceptor_memalign != nullptr ? __interceptor_memalign (alignment, size) : __libc_memalign (alignment, size);
 }
 
 int posix_memalign (void** out, size_t alignment, size_t size)
@@ -95,7 +103,7 @@ int posix_memalign (void** out, size_t alignment, size_t size)
     allocationCount += counting ? 1 : 0;
     if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
         return EINVAL;
-    void* pointer = __libc_memalign (alignment, size);
+    void* pointer = __interceptor_memalign != nullptr ? __interceptor_memalign (alignment, size) : __libc_memalign (alignment, size);
     if (pointer == nullptr)
         return ENOMEM;
     *out = pointer;
