@@ -217,7 +217,11 @@ bool PresetManager::loadPreset (Preset* preset)
         return false;
 
     delegate->applyPresetState (data.state.createCopy());
-    loadedValues = delegate->copyState();
+    auto applied = delegate->copyState();
+    {
+        const juce::ScopedLock sl (lock);
+        loadedValues = applied;
+    }
     modified = false;
     nameChanged = true;
     presetLoaded (preset, data);
@@ -229,28 +233,42 @@ bool PresetManager::loadPreset (Preset* preset)
 
 bool PresetManager::clearModifiedIfUnchanged()
 {
-    if (! modified.load() || ! loadedValues.isValid() || delegate == nullptr)
+    if (! modified.load() || valuesDifferFromLoaded())
         return false;
+
+    modified = false;
+    nameChanged = true;
+    return true;
+}
+
+bool PresetManager::valuesDifferFromLoaded() const
+{
+    juce::ValueTree expectedValues;
+    {
+        const juce::ScopedLock sl (lock);
+        expectedValues = loadedValues;
+    }
+
+    if (! expectedValues.isValid() || delegate == nullptr)
+        return true;
 
     static const juce::Identifier idProperty ("id"), valueProperty ("value");
     const auto current = delegate->copyState();
 
-    for (const auto& expected : loadedValues)
+    for (const auto& expected : expectedValues)
     {
         const auto now = current.getChildWithProperty (idProperty, expected.getProperty (idProperty));
         if (! now.isValid())
-            return false;
+            return true;
 
         // The values come back through the undo history as they were stored; a float's last
         // digit may still differ after the trip through the host parameter.
         const auto a = (double) expected.getProperty (valueProperty), b = (double) now.getProperty (valueProperty);
         if (std::abs (a - b) > 1.0e-6 * std::max ({ 1.0, std::abs (a), std::abs (b) }))
-            return false;
+            return true;
     }
 
-    modified = false;
-    nameChanged = true;
-    return true;
+    return false;
 }
 
 bool PresetManager::loadPresetByName (const juce::String& name, bool load)
@@ -731,6 +749,7 @@ void PresetManager::markModified() noexcept
 {
     modified = true;
     nameChanged = true;
+    changesMarked.fetch_add (1, std::memory_order_relaxed);
 }
 
 bool PresetManager::takeNameChanged() noexcept
@@ -751,7 +770,9 @@ bool PresetManager::isSortPending() const noexcept
 PresetManager::HostPreset PresetManager::describeForHostState (juce::ValueTree& state) const
 {
     parser->addExtraState (state);
-    return { getLoadedPresetName(), modified.load() };
+    // A host that moves a parameter and puts it back (as some do to read its texts) leaves the
+    // preset as it was loaded: the state says so.
+    return { getLoadedPresetName(), modified.load() && valuesDifferFromLoaded() };
 }
 
 void PresetManager::restoreFromHostState (const juce::XmlElement& element, const HostPreset& preset)
@@ -893,6 +914,14 @@ void PresetManager::tick()
 
         listChanged = true;
         sortPending = false;
+    }
+
+    // Values moved and moved back to the loaded preset's: the header shows the name unmarked.
+    const auto marked = changesMarked.load (std::memory_order_relaxed);
+    if (marked != changesChecked)
+    {
+        changesChecked = marked;
+        clearModifiedIfUnchanged();
     }
 
     favourites->writeWhenDue();

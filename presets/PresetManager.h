@@ -8,6 +8,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -140,7 +141,7 @@ public:
 
     // Clears modified (and has the header show the name again) when every parameter the loaded
     // preset sets is back at its value, as after undoing every change since the load; true when
-    // it did. Message thread.
+    // it did. Any thread but the audio thread (copies the parameter state).
     bool clearModifiedIfUnchanged();
     // The loaded preset's name, or empty when none. Any thread.
     juce::String getLoadedPresetName() const;
@@ -244,11 +245,17 @@ protected:
     void scanUserPresets();
 
 private:
+    // Whether a parameter the loaded preset sets differs from its value (or the values are not
+    // known). Any thread but the audio thread.
+    bool valuesDifferFromLoaded() const;
+
     // Notices between threads; each writer only ever sets its flag to one value.
     std::atomic<bool> modified { false };    // the applied preset changed since it was loaded
     std::atomic<bool> nameChanged { true };  // the header must show the preset name again
     std::atomic<bool> listChanged { false }; // the editor must read the filtered list again
     std::atomic<bool> sortPending { true };  // the tick must sort and restore favourites once
+    std::atomic<std::uint32_t> changesMarked { 0 }; // parameter changes marked so far
+    std::uint32_t changesChecked = 0;               // changesMarked when the tick last compared values
 
     juce::String restoredPresetName;             // the preset name last taken from the host state
     PresetDirectory* userDirectory = nullptr;    // the USER directory, also in directories

@@ -234,3 +234,22 @@ TEST (ProcessorBridge, AnyParameterChangeMarksThePresetModified)
     EXPECT_TRUE (processor.presetManager->isModified());
     EXPECT_TRUE (processor.presetManager->takeNameChanged());
 }
+
+TEST (ProcessorBridge, AParameterPutBackLeavesThePresetAsLoadedAtTheNextTick)
+{
+    RecordingProcessor processor;
+    auto& manager = *processor.presetManager;
+    auto* fine = processor.parameterState.getParameter ("Fine");
+    auto* cutoff = processor.parameterState.getParameter ("Cutoff");
+    const auto fineAsLoaded = fine->getValue();
+
+    fine->setValueNotifyingHost (0.75f);
+    fine->setValueNotifyingHost (fineAsLoaded);
+    EXPECT_TRUE (manager.isModified()) << "marked at once, compared on the message thread";
+    manager.tick();
+    EXPECT_FALSE (manager.isModified());
+
+    cutoff->setValueNotifyingHost (cutoff->getValue() < 0.5f ? 0.8f : 0.2f);
+    manager.tick();
+    EXPECT_TRUE (manager.isModified()) << "a value left elsewhere keeps the mark";
+}
