@@ -249,21 +249,24 @@ bool PresetManager::valuesDifferFromLoaded() const
         expectedValues = loadedValues;
     }
 
-    if (! expectedValues.isValid() || delegate == nullptr)
-        return true;
+    return ! expectedValues.isValid() || delegate == nullptr || valuesDiffer (expectedValues, delegate->copyState());
+}
 
+bool PresetManager::valuesDiffer (const juce::ValueTree& expected, const juce::ValueTree& current)
+{
     static const juce::Identifier idProperty ("id"), valueProperty ("value");
-    const auto current = delegate->copyState();
 
-    for (const auto& expected : expectedValues)
+    for (const auto& child : expected)
     {
-        const auto now = current.getChildWithProperty (idProperty, expected.getProperty (idProperty));
+        // A parameter the current state does not hold (the host's bypass, which no preset sets,
+        // comes and goes with a restore) is not compared.
+        const auto now = current.getChildWithProperty (idProperty, child.getProperty (idProperty));
         if (! now.isValid())
-            return true;
+            continue;
 
         // The values come back through the undo history as they were stored; a float's last
         // digit may still differ after the trip through the host parameter.
-        const auto a = (double) expected.getProperty (valueProperty), b = (double) now.getProperty (valueProperty);
+        const auto a = (double) child.getProperty (valueProperty), b = (double) now.getProperty (valueProperty);
         if (std::abs (a - b) > 1.0e-6 * std::max ({ 1.0, std::abs (a), std::abs (b) }))
             return true;
     }
@@ -775,7 +778,7 @@ PresetManager::HostPreset PresetManager::describeForHostState (juce::ValueTree& 
     return { getLoadedPresetName(), modified.load() && valuesDifferFromLoaded() };
 }
 
-void PresetManager::restoreFromHostState (const juce::XmlElement& element, const HostPreset& preset)
+void PresetManager::restoreFromHostState (const juce::XmlElement& element, const juce::ValueTree& restoredValues, const HostPreset& preset)
 {
     parser->restoreExtraState (element);
 
@@ -788,11 +791,18 @@ void PresetManager::restoreFromHostState (const juce::XmlElement& element, const
     loadPresetByName (preset.name, false);
 
     juce::ValueTree values;
-    if (! preset.modified && getLoadedPresetName().isNotEmpty() && delegate != nullptr)
-        values = delegate->copyState();
+    if (! preset.modified && getLoadedPresetName().isNotEmpty())
+        values = restoredValues;
 
-    const juce::ScopedLock sl (lock);
-    loadedValues = values;
+    {
+        const juce::ScopedLock sl (lock);
+        loadedValues = values;
+    }
+
+    // A restore made off the message thread applied its values before this part came: a host
+    // that moved a parameter in between changed the preset.
+    if (values.isValid() && valuesDifferFromLoaded())
+        markModified();
 }
 
 juce::String PresetManager::getRestoredPresetName() const

@@ -143,6 +143,9 @@ public:
     // preset sets is back at its value, as after undoing every change since the load; true when
     // it did. Any thread but the audio thread (copies the parameter state).
     bool clearModifiedIfUnchanged();
+    // Whether a parameter in expected (a tree of id and value children, as the parameter state
+    // holds them) has another value in current; one current lacks is not compared.
+    static bool valuesDiffer (const juce::ValueTree& expected, const juce::ValueTree& current);
     // The loaded preset's name, or empty when none. Any thread.
     juce::String getLoadedPresetName() const;
     // A copy of a listed preset's categories; a file the scan has not read yet is read now.
@@ -218,11 +221,12 @@ public:
     // Adds the parser's extra entries to a host state being written, and says which preset the
     // state holds. The thread the host saves on.
     HostPreset describeForHostState (juce::ValueTree& state) const;
-    // Takes the current preset from a host state whose parameter values were just applied: the
-    // parser's extra entries, then the named preset selected without loading it (none, and the
-    // header shows so, when this library lacks it). An unmodified state holds that preset's
-    // values, which an undo can come back to. Message thread (or the host's, holding it).
-    void restoreFromHostState (const juce::XmlElement& element, const HostPreset& preset);
+    // Takes the current preset from a host state whose parameter values were applied (as
+    // restoredValues, a tree of id and value children, holds them): the parser's extra entries,
+    // then the named preset selected without loading it (none, and the header shows so, when
+    // this library lacks it). An unmodified state holds that preset's values, which an undo can
+    // come back to. Message thread (or the host's, holding it).
+    void restoreFromHostState (const juce::XmlElement& element, const juce::ValueTree& restoredValues, const HostPreset& preset);
     // The preset name the last host state restored named.
     juce::String getRestoredPresetName() const;
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace
 {
@@ -529,11 +530,13 @@ void PluginProcessor::writeState (juce::MemoryBlock& destination)
     auto state = parameterState.copyState();
     auto preset = presetManager->describeForHostState (state);
     {
-        // A state restored off the message thread whose preset part is still to come: its own.
+        // A state restored off the message thread whose preset part is still to come: its own,
+        // modified also where the host moved a parameter since.
         const juce::ScopedLock sl (pendingRestoreLock);
         if (pendingRestore != nullptr)
             preset = { pendingRestore->getStringAttribute (StateTree::presetNameAttribute),
-                       pendingRestore->getBoolAttribute (StateTree::modifiedAttribute) };
+                       pendingRestore->getBoolAttribute (StateTree::modifiedAttribute)
+                           || PresetManager::valuesDiffer (pendingRestoreValues, state) };
     }
     state.setProperty (StateTree::presetNameAttribute, preset.name.isNotEmpty() ? preset.name : juce::String ("Default"), nullptr);
     state.setProperty (StateTree::modifiedAttribute, preset.modified, nullptr);
@@ -580,8 +583,9 @@ void PluginProcessor::readState (const void* data, int sizeInBytes)
         // This restore comes after any made off the message thread: theirs is no longer due.
         const juce::ScopedLock sl (pendingRestoreLock);
         pendingRestore.reset();
+        pendingRestoreValues = {};
     }
-    restorePresetOf (*element);
+    restorePresetOf (*element, parameterState.copyState());
 }
 
 void PluginProcessor::readStateOffMessageThread (const void* data, int sizeInBytes)
@@ -591,12 +595,22 @@ void PluginProcessor::readStateOffMessageThread (const void* data, int sizeInByt
         return;
 
     // The parameters' values are atomic: they count now, for the audio and a host reading them
-    // back; the message thread writes them into the tree at its next flush.
+    // back; the message thread writes them into the tree at its next flush. What the restore
+    // applied is kept as it applied it: the host may move a parameter again before the message
+    // thread takes the preset part.
     kernel->dirty = true;
+    juce::ValueTree applied (StateTree::rootType);
     for (const auto& [id, plain] : HostState::restoredValues (*element, parameterState))
         if (auto* parameter = parameterState.getParameter (id))
-            if (const auto normalised = parameter->convertTo0to1 (plain); parameter->getValue() != normalised)
+        {
+            const auto normalised = parameter->convertTo0to1 (plain);
+            if (parameter->getValue() != normalised)
                 parameter->setValueNotifyingHost (normalised);
+            if (id != HostParameters::bypassId) // the host's, not the preset's
+                applied.appendChild (juce::ValueTree (StateTree::parameterType, { { StateTree::idAttribute, id },
+                                                                                 { StateTree::valueAttribute, parameter->convertFrom0to1 (normalised) } }),
+                                     nullptr);
+        }
 
     std::uint32_t seed = 0;
     if (! HostState::parseRandomSeed (element->getStringAttribute (StateTree::randomSeedAttribute), seed))
@@ -606,6 +620,7 @@ void PluginProcessor::readStateOffMessageThread (const void* data, int sizeInByt
     {
         const juce::ScopedLock sl (pendingRestoreLock);
         pendingRestore = std::move (element);
+        pendingRestoreValues = applied;
     }
     triggerAsyncUpdate();
 }
@@ -613,17 +628,19 @@ void PluginProcessor::readStateOffMessageThread (const void* data, int sizeInByt
 void PluginProcessor::handleAsyncUpdate()
 {
     std::unique_ptr<juce::XmlElement> element;
+    juce::ValueTree values;
     {
         const juce::ScopedLock sl (pendingRestoreLock);
         element = std::move (pendingRestore);
+        values = std::exchange (pendingRestoreValues, {});
     }
     if (element != nullptr)
-        restorePresetOf (*element);
+        restorePresetOf (*element, values);
 }
 
-void PluginProcessor::restorePresetOf (const juce::XmlElement& element)
+void PluginProcessor::restorePresetOf (const juce::XmlElement& element, const juce::ValueTree& restoredValues)
 {
-    presetManager->restoreFromHostState (element, { element.getStringAttribute (StateTree::presetNameAttribute),
+    presetManager->restoreFromHostState (element, restoredValues, { element.getStringAttribute (StateTree::presetNameAttribute),
                                                     element.getBoolAttribute (StateTree::modifiedAttribute) });
 }
 

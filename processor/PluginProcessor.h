@@ -156,8 +156,9 @@ private:
     void readState (const void* data, int sizeInBytes);
     // Off the message thread: the values now, the rest (see restorePresetOf) on the message thread.
     void readStateOffMessageThread (const void* data, int sizeInBytes);
-    // Message thread: what a restored state says of the preset library (name, modified flag).
-    void restorePresetOf (const juce::XmlElement& element);
+    // Message thread: what a restored state says of the preset library (name, modified flag),
+    // with the parameter values the restore applied.
+    void restorePresetOf (const juce::XmlElement& element, const juce::ValueTree& restoredValues);
     // Message thread: the library's part of the state restored last off the message thread.
     void handleAsyncUpdate() override;
     bool replaceParameterState (const juce::XmlElement& element);
@@ -225,10 +226,11 @@ private:
     std::unique_ptr<std::atomic<float>[]> valueOfPoints;
     // The bypass as it stood before the host set it to its last point of this block.
     bool bypassBeforePoints = false;
-    // The state restored last off the message thread, until the message thread has restored its
-    // preset part; the lock guards only the pointer.
+    // The state restored last off the message thread and the values it applied, until the
+    // message thread has restored its preset part; the lock guards only the two handles.
     juce::CriticalSection pendingRestoreLock;
     std::unique_ptr<juce::XmlElement> pendingRestore;
+    juce::ValueTree pendingRestoreValues;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

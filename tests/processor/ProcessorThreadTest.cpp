@@ -143,4 +143,16 @@ TEST (ProcessorThreads, AStateRestoredOffTheMessageThreadNeverWaitsForIt)
     testsupport::dispatchPendingMessages();
     EXPECT_EQ (processor.presetManager->getLoadedPresetName(), presetName);
     EXPECT_FALSE (processor.presetManager->isModified());
+
+    // A host that moves a parameter after such a restore, before the message thread took its
+    // preset part, changed the preset: the state it saves says so, and so does the library after.
+    std::thread ([&] { processor.setStateInformation (saved.getData(), (int) saved.getSize()); }).join();
+    HostParameters::setPlainValueNotifyingHost (amount, savedAmount < 50.0f ? 80.0f : 20.0f);
+    juce::MemoryBlock moved;
+    processor.getStateInformation (moved);
+    const auto movedXml = juce::AudioProcessor::getXmlFromBinary (moved.getData(), (int) moved.getSize());
+    ASSERT_NE (movedXml, nullptr);
+    EXPECT_TRUE (movedXml->getBoolAttribute ("HasPresetBeenModified"));
+    testsupport::dispatchPendingMessages();
+    EXPECT_TRUE (processor.presetManager->isModified());
 }
