@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HostFixture.h"
 #include "Vst3EditController.h"
 
 #include <gtest/gtest.h>
@@ -41,4 +42,43 @@ inline void activateStereo (cdhost::Vst3EditController& plugin, Steinberg::Vst::
     ASSERT_EQ (processor.setupProcessing (setup), Steinberg::kResultOk);
     ASSERT_EQ (plugin.audioComponent().setActive (true), Steinberg::kResultOk);
 }
+
+// The module through its own interfaces with a host's component handler, which reads the
+// latency through the processor interface it is given here. All of it is undone when this goes:
+// processing stopped, the component inactive, the handler gone, the interface released.
+template <typename Handler>
+class HandledPlugin
+{
+public:
+    explicit HandledPlugin (Handler& handlerToUse) : handler (handlerToUse), plugin (bundle())
+    {
+        if (! plugin.isReady())
+            return;
+        plugin.audioComponent().queryInterface (Steinberg::Vst::IAudioProcessor::iid, (void**) &handler.processor);
+        if (handler.processor != nullptr)
+            plugin.editController().setComponentHandler (&handler);
+    }
+
+    ~HandledPlugin()
+    {
+        if (handler.processor == nullptr)
+            return;
+        handler.processor->setProcessing (false);
+        plugin.audioComponent().setActive (false);
+        plugin.editController().setComponentHandler (nullptr);
+        handler.processor->release();
+        handler.processor = nullptr;
+    }
+
+    HandledPlugin (const HandledPlugin&) = delete;
+    HandledPlugin& operator= (const HandledPlugin&) = delete;
+
+    bool isReady() const { return handler.processor != nullptr; }
+    cdhost::Vst3EditController& module() { return plugin; }
+    Steinberg::Vst::IAudioProcessor& processor() { return *handler.processor; }
+
+private:
+    Handler& handler;
+    cdhost::Vst3EditController plugin;
+};
 } // namespace hosttest

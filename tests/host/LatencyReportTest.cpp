@@ -1,6 +1,7 @@
 #include "HostFixture.h"
 #include "ControllerEdits.h"
 #include "Vst3EditController.h"
+#include "Vst3ProcessCall.h"
 
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 #include <pluginterfaces/vst/ivstprocesscontext.h>
@@ -89,18 +90,10 @@ private:
 TEST (LatencyReport, AChangeWithNoBlockIsReadAtOnceAndTheHostIsTold)
 {
     LatencyRestarts host; // outlives the plug-in, which holds on to it
-    cdhost::Vst3EditController plugin (hosttest::bundle());
-    ASSERT_TRUE (plugin.isReady());
-    plugin.audioComponent().queryInterface (Steinberg::Vst::IAudioProcessor::iid, (void**) &host.processor);
-    ASSERT_NE (host.processor, nullptr);
-    auto& processor = *host.processor;
-    auto& controller = plugin.editController();
-    controller.setComponentHandler (&host);
-    const juce::ScopeGuard release { [&] {
-        plugin.audioComponent().setActive (false);
-        controller.setComponentHandler (nullptr);
-        processor.release();
-    } };
+    hosttest::HandledPlugin hosted (host);
+    ASSERT_TRUE (hosted.isReady());
+    auto& plugin = hosted.module();
+    auto& processor = hosted.processor();
 
     hosttest::ControllerEdits set (plugin);
 
@@ -212,27 +205,13 @@ public:
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
 };
 
-// One block of silence with a playing transport at 48 kHz, with these parameter changes.
-Steinberg::tresult processPlaying (Steinberg::Vst::IAudioProcessor& processor, int blockSize, Steinberg::Vst::IParameterChanges* changes)
+// One block of silence of a song playing at 48 kHz from its sample `start`, with these parameter
+// changes.
+Steinberg::tresult processPlaying (Steinberg::Vst::IAudioProcessor& processor, int blockSize, Steinberg::Vst::IParameterChanges* changes, juce::int64 start = 0)
 {
     std::vector<float> channels[2] { std::vector<float> ((size_t) blockSize), std::vector<float> ((size_t) blockSize) };
     float* pointers[] { channels[0].data(), channels[1].data() };
-    Steinberg::Vst::AudioBusBuffers inputBus {}, outputBus {};
-    inputBus.numChannels = outputBus.numChannels = 2;
-    inputBus.channelBuffers32 = outputBus.channelBuffers32 = pointers;
-    Steinberg::Vst::ProcessContext context {};
-    context.state = Steinberg::Vst::ProcessContext::kPlaying;
-    context.sampleRate = 48000.0;
-    Steinberg::Vst::ProcessData data {};
-    data.processMode = Steinberg::Vst::kRealtime;
-    data.symbolicSampleSize = Steinberg::Vst::kSample32;
-    data.numSamples = blockSize;
-    data.numInputs = data.numOutputs = 1;
-    data.inputs = &inputBus;
-    data.outputs = &outputBus;
-    data.inputParameterChanges = changes;
-    data.processContext = &context;
-    return processor.process (data);
+    return cdhost::processPlayingStereo (processor, pointers, pointers, blockSize, start, 48000.0, changes);
 }
 } // namespace
 
@@ -244,19 +223,10 @@ Steinberg::tresult processPlaying (Steinberg::Vst::IAudioProcessor& processor, i
 TEST (LatencyReport, AnEditAfterTheHostStoppedCallingProcessIsReadAtOnce)
 {
     LatencyRestarts host; // outlives the plug-in, which holds on to it
-    cdhost::Vst3EditController plugin (hosttest::bundle());
-    ASSERT_TRUE (plugin.isReady());
-    plugin.audioComponent().queryInterface (Steinberg::Vst::IAudioProcessor::iid, (void**) &host.processor);
-    ASSERT_NE (host.processor, nullptr);
-    auto& processor = *host.processor;
-    auto& controller = plugin.editController();
-    controller.setComponentHandler (&host);
-    const juce::ScopeGuard release { [&] {
-        processor.setProcessing (false);
-        plugin.audioComponent().setActive (false);
-        controller.setComponentHandler (nullptr);
-        processor.release();
-    } };
+    hosttest::HandledPlugin hosted (host);
+    ASSERT_TRUE (hosted.isReady());
+    auto& plugin = hosted.module();
+    auto& processor = hosted.processor();
 
     hosttest::ControllerEdits set (plugin);
 
@@ -279,7 +249,7 @@ TEST (LatencyReport, AnEditAfterTheHostStoppedCallingProcessIsReadAtOnce)
     set ("Intensity", "1");
 
     for (int i = 0; i < 8; ++i)
-        ASSERT_EQ (processPlaying (processor, blockSize, nullptr), Steinberg::kResultTrue);
+        ASSERT_EQ (processPlaying (processor, blockSize, nullptr, (juce::int64) i * blockSize), Steinberg::kResultTrue);
     // The host stops: no call for far longer than its blocks last, however busy the machine.
     juce::Thread::sleep (500);
 

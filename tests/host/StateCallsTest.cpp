@@ -122,18 +122,10 @@ private:
 TEST (StateCalls, TheHostHearsOfARestoredStateOnlyOnceTheCallReturned)
 {
     LockingHost host; // outlives the plug-in, which holds on to it
-    cdhost::Vst3EditController plugin (hosttest::bundle());
-    ASSERT_TRUE (plugin.isReady());
-    plugin.audioComponent().queryInterface (Steinberg::Vst::IAudioProcessor::iid, (void**) &host.processor);
-    ASSERT_NE (host.processor, nullptr);
-    auto& processor = *host.processor;
-    auto& controller = plugin.editController();
-    controller.setComponentHandler (&host);
-    const juce::ScopeGuard release { [&] {
-        plugin.audioComponent().setActive (false);
-        controller.setComponentHandler (nullptr);
-        processor.release();
-    } };
+    hosttest::HandledPlugin hosted (host);
+    ASSERT_TRUE (hosted.isReady());
+    auto& plugin = hosted.module();
+    auto& processor = hosted.processor();
 
     hosttest::ControllerEdits set (plugin);
 

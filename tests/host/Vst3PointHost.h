@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Vst3EditController.h"
+#include "Vst3ProcessCall.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -230,31 +231,7 @@ public:
     // One process call of n stereo samples at the song's sample `start`, with the changes given.
     bool process (float** inputs, float** outputs, int n, juce::int64 start, PointChanges& changes)
     {
-        Steinberg::Vst::ProcessContext context {};
-            context.state = Steinberg::Vst::ProcessContext::kPlaying | Steinberg::Vst::ProcessContext::kTempoValid
-                            | Steinberg::Vst::ProcessContext::kTimeSigValid | Steinberg::Vst::ProcessContext::kProjectTimeMusicValid;
-        context.sampleRate = sampleRate;
-        context.projectTimeSamples = start;
-        context.tempo = 120.0;
-        context.projectTimeMusic = (double) start / sampleRate * 2.0;
-        context.timeSigNumerator = 4;
-        context.timeSigDenominator = 4;
-
-        Steinberg::Vst::AudioBusBuffers inputBus {}, outputBus {};
-        inputBus.numChannels = outputBus.numChannels = 2;
-        inputBus.channelBuffers32 = inputs;
-        outputBus.channelBuffers32 = outputs;
-
-        Steinberg::Vst::ProcessData data {};
-        data.processMode = Steinberg::Vst::kRealtime;
-        data.symbolicSampleSize = Steinberg::Vst::kSample32;
-        data.numSamples = n;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = &inputBus;
-        data.outputs = &outputBus;
-        data.inputParameterChanges = &changes;
-        data.processContext = &context;
-        return processor->process (data) == Steinberg::kResultOk;
+        return cdhost::processPlayingStereo (*processor, inputs, outputs, n, start, sampleRate, &changes) == Steinberg::kResultOk;
     }
 
     // The parameter's id for the host (0 for an unknown title).

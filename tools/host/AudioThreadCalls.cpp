@@ -1,4 +1,5 @@
 #include "AudioThreadCalls.h"
+#include "Vst3ProcessCall.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
@@ -286,33 +287,8 @@ bool countAudioThreadCalls (HostedPlugin& plugin, int blocks, const std::functio
                         ++result.points;
             }
 
-            Steinberg::Vst::ProcessContext context {};
-            context.state = Steinberg::Vst::ProcessContext::kPlaying | Steinberg::Vst::ProcessContext::kTempoValid
-                            | Steinberg::Vst::ProcessContext::kTimeSigValid | Steinberg::Vst::ProcessContext::kProjectTimeMusicValid;
-            context.sampleRate = sampleRate;
-            context.projectTimeSamples = position;
-            context.tempo = 120.0;
-            context.projectTimeMusic = (double) position / sampleRate * 2.0;
-            context.timeSigNumerator = 4;
-            context.timeSigDenominator = 4;
-
-            Steinberg::Vst::AudioBusBuffers inputBus {}, outputBus {};
-            inputBus.numChannels = outputBus.numChannels = 2;
-            inputBus.channelBuffers32 = inputs;
-            outputBus.channelBuffers32 = outputs;
-
-            Steinberg::Vst::ProcessData data {};
-            data.processMode = Steinberg::Vst::kRealtime;
-            data.symbolicSampleSize = Steinberg::Vst::kSample32;
-            data.numSamples = blockLength;
-            data.numInputs = data.numOutputs = 1;
-            data.inputs = &inputBus;
-            data.outputs = &outputBus;
-            data.inputParameterChanges = &changes;
-            data.processContext = &context;
-
             counting = block >= 0;
-            const auto processed = processor->process (data);
+            const auto processed = processPlayingStereo (*processor, inputs, outputs, blockLength, position, sampleRate, &changes);
             counting = false;
             failed = processed != Steinberg::kResultOk;
             position += blockLength;
