@@ -14,6 +14,7 @@ $SUDO apt-get update
 # fonts-noto-cjk and fonts-symbola: system fonts with CJK and emoji outlines, which the
 # editor draws names in where its own font has no glyph (their tests skip without them).
 # gdb: a crash of a validator or of the test host prints the backtrace of every thread.
+# x11-xkb-utils: setxkbmap, with which a window test types on a US-international keyboard.
 $SUDO apt-get install -y --no-install-recommends \
     build-essential cmake ninja-build pkg-config git ca-certificates \
     juce-modules-source libgtest-dev libbenchmark-dev \
@@ -21,7 +22,7 @@ $SUDO apt-get install -y --no-install-recommends \
     libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev \
     libxcursor-dev libxext-dev libxcomposite-dev libxtst-dev libgl-dev \
     libjpeg-dev libpng-dev zlib1g-dev libsleef-dev libexpat1-dev \
-    clang-14 libclang-rt-14-dev xvfb xauth x42-plugins gdb \
+    clang-14 libclang-rt-14-dev xvfb xauth x11-xkb-utils x42-plugins gdb \
     fonts-noto-cjk fonts-symbola
 
 stage "setup: build"

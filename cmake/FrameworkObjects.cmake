@@ -20,16 +20,23 @@ function (cobalt_use_framework_objects other)
     endif ()
 
     # The object of a source outside both trees lies under the target's folder at the source's
-    # full path; the patched wrapper lies in each build's own tree.
+    # full path; the patched wrapper and window module lie in each build's own tree. A module
+    # this build patches is taken from the other build's patched copy only.
     set (pairs "")
     file (GLOB_RECURSE objects "${other}/CMakeFiles/CobaltDrift.dir${JUCE_MODULES_DIR}/*.o")
     foreach (object IN LISTS objects)
         string (REPLACE "${other}/CMakeFiles/CobaltDrift.dir" "" source "${object}")
         string (REGEX REPLACE "\\.o$" "" source "${source}")
-        list (APPEND pairs "CobaltDrift|${source}|${object}")
+        string (REGEX MATCH "^${JUCE_MODULES_DIR}/[^/]+" module "${source}")
+        string (REPLACE "${JUCE_MODULES_DIR}/" "" module "${module}")
+        if (NOT EXISTS "${COBALT_PATCHED_MODULES_DIR}/${module}")
+            list (APPEND pairs "CobaltDrift|${source}|${object}")
+        endif ()
     endforeach ()
     set (wrapper "juce-patched/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp")
     list (APPEND pairs "CobaltDrift_VST3|${CMAKE_BINARY_DIR}/${wrapper}|${other}/CMakeFiles/CobaltDrift_VST3.dir/${wrapper}.o")
+    set (windows "juce-patched/juce_gui_basics/juce_gui_basics.cpp")
+    list (APPEND pairs "CobaltDrift|${CMAKE_BINARY_DIR}/${windows}|${other}/CMakeFiles/CobaltDrift.dir/${windows}.o")
 
     set (taken 0)
     foreach (pair IN LISTS pairs)

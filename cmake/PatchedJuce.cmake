@@ -1,43 +1,80 @@
-# The VST3 plug-in wrapper is compiled from a patched copy of the framework's
-# juce_audio_plugin_client module: configuration copies the installed module
-# into the build tree, applies every cmake/patches/*.patch to it with `patch`
-# and points the VST3 wrapper target at the copy. A patch that no longer
-# applies stops the configuration.
+# The VST3 plug-in wrapper and the framework's window code are compiled from
+# patched copies of the framework's juce_audio_plugin_client and juce_gui_basics
+# modules: configuration copies the installed modules into the build tree,
+# applies every cmake/patches/*.patch to them with `patch` and points the VST3
+# wrapper target and the juce_gui_basics module target at the copies. A patch
+# that no longer applies stops the configuration.
 #
-# The patches name the wrapper by its path up to 7.0.5 (VST3/juce_VST3_Wrapper.cpp).
-# From 7.0.6 on the wrapper's code lies in the module's juce_audio_plugin_client_VST3.cpp:
-# that file is then patched under the old name and moved back (see the README's list of
-# patches).
+# The juce_gui_basics patches change the module's source files only, never a
+# header: every other module (and our code) includes the installed headers,
+# which so describe the same classes the patched copy compiles.
+#
+# The patches name files by their paths up to 7.0.5. From 7.0.6 on the wrapper's code lies
+# in the module's juce_audio_plugin_client_VST3.cpp and the X11 window code in
+# native/juce_XWindowSystem_linux.cpp: such a file is then patched under the old name and
+# moved back (see the README's list of patches).
 #
 # The copy's folder (COBALT_PATCHED_MODULES_DIR) comes before the installed modules for
 # the wrapper, and the layers that use the plug-in client see the copy (cmake/Layers.cmake):
 # the interfaces a patch adds to the module are found there.
 find_program (COBALT_PATCH_PROGRAM patch)
 if (NOT COBALT_PATCH_PROGRAM)
-    message (FATAL_ERROR "The build patches the framework's VST3 wrapper and needs the 'patch' program")
+    message (FATAL_ERROR "The build patches the framework's modules and needs the 'patch' program")
 endif ()
 if (NOT TARGET juce_audio_plugin_client_VST3)
     message (FATAL_ERROR "The framework defines no juce_audio_plugin_client_VST3 target to patch")
 endif ()
+if (NOT TARGET juce_gui_basics)
+    message (FATAL_ERROR "The framework defines no juce_gui_basics target to patch")
+endif ()
+set (_cobalt_patched_modules juce_audio_plugin_client juce_gui_basics)
 
-set (_cobalt_module_source "${JUCE_MODULES_DIR}/juce_audio_plugin_client")
 set (_cobalt_patched_root "${CMAKE_BINARY_DIR}/juce-patched")
 set (COBALT_PATCHED_MODULES_DIR "${_cobalt_patched_root}")
 file (GLOB _cobalt_patches CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/patches/*.patch")
 list (SORT _cobalt_patches)
 
-# Where the wrapper's code lies in this release of the framework, as the patches name it.
-set (_cobalt_patched_wrapper "juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
-set (_cobalt_wrapper "${_cobalt_patched_wrapper}")
-if (NOT EXISTS "${JUCE_MODULES_DIR}/${_cobalt_wrapper}")
-    set (_cobalt_wrapper "juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp")
-endif ()
-set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-    ${_cobalt_patches} "${JUCE_MODULES_DIR}/${_cobalt_wrapper}")
+# The patches name files by their paths up to 7.0.5. Files that later releases moved (old
+# path, new path): where the old one is missing, the new one is patched under the old name.
+set (_cobalt_moves
+    "juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp|juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp"
+    "juce_gui_basics/native/x11/juce_linux_XWindowSystem.cpp|juce_gui_basics/native/juce_XWindowSystem_linux.cpp")
+set (_cobalt_moved "")
+foreach (_move IN LISTS _cobalt_moves)
+    string (REPLACE "|" ";" _move "${_move}")
+    list (GET _move 0 _old)
+    list (GET _move 1 _new)
+    if (NOT EXISTS "${JUCE_MODULES_DIR}/${_old}" AND EXISTS "${JUCE_MODULES_DIR}/${_new}")
+        list (APPEND _cobalt_moved "${_old}|${_new}")
+    endif ()
+endforeach ()
 
-# Copied again only when a patch or the installed wrapper changed.
+# The installed files the patches change, where they lie in this release (the wrapper always).
+set (_cobalt_patch_targets "juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
+foreach (_patch IN LISTS _cobalt_patches)
+    file (STRINGS "${_patch}" _targets REGEX "^\\+\\+\\+ b/")
+    foreach (_target IN LISTS _targets)
+        string (REGEX REPLACE "^\\+\\+\\+ b/([^\t]+).*$" "\\1" _target "${_target}")
+        list (APPEND _cobalt_patch_targets "${_target}")
+    endforeach ()
+endforeach ()
+set (_cobalt_patched_files "")
+foreach (_target IN LISTS _cobalt_patch_targets)
+    foreach (_move IN LISTS _cobalt_moved)
+        if (_move MATCHES "^([^|]+)\\|(.+)$" AND CMAKE_MATCH_1 STREQUAL _target)
+            set (_target "${CMAKE_MATCH_2}")
+        endif ()
+    endforeach ()
+    if (EXISTS "${JUCE_MODULES_DIR}/${_target}")
+        list (APPEND _cobalt_patched_files "${JUCE_MODULES_DIR}/${_target}")
+    endif ()
+endforeach ()
+list (REMOVE_DUPLICATES _cobalt_patched_files)
+set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_cobalt_patches} ${_cobalt_patched_files})
+
+# Copied again only when a patch or an installed file it changes changed.
 set (_cobalt_stamp_text "${JUCE_VERSION}")
-foreach (_file IN LISTS _cobalt_patches ITEMS "${JUCE_MODULES_DIR}/${_cobalt_wrapper}")
+foreach (_file IN LISTS _cobalt_patches _cobalt_patched_files)
     file (SHA256 "${_file}" _hash)
     string (APPEND _cobalt_stamp_text "\n${_file} ${_hash}")
 endforeach ()
@@ -49,11 +86,17 @@ endif ()
 
 if (NOT _cobalt_old_stamp_text STREQUAL _cobalt_stamp_text)
     file (REMOVE_RECURSE "${_cobalt_patched_root}")
-    file (COPY "${_cobalt_module_source}" DESTINATION "${_cobalt_patched_root}")
-    if (NOT _cobalt_wrapper STREQUAL _cobalt_patched_wrapper)
-        file (MAKE_DIRECTORY "${_cobalt_patched_root}/juce_audio_plugin_client/VST3")
-        file (RENAME "${_cobalt_patched_root}/${_cobalt_wrapper}" "${_cobalt_patched_root}/${_cobalt_patched_wrapper}")
-    endif ()
+    foreach (_module IN LISTS _cobalt_patched_modules)
+        file (COPY "${JUCE_MODULES_DIR}/${_module}" DESTINATION "${_cobalt_patched_root}")
+    endforeach ()
+    foreach (_move IN LISTS _cobalt_moved)
+        string (REPLACE "|" ";" _move "${_move}")
+        list (GET _move 0 _old)
+        list (GET _move 1 _new)
+        get_filename_component (_folder "${_cobalt_patched_root}/${_old}" DIRECTORY)
+        file (MAKE_DIRECTORY "${_folder}")
+        file (RENAME "${_cobalt_patched_root}/${_new}" "${_cobalt_patched_root}/${_old}")
+    endforeach ()
     foreach (_patch IN LISTS _cobalt_patches)
         execute_process (
             COMMAND "${COBALT_PATCH_PROGRAM}" -p1 --forward --batch --fuzz=0 --no-backup-if-mismatch -r - -i "${_patch}"
@@ -63,21 +106,32 @@ if (NOT _cobalt_old_stamp_text STREQUAL _cobalt_stamp_text)
             ERROR_VARIABLE _output)
         if (NOT _result EQUAL 0)
             file (REMOVE_RECURSE "${_cobalt_patched_root}")
-            message (FATAL_ERROR "${_patch} no longer applies to ${_cobalt_module_source}:\n${_output}")
+            message (FATAL_ERROR "${_patch} no longer applies to the framework in ${JUCE_MODULES_DIR}:\n${_output}")
         endif ()
-        message (STATUS "Patched the framework's plug-in client: ${_patch}")
+        message (STATUS "Patched the framework: ${_patch}")
     endforeach ()
-    if (NOT _cobalt_wrapper STREQUAL _cobalt_patched_wrapper)
-        file (RENAME "${_cobalt_patched_root}/${_cobalt_patched_wrapper}" "${_cobalt_patched_root}/${_cobalt_wrapper}")
-    endif ()
+    foreach (_move IN LISTS _cobalt_moved)
+        string (REPLACE "|" ";" _move "${_move}")
+        list (GET _move 0 _old)
+        list (GET _move 1 _new)
+        file (RENAME "${_cobalt_patched_root}/${_old}" "${_cobalt_patched_root}/${_new}")
+    endforeach ()
     file (WRITE "${_cobalt_stamp}" "${_cobalt_stamp_text}")
 endif ()
 
 get_target_property (_cobalt_sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
-list (TRANSFORM _cobalt_sources REPLACE "^${_cobalt_module_source}/" "${_cobalt_patched_root}/juce_audio_plugin_client/")
+list (TRANSFORM _cobalt_sources REPLACE "^${JUCE_MODULES_DIR}/juce_audio_plugin_client/" "${_cobalt_patched_root}/juce_audio_plugin_client/")
 set_property (TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES "${_cobalt_sources}")
 # The interfaces the patches add to the module are found in the copy only.
 target_include_directories (juce_audio_plugin_client_VST3 INTERFACE "${_cobalt_patched_root}")
 if (NOT _cobalt_sources MATCHES "juce-patched/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp")
     message (FATAL_ERROR "The VST3 wrapper target does not compile the patched copy: ${_cobalt_sources}")
+endif ()
+
+# Every target that links the window module (the shared code, the test host) compiles the copy.
+get_target_property (_cobalt_sources juce_gui_basics INTERFACE_SOURCES)
+list (TRANSFORM _cobalt_sources REPLACE "^${JUCE_MODULES_DIR}/juce_gui_basics/" "${_cobalt_patched_root}/juce_gui_basics/")
+set_property (TARGET juce_gui_basics PROPERTY INTERFACE_SOURCES "${_cobalt_sources}")
+if (NOT _cobalt_sources MATCHES "juce-patched/juce_gui_basics/juce_gui_basics.cpp")
+    message (FATAL_ERROR "The window module's target does not compile the patched copy: ${_cobalt_sources}")
 endif ()

@@ -1,12 +1,16 @@
 #include "XDisplay.h"
 
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 namespace cdhost
 {
@@ -25,6 +29,25 @@ namespace
 int ignoreError (Display*, XErrorEvent*)
 {
     return 0;
+}
+
+// The key that gives a symbol in the keyboard's first group, at the lowest level that has it
+// (0 plain, 1 shifted, 2 with the third-level shift, 3 with both); code 0 where no key does.
+struct KeyAndLevel
+{
+    unsigned int code = 0;
+    int level = 0;
+};
+
+KeyAndLevel keyFor (Display* display, KeySym symbol)
+{
+    int first = 0, last = 0;
+    XDisplayKeycodes (display, &first, &last);
+    for (int level = 0; level < 4; ++level)
+        for (int code = first; code <= last; ++code)
+            if (XkbKeycodeToKeysym (display, (KeyCode) code, 0, (unsigned int) level) == symbol)
+                return { (unsigned int) code, level };
+    return {};
 }
 } // namespace
 
@@ -169,34 +192,42 @@ bool XDisplay::key (const std::string& name)
     if (connection == nullptr || ! connection->hasXTest)
         return false;
     auto* d = connection->display;
-    const auto codeOf = [d] (const std::string& keyName) -> unsigned int {
-        const auto symbol = XStringToKeysym (keyName.c_str());
-        return symbol != NoSymbol ? XKeysymToKeycode (d, symbol) : 0;
-    };
 
     // "ctrl+v": the key with Control held down around it.
     const std::string controlPrefix = "ctrl+";
     const bool withControl = name.size() > controlPrefix.size() && name.compare (0, controlPrefix.size(), controlPrefix) == 0;
-    const auto code = codeOf (withControl ? name.substr (controlPrefix.size()) : name);
-    const auto control = withControl ? codeOf ("Control_L") : 0u;
-    if (code == 0 || (withControl && control == 0))
+    const auto symbol = XStringToKeysym ((withControl ? name.substr (controlPrefix.size()) : name).c_str());
+    const auto target = keyFor (d, symbol);
+    if (symbol == NoSymbol || target.code == 0)
         return false;
 
+    // The modifiers that reach the symbol's level, as a hand holds them: Shift for the second,
+    // the third-level shift (AltGr) for the third, both for the fourth.
+    std::vector<unsigned int> held;
     if (withControl)
+        held.push_back (keyFor (d, XK_Control_L).code);
+    if ((target.level & 1) != 0)
+        held.push_back (keyFor (d, XK_Shift_L).code);
+    if ((target.level & 2) != 0)
+        held.push_back (keyFor (d, XK_ISO_Level3_Shift).code);
+    if (std::find (held.begin(), held.end(), 0u) != held.end())
+        return false;
+
+    for (const auto modifier : held)
     {
-        XTestFakeKeyEvent (d, control, True, CurrentTime);
+        XTestFakeKeyEvent (d, modifier, True, CurrentTime);
         XSync (d, False);
         settle();
     }
-    XTestFakeKeyEvent (d, code, True, CurrentTime);
+    XTestFakeKeyEvent (d, target.code, True, CurrentTime);
     XSync (d, False);
     settle();
-    XTestFakeKeyEvent (d, code, False, CurrentTime);
+    XTestFakeKeyEvent (d, target.code, False, CurrentTime);
     XSync (d, False);
-    if (withControl)
+    for (auto modifier = held.rbegin(); modifier != held.rend(); ++modifier)
     {
         settle();
-        XTestFakeKeyEvent (d, control, False, CurrentTime);
+        XTestFakeKeyEvent (d, *modifier, False, CurrentTime);
         XSync (d, False);
     }
     return true;

@@ -40,10 +40,12 @@ public:
     // down for a negative one, each notch a press and release of wheel button 4 or 5,
     // 15 ms apart. False without the XTest extension.
     bool wheel (int x, int y, int notches);
-    // Presses and releases the key of an X key name ("Return", "Escape", "x"),
-    // which goes to the window that has the keyboard focus; "ctrl+v" holds Control
-    // down around it. False without the XTest extension or for a name the keyboard
-    // has no key for.
+    // Presses and releases the key of an X key name ("Return", "Escape", "x",
+    // "dead_acute", "Multi_key"), which goes to the window that has the keyboard
+    // focus, with Shift and the third-level shift (AltGr) held down as the
+    // keyboard's layout needs for the name ("E", "dead_diaeresis"); "ctrl+v" holds
+    // Control down around it. False without the XTest extension or for a name the
+    // keyboard has no key for.
     bool key (const std::string& name);
 
     // Moves the pointer to (x, y) on the screen. False without the XTest extension.
