@@ -124,16 +124,11 @@ void PresetManager::initialise (PresetManagerDelegate* presetDelegate, DSPKernel
         {
             // A fresh instance starts on the factory preset of that name, not on a user preset
             // that was saved under the same name.
-            Preset* factory = nullptr;
-            {
-                const juce::ScopedLock sl (lock);
-                const auto wanted = upperCaseName (juce::String (defaultPresetName));
-                for (auto* preset : presets)
-                    if (factory == nullptr && preset->name == wanted && (preset->kind == PresetKind::archive || preset->kind == PresetKind::file))
-                        factory = preset;
-            }
+            const auto wanted = upperCaseName (juce::String (defaultPresetName));
+            const auto factory = findPreset ([&wanted] (const Preset& preset)
+            { return preset.name == wanted && (preset.kind == PresetKind::archive || preset.kind == PresetKind::file); });
 
-            if (factory == nullptr || ! loadPreset (factory))
+            if (! factory || ! loadPreset (factory))
                 loadPresetByName (juce::String (defaultPresetName), true);
         });
 
@@ -142,14 +137,21 @@ void PresetManager::initialise (PresetManagerDelegate* presetDelegate, DSPKernel
 }
 
 void PresetManager::kernelAttached (DSPKernel*) {}
-void PresetManager::presetLoaded (Preset*, PresetData) {}
+void PresetManager::presetLoaded (const PresetKey&, PresetData) {}
 void PresetManager::presetsScanned() {}
 void PresetManager::initialised() {}
 
 //==============================================================================
-bool PresetManager::isListed (const Preset* preset) const
+Preset* PresetManager::find (const PresetKey& key) const
 {
-    return preset != nullptr && std::find (presets.begin(), presets.end(), preset) != presets.end();
+    if (key.isEmpty())
+        return nullptr;
+
+    for (auto* preset : presets)
+        if (preset->kind == key.kind && preset->entryIndex == key.entryIndex && preset->path == key.path && preset->name == key.name)
+            return preset;
+
+    return nullptr;
 }
 
 Preset* PresetManager::findByPath (const juce::String& path, int kind) const
@@ -164,16 +166,13 @@ Preset* PresetManager::findByPath (const juce::String& path, int kind) const
     return nullptr;
 }
 
-bool PresetManager::loadPreset (Preset* preset)
+bool PresetManager::loadPreset (const PresetKey& key)
 {
-    int kind = 0;
-    int entryIndex = -1;
-    juce::String path;
-
     {
         const juce::ScopedLock sl (lock);
+        auto* preset = find (key);
 
-        if (! isListed (preset))
+        if (preset == nullptr)
             return false;
 
         if (preset == loadedPreset)
@@ -181,11 +180,9 @@ bool PresetManager::loadPreset (Preset* preset)
             selectedPreset = preset;
             return false;
         }
-
-        kind = preset->kind;
-        entryIndex = preset->entryIndex;
-        path = preset->path;
     }
+
+    const auto kind = key.kind;
 
     if (delegate == nullptr)
         return false;
@@ -203,11 +200,11 @@ bool PresetManager::loadPreset (Preset* preset)
 
         if (kind == PresetKind::archive && archive != nullptr)
         {
-            document = PresetDocument::openArchiveEntry (*archive, entryIndex);
+            document = PresetDocument::openArchiveEntry (*archive, key.entryIndex);
         }
         else if (kind == PresetKind::user || kind == PresetKind::file)
         {
-            document = PresetDocument::openFile (juce::File (path));
+            document = PresetDocument::openFile (juce::File (key.path));
         }
 
         data = parser->readPreset (defaultState, document.get(), delegate->getParameterList());
@@ -224,10 +221,11 @@ bool PresetManager::loadPreset (Preset* preset)
     }
     modified = false;
     nameChanged = true;
-    presetLoaded (preset, data);
+    presetLoaded (key, data);
 
+    // Found again: the values are applied whether or not a rescan has dropped the file since.
     const juce::ScopedLock sl (lock);
-    loadedPreset = selectedPreset = preset;
+    loadedPreset = selectedPreset = find (key);
     return true;
 }
 
@@ -277,6 +275,7 @@ bool PresetManager::valuesDiffer (const juce::ValueTree& expected, const juce::V
 bool PresetManager::loadPresetByName (const juce::String& name, bool load)
 {
     Preset* found = nullptr;
+    PresetKey key;
 
     {
         const juce::ScopedLock sl (lock);
@@ -311,13 +310,15 @@ bool PresetManager::loadPresetByName (const juce::String& name, bool load)
             loadedPreset = selectedPreset = found;
             return true;
         }
+
+        key = snapshotOf (found);
     }
 
-    loadPreset (found);
+    loadPreset (key);
     return true;
 }
 
-std::vector<Preset*> PresetManager::getFilteredPresets() const
+std::vector<PresetSnapshot> PresetManager::getFilteredPresets() const
 {
     bool filtersByCategory = false;
 
@@ -334,7 +335,7 @@ std::vector<Preset*> PresetManager::getFilteredPresets() const
     const bool keepsHollow = favourites->hasHollow() && selectedDirectory != nullptr
                              && selectedDirectory->getKind() == DirectoryKind::favourites;
     const auto search = listedName (searchText);
-    std::vector<Preset*> result;
+    std::vector<PresetSnapshot> result;
 
     for (auto* preset : presets)
     {
@@ -352,7 +353,7 @@ std::vector<Preset*> PresetManager::getFilteredPresets() const
         if (search.isNotEmpty() && ! preset->name.contains (search))
             continue;
 
-        result.push_back (preset);
+        result.push_back (snapshotOf (preset));
     }
 
     return result;
@@ -519,15 +520,16 @@ WriteProblem PresetManager::getSaveProblem() const
     return saveProblem;
 }
 
-bool PresetManager::deletePreset (Preset* preset)
+bool PresetManager::deletePreset (const PresetKey& key)
 {
     juce::File file;
     juce::String deletedName;
 
     {
         const juce::ScopedLock sl (lock);
+        const auto* preset = find (key);
 
-        if (! isListed (preset) || preset->kind != PresetKind::user)
+        if (preset == nullptr || preset->kind != PresetKind::user)
             return false;
 
         file = juce::File (preset->path);
@@ -595,35 +597,31 @@ juce::String PresetManager::getLoadedPresetName() const
     return loadedPreset != nullptr ? loadedPreset->name : juce::String();
 }
 
-std::vector<juce::String> PresetManager::getCategories (const Preset* preset) const
+std::vector<juce::String> PresetManager::getCategories (const PresetKey& key) const
 {
-    int kind = 0;
-    juce::String path;
-
     {
         const juce::ScopedLock sl (lock);
+        const auto* preset = find (key);
 
-        if (! isListed (preset))
+        if (preset == nullptr)
             return {};
 
         if (preset->categoriesKnown)
             return preset->categories;
-
-        kind = preset->kind;
-        path = preset->path;
     }
 
-    if (kind == PresetKind::archive)
+    if (key.kind == PresetKind::archive)
     {
         categoryScan->waitForFactoryCategories (factoryCategoriesWaitMilliseconds);
         const juce::ScopedLock sl (lock);
-        return isListed (preset) ? preset->categories : std::vector<juce::String>();
+        const auto* preset = find (key);
+        return preset != nullptr ? preset->categories : std::vector<juce::String>();
     }
 
     // One small file, read the safe way: cheaper than waiting for the scan to come to it.
     try
     {
-        return parser->readCategories (PresetDocument::openFile (juce::File (path)).get());
+        return parser->readCategories (PresetDocument::openFile (juce::File (key.path)).get());
     }
     catch (...)
     {
@@ -650,17 +648,6 @@ juce::String PresetManager::getSearchText() const
     return searchText;
 }
 
-namespace
-{
-PresetSnapshot snapshotOf (Preset* preset)
-{
-    if (preset == nullptr)
-        return {};
-
-    return { preset, preset->kind, preset->entryIndex, preset->path, preset->name };
-}
-} // namespace
-
 PresetSnapshot PresetManager::getSelectedPreset() const
 {
     const juce::ScopedLock sl (lock);
@@ -673,16 +660,22 @@ PresetSnapshot PresetManager::getLoadedPreset() const
     return snapshotOf (loadedPreset);
 }
 
-bool PresetManager::isLoaded (const Preset* preset) const
+bool PresetManager::isLoaded (const PresetKey& key) const
 {
     const juce::ScopedLock sl (lock);
-    return preset != nullptr && preset == loadedPreset;
+    return loadedPreset != nullptr && find (key) == loadedPreset;
 }
 
-std::vector<Preset*> PresetManager::getPresets() const
+std::vector<PresetSnapshot> PresetManager::getPresets() const
 {
     const juce::ScopedLock sl (lock);
-    return presets;
+    std::vector<PresetSnapshot> result;
+    result.reserve (presets.size());
+
+    for (const auto* preset : presets)
+        result.push_back (snapshotOf (preset));
+
+    return result;
 }
 
 std::vector<PresetDirectory*> PresetManager::getDirectories() const
@@ -696,15 +689,15 @@ PresetDirectory* PresetManager::getUserDirectory() const noexcept
     return userDirectory;
 }
 
-Preset* PresetManager::findPreset (const std::function<bool (const Preset&)>& matches) const
+PresetSnapshot PresetManager::findPreset (const std::function<bool (const Preset&)>& matches) const
 {
     const juce::ScopedLock sl (lock);
 
-    for (auto* preset : presets)
+    for (const auto* preset : presets)
         if (matches (*preset))
-            return preset;
+            return snapshotOf (preset);
 
-    return nullptr;
+    return {};
 }
 
 int PresetManager::countPresets (const PresetDirectory& directory) const
@@ -714,18 +707,23 @@ int PresetManager::countPresets (const PresetDirectory& directory) const
     return (int) std::count_if (directory.presets.begin(), directory.presets.end(), [] (const Preset* p) { return p != nullptr; });
 }
 
-bool PresetManager::isFavourite (const Preset* preset) const
+bool PresetManager::isFavourite (const PresetKey& key) const
 {
     const juce::ScopedLock sl (lock);
-    return isListed (preset) && preset->favourite;
+    const auto* preset = find (key);
+    return preset != nullptr && preset->favourite;
 }
 
-void PresetManager::setFavouriteMark (Preset* preset, bool marked)
+bool PresetManager::setFavouriteMark (const PresetKey& key, bool marked)
 {
     const juce::ScopedLock sl (lock);
+    auto* preset = find (key);
 
-    if (isListed (preset))
-        preset->setFavourite (marked);
+    if (preset == nullptr)
+        return false;
+
+    preset->setFavourite (marked);
+    return true;
 }
 
 juce::String PresetManager::getExtension() const
@@ -837,7 +835,7 @@ bool PresetManager::waitForCategories (int timeoutMilliseconds) const
 }
 
 //==============================================================================
-bool PresetManager::favouriteClicked (Preset* preset)
+bool PresetManager::favouriteClicked (const PresetKey& key)
 {
     PresetFavourites::FavouriteEntry entry;
     bool marked = false;
@@ -845,8 +843,9 @@ bool PresetManager::favouriteClicked (Preset* preset)
 
     {
         const juce::ScopedLock sl (lock);
+        const auto* preset = find (key);
 
-        if (! isListed (preset))
+        if (preset == nullptr)
             return false;
 
         entry = { preset->directory->name, preset->name };
@@ -863,7 +862,7 @@ bool PresetManager::favouriteClicked (Preset* preset)
         {
             const juce::ScopedLock sl (lock);
 
-            if (isListed (preset))
+            if (auto* preset = find (key))
                 preset->setFavourite (! marked);
         }
 

@@ -30,8 +30,10 @@ class PresetCategoryScan;
 // processor calls from its audio callback. The manager's own tick (a timer started by
 // initialise, on the message thread) sorts the list once and writes the favourite marks. The
 // preset list, every preset's categories, favourite mark and folders, the selection and the
-// filter are guarded by the manager's lock, which every method takes inside; a caller reads
-// the fields of a listed preset through the manager (findPreset, isFavourite, getCategories).
+// filter are guarded by the manager's lock, which every method takes inside. No preset object
+// leaves the lock: a caller gets a preset as a PresetSnapshot (its key and what a row shows)
+// and names it by its PresetKey when it asks for an action, which the manager finds again under
+// its lock and refuses when a rescan has dropped it.
 class PresetManager : private juce::Timer, protected FavouritesStorage
 {
 public:
@@ -46,12 +48,13 @@ public:
     // scan. defaultState: the parameter tree with every parameter at its default. Once only.
     void initialise (PresetManagerDelegate* delegate, DSPKernel* kernel, juce::ValueTree defaultState);
 
-    // Applies a listed preset. False (and nothing changes) for null, unlisted or already loaded
-    // presets and for files that are missing, oversized or malformed.
-    virtual bool loadPreset (Preset* preset);
+    // Applies the listed preset of that key. False (and nothing changes) for an empty key, a
+    // preset no longer listed (a rescan dropped it), the loaded preset, and files that are
+    // missing, oversized or malformed.
+    virtual bool loadPreset (const PresetKey& preset);
     // Hooks for subclasses; empty here.
     virtual void kernelAttached (DSPKernel* kernel);
-    virtual void presetLoaded (Preset* preset, PresetData data);
+    virtual void presetLoaded (const PresetKey& preset, PresetData data);
     virtual void presetsScanned();
     virtual void initialised();
 
@@ -63,7 +66,7 @@ public:
     // The presets that pass the directory, category and search filters, in list order. With a
     // category filter set, waits (a little, at most) for the category scan to read what it has
     // not read yet.
-    std::vector<Preset*> getFilteredPresets() const;
+    std::vector<PresetSnapshot> getFilteredPresets() const;
 
     // Sorts directories and presets, then puts DEFAULT at the front. Part of initialise.
     void addDefaultPreset();
@@ -86,18 +89,20 @@ public:
     bool savePreset (const juce::String& name, const std::vector<juce::String>& categories);
     // Why the last savePreset failed (none after one that succeeded).
     WriteProblem getSaveProblem() const;
-    // Deletes a listed user preset's file and rescans. False, with nothing changed, otherwise.
-    bool deletePreset (Preset* preset);
+    // Deletes a listed user preset's file and rescans. False, with nothing changed, otherwise
+    // (a factory preset, or one no longer listed).
+    bool deletePreset (const PresetKey& preset);
 
     // Favourite marks, kept by the library's favourites part (see PresetFavourites: how a click
     // is written, how instances agree, when a change is given up).
 
     // The user clicked the preset's star, which now shows the mark asked for. False when the
-    // preset's file no longer exists (another instance deleted it): the mark goes back and the
-    // user presets are scanned again. A preset whose star is taken away in FAVOURITES stays
-    // listed there, hollow, until another folder is selected or the favourites are read again,
-    // so a second click lands on it and not on the row below. Message thread.
-    bool favouriteClicked (Preset* preset);
+    // preset is no longer listed (nothing changes), or when its file no longer exists (another
+    // instance deleted it): the mark goes back and the user presets are scanned again. A preset
+    // whose star is taken away in FAVOURITES stays listed there, hollow, until another folder is
+    // selected or the favourites are read again, so a second click lands on it and not on the
+    // row below. Message thread.
+    bool favouriteClicked (const PresetKey& preset);
     // Writes the marks this instance changed since it last loaded or stored them, waiting a
     // little for another instance's write; what cannot be written stays pending. The processor
     // calls it when it goes. Instances closing one after another while another process holds the
@@ -150,7 +155,7 @@ public:
     juce::String getLoadedPresetName() const;
     // A copy of a listed preset's categories; a file the scan has not read yet is read now.
     // Message thread (factory presets: waits for their categories as getFilteredPresets does).
-    std::vector<juce::String> getCategories (const Preset* preset) const;
+    std::vector<juce::String> getCategories (const PresetKey& preset) const;
     // Waits until the category scan has ended; true when it has (or never started).
     bool waitForCategoryScan (int timeoutMilliseconds) const;
     // Stops the category scan and waits for its end, as when the host terminates the instance;
@@ -175,24 +180,24 @@ public:
     PresetSnapshot getSelectedPreset() const;
     // The preset whose values were last applied.
     PresetSnapshot getLoadedPreset() const;
-    // Whether the preset is the loaded one; false for null.
-    bool isLoaded (const Preset* preset) const;
+    // Whether the preset is the loaded one; false for an empty key.
+    bool isLoaded (const PresetKey& preset) const;
 
-    // The whole preset list, DEFAULT first, and the directories, USER among them (the objects
-    // are the library's, valid until the next rescan of the user folders, which only the
-    // message thread makes). Message thread.
-    std::vector<Preset*> getPresets() const;
+    // The whole preset list, DEFAULT first, and the directories, USER among them (the
+    // directories are the library's and live as long as it). Message thread.
+    std::vector<PresetSnapshot> getPresets() const;
     std::vector<PresetDirectory*> getDirectories() const;
     PresetDirectory* getUserDirectory() const noexcept;
     // The first listed preset that matches; the test runs under the lock, so it may read every
-    // field of the preset. Null when none does.
-    Preset* findPreset (const std::function<bool (const Preset&)>& matches) const;
+    // field of the preset (and keep none). Empty when none does.
+    PresetSnapshot findPreset (const std::function<bool (const Preset&)>& matches) const;
     // How many presets the directory lists.
     int countPresets (const PresetDirectory& directory) const;
     // A listed preset's favourite mark (false for one no longer listed).
-    bool isFavourite (const Preset* preset) const;
-    // Shows a mark on a listed preset's star; the click is then told by favouriteClicked.
-    void setFavouriteMark (Preset* preset, bool marked);
+    bool isFavourite (const PresetKey& preset) const;
+    // Shows a mark on a listed preset's star; the click is then told by favouriteClicked. False
+    // (and nothing marked) for a preset no longer listed.
+    bool setFavouriteMark (const PresetKey& preset, bool marked);
     // The preset file extension, without the dot.
     juce::String getExtension() const;
     // The parameter tree with every parameter at its default (as initialise was given it).
@@ -285,7 +290,8 @@ private:
     std::unique_ptr<juce::ZipFile> archive;                 // the opened archive
     struct FoundUserPreset;
 
-    bool isListed (const Preset* preset) const;
+    // The listed preset of that key, or null; the caller holds the lock.
+    Preset* find (const PresetKey& key) const;
     Preset* findByPath (const juce::String& path, int kind) const;
     PresetDirectory* folderDirectory (const juce::String& folderName);
     void setPackImage (PresetDirectory& directory, const juce::MemoryBlock& bytes);

@@ -127,3 +127,19 @@ bool comparePresets (const Preset* a, const Preset* b)
 
     return a->entryIndex < b->entryIndex;
 }
+
+PresetSnapshot snapshotOf (const Preset* preset)
+{
+    PresetSnapshot snapshot;
+
+    if (preset == nullptr)
+        return snapshot;
+
+    snapshot.kind = preset->kind;
+    snapshot.entryIndex = preset->entryIndex;
+    snapshot.path = preset->path;
+    snapshot.name = preset->name;
+    snapshot.favourite = preset->favourite;
+    snapshot.directory = preset->directory;
+    return snapshot;
+}

@@ -78,17 +78,38 @@ public:
     bool categoriesKnown = false;         // categories were read (false until the category scan reads the file)
 };
 
-// A listed preset as the library found it under its lock: its object, only to compare with the
-// rows the editor lists and to hand back to the library (never read through once the call has
-// returned), and copies of what identifies it. A null object: none.
-struct PresetSnapshot
+// Who a listed preset is, by value: how a caller names a preset when it asks the library to act
+// on it (load, delete, star). The library finds the preset again under its lock: a rescan of the
+// user folders replaces every user preset object, and a key taken before it finds the preset of
+// the same file when the file is still listed, and nothing (a clean refusal) when it is gone.
+struct PresetKey
 {
-    Preset* object = nullptr;
-    int kind = 0;        // a PresetKind
+    int kind = 0;        // a PresetKind; 0: no preset
     int entryIndex = -1; // archive entry for kind archive
     juce::String path;   // the file behind it, empty when none
     juce::String name;   // upper case
+
+    bool isEmpty() const noexcept { return kind == 0; }
+    bool operator== (const PresetKey& other) const
+    {
+        return kind == other.kind && entryIndex == other.entryIndex && path == other.path && name == other.name;
+    }
+    bool operator!= (const PresetKey& other) const { return ! operator== (other); }
 };
+
+// A listed preset as the library found it under its lock: its key and copies of what a row
+// shows. Compared by key alone. An empty key: none.
+struct PresetSnapshot : PresetKey
+{
+    bool favourite = false;               // its mark when it was taken
+    PresetDirectory* directory = nullptr; // its directory, which lives as long as the library
+
+    bool isUser() const noexcept { return kind == PresetKind::user; }
+    explicit operator bool() const noexcept { return ! isEmpty(); }
+};
+
+// The key and row of a preset, taken under the lock that guards it; empty for null.
+PresetSnapshot snapshotOf (const Preset* preset);
 
 // True when a sorts before b: smaller kind first, then by name code point by code point.
 bool compareDirectories (const PresetDirectory* a, const PresetDirectory* b);

@@ -39,20 +39,19 @@ public:
 
     void refreshPresetList()
     {
-        const auto presets = manager.getFilteredPresets();
-        header.setPresetList ({ presets.begin(), presets.end() });
-        if (auto* selected = manager.getSelectedPreset().object)
+        header.setPresetList (manager.getFilteredPresets());
+        if (const auto selected = manager.getSelectedPreset())
             header.presetBrowser->selectPreset (selected);
     }
 
     void selectDirectory (PresetDirectory* d) override { manager.setSelectedDirectory (d); refreshPresetList(); }
-    void loadPreset (Preset* p) override { manager.loadPreset (p); }
-    bool savePreset (Preset*) override { return false; }
+    void loadPreset (const PresetKey& p) override { manager.loadPreset (p); }
+    bool savePreset (const PresetKey&) override { return false; }
     bool savePresetAs (juce::String, std::vector<juce::String>) override { return false; }
-    bool deletePreset (Preset*) override { return false; }
+    bool deletePreset (const PresetKey&) override { return false; }
     void setCategoryFilter (std::vector<juce::String> c) override { manager.setSelectedCategories (c); refreshPresetList(); }
     void setSearchText (juce::String t) override { manager.setSearchText (t); refreshPresetList(); }
-    void favouriteToggled (Preset*) override { refreshPresetList(); }
+    void favouriteToggled (const PresetKey&) override { refreshPresetList(); }
     void randomise() override {}
     void undo() override {}
     void redo() override {}

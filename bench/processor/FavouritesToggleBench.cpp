@@ -84,9 +84,9 @@ void BM_FavouriteToggle (benchmark::State& state)
     auto& manager = *processor->presetManager;
     manager.tick(); // the first tick restores the favourites
 
-    auto* shaky = manager.findPreset ([] (const Preset& preset) { return preset.name == "SHAKY"; });
+    const auto shaky = manager.findPreset ([] (const Preset& preset) { return preset.name == "SHAKY"; });
 
-    if (shaky == nullptr)
+    if (! shaky)
     {
         state.SkipWithError ("no preset SHAKY");
         return;
@@ -145,7 +145,7 @@ void BM_StarThatCannotBeWritten (benchmark::State& state)
     auto processor = std::make_unique<CobaltDriftProcessor>();
     auto& manager = *processor->presetManager;
     manager.tick();
-    auto* shaky = manager.findPreset ([] (const Preset& preset) { return preset.name == "SHAKY"; });
+    const auto shaky = manager.findPreset ([] (const Preset& preset) { return preset.name == "SHAKY"; });
 
     for (auto _ : state)
     {

@@ -12,7 +12,7 @@ BrowserItemButton::~BrowserItemButton() = default;
 
 void BrowserItemButton::paintButton (juce::Graphics& g, bool, bool)
 {
-    if (item == nullptr)
+    if (folder == nullptr && ! star)
         return;
 
     const auto w = (float) getWidth();
@@ -20,11 +20,11 @@ void BrowserItemButton::paintButton (juce::Graphics& g, bool, bool)
     auto colour = ink;
     const juce::PathStrokeType stroke (getLineThickness(), juce::PathStrokeType::curved, juce::PathStrokeType::butt);
 
-    if (item->isDirectory != 0)
+    if (folder != nullptr)
     {
         g.setColour (colour);
 
-        switch (static_cast<PresetDirectory*> (item)->getKind())
+        switch (folder->getKind())
         {
             case DirectoryKind::user:
                 g.fillPath (createUserFolderPath (w, h));
@@ -75,19 +75,20 @@ BrowserListBoxItem::BrowserListBoxItem (BrowserListBoxItemDelegate* itemDelegate
 
 BrowserListBoxItem::~BrowserListBoxItem() = default;
 
-void BrowserListBoxItem::setItem (PresetObject* newItem)
+void BrowserListBoxItem::setItem (const BrowserRow& newItem)
 {
     item = newItem;
-    button.item = newItem;
+    button.folder = item.folder;
+    button.star = item.isPreset();
 
-    if (item == nullptr)
+    if (item.isEmpty())
     {
         button.setToggleState (false, juce::dontSendNotification);
         repaint();
         return;
     }
 
-    if (item->isDirectory != 0)
+    if (item.isFolder())
     {
         // A click on a folder's picture selects the row like a click on its name.
         button.setEnabled (false);
@@ -96,8 +97,7 @@ void BrowserListBoxItem::setItem (PresetObject* newItem)
     }
     else
     {
-        const auto* preset = static_cast<Preset*> (item);
-        const bool favourite = library != nullptr ? library->isFavourite (preset) : preset->favourite;
+        const bool favourite = library != nullptr ? library->isFavourite (item.preset) : item.preset.favourite;
 
         button.setEnabled (true);
         button.setInterceptsMouseClicks (true, true);
@@ -153,18 +153,20 @@ juce::Colour BrowserListBoxItem::inkColour() const
 
 void BrowserListBoxItem::starClicked()
 {
-    if (item == nullptr || item->isDirectory != 0)
+    if (! item.isPreset())
         return;
 
-    auto* preset = static_cast<Preset*> (item);
+    // A preset a rescan has dropped since the row was made takes no mark: the star goes back.
+    if (library != nullptr && ! library->setFavouriteMark (item.preset, button.getToggleState()))
+    {
+        button.setToggleState (! button.getToggleState(), juce::dontSendNotification);
+        return;
+    }
 
-    if (library != nullptr)
-        library->setFavouriteMark (preset, button.getToggleState());
-    else
-        preset->setFavourite (button.getToggleState());
+    item.preset.favourite = button.getToggleState();
 
     if (delegate != nullptr)
-        delegate->favouriteToggled (preset);
+        delegate->favouriteToggled (item.preset);
 }
 
 void BrowserListBoxItem::resized()
@@ -175,7 +177,7 @@ void BrowserListBoxItem::resized()
 
 void BrowserListBoxItem::paint (juce::Graphics& g)
 {
-    if (item == nullptr)
+    if (item.isEmpty())
         return;
 
     const auto s = getHeight() - 2;
@@ -193,16 +195,12 @@ void BrowserListBoxItem::paint (juce::Graphics& g)
     }
 
     g.setFont (getLightFont().withHeight ((float) getHeight() * 0.75f));
-    g.drawText (item->name, s + 6, 1, std::max (0, nameWidth), getHeight() - 2, juce::Justification::left, true);
+    g.drawText (item.name(), s + 6, 1, std::max (0, nameWidth), getHeight() - 2, juce::Justification::left, true);
 }
 
 bool BrowserListBoxItem::isUserPreset() const
 {
-    if (item == nullptr || item->isDirectory != 0)
-        return false;
-
-    // A preset's kind never changes: no lock needed.
-    return static_cast<const Preset*> (item)->kind == PresetKind::user;
+    return item.isPreset() && item.preset.isUser();
 }
 
 juce::Rectangle<int> BrowserListBoxItem::userMarkBounds() const

@@ -7,13 +7,29 @@
 
 class PresetManager;
 
+// What one row of a browser list shows, by value: a folder (the library's directory, which lives
+// as long as the library) or a preset as the library found it. A row keeps no preset object: a
+// rescan of the user folders may free it while the row is on screen.
+struct BrowserRow
+{
+    PresetDirectory* folder = nullptr; // a folder row; null for a preset row
+    PresetSnapshot preset;             // a preset row's preset
+
+    bool isFolder() const noexcept { return folder != nullptr; }
+    bool isPreset() const noexcept { return folder == nullptr && ! preset.isEmpty(); }
+    bool isEmpty() const noexcept { return ! isFolder() && ! isPreset(); }
+    // The text the row shows.
+    juce::String name() const { return folder != nullptr ? folder->name : preset.name; }
+};
+
 // A row's side of its list: tells the list that a star was clicked.
 class BrowserListBoxItemDelegate
 {
 public:
     virtual ~BrowserListBoxItemDelegate() = default;
 
-    virtual void favouriteToggled (Preset* preset) = 0;
+    // The star of a preset's row was clicked; the mark is already shown on the library's preset.
+    virtual void favouriteToggled (const PresetSnapshot& preset) = 0;
 };
 
 // The icon at the left of a browser row: a folder picture, or a star that marks the preset as
@@ -26,7 +42,8 @@ public:
 
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
 
-    PresetObject* item = nullptr;  // not owned
+    const PresetDirectory* folder = nullptr; // the folder row's folder, drawn as its picture
+    bool star = false;                       // a preset row: draws the star
     juce::Colour ink { Palette::white }; // the picture's colour: the row's text colour
 
 private:
@@ -42,8 +59,8 @@ public:
     BrowserListBoxItem (BrowserListBoxItemDelegate* delegate, PresetManager* library);
     ~BrowserListBoxItem() override;
 
-    // Binds the row to an object, or to nothing (null).
-    void setItem (PresetObject* newItem);
+    // Shows a row, or nothing (an empty row).
+    void setItem (const BrowserRow& newItem);
     // The colour the list paints under the row (the accent when it is selected): the name and the
     // pictures take white or black, whichever stands out more from it.
     void setRowColour (juce::Colour colour);
@@ -64,7 +81,7 @@ public:
 
     BrowserListBoxItemDelegate* delegate; // the list model; not owned
     PresetManager* library;               // reads and writes the favourite mark; not owned, may be null
-    PresetObject* item = nullptr;         // not owned
+    BrowserRow item;                      // what the row shows
     juce::Colour rowColour { Palette::raised };
     BrowserItemButton button;
 

@@ -7,20 +7,34 @@
 BrowserListBoxModel::BrowserListBoxModel() = default;
 BrowserListBoxModel::~BrowserListBoxModel() = default;
 
-void BrowserListBoxModel::setItems (std::vector<PresetObject*> newItems)
+void BrowserListBoxModel::setItems (std::vector<BrowserRow> newItems)
 {
     items = std::move (newItems);
 }
 
-int BrowserListBoxModel::indexOf (const PresetObject* item) const
+namespace
 {
-    const auto it = std::find (items.begin(), items.end(), item);
+template <typename Matches>
+int firstRow (const std::vector<BrowserRow>& items, Matches matches)
+{
+    const auto it = std::find_if (items.begin(), items.end(), matches);
     return it == items.end() ? -1 : (int) std::distance (items.begin(), it);
 }
+} // namespace
 
-PresetObject* BrowserListBoxModel::getItem (int row) const
+int BrowserListBoxModel::indexOf (const PresetDirectory* folder) const
 {
-    return row >= 0 && row < (int) items.size() ? items[(size_t) row] : nullptr;
+    return folder == nullptr ? -1 : firstRow (items, [folder] (const BrowserRow& row) { return row.folder == folder; });
+}
+
+int BrowserListBoxModel::indexOf (const PresetKey& preset) const
+{
+    return preset.isEmpty() ? -1 : firstRow (items, [&preset] (const BrowserRow& row) { return row.isPreset() && row.preset == preset; });
+}
+
+BrowserRow BrowserListBoxModel::getItem (int row) const
+{
+    return row >= 0 && row < (int) items.size() ? items[(size_t) row] : BrowserRow();
 }
 
 juce::Colour BrowserListBoxModel::rowColour (int row, bool selected)
@@ -56,6 +70,8 @@ juce::Component* BrowserListBoxModel::refreshComponentForRow (int row, bool sele
         rowComponent = new BrowserListBoxItem (this, library);
     }
 
+    // A row made before the list was given its library asks it from now on.
+    rowComponent->library = library;
     rowComponent->setItem (getItem (row));
     rowComponent->setRowColour (rowColour (row, selected));
     return rowComponent;
@@ -66,12 +82,17 @@ void BrowserListBoxModel::selectedRowsChanged (int lastRowSelected)
     if (delegate == nullptr || lastRowSelected < 0)
         return;
 
-    if (auto* item = getItem (lastRowSelected))
+    if (const auto item = getItem (lastRowSelected); ! item.isEmpty())
         delegate->rowClicked (this, item, lastRowSelected);
 }
 
-void BrowserListBoxModel::favouriteToggled (Preset* preset)
+void BrowserListBoxModel::favouriteToggled (const PresetSnapshot& preset)
 {
+    // The row keeps the mark it shows now, for a list without a library to read it from.
+    for (auto& row : items)
+        if (row.isPreset() && row.preset == preset)
+            row.preset.favourite = preset.favourite;
+
     if (delegate != nullptr)
         delegate->favouriteToggled (preset);
 }

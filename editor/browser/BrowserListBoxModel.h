@@ -12,15 +12,15 @@ class BrowserListBoxModelDelegate
 public:
     virtual ~BrowserListBoxModelDelegate() = default;
 
-    // The list's selection moved to row (by click, key or code); item is that row's object.
-    virtual void rowClicked (BrowserListBoxModel* model, PresetObject* item, int row) = 0;
+    // The list's selection moved to row (by click, key or code); item is what that row shows.
+    virtual void rowClicked (BrowserListBoxModel* model, const BrowserRow& item, int row) = 0;
     // A preset's favourite star was clicked; the mark is already changed.
-    virtual void favouriteToggled (Preset* preset) = 0;
+    virtual void favouriteToggled (const PresetSnapshot& preset) = 0;
 };
 
 // The rows of one browser list (folders or presets): shades, selection and row components.
-// Points at the preset library's objects without owning them; setItems must replace them
-// before the library frees them. Message thread.
+// Keeps its rows by value (a preset by its key and what its row shows), so a rescan of the
+// library between two updates leaves no row pointing at a freed preset. Message thread.
 class BrowserListBoxModel : public juce::ListBoxModel,
                             public BrowserListBoxItemDelegate
 {
@@ -29,11 +29,13 @@ public:
     ~BrowserListBoxModel() override;
 
     // Replaces the rows; the list box must then update its content.
-    void setItems (std::vector<PresetObject*> newItems);
-    // The first row holding exactly this object, or -1.
-    int indexOf (const PresetObject* item) const;
-    // The object of a row, or null outside the list.
-    PresetObject* getItem (int row) const;
+    void setItems (std::vector<BrowserRow> newItems);
+    // The first row of this folder, or -1 (null: none).
+    int indexOf (const PresetDirectory* folder) const;
+    // The first row of the preset of this key, or -1 (an empty key: none).
+    int indexOf (const PresetKey& preset) const;
+    // What a row shows; an empty row outside the list.
+    BrowserRow getItem (int row) const;
 
     // The fill of a row: even rows and odd rows in two shades of the dark colour, the accent
     // when selected.
@@ -44,11 +46,11 @@ public:
     juce::Component* refreshComponentForRow (int row, bool selected, juce::Component* existing) override;
     void selectedRowsChanged (int lastRowSelected) override;
 
-    void favouriteToggled (Preset* preset) override;
+    void favouriteToggled (const PresetSnapshot& preset) override;
 
     BrowserListBoxModelDelegate* delegate = nullptr; // the browser; not owned
     PresetManager* library = nullptr;                // reads and writes favourite marks; not owned, may be null
-    std::vector<PresetObject*> items;                // display order; not owned
+    std::vector<BrowserRow> items;                   // display order
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrowserListBoxModel)

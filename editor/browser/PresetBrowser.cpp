@@ -126,9 +126,16 @@ void PresetBrowser::setPresetManager (PresetManager* manager)
     presetListModel.library = manager;
 }
 
-void PresetBrowser::setDirectories (std::vector<PresetObject*> directories)
+void PresetBrowser::setDirectories (std::vector<PresetDirectory*> directories)
 {
-    directoryListModel.setItems (std::move (directories));
+    std::vector<BrowserRow> rows;
+    rows.reserve (directories.size());
+
+    for (auto* directory : directories)
+        if (directory != nullptr)
+            rows.push_back ({ directory, {} });
+
+    directoryListModel.setItems (std::move (rows));
     const juce::ScopedValueSetter<bool> quiet (reportRows, false);
     directoryListBox.updateContent();
     presetListBox.updateContent();
@@ -141,12 +148,12 @@ void PresetBrowser::syncDirectorySelection()
     if (presetManager == nullptr)
         return;
 
-    PresetObject* shown = presetManager->getSelectedDirectory();
+    const PresetDirectory* shown = presetManager->getSelectedDirectory();
 
     if (shown == nullptr)
-        for (auto* item : directoryListModel.items)
-            if (item != nullptr && item->isDirectory != 0 && static_cast<PresetDirectory*> (item)->getKind() == DirectoryKind::all)
-                shown = item;
+        for (const auto& item : directoryListModel.items)
+            if (item.isFolder() && item.folder->getKind() == DirectoryKind::all)
+                shown = item.folder;
 
     const auto row = directoryListModel.indexOf (shown);
     const juce::ScopedValueSetter<bool> quiet (reportRows, false);
@@ -157,9 +164,15 @@ void PresetBrowser::syncDirectorySelection()
         directoryListBox.selectRow (row);
 }
 
-void PresetBrowser::setPresets (std::vector<PresetObject*> presets)
+void PresetBrowser::setPresets (std::vector<PresetSnapshot> presets)
 {
-    presetListModel.setItems (std::move (presets));
+    std::vector<BrowserRow> rows;
+    rows.reserve (presets.size());
+
+    for (auto& preset : presets)
+        rows.push_back ({ nullptr, std::move (preset) });
+
+    presetListModel.setItems (std::move (rows));
     findCurrentPresetAgain();
 
     {
@@ -187,8 +200,8 @@ juce::String PresetBrowser::emptyListText() const
         return "No preset here has the chosen categories.";
 
     const auto row = directoryListBox.getSelectedRow();
-    const auto* folder = row >= 0 && (size_t) row < directoryListModel.items.size() ? directoryListModel.items[(size_t) row] : nullptr;
-    if (folder != nullptr && folder->isDirectory != 0 && static_cast<const PresetDirectory*> (folder)->getKind() == DirectoryKind::favourites)
+    const auto folder = directoryListModel.getItem (row);
+    if (folder.isFolder() && folder.folder->getKind() == DirectoryKind::favourites)
         return "No favourites yet. A preset's star adds it here.";
     return "No presets in this folder.";
 }
@@ -204,32 +217,20 @@ void PresetBrowser::updateEmptyListLabel()
         emptyListLabel.toBehind (&confirmDialog);
 }
 
-PresetBrowser::PresetIdentity PresetBrowser::identityOf (const Preset& preset)
-{
-    return { preset.kind, preset.entryIndex, preset.path, preset.name, preset.directory };
-}
-
 void PresetBrowser::findCurrentPresetAgain()
 {
-    if (currentPreset == nullptr)
+    if (! currentPreset)
         return;
-
-    // The pointer itself is not looked at: it may name a preset the rescan freed.
-    currentPreset = nullptr;
-    const auto isCurrent = [this] (PresetObject* item)
-    { return item != nullptr && item->isDirectory == 0 && identityOf (*static_cast<Preset*> (item)) == currentIdentity; };
 
     if (presetManager == nullptr)
     {
-        if (const auto found = std::find_if (presetListModel.items.begin(), presetListModel.items.end(), isCurrent);
-            found != presetListModel.items.end())
-            currentPreset = static_cast<Preset*> (*found);
-
+        currentPreset = presetListModel.getItem (presetListModel.indexOf (currentPreset)).preset;
         return;
     }
 
     // The library's whole list: the current preset may be filtered out of the rows.
-    currentPreset = presetManager->findPreset ([this] (const Preset& preset) { return identityOf (preset) == currentIdentity; });
+    const PresetKey key = currentPreset;
+    currentPreset = presetManager->findPreset ([&key] (const Preset& preset) { return snapshotOf (&preset) == key; });
 }
 
 void PresetBrowser::syncPresetSelection()
@@ -246,19 +247,19 @@ void PresetBrowser::syncPresetSelection()
 juce::String PresetBrowser::loadedIdentity() const
 {
     if (presetManager == nullptr)
-        return currentPreset != nullptr ? currentPreset->path + "\n" + currentPreset->name : juce::String();
+        return currentPreset ? currentPreset.path + "\n" + currentPreset.name : juce::String();
 
     const auto loaded = presetManager->getLoadedPreset();
 
-    if (loaded.object == nullptr)
+    if (! loaded)
         return {};
 
     return juce::String (loaded.kind) + "\n" + juce::String (loaded.entryIndex) + "\n" + loaded.path + "\n" + loaded.name;
 }
 
-bool PresetBrowser::isLoaded (const Preset* preset) const
+bool PresetBrowser::isLoaded (const PresetKey& preset) const
 {
-    if (preset == nullptr)
+    if (preset.isEmpty())
         return false;
 
     if (presetManager == nullptr)
@@ -269,12 +270,12 @@ bool PresetBrowser::isLoaded (const Preset* preset) const
 
 void PresetBrowser::updateActionButtons()
 {
-    const bool editable = currentPreset != nullptr && currentPreset->kind == PresetKind::user && isLoaded (currentPreset);
+    const bool editable = currentPreset.isUser() && isLoaded (currentPreset);
     saveButton.setEnabled (editable);
     deleteButton.setEnabled (editable);
 }
 
-void PresetBrowser::selectPreset (Preset* preset)
+void PresetBrowser::selectPreset (const PresetSnapshot& preset)
 {
     const auto row = presetListModel.indexOf (preset);
 
@@ -287,16 +288,12 @@ void PresetBrowser::selectPreset (Preset* preset)
     }
 
     currentPreset = preset;
-
-    if (preset != nullptr)
-        currentIdentity = identityOf (*preset);
-
     updateActionButtons();
 
-    if (preset == nullptr)
+    if (! preset)
         return;
 
-    const auto presetCategories = presetManager != nullptr ? presetManager->getCategories (preset) : preset->categories;
+    const auto presetCategories = presetManager != nullptr ? presetManager->getCategories (preset) : std::vector<juce::String>();
 
     for (auto& toggle : categoriesSelector.toggles)
     {
@@ -305,13 +302,13 @@ void PresetBrowser::selectPreset (Preset* preset)
         toggle->setColour (juce::TextButton::textColourOffId, has ? Palette::white : juce::Colours::transparentBlack);
     }
 
-    if (preset->directory != nullptr)
-        packInfoView.setDirectory (*preset->directory, presetManager);
+    if (preset.directory != nullptr)
+        packInfoView.setDirectory (*preset.directory, presetManager);
 
     // A name being typed stays as it is.
-    if (preset->kind != PresetKind::defaultPreset && ! saveAsDialog.isVisible())
+    if (preset.kind != PresetKind::defaultPreset && ! saveAsDialog.isVisible())
     {
-        saveAsDialog.setName (preset->name);
+        saveAsDialog.setName (preset.name);
         saveAsDialog.categoriesSelector.setSelectedCategories (presetCategories);
     }
 }
@@ -375,7 +372,7 @@ void PresetBrowser::showFilter (PresetDirectory* directory, const juce::String& 
 {
     {
         const juce::ScopedValueSetter<bool> quiet (reportRows, false);
-        const auto row = directory != nullptr ? directoryListModel.indexOf (directory) : -1;
+        const auto row = directoryListModel.indexOf (directory);
 
         if (row < 0)
             directoryListBox.deselectAllRows();
@@ -402,21 +399,17 @@ void PresetBrowser::focusPresetList()
 
 bool PresetBrowser::userPresetExists (const juce::String& name) const
 {
-    const auto matches = [&name] (const PresetObject* object)
-    {
-        const auto* preset = object != nullptr && object->isDirectory == 0 ? static_cast<const Preset*> (object) : nullptr;
-        return preset != nullptr && preset->kind == PresetKind::user && preset->name.equalsIgnoreCase (name);
-    };
-
     if (presetManager == nullptr)
-        return std::any_of (presetListModel.items.begin(), presetListModel.items.end(), matches);
+        return std::any_of (presetListModel.items.begin(), presetListModel.items.end(), [&name] (const BrowserRow& row)
+                            { return row.isPreset() && row.preset.isUser() && row.preset.name.equalsIgnoreCase (name); });
 
     // The disk as it is now decides: another instance, or the user, may have put a file of that
     // name there since this instance listed the folder.
     if (presetManager->userPresetFileExists (name))
         return true;
 
-    return presetManager->findPreset ([&matches] (const Preset& preset) { return matches (&preset); }) != nullptr;
+    return static_cast<bool> (presetManager->findPreset ([&name] (const Preset& preset)
+                                                         { return preset.kind == PresetKind::user && preset.name.equalsIgnoreCase (name); }));
 }
 
 void PresetBrowser::visibilityChanged()
@@ -517,14 +510,14 @@ void PresetBrowser::resized()
     saveAsDialog.setBounds (getLocalBounds());
 }
 
-void PresetBrowser::rowClicked (BrowserListBoxModel* model, PresetObject* item, int)
+void PresetBrowser::rowClicked (BrowserListBoxModel* model, const BrowserRow& item, int)
 {
-    if (! reportRows || delegate == nullptr || item == nullptr)
+    if (! reportRows || delegate == nullptr)
         return;
 
     if (model == &directoryListModel)
     {
-        if (item->isDirectory == 0)
+        if (! item.isFolder())
             return;
 
         {
@@ -532,15 +525,15 @@ void PresetBrowser::rowClicked (BrowserListBoxModel* model, PresetObject* item, 
             presetListBox.deselectAllRows();
         }
 
-        delegate->directorySelected (static_cast<PresetDirectory*> (item));
+        delegate->directorySelected (item.folder);
     }
-    else if (model == &presetListModel && item->isDirectory == 0)
+    else if (model == &presetListModel && item.isPreset())
     {
-        delegate->presetSelected (static_cast<Preset*> (item));
+        delegate->presetSelected (item.preset);
     }
 }
 
-void PresetBrowser::favouriteToggled (Preset* preset)
+void PresetBrowser::favouriteToggled (const PresetSnapshot& preset)
 {
     if (delegate != nullptr)
         delegate->favouriteToggled (preset);
@@ -569,7 +562,7 @@ bool PresetBrowser::confirmed (int mode)
 
         if (done)
         {
-            currentPreset = nullptr;
+            currentPreset = {};
             updateActionButtons();
         }
         else

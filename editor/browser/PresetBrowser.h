@@ -22,7 +22,8 @@ public:
     virtual ~PresetBrowserDelegate() = default;
 
     virtual void directorySelected (PresetDirectory* directory) = 0;
-    virtual void presetSelected (Preset* preset) = 0;
+    // A preset's row was chosen: the preset as the row shows it, found again by its key.
+    virtual void presetSelected (const PresetSnapshot& preset) = 0;
     // Saves over the loaded preset; false when nothing is loaded or the save failed.
     virtual bool saveCurrentPreset() = 0;
     // Saves the current state as a user preset; false when it failed.
@@ -31,7 +32,7 @@ public:
     virtual bool deleteCurrentPreset() = 0;
     virtual void categoriesChanged (std::vector<juce::String> categories) = 0;
     virtual void searchTextChanged (juce::String text) = 0;
-    virtual void favouriteToggled (Preset* preset) = 0;
+    virtual void favouriteToggled (const PresetSnapshot& preset) = 0;
 };
 
 // The overlay with the folder list, the preset list, search, category filter and the SAVE,
@@ -53,18 +54,20 @@ public:
     // The colour of the search field's "SEARCH..." hint.
     static juce::Colour searchHintColour();
 
-    // The library that reads and writes the listed objects' fields; null leaves the browser
-    // reading them itself (only for libraries nothing else touches). Not owned.
+    // The library the rows' presets are read from and acted on (marks, categories, whether one
+    // is loaded); null leaves the browser with what its rows hold. Not owned.
     void setPresetManager (PresetManager* manager);
 
-    // The folder rows and the preset rows (library objects, not owned).
-    void setDirectories (std::vector<PresetObject*> directories);
-    void setPresets (std::vector<PresetObject*> presets);
+    // The folder rows (the library's directories, which live as long as it) and the preset rows
+    // (as the library found them).
+    void setDirectories (std::vector<PresetDirectory*> directories);
+    void setPresets (std::vector<PresetSnapshot> presets);
 
     // Marks the current preset: selects its row (which reports it like a click) when it is not
     // already the selected one, enables SAVE and DELETE for a loaded user preset, outlines its
-    // categories and fills the save-as dialog from it (unless it is the built-in default).
-    void selectPreset (Preset* preset);
+    // categories and fills the save-as dialog from it (unless it is the built-in default). An
+    // empty snapshot marks none.
+    void selectPreset (const PresetSnapshot& preset);
 
     // Shows the save-as dialog over the browser.
     void showSaveAsDialog();
@@ -98,8 +101,8 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    void rowClicked (BrowserListBoxModel* model, PresetObject* item, int row) override;
-    void favouriteToggled (Preset* preset) override;
+    void rowClicked (BrowserListBoxModel* model, const BrowserRow& item, int row) override;
+    void favouriteToggled (const PresetSnapshot& preset) override;
     bool confirmed (int mode) override;
     SaveAsResult savePresetAs (juce::String name, std::vector<juce::String> categories) override;
     // Why the library's last save failed, when the user can act on it (a full disk, a used-up
@@ -113,8 +116,8 @@ public:
     bool showsPresetPacks;
     std::vector<juce::String> categories;
     PresetManager* presetManager = nullptr;    // not owned; may be null
-    Preset* currentPreset = nullptr;           // the preset last marked by selectPreset, looked up again whenever
-                                               // the list is rebuilt; null once it is gone (a delete)
+    PresetSnapshot currentPreset;              // the preset last marked by selectPreset, looked up again by its key
+                                               // whenever the list is rebuilt; empty once it is gone (a delete)
 
     PresetPackInfoView packInfoView;
     BrowserListBoxModel directoryListModel;    // declared before the list boxes, which point at them
@@ -138,30 +141,12 @@ private:
         std::vector<juce::String> categories;
     };
 
-    // Who a preset is, by value: a rescan of the user folders replaces every user preset object,
-    // so a pointer kept across one could name a freed preset, or a new one at its address.
-    struct PresetIdentity
-    {
-        int kind = 0;
-        int entryIndex = -1;
-        juce::String path;
-        juce::String name;
-        const PresetDirectory* directory = nullptr;
-
-        bool operator== (const PresetIdentity& other) const
-        {
-            return kind == other.kind && entryIndex == other.entryIndex && path == other.path && name == other.name
-                   && directory == other.directory;
-        }
-    };
-
-    static PresetIdentity identityOf (const Preset& preset);
-    // Points currentPreset at the listed preset that is the one it was (null when none is): run
-    // first whenever the list is rebuilt, before anything looks at the pointer.
+    // Finds currentPreset again by its key in the library's list (empty when it is gone): run
+    // first whenever the list is rebuilt.
     void findCurrentPresetAgain();
 
     void updateActionButtons();
-    bool isLoaded (const Preset* preset) const;
+    bool isLoaded (const PresetKey& preset) const;
     // Who the loaded preset is (kind, path, entry and name), empty when none is loaded; kept by
     // value because a rescan replaces the preset objects.
     juce::String loadedIdentity() const;
@@ -182,7 +167,6 @@ private:
     void componentVisibilityChanged (juce::Component& component) override;
 
     std::optional<PendingSaveAs> pendingSaveAs; // a save-as waiting for the overwrite answer
-    PresetIdentity currentIdentity;             // who currentPreset was when selectPreset marked it
     juce::String dialogTarget;                  // loadedIdentity() when the open dialogs were opened
     bool reportRows = true;                     // false while the browser moves the selection itself
 

@@ -168,7 +168,7 @@ void PluginHeader::setPresetName (const juce::String& name)
     presetNameButton.setButtonText (modified ? "*" + name : name);
 }
 
-void PluginHeader::setPresetList (std::vector<PresetObject*> presets)
+void PluginHeader::setPresetList (std::vector<PresetSnapshot> presets)
 {
     presetBrowser->setPresets (presets);
     presetList = std::move (presets);
@@ -184,7 +184,7 @@ void PluginHeader::refresh()
 
     // A state the host restored names a preset of its own: the list marks it, so the keys
     // step on from there.
-    auto* selected = presetManager->getSelectedPreset().object;
+    const auto selected = presetManager->getSelectedPreset();
     if (selected != presetBrowser->currentPreset)
         presetBrowser->selectPreset (selected);
 }
@@ -222,7 +222,7 @@ PresetSnapshot PluginHeader::loadedPreset() const
 
 int PluginHeader::selectedRow() const
 {
-    return presetBrowser->presetListModel.indexOf (presetManager != nullptr ? presetManager->getSelectedPreset().object : nullptr);
+    return presetBrowser->presetListModel.indexOf (presetManager != nullptr ? presetManager->getSelectedPreset() : PresetSnapshot());
 }
 
 void PluginHeader::selectNextPreset()
@@ -322,20 +322,19 @@ void PluginHeader::directorySelected (PresetDirectory* directory)
     if (presetList.empty() || presetManager == nullptr)
         return;
 
-    // Copies taken under the library's lock: the preset is compared by name, never read.
     const auto selected = presetManager->getSelectedPreset();
 
-    if (selected.object == nullptr)
+    if (! selected)
         return;
 
     const bool listed = std::any_of (presetList.begin(), presetList.end(),
-                                     [&selected] (const PresetObject* p) { return p != nullptr && p->name == selected.name; });
+                                     [&selected] (const PresetSnapshot& p) { return p.name == selected.name; });
 
     if (listed)
-        presetBrowser->selectPreset (selected.object);
+        presetBrowser->selectPreset (selected);
 }
 
-void PluginHeader::presetSelected (Preset* preset)
+void PluginHeader::presetSelected (const PresetSnapshot& preset)
 {
     if (delegate != nullptr)
         delegate->loadPreset (preset);
@@ -346,7 +345,7 @@ bool PluginHeader::saveCurrentPreset()
     // Without a loaded preset there is no name to save under: the browser asks for one. Only a
     // user preset is saved over; a factory preset is never copied into the user folder unasked.
     const auto loaded = loadedPreset();
-    return delegate != nullptr && loaded.object != nullptr && loaded.kind == PresetKind::user && delegate->savePreset (loaded.object);
+    return delegate != nullptr && loaded.isUser() && delegate->savePreset (loaded);
 }
 
 bool PluginHeader::savePresetAs (juce::String name, std::vector<juce::String> categories)
@@ -361,7 +360,7 @@ bool PluginHeader::savePresetAs (juce::String name, std::vector<juce::String> ca
 bool PluginHeader::deleteCurrentPreset()
 {
     const auto loaded = loadedPreset();
-    return delegate != nullptr && loaded.object != nullptr && delegate->deletePreset (loaded.object);
+    return delegate != nullptr && loaded && delegate->deletePreset (loaded);
 }
 
 void PluginHeader::categoriesChanged (std::vector<juce::String> categories)
@@ -376,7 +375,7 @@ void PluginHeader::searchTextChanged (juce::String text)
         delegate->setSearchText (text);
 }
 
-void PluginHeader::favouriteToggled (Preset* preset)
+void PluginHeader::favouriteToggled (const PresetSnapshot& preset)
 {
     if (delegate != nullptr)
         delegate->favouriteToggled (preset);

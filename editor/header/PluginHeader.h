@@ -9,23 +9,24 @@
 #include <vector>
 
 // The editor's side of the header bar: preset requests from the browser and the random, undo
-// and redo buttons. Message thread.
+// and redo buttons. A preset is named by its key, which the library looks up again under its
+// lock: one a rescan has dropped meanwhile is refused. Message thread.
 class PluginHeaderDelegate
 {
 public:
     virtual ~PluginHeaderDelegate() = default;
 
     virtual void selectDirectory (PresetDirectory* directory) = 0;
-    virtual void loadPreset (Preset* preset) = 0;
+    virtual void loadPreset (const PresetKey& preset) = 0;
     // Saves over the preset under its own name; false when the save failed.
-    virtual bool savePreset (Preset* preset) = 0;
+    virtual bool savePreset (const PresetKey& preset) = 0;
     // Saves the current state as a user preset; false when the save failed.
     virtual bool savePresetAs (juce::String name, std::vector<juce::String> categories) = 0;
     // Deletes a user preset; false when the delete failed.
-    virtual bool deletePreset (Preset* preset) = 0;
+    virtual bool deletePreset (const PresetKey& preset) = 0;
     virtual void setCategoryFilter (std::vector<juce::String> categories) = 0;
     virtual void setSearchText (juce::String text) = 0;
-    virtual void favouriteToggled (Preset* preset) = 0;
+    virtual void favouriteToggled (const PresetKey& preset) = 0;
     virtual void randomise() = 0;
     virtual void undo() = 0;
     virtual void redo() = 0;
@@ -62,7 +63,7 @@ public:
     // (no preset loaded: deleted, or named by no preset of the library) shows noPresetText.
     void setPresetName (const juce::String& name);
     // The filtered preset list: kept for previous and next, and handed to the browser.
-    void setPresetList (std::vector<PresetObject*> presets);
+    void setPresetList (std::vector<PresetSnapshot> presets);
     // Timer tick: shows the loaded preset's name again when the library flagged a change
     // (noPresetText when nothing is loaded, so a deleted preset's name does not stay on screen),
     // and closes the browser's dialogs when the preset they were opened over is gone.
@@ -86,13 +87,13 @@ public:
 
     // PresetBrowserDelegate
     void directorySelected (PresetDirectory* directory) override;
-    void presetSelected (Preset* preset) override;
+    void presetSelected (const PresetSnapshot& preset) override;
     bool saveCurrentPreset() override;
     bool savePresetAs (juce::String name, std::vector<juce::String> categories) override;
     bool deleteCurrentPreset() override;
     void categoriesChanged (std::vector<juce::String> categories) override;
     void searchTextChanged (juce::String text) override;
-    void favouriteToggled (Preset* preset) override;
+    void favouriteToggled (const PresetSnapshot& preset) override;
 
     // The display name, two blanks, "v" and the version.
     static juce::String versionText();
@@ -118,7 +119,7 @@ public:
     PresetNameButton presetNameButton;
     juce::ArrowButton previousButton { "previous", 0.5f, Palette::white };
     juce::ArrowButton nextButton { "next", 0.0f, Palette::white };
-    std::vector<PresetObject*> presetList;     // not owning
+    std::vector<PresetSnapshot> presetList;
     juce::String lastSaveAsName;
 
 private:

@@ -123,12 +123,10 @@ Editor::Editor (PluginProcessor& processorToUse, std::unique_ptr<PluginDesign> d
     showPage (pluginProcessor.editorPageIndex);
     placeOverlays();
 
-    const auto directories = presetManager->getDirectories();
-    header->presetBrowser->setDirectories (std::vector<PresetObject*> (directories.begin(), directories.end()));
+    header->presetBrowser->setDirectories (presetManager->getDirectories());
     // The library keeps the filter across windows: show the folder and search text it filters by.
     header->presetBrowser->showFilter (presetManager->getSelectedDirectory(), presetManager->getSearchText());
-    const auto filtered = presetManager->getFilteredPresets();
-    header->setPresetList (std::vector<PresetObject*> (filtered.begin(), filtered.end()));
+    header->setPresetList (presetManager->getFilteredPresets());
 
     // What a parameter change feeds (indexOfId, ruleInputs) is complete from here on.
     if (listening == Listening::fromConstructor)

@@ -74,13 +74,13 @@ public:
 
     // PluginHeaderDelegate
     void selectDirectory (PresetDirectory* directory) override;
-    void loadPreset (Preset* preset) override;
-    bool savePreset (Preset* preset) override;
+    void loadPreset (const PresetKey& preset) override;
+    bool savePreset (const PresetKey& preset) override;
     bool savePresetAs (juce::String name, std::vector<juce::String> categories) override;
-    bool deletePreset (Preset* preset) override;
+    bool deletePreset (const PresetKey& preset) override;
     void setCategoryFilter (std::vector<juce::String> categories) override;
     void setSearchText (juce::String text) override;
-    void favouriteToggled (Preset* preset) override;
+    void favouriteToggled (const PresetKey& preset) override;
     void randomise() override;
     void undo() override;
     void redo() override;
@@ -179,7 +179,7 @@ private:
     void applyEnableRule (EnableConditionGroup& group);
     void applyVisibilityRule (VisibilitySwitch& visibilitySwitch);
     void showPage (int page);
-    Preset* selectedPreset() const;
+    PresetSnapshot selectedPreset() const;
 
     // Parameter id -> kernel parameter index, for the ids this editor listens to.
     std::map<juce::String, std::int32_t> indexOfId;

@@ -6,17 +6,16 @@
 
 // The requests of the header bar, the containers and the page selector. Message thread.
 
-Preset* Editor::selectedPreset() const
+PresetSnapshot Editor::selectedPreset() const
 {
-    return presetManager->getSelectedPreset().object;
+    return presetManager->getSelectedPreset();
 }
 
 void Editor::refreshPresetList()
 {
-    const auto presets = presetManager->getFilteredPresets();
-    header->setPresetList (std::vector<PresetObject*> (presets.begin(), presets.end()));
+    header->setPresetList (presetManager->getFilteredPresets());
 
-    if (auto* selected = selectedPreset())
+    if (const auto selected = selectedPreset())
         header->presetBrowser->selectPreset (selected);
 }
 
@@ -31,38 +30,36 @@ void Editor::closeControlEditor()
     controlEditorOverlay->setVisible (false);
 }
 
-void Editor::loadPreset (Preset* preset)
+void Editor::loadPreset (const PresetKey& preset)
 {
     if (presetManager->loadPreset (preset))
     {
         // A value typed for the preset that was loaded must not land on this one.
         closeControlEditor();
 
-        if (auto* selected = selectedPreset())
+        if (const auto selected = selectedPreset())
             header->presetBrowser->selectPreset (selected);
 
         return;
     }
 
     // Asking for the loaded preset again is no failure.
-    if (preset == nullptr || presetManager->isLoaded (preset))
+    if (preset.isEmpty() || presetManager->isLoaded (preset))
         return;
 
-    const auto failedName = preset->name;
-
-    // The selection must not stay on a preset whose values were never applied: SAVE and DELETE
-    // act on the loaded one.
-    header->presetBrowser->showLoadFailure (failedName);
+    // The selection must not stay on a preset whose values were never applied (or one a rescan
+    // dropped): SAVE and DELETE act on the loaded one.
+    header->presetBrowser->showLoadFailure (preset.name);
 }
 
-bool Editor::savePreset (Preset* preset)
+bool Editor::savePreset (const PresetKey& preset)
 {
     // Saving over under its own name is for user presets; a factory preset is only copied into
     // the user folder by a save-as the user asked for.
-    if (preset == nullptr || preset->kind != PresetKind::user)
+    if (preset.kind != PresetKind::user)
         return false;
 
-    return savePresetAs (preset->name, presetManager->getCategories (preset));
+    return savePresetAs (preset.name, presetManager->getCategories (preset));
 }
 
 bool Editor::savePresetAs (juce::String name, std::vector<juce::String> categories)
@@ -70,25 +67,23 @@ bool Editor::savePresetAs (juce::String name, std::vector<juce::String> categori
     if (! presetManager->savePreset (name, categories))
         return false;
 
-    const auto presets = presetManager->getFilteredPresets();
-    header->setPresetList (std::vector<PresetObject*> (presets.begin(), presets.end()));
+    header->setPresetList (presetManager->getFilteredPresets());
 
     // The library has just made the file it wrote the loaded preset, found by its path: looking
     // the name up again could pick a factory preset of the same name.
-    if (auto* saved = selectedPreset())
+    if (const auto saved = selectedPreset())
         header->presetBrowser->selectPreset (saved);
 
     header->refresh();
     return true;
 }
 
-bool Editor::deletePreset (Preset* preset)
+bool Editor::deletePreset (const PresetKey& preset)
 {
     if (! presetManager->deletePreset (preset))
         return false;
 
-    const auto presets = presetManager->getFilteredPresets();
-    header->setPresetList (std::vector<PresetObject*> (presets.begin(), presets.end()));
+    header->setPresetList (presetManager->getFilteredPresets());
     // The deleted preset's name leaves the header at once.
     header->refresh();
     return true;
@@ -106,7 +101,7 @@ void Editor::setSearchText (juce::String text)
     refreshPresetList();
 }
 
-void Editor::favouriteToggled (Preset* preset)
+void Editor::favouriteToggled (const PresetKey& preset)
 {
     // The mark is written at the library's next tick: the click never waits for the file.
     presetManager->favouriteClicked (preset);

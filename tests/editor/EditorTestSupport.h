@@ -140,14 +140,14 @@ struct RecordingLauncher
 struct RecordingHeaderDelegate : PluginHeaderDelegate
 {
     void selectDirectory (PresetDirectory* d) override { calls.push_back ("selectDirectory " + (d != nullptr ? d->name : "")); }
-    void loadPreset (Preset* p) override
+    void loadPreset (const PresetKey& p) override
     {
-        calls.push_back ("loadPreset " + p->name);
+        calls.push_back ("loadPreset " + p.name);
         loaded.push_back (p);
     }
-    bool savePreset (Preset* p) override
+    bool savePreset (const PresetKey& p) override
     {
-        calls.push_back ("savePreset " + p->name);
+        calls.push_back ("savePreset " + p.name);
         return saveResult;
     }
     bool savePresetAs (juce::String name, std::vector<juce::String> categories) override
@@ -155,9 +155,9 @@ struct RecordingHeaderDelegate : PluginHeaderDelegate
         calls.push_back ("savePresetAs " + name + " [" + juce::StringArray (categories.data(), (int) categories.size()).joinIntoString (",") + "]");
         return saveResult;
     }
-    bool deletePreset (Preset* p) override
+    bool deletePreset (const PresetKey& p) override
     {
-        calls.push_back ("deletePreset " + p->name);
+        calls.push_back ("deletePreset " + p.name);
         return deleteResult;
     }
     void setCategoryFilter (std::vector<juce::String> c) override
@@ -165,14 +165,14 @@ struct RecordingHeaderDelegate : PluginHeaderDelegate
         calls.push_back ("setCategoryFilter " + juce::StringArray (c.data(), (int) c.size()).joinIntoString (","));
     }
     void setSearchText (juce::String text) override { calls.push_back ("setSearchText " + text); }
-    void favouriteToggled (Preset* p) override { calls.push_back ("favouriteToggled " + p->name); }
+    void favouriteToggled (const PresetKey& p) override { calls.push_back ("favouriteToggled " + p.name); }
     void randomise() override { calls.push_back ("randomise"); }
     void undo() override { calls.push_back ("undo"); }
     void redo() override { calls.push_back ("redo"); }
     void presetBrowserClosed() override { calls.push_back ("presetBrowserClosed"); }
 
     std::vector<juce::String> calls;
-    std::vector<Preset*> loaded;
+    std::vector<PresetKey> loaded;
     bool saveResult = true;
     bool deleteResult = true;
 };

@@ -57,8 +57,8 @@ TEST_F (CategoryScanFixture, AStoppedScanLeavesWhatItDidNotReadToTheNextAsk)
         manager.setSelectedCategories ({ "sequence" });
         juce::StringArray names;
 
-        for (const auto* preset : manager.getFilteredPresets())
-            names.add (preset->name);
+        for (const auto& preset : manager.getFilteredPresets())
+            names.add (preset.name);
 
         return names.joinIntoString (", ");
     };
@@ -74,8 +74,8 @@ TEST_F (CategoryScanFixture, AStoppedScanLeavesWhatItDidNotReadToTheNextAsk)
     manager.stopCategoryScan();
     EXPECT_EQ (juce::String (::testing::internal::GetCapturedStdout()), "finished checking categories\n");
 
-    auto* factory = findPreset (manager, "STAR SEQUENCE", PresetKind::archive);
-    ASSERT_NE (factory, nullptr);
+    const auto factory = findPreset (manager, "STAR SEQUENCE", PresetKind::archive);
+    ASSERT_TRUE (factory);
     EXPECT_EQ (manager.getCategories (factory), (std::vector<juce::String> { "for basses", "experimental" }));
     EXPECT_EQ (sequencePresets (manager), expected);
 }
@@ -103,9 +103,9 @@ TEST_F (CategoryScanFixture, RacesRescansDeletesAndSortsSafely)
     {
         ASSERT_TRUE (manager.savePreset ("Race " + juce::String (i), { categoryOf (i + 1) }));
         ASSERT_TRUE (manager.loadPresetByName ("Scan " + juce::String (i), true));
-        ASSERT_TRUE (manager.deletePreset (manager.getLoadedPreset().object));
+        ASSERT_TRUE (manager.deletePreset (manager.getLoadedPreset()));
 
-        for (auto* preset : manager.getFilteredPresets())
+        for (const auto& preset : manager.getFilteredPresets())
             manager.getCategories (preset);
     }
 
@@ -113,23 +113,25 @@ TEST_F (CategoryScanFixture, RacesRescansDeletesAndSortsSafely)
     audioThread.join();
     ASSERT_TRUE (manager.waitForCategoryScan (10000));
 
-    // The scan has ended: its results are read without the library's lock.
+    // The scan has ended: every user preset carries what it read (not read again on asking).
     int userPresets = 0;
 
-    for (const auto* preset : manager.getPresets())
+    manager.findPreset ([&] (const Preset& preset)
     {
-        if (preset->kind != PresetKind::user)
-            continue;
+        if (preset.kind != PresetKind::user)
+            return false;
 
-        SCOPED_TRACE (preset->name);
+        SCOPED_TRACE (preset.name);
         ++userPresets;
-        const auto number = preset->name.fromLastOccurrenceOf (" ", false, false).getIntValue();
-        const auto expected = preset->name.startsWith ("RACE") ? categoryOf (number + 1) : categoryOf (number);
-        EXPECT_EQ (preset->categories, (std::vector<juce::String> { expected }));
-    }
+        const auto number = preset.name.fromLastOccurrenceOf (" ", false, false).getIntValue();
+        const auto expected = preset.name.startsWith ("RACE") ? categoryOf (number + 1) : categoryOf (number);
+        EXPECT_TRUE (preset.categoriesKnown);
+        EXPECT_EQ (preset.categories, (std::vector<juce::String> { expected }));
+        return false;
+    });
 
     EXPECT_EQ (userPresets, 24);
-    EXPECT_EQ (manager.getLoadedPreset().object, nullptr);
+    EXPECT_FALSE (manager.getLoadedPreset());
 }
 
 // Creation lists user presets by file name only; their categories come from the scan, and a
@@ -141,13 +143,13 @@ TEST_F (CategoryScanFixture, UserCategoriesComeFromTheScanWhenTheFilterNeedsThem
     FakeProcessor processor (store);
     auto& manager = processor.createManager();
 
-    const auto namesIn = [&] (const std::vector<Preset*>& list)
+    const auto namesIn = [&] (const std::vector<PresetSnapshot>& list)
     {
         juce::StringArray names;
 
-        for (const auto* preset : list)
-            if (preset->kind == PresetKind::user)
-                names.add (preset->name);
+        for (const auto& preset : list)
+            if (preset.kind == PresetKind::user)
+                names.add (preset.name);
 
         names.sort (false);
         return names;

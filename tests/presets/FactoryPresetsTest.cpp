@@ -64,8 +64,8 @@ TEST_F (FactoryFixture, ArchiveListsTheFactoryPresetsAndLoadsTheDefault)
 {
     auto& manager = processor.createManager();
 
-    ASSERT_NE (manager.getLoadedPreset().object, nullptr);
-    EXPECT_EQ (manager.getLoadedPreset().object->name, "SUBTLE LOWER VOICE");
+    ASSERT_TRUE (manager.getLoadedPreset());
+    EXPECT_EQ (manager.getLoadedPreset().name, "SUBTLE LOWER VOICE");
     EXPECT_EQ (processor.applyCount, 1);
     EXPECT_EQ (valueIn (processor.state, "Ratio"), 6.0f);
     EXPECT_FALSE (manager.isModified());
@@ -76,16 +76,16 @@ TEST_F (FactoryFixture, ArchiveListsTheFactoryPresetsAndLoadsTheDefault)
     EXPECT_EQ (directoryNames, (std::vector<juce::String> { "ALL", "USER", "FAVOURITES", "FACTORY" }));
 
     ASSERT_EQ (manager.getPresets().size(), factoryPresets.size() + 1);
-    EXPECT_EQ (manager.getPresets().front()->name, "DEFAULT");
-    EXPECT_EQ (manager.getDirectories().back()->presets.size(), factoryPresets.size());
+    EXPECT_EQ (manager.getPresets().front().name, "DEFAULT");
+    EXPECT_EQ (manager.countPresets (*manager.getDirectories().back()), (int) factoryPresets.size());
 
     for (const auto& listed : factoryPresets)
     {
         SCOPED_TRACE (listed.name);
         ASSERT_TRUE (manager.loadPresetByName (listed.name, false));
-        const auto* preset = manager.getLoadedPreset().object;
-        EXPECT_EQ (preset->kind, PresetKind::archive);
-        EXPECT_EQ (preset->folders, (std::vector<juce::String> { "ALL", "FACTORY" }));
+        const auto preset = manager.getLoadedPreset();
+        EXPECT_EQ (preset.kind, PresetKind::archive);
+        EXPECT_EQ (foldersOf (manager, preset), (std::vector<juce::String> { "ALL", "FACTORY" }));
         EXPECT_EQ (manager.getCategories (preset), listed.categories);
     }
 }
@@ -96,12 +96,15 @@ TEST_F (FactoryFixture, EachPresetSetsTheValuesItsFileHolds)
 {
     auto& manager = processor.createManager();
 
-    for (auto* preset : manager.getDirectories().back()->presets)
+    for (const auto& preset : manager.getPresets())
     {
-        SCOPED_TRACE (preset->name);
-        ASSERT_TRUE (manager.loadPreset (preset) || preset == manager.getLoadedPreset().object);
+        if (preset.kind != PresetKind::archive)
+            continue;
 
-        const auto document = juce::parseXML (PresetDocument::readArchiveEntryText (archive, preset->entryIndex).value_or (""));
+        SCOPED_TRACE (preset.name);
+        ASSERT_TRUE (manager.loadPreset (preset) || preset == manager.getLoadedPreset());
+
+        const auto document = juce::parseXML (PresetDocument::readArchiveEntryText (archive, preset.entryIndex).value_or (""));
         ASSERT_NE (document, nullptr);
         const auto* dict = document->getChildByName ("dict");
         ASSERT_NE (dict, nullptr);
@@ -141,7 +144,7 @@ TEST_F (FactoryFixture, EachPresetSetsTheValuesItsFileHolds)
             }
         }
 
-        const bool carriesFollowerTimes = presetsWithFollowerTimes.contains (preset->name, true);
+        const bool carriesFollowerTimes = presetsWithFollowerTimes.contains (preset.name, true);
         EXPECT_EQ (keys, carriesFollowerTimes ? 80 : 78);
 
         if (! carriesFollowerTimes)
@@ -181,8 +184,8 @@ TEST_F (FactoryFixture, FilterByDirectoryCategoriesAndSearch)
     const auto names = [&manager]
     {
         std::vector<juce::String> result;
-        for (const auto* preset : manager.getFilteredPresets())
-            result.push_back (preset->name);
+        for (const auto& preset : manager.getFilteredPresets())
+            result.push_back (preset.name);
         return result;
     };
 

@@ -18,7 +18,7 @@ TEST_F (FavouritesFixture, SurviveShortLivedInstances)
     {
         FakeProcessor first (store);
         auto& manager = first.createManager();
-        findPreset (manager, "SHAKY")->setFavourite (true);
+        manager.setFavouriteMark (findPreset (manager, "SHAKY"), true);
         manager.saveFavourites();
         EXPECT_EQ (store.text, "FACTORY/SHAKY\n");
         EXPECT_EQ (store.writes, 1);
@@ -60,10 +60,10 @@ TEST_F (FavouritesFixture, OnlyTwoPartLinesNamingListedPresetsMark)
     store.text = "FACTORY/SHAKY/EXTRA\nFACTORY/WOBBY\nno slash\nUSER/NOT LISTED\nfactory/pew pew\n";
     manager.loadFavourites (store.text);
     EXPECT_EQ (favouriteNames (manager), (std::vector<juce::String> { "WOBBY" }));
-    EXPECT_EQ (findPreset (manager, "WOBBY")->folders, (std::vector<juce::String> { "ALL", "FACTORY", "FAVOURITES" }));
+    EXPECT_EQ (foldersOf (manager, findPreset (manager, "WOBBY")), (std::vector<juce::String> { "ALL", "FACTORY", "FAVOURITES" }));
 
     // A star adds its own line to the kept text; what another module lists stays there.
-    findPreset (manager, "PEW PEW")->setFavourite (true);
+    manager.setFavouriteMark (findPreset (manager, "PEW PEW"), true);
     manager.saveFavourites();
     EXPECT_EQ (store.text, "FACTORY/WOBBY\nUSER/NOT LISTED\nfactory/pew pew\nFACTORY/PEW PEW\n");
 }
@@ -76,7 +76,7 @@ TEST_F (FavouritesFixture, UserMarksFollowRescansAndDeletion)
     auto& manager = processor.createManager();
 
     ASSERT_TRUE (manager.savePreset ("Mine", {}));
-    manager.getLoadedPreset().object->setFavourite (true);
+    manager.setFavouriteMark (manager.getLoadedPreset(), true);
     manager.saveFavourites();
     EXPECT_EQ (store.text, "USER/MINE\n");
 
@@ -146,9 +146,9 @@ TEST_F (FavouritesFixture, TwoInstancesKeepEachOthersStars)
     auto& first = a.createManager();
     auto& second = b.createManager();
 
-    findPreset (first, "SCREAMING ROBOT")->setFavourite (true);
+    first.setFavouriteMark (findPreset (first, "SCREAMING ROBOT"), true);
     first.saveFavourites();
-    findPreset (second, "SELF DESTRUCTION")->setFavourite (true);
+    second.setFavouriteMark (findPreset (second, "SELF DESTRUCTION"), true);
     second.saveFavourites();
     EXPECT_EQ (store.text, "FACTORY/SCREAMING ROBOT\nFACTORY/SELF DESTRUCTION\n");
 
@@ -157,7 +157,7 @@ TEST_F (FavouritesFixture, TwoInstancesKeepEachOthersStars)
     EXPECT_EQ (favouriteNames (first), (std::vector<juce::String> { "SCREAMING ROBOT", "SELF DESTRUCTION" }));
 
     // Taking a star off removes only that one.
-    findPreset (first, "SCREAMING ROBOT")->setFavourite (false);
+    first.setFavouriteMark (findPreset (first, "SCREAMING ROBOT"), false);
     first.saveFavourites();
     EXPECT_EQ (store.text, "FACTORY/SELF DESTRUCTION\n");
     b.destroyManager();
@@ -173,10 +173,10 @@ TEST_F (FavouritesFixture, ADeleteTakesTheKeyWhateverThisInstanceShowed)
     auto& starring = a.createManager();
     auto& deleting = b.createManager();
 
-    findPreset (starring, "P 000")->setFavourite (true);
+    starring.setFavouriteMark (findPreset (starring, "P 000"), true);
     starring.saveFavourites();
     EXPECT_EQ (store.text, "USER/P 000\n");
-    ASSERT_FALSE (findPreset (deleting, "P 000")->favourite) << "B read the marks before the star";
+    ASSERT_FALSE (deleting.isFavourite (findPreset (deleting, "P 000"))) << "B read the marks before the star";
 
     ASSERT_TRUE (deleting.deletePreset (findPreset (deleting, "P 000")));
     EXPECT_EQ (store.text, "");
@@ -206,8 +206,8 @@ TEST_F (FavouritesFixture, WritesThatCannotPassAreNotRetriedAndBusyOnesBackOff)
         FakeProcessor processor (store);
         auto& manager = processor.createManager();
         manager.tick();
-        auto* shaky = findPreset (manager, "SHAKY");
-        shaky->setFavourite (true);
+        const auto shaky = findPreset (manager, "SHAKY");
+        manager.setFavouriteMark (shaky, true);
         EXPECT_TRUE (manager.favouriteClicked (shaky));
         EXPECT_EQ (store.attempts, 0) << "the click wrote";
 
@@ -220,7 +220,7 @@ TEST_F (FavouritesFixture, WritesThatCannotPassAreNotRetriedAndBusyOnesBackOff)
         EXPECT_GE (store.attempts, 1);
         EXPECT_LE (store.attempts, row.mostAttempts);
         const auto problem = manager.takeFavouritesProblem();
-        EXPECT_EQ (shaky->favourite, ! row.givenUpAtOnce);
+        EXPECT_EQ (manager.isFavourite (shaky), ! row.givenUpAtOnce);
         EXPECT_EQ (problem.contains (WriteProblems::describe (row.problem)), row.givenUpAtOnce) << problem;
         store.failWith = WriteProblem::none;
         processor.destroyManager();
@@ -241,7 +241,7 @@ TEST_F (FavouritesFixture, ARestoreTakesAwayMarksNoLongerKept)
     manager.restoreFavourites();
     EXPECT_TRUE (favouriteNames (manager).empty());
 
-    findPreset (manager, "WOBBY")->setFavourite (true);
+    manager.setFavouriteMark (findPreset (manager, "WOBBY"), true);
     manager.favouriteClicked (findPreset (manager, "WOBBY"));
     manager.tick();
     EXPECT_EQ (store.text, "FACTORY/WOBBY\n");
@@ -282,10 +282,10 @@ TEST_F (FavouritesFixture, TheLaterClickWinsWhateverTheClockDid)
 
         FakeProcessor processor (store);
         auto& manager = processor.createManager();
-        auto* shaky = findPreset (manager, "SHAKY");
-        ASSERT_TRUE (shaky->favourite);
+        const auto shaky = findPreset (manager, "SHAKY");
+        ASSERT_TRUE (manager.isFavourite (shaky));
 
-        shaky->setFavourite (false);
+        manager.setFavouriteMark (shaky, false);
         ASSERT_TRUE (manager.favouriteClicked (shaky));
 
         if (row.keptAfterTheClick)
@@ -293,7 +293,7 @@ TEST_F (FavouritesFixture, TheLaterClickWinsWhateverTheClockDid)
 
         manager.tick();
         EXPECT_FALSE (manager.hasPendingFavourites());
-        EXPECT_EQ (! shaky->favourite, row.clickStands);
+        EXPECT_EQ (! manager.isFavourite (shaky), row.clickStands);
         EXPECT_EQ (store.text.isEmpty(), row.clickStands) << store.text;
 
         // No line stays that is further ahead of the clock than the record remembers.
@@ -301,10 +301,10 @@ TEST_F (FavouritesFixture, TheLaterClickWinsWhateverTheClockDid)
             EXPECT_LE (click.time, juce::Time::currentTimeMillis() + 10 * minute) << store.clicks;
 
         // And the same instance's next click is never undone by the line it read or wrote.
-        shaky->setFavourite (! shaky->favourite);
+        manager.setFavouriteMark (shaky, ! manager.isFavourite (shaky));
         ASSERT_TRUE (manager.favouriteClicked (shaky));
         manager.tick();
-        EXPECT_EQ (shaky->favourite, row.clickStands);
+        EXPECT_EQ (manager.isFavourite (shaky), row.clickStands);
         EXPECT_EQ (store.text.isEmpty(), ! row.clickStands) << store.text;
         processor.destroyManager();
     }
@@ -343,8 +343,8 @@ TEST_F (FavouritesFixture, TheClickRecordStaysBounded)
 
     FakeProcessor processor (store);
     auto& manager = processor.createManager();
-    auto* shaky = findPreset (manager, "SHAKY");
-    shaky->setFavourite (true);
+    const auto shaky = findPreset (manager, "SHAKY");
+    manager.setFavouriteMark (shaky, true);
     ASSERT_TRUE (manager.favouriteClicked (shaky));
     manager.tick();
 
@@ -375,29 +375,29 @@ TEST_F (FavouritesFixture, AnUnstarredRowStaysInFavouritesUntilTheFolderIsLeft)
     const auto shown = manager.getFilteredPresets();
     ASSERT_EQ (shown.size(), 3u);
 
-    shown[0]->setFavourite (false);
+    manager.setFavouriteMark (shown[0], false);
     ASSERT_TRUE (manager.favouriteClicked (shown[0]));
     manager.tick();
     EXPECT_EQ (manager.getFilteredPresets(), shown);
-    EXPECT_FALSE (shown[0]->favourite);
-    EXPECT_TRUE (shown[1]->favourite);
+    EXPECT_FALSE (manager.isFavourite (shown[0]));
+    EXPECT_TRUE (manager.isFavourite (shown[1]));
 
-    shown[0]->setFavourite (true);
+    manager.setFavouriteMark (shown[0], true);
     ASSERT_TRUE (manager.favouriteClicked (shown[0]));
     manager.tick();
     EXPECT_EQ (manager.getFilteredPresets(), shown);
     EXPECT_EQ (favouriteNames (manager).size(), 3u);
 
-    shown[1]->setFavourite (false);
+    manager.setFavouriteMark (shown[1], false);
     ASSERT_TRUE (manager.favouriteClicked (shown[1]));
     manager.tick();
     EXPECT_EQ (manager.getFilteredPresets(), shown);
 
-    EXPECT_FALSE (shown[1]->favourite);
+    EXPECT_FALSE (manager.isFavourite (shown[1]));
     EXPECT_EQ (favouriteNames (manager).size(), 2u) << store.text;
     manager.setSelectedDirectory (nullptr);
     manager.setSelectedDirectory (favourites);
-    EXPECT_EQ (manager.getFilteredPresets(), (std::vector<Preset*> { shown[0], shown[2] }));
+    EXPECT_EQ (manager.getFilteredPresets(), (std::vector<PresetSnapshot> { shown[0], shown[2] }));
 }
 
 // A preset deleted while its star's removal could not be written leaves the star in the kept
@@ -409,16 +409,16 @@ TEST_F (FavouritesFixture, ANewPresetStartsWithoutAStar)
     auto& manager = processor.createManager();
 
     ASSERT_TRUE (manager.savePreset ("Mine", {}));
-    EXPECT_FALSE (manager.getLoadedPreset().object->favourite);
+    EXPECT_FALSE (manager.getLoadedPreset().favourite);
     manager.tick();
     EXPECT_EQ (store.text, "");
-    EXPECT_FALSE (manager.getLoadedPreset().object->favourite);
+    EXPECT_FALSE (manager.getLoadedPreset().favourite);
 
     // Saved over, a starred preset keeps its star.
-    manager.getLoadedPreset().object->setFavourite (true);
-    ASSERT_TRUE (manager.favouriteClicked (manager.getLoadedPreset().object));
+    manager.setFavouriteMark (manager.getLoadedPreset(), true);
+    ASSERT_TRUE (manager.favouriteClicked (manager.getLoadedPreset()));
     manager.tick();
     ASSERT_TRUE (manager.savePreset ("Mine", {}));
-    EXPECT_TRUE (manager.getLoadedPreset().object->favourite);
+    EXPECT_TRUE (manager.getLoadedPreset().favourite);
     EXPECT_EQ (store.text, "USER/MINE\n");
 }

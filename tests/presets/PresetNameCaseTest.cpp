@@ -89,25 +89,25 @@ TEST_F (PresetNameCaseFiles, AUserPresetBeyondAsciiWhateverTheLocale)
 
         FakeProcessor processor (store);
         auto& manager = processor.createManager();
-        Preset* cafe = nullptr;
-        for (auto* preset : manager.getPresets())
-            if (preset->name == utf8 ("CAF\xc3\x89"))
+        PresetSnapshot cafe;
+        for (const auto& preset : manager.getPresets())
+            if (preset.name == utf8 ("CAF\xc3\x89"))
                 cafe = preset;
-        ASSERT_NE (cafe, nullptr) << "listed as CAF\xc3\x89";
-        EXPECT_TRUE (cafe->favourite) << "the stored key still names it";
+        ASSERT_TRUE (cafe) << "listed as CAF\xc3\x89";
+        EXPECT_TRUE (cafe.favourite) << "the stored key still names it";
         EXPECT_TRUE (manager.loadPresetByName (utf8 ("caf\xc3\xa9"), false));
 
         manager.setSearchText (utf8 ("f\xc3\xa9"));
-        EXPECT_EQ (manager.getFilteredPresets(), std::vector<Preset*> { cafe }) << "the search ignores case too";
+        EXPECT_EQ (manager.getFilteredPresets(), std::vector<PresetSnapshot> { cafe }) << "the search ignores case too";
         manager.setSearchText ({});
 
-        cafe->setFavourite (false);
+        manager.setFavouriteMark (cafe, false);
         manager.saveFavourites();
-        cafe->setFavourite (true);
+        manager.setFavouriteMark (cafe, true);
         manager.saveFavourites();
         EXPECT_EQ (store.text, utf8 ("USER/CAF\xc3\x89\n")) << "DIRECTORY/NAME lines, as before";
 
-        EXPECT_EQ (findFileIgnoringCase (userPresetFolder(), cafe->name + ".cdprs").getFileName(), utf8 ("caf\xc3\xa9.cdprs"))
+        EXPECT_EQ (findFileIgnoringCase (userPresetFolder(), cafe.name + ".cdprs").getFileName(), utf8 ("caf\xc3\xa9.cdprs"))
             << "the file is found by its list name, as saving over it and deleting it do";
         processor.destroyManager();
         userPresetFolder().getChildFile (utf8 ("caf\xc3\xa9.cdprs")).deleteFile();

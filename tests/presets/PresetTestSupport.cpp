@@ -7,9 +7,21 @@
 
 namespace presettest
 {
-Preset* findPreset (PresetManager& manager, const juce::String& name, std::optional<int> kind)
+PresetSnapshot findPreset (PresetManager& manager, const juce::String& name, std::optional<int> kind)
 {
     return manager.findPreset ([&] (const Preset& preset) { return preset.name == name && (! kind.has_value() || preset.kind == *kind); });
+}
+
+std::vector<juce::String> foldersOf (PresetManager& manager, const PresetKey& key)
+{
+    std::vector<juce::String> folders;
+    manager.findPreset ([&] (const Preset& preset)
+    {
+        if (snapshotOf (&preset) == key)
+            folders = preset.folders;
+        return false;
+    });
+    return folders;
 }
 
 std::vector<juce::String> favouriteNames (PresetManager& manager)

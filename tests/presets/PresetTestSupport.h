@@ -12,8 +12,11 @@
 
 namespace presettest
 {
-// The manager's preset of that name (and of that kind, when given); nullptr when there is none.
-Preset* findPreset (PresetManager& manager, const juce::String& name, std::optional<int> kind = std::nullopt);
+// The manager's preset of that name (and of that kind, when given); empty when there is none.
+PresetSnapshot findPreset (PresetManager& manager, const juce::String& name, std::optional<int> kind = std::nullopt);
+
+// The folders a listed preset is listed under ("ALL" first); empty when it is not listed.
+std::vector<juce::String> foldersOf (PresetManager& manager, const PresetKey& preset);
 
 // The names of the manager's favourite presets, in list order.
 std::vector<juce::String> favouriteNames (PresetManager& manager);

@@ -91,11 +91,11 @@ TEST_F (PresetFolderTest, DecomposedFileNamesAreListedSearchedAndComparedCompose
     auto& manager = processor.createManager();
 
     const auto cafe = utf8Text ("CAF\xc3\x89 ZO\xc3\x8b");
-    auto* listed = findPreset (manager, cafe, PresetKind::user);
-    ASSERT_NE (listed, nullptr) << "listed under its composed name";
-    EXPECT_NE (findPreset (manager, utf8Text ("NA\xc3\x8fVE"), PresetKind::user), nullptr);
-    for (auto* preset : manager.getPresets())
-        EXPECT_FALSE (mayNeedComposing (preset->name.toRawUTF8())) << preset->name;
+    const auto listed = findPreset (manager, cafe, PresetKind::user);
+    ASSERT_TRUE (listed) << "listed under its composed name";
+    EXPECT_TRUE (findPreset (manager, utf8Text ("NA\xc3\x8fVE"), PresetKind::user));
+    for (const auto& preset : manager.getPresets())
+        EXPECT_FALSE (mayNeedComposing (preset.name.toRawUTF8())) << preset.name;
     // A preset folder's name too.
     EXPECT_EQ (PresetDirectory (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (utf8Text ("Ele\xcc\x81gie"))).name,
                utf8Text ("EL\xc3\x89GIE"));
@@ -112,9 +112,9 @@ TEST_F (PresetFolderTest, DecomposedFileNamesAreListedSearchedAndComparedCompose
 
     // Lookup by name (a host state, the default), duplicates and the file a save replaces.
     EXPECT_TRUE (manager.loadPresetByName (utf8Text (cafeComposed), false));
-    EXPECT_EQ (manager.getLoadedPreset().object, listed);
+    EXPECT_EQ (manager.getLoadedPreset(), listed);
     EXPECT_TRUE (manager.loadPresetByName (utf8Text (cafeDecomposed), false));
-    EXPECT_EQ (manager.getLoadedPreset().object, listed);
+    EXPECT_EQ (manager.getLoadedPreset(), listed);
     EXPECT_TRUE (manager.userPresetFileExists (utf8Text (cafeComposed)));
     EXPECT_TRUE (namesEqualIgnoringCase (utf8Text (cafeComposed), utf8Text (cafeDecomposed)));
     EXPECT_EQ (manager.getUserPresetFile (utf8Text (cafeComposed)).getFileName(), utf8Text (cafeDecomposed) + ".cdprs");
@@ -124,8 +124,8 @@ TEST_F (PresetFolderTest, DecomposedFileNamesAreListedSearchedAndComparedCompose
     EXPECT_EQ (userPresetFolder().findChildFiles (juce::File::findFiles, false, "*.cdprs").size(), 2)
         << "saving the composed name replaced the decomposed file";
     int namesakes = 0;
-    for (auto* preset : manager.getPresets())
-        namesakes += preset->name == cafe ? 1 : 0;
+    for (const auto& preset : manager.getPresets())
+        namesakes += preset.name == cafe ? 1 : 0;
     EXPECT_EQ (namesakes, 1);
     processor.destroyManager();
 }

@@ -12,14 +12,14 @@ namespace
 {
 struct UserPresetsFixture : PresetFolderTest
 {
-    Preset* find (const juce::String& name, int kind) { return findPreset (*processor.manager, name, kind); }
+    PresetSnapshot find (const juce::String& name, int kind) { return findPreset (*processor.manager, name, kind); }
 
     int userPresetCount()
     {
         int count = 0;
 
-        for (const auto* preset : processor.manager->getPresets())
-            count += preset->kind == PresetKind::user ? 1 : 0;
+        for (const auto& preset : processor.manager->getPresets())
+            count += preset.isUser() ? 1 : 0;
 
         return count;
     }
@@ -56,14 +56,14 @@ TEST_F (UserPresetsFixture, SaveLoadAndDeleteRoundTrip)
     const auto file = userPresetFolder().getChildFile ("My Preset.cdprs");
     ASSERT_TRUE (file.existsAsFile());
 
-    auto* mine = manager.getLoadedPreset().object;
-    ASSERT_NE (mine, nullptr);
-    EXPECT_EQ (mine->name, "MY PRESET");
-    EXPECT_EQ (mine->kind, PresetKind::user);
-    EXPECT_EQ (mine->path, file.getFullPathName());
-    EXPECT_EQ (mine->folders, (std::vector<juce::String> { "ALL", "USER" }));
-    EXPECT_EQ (mine->categories, (std::vector<juce::String> { "for leads" }));
-    EXPECT_EQ (manager.getSelectedPreset().object, mine);
+    const auto mine = manager.getLoadedPreset();
+    ASSERT_TRUE (mine);
+    EXPECT_EQ (mine.name, "MY PRESET");
+    EXPECT_EQ (mine.kind, PresetKind::user);
+    EXPECT_EQ (mine.path, file.getFullPathName());
+    EXPECT_EQ (foldersOf (manager, mine), (std::vector<juce::String> { "ALL", "USER" }));
+    EXPECT_EQ (manager.getCategories (mine), (std::vector<juce::String> { "for leads" }));
+    EXPECT_EQ (manager.getSelectedPreset(), mine);
     EXPECT_FALSE (manager.isModified());
 
     // The editor reloads the saved preset by name: nothing needs applying.
@@ -86,15 +86,15 @@ TEST_F (UserPresetsFixture, SaveLoadAndDeleteRoundTrip)
     EXPECT_EQ (userPresetCount(), 1);
 
     const auto olderAgain = writeUserFile (productUserFolder(), "MY PRESET.cdprs", presetText ({}, {}));
-    ASSERT_TRUE (manager.deletePreset (manager.getLoadedPreset().object));
+    ASSERT_TRUE (manager.deletePreset (manager.getLoadedPreset()));
     EXPECT_FALSE (file.exists());
     EXPECT_FALSE (olderAgain.exists());
-    EXPECT_EQ (manager.getLoadedPreset().object, nullptr);
-    EXPECT_EQ (manager.getSelectedPreset().object, nullptr);
+    EXPECT_FALSE (manager.getLoadedPreset());
+    EXPECT_FALSE (manager.getSelectedPreset());
     EXPECT_EQ (userPresetCount(), 0);
 
     EXPECT_FALSE (manager.deletePreset (find ("WOBBY", PresetKind::archive)));
-    EXPECT_FALSE (manager.deletePreset (nullptr));
+    EXPECT_FALSE (manager.deletePreset (PresetKey()));
 }
 
 // A user preset saved under a factory preset's name is the one selected and reloaded.
@@ -104,19 +104,19 @@ TEST_F (UserPresetsFixture, SavedPresetWinsOverItsFactoryNamesake)
     processor.setValue ("Amount", 77.0f);
 
     ASSERT_TRUE (manager.savePreset ("Shaky", {}));
-    ASSERT_NE (manager.getLoadedPreset().object, nullptr);
-    EXPECT_EQ (manager.getLoadedPreset().object->kind, PresetKind::user);
+    ASSERT_TRUE (manager.getLoadedPreset());
+    EXPECT_EQ (manager.getLoadedPreset().kind, PresetKind::user);
 
     const auto appliedBefore = processor.applyCount;
     EXPECT_TRUE (manager.loadPresetByName ("SHAKY", true));
-    EXPECT_EQ (manager.getLoadedPreset().object->kind, PresetKind::user);
+    EXPECT_EQ (manager.getLoadedPreset().kind, PresetKind::user);
     EXPECT_EQ (processor.applyCount, appliedBefore);
     EXPECT_EQ (valueIn (processor.state, "Amount"), 77.0f);
 
     const auto filtered = manager.getFilteredPresets();
-    const auto firstShaky = std::find_if (filtered.begin(), filtered.end(), [] (auto* p) { return p->name == "SHAKY"; });
+    const auto firstShaky = std::find_if (filtered.begin(), filtered.end(), [] (const auto& p) { return p.name == "SHAKY"; });
     ASSERT_NE (firstShaky, filtered.end());
-    EXPECT_EQ ((*firstShaky)->kind, PresetKind::user);
+    EXPECT_EQ (firstShaky->kind, PresetKind::user);
 }
 
 TEST_F (UserPresetsFixture, UnsafeNamesAreRefusedAndCreateNothing)
@@ -148,12 +148,12 @@ TEST_F (UserPresetsFixture, FailedSaveLeavesFilesAndListAlone)
     auto& manager = processor.createManager();
     userPresetFolder().getChildFile ("Blocked.cdprs").createDirectory();
     const auto presetsBefore = manager.getPresets();
-    const auto* loadedBefore = manager.getLoadedPreset().object;
+    const auto loadedBefore = manager.getLoadedPreset();
 
     EXPECT_FALSE (manager.savePreset ("Blocked", {}));
     EXPECT_TRUE (userPresetFolder().getChildFile ("Blocked.cdprs").isDirectory());
     EXPECT_EQ (manager.getPresets(), presetsBefore);
-    EXPECT_EQ (manager.getLoadedPreset().object, loadedBefore);
+    EXPECT_EQ (manager.getLoadedPreset(), loadedBefore);
 }
 
 TEST_F (UserPresetsFixture, NoUserFolderMeansNoUserPresets)
@@ -165,7 +165,7 @@ TEST_F (UserPresetsFixture, NoUserFolderMeansNoUserPresets)
 
     EXPECT_EQ (userPresetCount(), 0);
     EXPECT_FALSE (manager.savePreset ("Mine", {}));
-    EXPECT_EQ (manager.getLoadedPreset().object->name, "SUBTLE LOWER VOICE");
+    EXPECT_EQ (manager.getLoadedPreset().name, "SUBTLE LOWER VOICE");
 
     processor.destroyManager();
     EXPECT_EQ (store.text, "USER/MINE\n");
@@ -198,19 +198,19 @@ TEST_F (UserPresetsFixture, HostileFilesAreRefusedOrSanitised)
     for (const auto* name : { "MALFORMED", "BOMB", "HUGE", "NOT A PRESET" })
     {
         SCOPED_TRACE (name);
-        auto* preset = find (name, PresetKind::user);
-        ASSERT_NE (preset, nullptr);
-        EXPECT_TRUE (preset->categories.empty());
+        const auto preset = find (name, PresetKind::user);
+        ASSERT_TRUE (preset);
+        EXPECT_TRUE (manager.getCategories (preset).empty());
 
         const auto stateBefore = processor.state.createCopy();
-        const auto* loadedBefore = manager.getLoadedPreset().object;
+        const auto loadedBefore = manager.getLoadedPreset();
         const auto appliedBefore = processor.applyCount;
         manager.markModified();
 
         EXPECT_FALSE (manager.loadPreset (preset));
         EXPECT_TRUE (processor.state.isEquivalentTo (stateBefore));
         EXPECT_EQ (processor.applyCount, appliedBefore);
-        EXPECT_EQ (manager.getLoadedPreset().object, loadedBefore);
+        EXPECT_EQ (manager.getLoadedPreset(), loadedBefore);
         EXPECT_TRUE (manager.isModified());
     }
 
@@ -233,17 +233,17 @@ TEST_F (UserPresetsFixture, OlderLocationIsListedBehindThePresetFolder)
     auto& manager = processor.createManager();
 
     EXPECT_EQ (userPresetCount(), 3);
-    ASSERT_NE (find ("MY PRESET", PresetKind::user), nullptr);
-    EXPECT_EQ (find ("MY PRESET", PresetKind::user)->path, userPresetFolder().getChildFile ("My Preset.cdprs").getFullPathName());
-    EXPECT_EQ (find (".CDPRS", PresetKind::user), nullptr);
-    EXPECT_EQ (find (".HIDDEN OLD", PresetKind::user), nullptr);
-    EXPECT_NE (find ("FOO.BAR", PresetKind::user), nullptr);
+    ASSERT_TRUE (find ("MY PRESET", PresetKind::user));
+    EXPECT_EQ (find ("MY PRESET", PresetKind::user).path, userPresetFolder().getChildFile ("My Preset.cdprs").getFullPathName());
+    EXPECT_FALSE (find (".CDPRS", PresetKind::user));
+    EXPECT_FALSE (find (".HIDDEN OLD", PresetKind::user));
+    EXPECT_TRUE (find ("FOO.BAR", PresetKind::user));
 
     // Creation lists names only; the category scan reads the files.
     ASSERT_TRUE (manager.waitForCategoryScan (10000));
-    auto* oldOne = find ("OLD ONE", PresetKind::user);
-    ASSERT_NE (oldOne, nullptr);
-    EXPECT_EQ (oldOne->categories, (std::vector<juce::String> { "sequence" }));
+    const auto oldOne = find ("OLD ONE", PresetKind::user);
+    ASSERT_TRUE (oldOne);
+    EXPECT_EQ (manager.getCategories (oldOne), (std::vector<juce::String> { "sequence" }));
     EXPECT_TRUE (manager.deletePreset (oldOne));
     EXPECT_FALSE (old.exists());
     EXPECT_EQ (userPresetCount(), 2);
@@ -280,7 +280,7 @@ TEST_F (UserPresetsFixture, TemporariesOfTheWriterAreNeverListedAndLeftoversGo)
     processor.createManager();
 
     EXPECT_EQ (userPresetCount(), 1);
-    EXPECT_NE (find ("REAL", PresetKind::user), nullptr);
+    EXPECT_TRUE (find ("REAL", PresetKind::user));
 
     for (const auto& file : leftovers)
         EXPECT_FALSE (file.exists()) << file.getFileName() << " was left behind";
@@ -300,24 +300,69 @@ TEST_F (UserPresetsFixture, SelectionByName)
     auto& manager = processor.createManager();
 
     EXPECT_TRUE (manager.loadPresetByName ("subtle lower voice", false));
-    EXPECT_EQ (manager.getLoadedPreset().object->name, "SUBTLE LOWER VOICE");
+    EXPECT_EQ (manager.getLoadedPreset().name, "SUBTLE LOWER VOICE");
 
     EXPECT_TRUE (manager.loadPresetByName ("Default", false));
-    EXPECT_EQ (manager.getLoadedPreset().object->kind, PresetKind::defaultPreset);
+    EXPECT_EQ (manager.getLoadedPreset().kind, PresetKind::defaultPreset);
 
     // A restored project naming a preset this library lacks shows no stale name.
     manager.takeNameChanged();
     EXPECT_FALSE (manager.loadPresetByName ("Deleted Long Ago", false));
-    EXPECT_EQ (manager.getLoadedPreset().object, nullptr);
-    EXPECT_EQ (manager.getSelectedPreset().object, nullptr);
+    EXPECT_FALSE (manager.getLoadedPreset());
+    EXPECT_FALSE (manager.getSelectedPreset());
     EXPECT_TRUE (manager.takeNameChanged());
     EXPECT_EQ (manager.getLoadedPresetName(), juce::String());
+}
+
+// A key taken before a rescan of the user folders (a list the editor read, then another
+// instance or the user changed the folder) names the preset of the same file, or nothing: every
+// action on a preset whose file went is refused with nothing changed, and one whose file stays
+// acts on that file as before.
+TEST_F (UserPresetsFixture, KeysTakenBeforeARescanFindTheSameFileOrNothing)
+{
+    juce::StringPairArray amount;
+    amount.set ("Amount", "42");
+    writeUserFile (userPresetFolder(), "Stays.cdprs", presetText ({ "for leads" }, amount));
+    writeUserFile (userPresetFolder(), "Goes.cdprs", presetText ({}, {}));
+    auto& manager = processor.createManager();
+    const auto stays = find ("STAYS", PresetKind::user);
+    const auto goes = find ("GOES", PresetKind::user);
+    ASSERT_TRUE (stays);
+    ASSERT_TRUE (goes);
+
+    ASSERT_TRUE (userPresetFolder().getChildFile ("Goes.cdprs").deleteFile());
+    writeUserFile (userPresetFolder(), "Arrives.cdprs", presetText ({}, {}));
+    ASSERT_TRUE (manager.savePreset ("Saved", {})); // rescans the folder
+    ASSERT_TRUE (find ("ARRIVES", PresetKind::user));
+    ASSERT_FALSE (find ("GOES", PresetKind::user));
+
+    const auto loadedBefore = manager.getLoadedPreset();
+    const auto appliedBefore = processor.applyCount;
+    EXPECT_FALSE (manager.loadPreset (goes));
+    EXPECT_FALSE (manager.setFavouriteMark (goes, true));
+    EXPECT_FALSE (manager.favouriteClicked (goes));
+    EXPECT_FALSE (manager.isFavourite (goes));
+    EXPECT_TRUE (manager.getCategories (goes).empty());
+    EXPECT_FALSE (manager.deletePreset (goes));
+    EXPECT_EQ (processor.applyCount, appliedBefore);
+    EXPECT_EQ (manager.getLoadedPreset(), loadedBefore);
+    EXPECT_FALSE (manager.hasPendingFavourites());
+
+    EXPECT_EQ (manager.getCategories (stays), (std::vector<juce::String> { "for leads" }));
+    EXPECT_TRUE (manager.setFavouriteMark (stays, true));
+    EXPECT_TRUE (manager.favouriteClicked (stays));
+    EXPECT_TRUE (manager.isFavourite (stays));
+    ASSERT_TRUE (manager.loadPreset (stays));
+    EXPECT_EQ (valueIn (processor.state, "Amount"), 42.0f);
+    EXPECT_TRUE (manager.isLoaded (stays));
+    EXPECT_TRUE (manager.deletePreset (stays));
+    EXPECT_FALSE (userPresetFolder().getChildFile ("Stays.cdprs").exists());
 }
 
 TEST_F (UserPresetsFixture, LoadingTheLoadedPresetChangesNothing)
 {
     auto& manager = processor.createManager();
-    auto* loaded = manager.getLoadedPreset().object;
+    const auto loaded = manager.getLoadedPreset();
     manager.markModified();
     manager.takeNameChanged();
 
@@ -339,7 +384,7 @@ TEST_F (UserPresetsFixture, LoadingTheLoadedPresetChangesNothing)
 TEST_F (UserPresetsFixture, AFreshInstanceStartsOnTheFactoryDefaultNotItsUserNamesake)
 {
     auto& manager = processor.createManager();
-    ASSERT_NE (manager.getLoadedPreset().object, nullptr);
+    ASSERT_TRUE (manager.getLoadedPreset());
     const auto factoryAmount = valueIn (processor.state, "Amount");
     processor.setValue ("Amount", factoryAmount == 77.0f ? 11.0f : 77.0f);
     ASSERT_TRUE (manager.savePreset (FactoryPresets::defaultPresetName, {}));
@@ -347,8 +392,8 @@ TEST_F (UserPresetsFixture, AFreshInstanceStartsOnTheFactoryDefaultNotItsUserNam
 
     FakeProcessor fresh (store);
     auto& freshManager = fresh.createManager();
-    ASSERT_NE (freshManager.getLoadedPreset().object, nullptr);
-    EXPECT_EQ (freshManager.getLoadedPreset().object->kind, PresetKind::archive);
+    ASSERT_TRUE (freshManager.getLoadedPreset());
+    EXPECT_EQ (freshManager.getLoadedPreset().kind, PresetKind::archive);
     EXPECT_EQ (valueIn (fresh.state, "Amount"), factoryAmount);
     fresh.destroyManager();
 }
@@ -409,7 +454,7 @@ TEST_F (UserPresetsFixture, ASaveOverALinkWritesWhereItLeads)
         const auto link = userPresetFolder().getChildFile (juce::String (name) + ".cdprs");
         EXPECT_TRUE (link.isSymbolicLink());
         EXPECT_TRUE (shared.getChildFile (juce::String (name) + ".cdprs").loadFileAsString().contains ("1234.5"));
-        EXPECT_EQ (manager.getLoadedPreset().object, find (juce::String (name).toUpperCase(), PresetKind::user));
+        EXPECT_EQ (manager.getLoadedPreset(), find (juce::String (name).toUpperCase(), PresetKind::user));
     }
 
     EXPECT_FALSE (manager.savePreset ("Nowhere", {}));

@@ -58,10 +58,10 @@ struct FavouritesHome : ::testing::Test
 // Clicks a listed preset's star as the browser does; what the library answered.
 bool click (PresetManager& manager, const juce::String& name)
 {
-    auto* preset = presettest::findPreset (manager, name);
-    EXPECT_NE (preset, nullptr) << name;
+    const auto preset = presettest::findPreset (manager, name);
+    EXPECT_TRUE (preset) << name;
 
-    if (preset == nullptr)
+    if (! preset)
         return false;
 
     manager.setFavouriteMark (preset, ! manager.isFavourite (preset));
@@ -195,10 +195,10 @@ TEST_F (FavouritesHome, ADeletedPresetsStarNeverComesBack)
     ASSERT_TRUE (first.savePreset ("A1", {}));
     EXPECT_TRUE (presettest::favouriteNames (first).empty()) << "the new A1 inherits the star";
 
-    ASSERT_NE (presettest::findPreset (second, "P4"), nullptr);
+    ASSERT_TRUE (presettest::findPreset (second, "P4"));
     ASSERT_TRUE (first.deletePreset (presettest::findPreset (first, "P4")));
     EXPECT_FALSE (click (second, "P4")) << "a star for a preset that is gone was taken";
-    EXPECT_EQ (presettest::findPreset (second, "P4"), nullptr) << "the list was not rescanned";
+    EXPECT_FALSE (presettest::findPreset (second, "P4")) << "the list was not rescanned";
     tickUntilWritten (second);
     EXPECT_EQ (kept(), "");
 }

@@ -94,8 +94,8 @@ bool rendersFiniteAudio (CobaltDriftProcessor& processor)
 // Clicks a preset's star as the browser's star button does.
 void click (PresetManager& manager, const juce::String& name)
 {
-    auto* preset = presettest::findPreset (manager, name);
-    ASSERT_NE (preset, nullptr) << name;
+    const auto preset = presettest::findPreset (manager, name);
+    ASSERT_TRUE (preset) << name;
 
     manager.setFavouriteMark (preset, ! manager.isFavourite (preset));
 
@@ -105,9 +105,9 @@ void click (PresetManager& manager, const juce::String& name)
 // Stars a preset with a click, then lets the library's next tick write it.
 void star (PresetManager& manager, const juce::String& name)
 {
-    auto* preset = presettest::findPreset (manager, name);
-    ASSERT_NE (preset, nullptr) << name;
-    ASSERT_FALSE (preset->favourite) << name;
+    const auto preset = presettest::findPreset (manager, name);
+    ASSERT_TRUE (preset) << name;
+    ASSERT_FALSE (preset.favourite) << name;
     click (manager, name);
     manager.tick();
 }
@@ -177,8 +177,8 @@ TEST (ProcessorUserFiles, HostileFilesNeitherCrashNorBlockCreation)
         EXPECT_TRUE (rendersFiniteAudio (*processor));
 
         auto& manager = *processor->presetManager;
-        EXPECT_EQ (presettest::findPreset (manager, "X"), nullptr) << "a FIFO was listed as a preset";
-        EXPECT_EQ (presettest::findPreset (manager, "Z"), nullptr) << "a device was listed as a preset";
+        EXPECT_FALSE (presettest::findPreset (manager, "X")) << "a FIFO was listed as a preset";
+        EXPECT_FALSE (presettest::findPreset (manager, "Z")) << "a device was listed as a preset";
 
         // The first tick restores the favourites from whatever could be read.
         processor->presetManager->tick();
@@ -443,7 +443,7 @@ TEST (ProcessorUserFiles, ASaveSeesFilesOtherInstancesWrote)
     EXPECT_FALSE (b.presetManager->userPresetFileExists ("Shared Name"));
 
     ASSERT_TRUE (a.presetManager->savePreset ("Shared Name", {}));
-    EXPECT_EQ (presettest::findPreset (*b.presetManager, "SHARED NAME"), nullptr);
+    EXPECT_FALSE (presettest::findPreset (*b.presetManager, "SHARED NAME"));
     EXPECT_TRUE (b.presetManager->userPresetFileExists ("Shared Name"));
     EXPECT_TRUE (b.presetManager->userPresetFileExists ("shared name"));
 
@@ -499,8 +499,8 @@ TEST (ProcessorUserFiles, ReadersRunningOutOfMemoryLeaveAWorkingInstance)
     }
 
     EXPECT_TRUE (rendersFiniteAudio (*processor));
-    EXPECT_NE (presettest::findPreset (*processor->presetManager, "BIG"), nullptr);
-    EXPECT_NE (presettest::findPreset (*processor->presetManager, "SHAKY"), nullptr);
+    EXPECT_TRUE (presettest::findPreset (*processor->presetManager, "BIG"));
+    EXPECT_TRUE (presettest::findPreset (*processor->presetManager, "SHAKY"));
 }
 
 // What a musician types for Ratio reads as a ratio ("2" is 2:1), but what was stored loads as it

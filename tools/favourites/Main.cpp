@@ -44,7 +44,7 @@ juce::File settingsFile (const juce::File& home)
     return home.getChildFile (".config/TORVIN/TORVIN Cobalt Drift.settings");
 }
 
-Preset* find (PresetManager& manager, const juce::String& name)
+PresetSnapshot find (PresetManager& manager, const juce::String& name)
 {
     return manager.findPreset ([&name] (const Preset& preset) { return preset.name == name; });
 }
@@ -80,7 +80,7 @@ int runInstance (const juce::File& home, double seconds, int seed, int index)
 
         if (action < 85)
         {
-            if (auto* preset = find (manager, name))
+            if (const auto preset = find (manager, name))
             {
                 const bool marked = ! manager.isFavourite (preset);
                 manager.setFavouriteMark (preset, marked);
@@ -98,7 +98,7 @@ int runInstance (const juce::File& home, double seconds, int seed, int index)
         }
         else if (action < 93 && user)
         {
-            if (auto* preset = find (manager, name))
+            if (const auto preset = find (manager, name))
                 if (manager.deletePreset (preset))
                 {
                     log << juce::String (juce::Time::currentTimeMillis()) << " - USER/" << name << "\n";
@@ -198,7 +198,7 @@ int runClicker (int clicks, int seed)
         const bool user = rng() % 3 != 0;
         const auto name = user ? userName ((int) (rng() % userPresets)) : factoryNames[(int) (rng() % (unsigned) factoryNames.size())];
 
-        if (auto* preset = find (manager, name))
+        if (const auto preset = find (manager, name))
         {
             manager.setFavouriteMark (preset, ! manager.isFavourite (preset));
             manager.favouriteClicked (preset);

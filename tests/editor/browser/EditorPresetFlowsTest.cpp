@@ -40,9 +40,9 @@ protected:
         browser->saveAsDialog.save();
     }
 
-    Preset* loaded()
+    PresetSnapshot loaded()
     {
-        return processor().presetManager->getLoadedPreset().object;
+        return processor().presetManager->getLoadedPreset();
     }
 
     juce::String headerText() { return editor->header->presetNameButton.getButtonText(); }
@@ -63,10 +63,10 @@ TEST_F (EditorPresetFlows, SaveAsWritesLoadsAndNamesTheUserPreset)
 
     const auto file = userFile ("My Lead");
     ASSERT_TRUE (file.existsAsFile());
-    ASSERT_NE (loaded(), nullptr);
-    EXPECT_EQ (loaded()->name, "MY LEAD");
-    EXPECT_EQ (loaded()->kind, PresetKind::user);
-    EXPECT_EQ (juce::File (loaded()->path), file);
+    ASSERT_TRUE (loaded());
+    EXPECT_EQ (loaded().name, "MY LEAD");
+    EXPECT_EQ (loaded().kind, PresetKind::user);
+    EXPECT_EQ (juce::File (loaded().path), file);
     EXPECT_EQ (headerText(), "MY LEAD");
     EXPECT_EQ (browser->currentPreset, loaded());
     EXPECT_TRUE (browser->saveButton.isEnabled());
@@ -84,9 +84,9 @@ TEST_F (EditorPresetFlows, SaveAsWritesLoadsAndNamesTheUserPreset)
     ASSERT_TRUE (factoryName.isNotEmpty());
     set ("Amount", 17.0f);
     saveAs (factoryName.toLowerCase());
-    ASSERT_NE (loaded(), nullptr);
-    EXPECT_EQ (loaded()->kind, PresetKind::user);
-    EXPECT_EQ (loaded()->name, factoryName);
+    ASSERT_TRUE (loaded());
+    EXPECT_EQ (loaded().kind, PresetKind::user);
+    EXPECT_EQ (loaded().name, factoryName);
     EXPECT_FLOAT_EQ (get ("Amount"), 17.0f) << "nothing was loaded over the saved state";
 }
 
@@ -110,14 +110,14 @@ TEST_F (EditorPresetFlows, SaveOverwritesOnlyAfterConfirmation)
     editortest::click (browser->confirmDialog.confirmButton);
     EXPECT_FALSE (browser->confirmDialog.isVisible());
     EXPECT_NE (file.loadFileAsString(), before);
-    EXPECT_EQ (loaded()->name, "OVERWRITE ME");
+    EXPECT_EQ (loaded().name, "OVERWRITE ME");
     EXPECT_EQ (processor().presetManager->getCategories (loaded()), std::vector<juce::String> { "voice" });
     editor->timerCallback();
     EXPECT_EQ (headerText(), "OVERWRITE ME");
 
     // The reloaded file carries the new amount.
     set ("Amount", 99.0f);
-    auto* preset = loaded();
+    const auto preset = loaded();
     processor().presetManager->loadPresetByName ({}, false);
     editor->loadPreset (preset);
     EXPECT_FLOAT_EQ (get ("Amount"), 10.0f);
@@ -139,14 +139,14 @@ TEST_F (EditorPresetFlows, DeleteRemovesTheFileAndItsName)
     EXPECT_FALSE (headerText().contains ("SHORT LIVED"));
     editor->timerCallback();
     EXPECT_FALSE (headerText().contains ("SHORT LIVED"));
-    for (auto* row : editor->header->presetList)
-        EXPECT_NE (row->name, "SHORT LIVED");
+    for (const auto& row : editor->header->presetList)
+        EXPECT_NE (row.name, "SHORT LIVED");
 }
 
 TEST_F (EditorPresetFlows, AStarWritesTheFavouritesFile)
 {
     saveAs ("Starred");
-    auto* preset = loaded();
+    const auto preset = loaded();
     const auto row = browser->presetListModel.indexOf (preset);
     ASSERT_GE (row, 0);
 
@@ -157,7 +157,7 @@ TEST_F (EditorPresetFlows, AStarWritesTheFavouritesFile)
     editortest::click (item->button);
 
     // Written at the library's next tick, not by the click.
-    EXPECT_TRUE (preset->favourite);
+    EXPECT_TRUE (processor().presetManager->isFavourite (preset));
     EXPECT_TRUE (processor().presetManager->hasPendingFavourites());
     processor().presetManager->tick();
     EXPECT_FALSE (processor().presetManager->hasPendingFavourites());
@@ -166,9 +166,9 @@ TEST_F (EditorPresetFlows, AStarWritesTheFavouritesFile)
     EXPECT_TRUE (settings.loadFileAsString().contains ("STARRED"));
 
     // Closing the browser reads the favourites back from the file.
-    preset->favourite = false;
+    processor().presetManager->setFavouriteMark (preset, false);
     editor->presetBrowserClosed();
-    EXPECT_TRUE (preset->favourite);
+    EXPECT_TRUE (processor().presetManager->isFavourite (preset));
 }
 
 // A star that cannot be saved (another instance keeps the settings busy past the retry time)
@@ -177,7 +177,7 @@ TEST_F (EditorPresetFlows, AStarThatCannotBeSavedGoesBackAndTheBrowserSaysWhy)
 {
     saveAs ("Starred");
     browser->setVisible (true);
-    auto* preset = loaded();
+    const auto preset = loaded();
     const auto row = browser->presetListModel.indexOf (preset);
     ASSERT_GE (row, 0);
 
@@ -191,13 +191,13 @@ TEST_F (EditorPresetFlows, AStarThatCannotBeSavedGoesBackAndTheBrowserSaysWhy)
     ASSERT_NE (item, nullptr);
     item->setSize (300, 24);
     editortest::click (item->button);
-    EXPECT_TRUE (preset->favourite) << "the star shows while it waits to be written";
+    EXPECT_TRUE (processor().presetManager->isFavourite (preset)) << "the star shows while it waits to be written";
     EXPECT_FALSE (browser->confirmDialog.isVisible());
 
     processor().presetManager->tick();
     editor->timerCallback();
 
-    EXPECT_FALSE (preset->favourite);
+    EXPECT_FALSE (processor().presetManager->isFavourite (preset));
     ASSERT_TRUE (browser->confirmDialog.isVisible());
     const auto message = browser->confirmDialog.messageLabel.getText();
     EXPECT_TRUE (message.contains ("STARRED") && message.contains ("could not be saved")) << message;
@@ -290,14 +290,61 @@ TEST_F (EditorPresetFlows, AFailedSaveIsReportedAndChangesNothing)
 
 namespace
 {
-Preset* userPreset (PresetManager& manager, const juce::String& name)
+PresetSnapshot userPreset (PresetManager& manager, const juce::String& name)
 {
     return manager.findPreset ([&name] (const Preset& preset) { return preset.kind == PresetKind::user && preset.name == name.toUpperCase(); });
 }
 
-Preset* firstFactoryPreset (PresetManager& manager)
+PresetSnapshot firstFactoryPreset (PresetManager& manager)
 {
     return manager.findPreset ([] (const Preset& preset) { return preset.kind == PresetKind::archive; });
+}
+
+// Rows listed before the library rescanned the user folders (as when another instance saves or
+// deletes) act on the preset of the same file, or are refused: a click on a row whose file went
+// loads nothing and says so, its star takes no mark, and a row whose file stays loads that file.
+TEST_F (EditorPresetFlows, RowsListedBeforeARescanActOnTheSameFileOrAreRefused)
+{
+    saveAs ("Goes");
+    set ("Amount", 33.0f);
+    saveAs ("Stays");
+    set ("Amount", 22.0f);
+    saveAs ("Third"); // the selected row
+    browser->setVisible (true);
+    auto* manager = processor().presetManager.get();
+    const auto stays = browser->presetListModel.indexOf (userPreset (*manager, "Stays"));
+    const auto goes = browser->presetListModel.indexOf (userPreset (*manager, "Goes"));
+    ASSERT_GE (stays, 0);
+    ASSERT_GE (goes, 0);
+
+    // The library rescans, replacing every user preset, while the rows stay as they were listed.
+    ASSERT_TRUE (userFile ("Goes").deleteFile());
+    set ("Amount", 44.0f);
+    ASSERT_TRUE (manager->savePreset ("Arrives", {}));
+    ASSERT_FALSE (userPreset (*manager, "Goes"));
+    ASSERT_EQ (browser->presetListModel.indexOf (loaded()), -1) << "the rows were rebuilt";
+    ASSERT_FALSE (manager->hasPendingFavourites());
+
+    std::unique_ptr<juce::Component> component (browser->presetListModel.refreshComponentForRow (goes, false, nullptr));
+    auto* item = dynamic_cast<BrowserListBoxItem*> (component.get());
+    ASSERT_NE (item, nullptr);
+    item->setSize (300, 24);
+    editortest::click (item->button);
+    EXPECT_FALSE (item->button.getToggleState()) << "the star of a preset that went goes back";
+    EXPECT_FALSE (manager->hasPendingFavourites());
+
+    const auto arrived = loaded();
+    browser->presetListBox.selectRow (goes);
+    EXPECT_EQ (loaded(), arrived);
+    EXPECT_FLOAT_EQ (get ("Amount"), 44.0f);
+    EXPECT_TRUE (browser->confirmDialog.isVisible());
+    EXPECT_EQ (browser->confirmDialog.mode, ConfirmDialog::loadFailed);
+    EXPECT_TRUE (browser->confirmDialog.messageLabel.getText().contains ("GOES")) << browser->confirmDialog.messageLabel.getText();
+    editortest::click (browser->confirmDialog.cancelButton);
+
+    browser->presetListBox.selectRow (stays);
+    EXPECT_EQ (loaded(), userPreset (*manager, "Stays"));
+    EXPECT_FLOAT_EQ (get ("Amount"), 33.0f);
 }
 } // namespace
 
@@ -423,8 +470,8 @@ TEST_F (EditorPresetFlows, AFailedSaveOrDeleteKeepsItsDialogOnTopAndNothingComes
 
     auto& header = *editor->header;
     auto* manager = processor().presetManager.get();
-    auto* factory = firstFactoryPreset (*manager);
-    ASSERT_NE (factory, nullptr);
+    const auto factory = firstFactoryPreset (*manager);
+    ASSERT_TRUE (factory);
     const auto folder = presettest::userPresetFolder();
     auto& dialog = browser->confirmDialog;
 
@@ -435,8 +482,8 @@ TEST_F (EditorPresetFlows, AFailedSaveOrDeleteKeepsItsDialogOnTopAndNothingComes
         set ("Amount", 12.0f);
         const auto name = juce::String ("Kept ") + row.name;
         saveAs (name);
-        ASSERT_NE (loaded(), nullptr);
-        ASSERT_EQ (loaded()->name, name.toUpperCase());
+        ASSERT_TRUE (loaded());
+        ASSERT_EQ (loaded().name, name.toUpperCase());
         browser->setVisible (true);
         set ("Amount", 33.0f);
 
@@ -454,7 +501,7 @@ TEST_F (EditorPresetFlows, AFailedSaveOrDeleteKeepsItsDialogOnTopAndNothingComes
         EXPECT_EQ (browser->getComponentAt (cancelCentre), &dialog.cancelButton) << "the list lies over the dialog";
         editortest::click (dialog.cancelButton);
         EXPECT_FALSE (dialog.isVisible());
-        EXPECT_EQ (loaded()->name, name.toUpperCase());
+        EXPECT_EQ (loaded().name, name.toUpperCase());
 
         // Failed again, then the browser closed; a factory preset loaded; the folder back.
         editortest::click (row.button);
@@ -469,10 +516,10 @@ TEST_F (EditorPresetFlows, AFailedSaveOrDeleteKeepsItsDialogOnTopAndNothingComes
 
         EXPECT_FALSE (dialog.isVisible()) << "the old question came back";
         dialog.confirm();
-        EXPECT_FALSE (userFile (factory->name).exists()) << "a factory preset was copied into the user folder";
+        EXPECT_FALSE (userFile (factory.name).exists()) << "a factory preset was copied into the user folder";
         EXPECT_FALSE (header.saveCurrentPreset());
         EXPECT_FALSE (editor->savePreset (factory));
-        EXPECT_FALSE (userFile (factory->name).exists());
+        EXPECT_FALSE (userFile (factory.name).exists());
         EXPECT_EQ (loaded(), factory);
     }
 }
@@ -513,15 +560,15 @@ TEST_F (EditorPresetFlows, AFailedLoadPutsTheSelectionBackAndSaysSo)
         row.damage (userFile (damaged));
         browser->setVisible (true);
 
-        auto* f = userPreset (*manager, healthy);
-        auto* g = userPreset (*manager, damaged);
+        const auto f = userPreset (*manager, healthy);
+        const auto g = userPreset (*manager, damaged);
         ASSERT_EQ (loaded(), f);
         browser->presetListBox.selectRow (browser->presetListModel.indexOf (g));
 
         EXPECT_EQ (loaded(), f);
         editor->timerCallback();
         EXPECT_EQ (headerText(), healthy.toUpperCase());
-        EXPECT_EQ (browser->presetListModel.getItem (browser->presetListBox.getSelectedRow()), f) << "the failed row stays selected";
+        EXPECT_EQ (browser->presetListModel.getItem (browser->presetListBox.getSelectedRow()).preset, f) << "the failed row stays selected";
         EXPECT_EQ (browser->currentPreset, f);
         EXPECT_TRUE (notice.isVisible());
         EXPECT_EQ (notice.mode, ConfirmDialog::loadFailed);
@@ -538,7 +585,7 @@ TEST_F (EditorPresetFlows, AFailedLoadPutsTheSelectionBackAndSaysSo)
         editortest::click (editor->header->nextButton);
         EXPECT_NE (loaded(), f);
         EXPECT_NE (loaded(), g);
-        EXPECT_EQ (browser->presetListModel.getItem (browser->presetListBox.getSelectedRow()), loaded());
+        EXPECT_EQ (browser->presetListModel.getItem (browser->presetListBox.getSelectedRow()).preset, loaded());
         EXPECT_EQ (userFile (healthy).loadFileAsString(), healthyText);
         browser->closeDialogs();
     }
@@ -617,7 +664,7 @@ TEST_F (EditorPresetFlows, TheHeaderShowsOneStateWhenNoPresetIsLoaded)
 
         editortest::click (browser->deleteButton);
         editortest::click (browser->confirmDialog.confirmButton);
-        ASSERT_EQ (loaded(), nullptr);
+        ASSERT_FALSE (loaded());
         editor->timerCallback();
 
         if (row.reopened)

@@ -49,7 +49,7 @@ TEST (NameGlyphs, CjkAndEmojiNamesAreDrawnFromASystemFont)
         { "browser row", [] (const juce::String& n) {
              PresetDirectory folder (DirectoryKind::folder, n);
              BrowserListBoxItem row (nullptr, nullptr);
-             row.setItem (&folder);
+             row.setItem ({ &folder, {} });
              row.setSize (360, 28);
              return gui::render (row, Palette::dark);
          } },

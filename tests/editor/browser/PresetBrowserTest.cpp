@@ -43,24 +43,14 @@ protected:
 
     void showAll()
     {
-        const auto presets = manager->getFilteredPresets();
-        header->setPresetList ({ presets.begin(), presets.end() });
+        header->setPresetList (manager->getFilteredPresets());
     }
 
-    Preset* find (const juce::String& name, int kind)
-    {
-        for (auto* preset : manager->getPresets())
-            if (preset->name == name && preset->kind == kind)
-                return preset;
-        return nullptr;
-    }
+    PresetSnapshot find (const juce::String& name, int kind) { return presettest::findPreset (*manager, name, kind); }
 
-    Preset* firstOfKind (int kind)
+    PresetSnapshot firstOfKind (int kind)
     {
-        for (auto* preset : manager->getPresets())
-            if (preset->kind == kind)
-                return preset;
-        return nullptr;
+        return manager->findPreset ([kind] (const Preset& preset) { return preset.kind == kind; });
     }
 
     presettest::FavouritesStore store;
@@ -77,17 +67,17 @@ TEST_F (BrowserFixture, SelectPresetByKind)
     struct Row
     {
         const char* name;
-        Preset* preset;
+        PresetSnapshot preset;
         bool saveAndDelete;
         bool fillsSaveAs;
     };
 
-    auto* alpha = find ("ALPHA", PresetKind::user);
-    auto* factory = firstOfKind (PresetKind::archive);
-    auto* defaultPreset = firstOfKind (PresetKind::defaultPreset);
-    ASSERT_NE (alpha, nullptr);
-    ASSERT_NE (factory, nullptr);
-    ASSERT_NE (defaultPreset, nullptr);
+    const auto alpha = find ("ALPHA", PresetKind::user);
+    const auto factory = firstOfKind (PresetKind::archive);
+    const auto defaultPreset = firstOfKind (PresetKind::defaultPreset);
+    ASSERT_TRUE (alpha);
+    ASSERT_TRUE (factory);
+    ASSERT_TRUE (defaultPreset);
 
     editortest::setText (browser->saveAsDialog.nameEditor, "Typed");
     browser->saveAsDialog.categoriesSelector.setSelectedCategories ({ "experimental" });
@@ -101,7 +91,7 @@ TEST_F (BrowserFixture, SelectPresetByKind)
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.name);
-        ASSERT_TRUE (manager->loadPreset (row.preset) || manager->getLoadedPreset().object == row.preset);
+        ASSERT_TRUE (manager->loadPreset (row.preset) || manager->getLoadedPreset() == row.preset);
         const auto previousName = browser->saveAsDialog.nameEditor.getText();
 
         recorder.calls.clear();
@@ -109,13 +99,13 @@ TEST_F (BrowserFixture, SelectPresetByKind)
 
         EXPECT_EQ (browser->saveButton.isEnabled(), row.saveAndDelete);
         EXPECT_EQ (browser->deleteButton.isEnabled(), row.saveAndDelete);
-        EXPECT_EQ (browser->presetListModel.getItem (browser->presetListBox.getSelectedRow()), row.preset);
-        EXPECT_EQ (recorder.calls, std::vector<juce::String> { "loadPreset " + row.preset->name })
+        EXPECT_EQ (browser->presetListModel.getItem (browser->presetListBox.getSelectedRow()).preset, row.preset);
+        EXPECT_EQ (recorder.calls, std::vector<juce::String> { "loadPreset " + row.preset.name })
             << "a new selection is reported like a click";
 
         if (row.fillsSaveAs)
         {
-            EXPECT_EQ (browser->saveAsDialog.nameEditor.getText(), row.preset->name);
+            EXPECT_EQ (browser->saveAsDialog.nameEditor.getText(), row.preset.name);
             EXPECT_EQ (browser->saveAsDialog.categoriesSelector.selectedCategories, manager->getCategories (row.preset));
             EXPECT_TRUE (browser->saveAsDialog.saveButton.isEnabled());
         }
@@ -136,16 +126,16 @@ TEST_F (BrowserFixture, SelectPresetByKind)
     EXPECT_FALSE (toggles[1]->getToggleState());
 
     // A user preset that is selected but not loaded cannot be saved over or deleted.
-    auto* beta = find ("BETA", PresetKind::user);
+    const auto beta = find ("BETA", PresetKind::user);
     browser->selectPreset (beta);
     manager->loadPreset (alpha);
     browser->selectPreset (beta);
-    EXPECT_EQ (manager->getLoadedPreset().object == beta, browser->saveButton.isEnabled());
+    EXPECT_EQ (manager->getLoadedPreset() == beta, browser->saveButton.isEnabled());
 }
 
 TEST_F (BrowserFixture, FolderClickDeselectsThePresetListFirstAndSearchSendsTheWholeText)
 {
-    auto* alpha = find ("ALPHA", PresetKind::user);
+    const auto alpha = find ("ALPHA", PresetKind::user);
     manager->loadPreset (alpha);
     browser->selectPreset (alpha);
     ASSERT_GE (browser->presetListBox.getSelectedRow(), 0);
@@ -174,7 +164,7 @@ TEST_F (BrowserFixture, FolderClickDeselectsThePresetListFirstAndSearchSendsTheW
 
 TEST_F (BrowserFixture, ShrinkingTheListLoadsNothingAndKeepsTheCurrentRow)
 {
-    auto* beta = find ("BETA", PresetKind::user);
+    const auto beta = find ("BETA", PresetKind::user);
     manager->loadPreset (beta);
     browser->selectPreset (beta);
     recorder.calls.clear();
@@ -187,19 +177,19 @@ TEST_F (BrowserFixture, ShrinkingTheListLoadsNothingAndKeepsTheCurrentRow)
     manager->setSearchText ({});
     showAll();
     EXPECT_TRUE (recorder.calls.empty());
-    EXPECT_EQ (browser->presetListModel.getItem (browser->presetListBox.getSelectedRow()), beta);
+    EXPECT_EQ (browser->presetListModel.getItem (browser->presetListBox.getSelectedRow()).preset, beta);
 }
 
 TEST_F (BrowserFixture, DeleteConfirmsThenDisablesSaveAndDelete)
 {
-    auto* alpha = find ("ALPHA", PresetKind::user);
+    const auto alpha = find ("ALPHA", PresetKind::user);
     manager->loadPreset (alpha);
     browser->selectPreset (alpha);
     browser->setVisible (true);
 
     struct Probe : editortest::RecordingHeaderDelegate
     {
-        bool deletePreset (Preset* p) override
+        bool deletePreset (const PresetKey& p) override
         {
             selectedRowThen = list->getSelectedRow();
             return RecordingHeaderDelegate::deletePreset (p);
@@ -216,7 +206,7 @@ TEST_F (BrowserFixture, DeleteConfirmsThenDisablesSaveAndDelete)
     click (browser->confirmDialog.confirmButton);
     EXPECT_TRUE (browser->confirmDialog.isVisible()) << "a failed delete keeps the question open";
     EXPECT_TRUE (browser->deleteButton.isEnabled());
-    EXPECT_EQ (browser->presetListModel.getItem (browser->presetListBox.getSelectedRow()), alpha);
+    EXPECT_EQ (browser->presetListModel.getItem (browser->presetListBox.getSelectedRow()).preset, alpha);
 
     probe.deleteResult = true;
     click (browser->confirmDialog.confirmButton);
@@ -269,7 +259,7 @@ TEST_F (BrowserFixture, SaveAsOverAUserPresetAsksFirstAndSaveWithNothingLoadedAs
 
 TEST_F (BrowserFixture, StarClickMarksTheFavouriteAndReachesTheHeader)
 {
-    auto* alpha = find ("ALPHA", PresetKind::user);
+    const auto alpha = find ("ALPHA", PresetKind::user);
     const auto row = browser->presetListModel.indexOf (alpha);
     ASSERT_GE (row, 0);
 
@@ -279,12 +269,12 @@ TEST_F (BrowserFixture, StarClickMarksTheFavouriteAndReachesTheHeader)
     item->setSize (300, 24);
 
     click (item->button);
-    EXPECT_TRUE (alpha->favourite);
+    EXPECT_TRUE (manager->isFavourite (alpha));
     EXPECT_TRUE (item->button.getToggleState());
     EXPECT_EQ (recorder.calls, std::vector<juce::String> { "favouriteToggled ALPHA" });
 
     click (item->button);
-    EXPECT_FALSE (alpha->favourite);
+    EXPECT_FALSE (manager->isFavourite (alpha));
 
     // A folder's picture ignores the mouse, so a click on it selects the row.
     auto* userRow = browser->directoryListModel.refreshComponentForRow (browser->directoryListModel.indexOf (manager->getUserDirectory()), false, component.release());
@@ -304,8 +294,7 @@ TEST_F (BrowserFixture, SelectedPresetStaysInViewAcrossResizes)
 {
     const int rows = browser->presetListModel.getNumRows();
     ASSERT_GT (rows, 12);
-    auto* last = browser->presetListModel.getItem (rows - 1);
-    browser->selectPreset (dynamic_cast<Preset*> (last));
+    browser->selectPreset (browser->presetListModel.getItem (rows - 1).preset);
 
     for (auto size : { juce::Point<int> (1080, 447), juce::Point<int> (576, 238), juce::Point<int> (720, 298) })
     {
@@ -321,7 +310,7 @@ TEST_F (BrowserFixture, SelectedPresetStaysInViewAcrossResizes)
 // never flips a star, Escape closes dialogs and overlays.
 TEST_F (BrowserFixture, ReturnAndEscapeReachWhatTheyAreMeantFor)
 {
-    auto* alpha = find ("ALPHA", PresetKind::user);
+    const auto alpha = find ("ALPHA", PresetKind::user);
     auto& saveAs = browser->saveAsDialog;
     auto* about = header->overlaysManager->aboutOverlay.get();
     about->setSize (720, 298);
@@ -384,7 +373,7 @@ TEST_F (BrowserFixture, ReturnAndEscapeReachWhatTheyAreMeantFor)
           juce::KeyPress (juce::KeyPress::returnKey),
           [&]
           {
-              EXPECT_FALSE (alpha->favourite);
+              EXPECT_FALSE (manager->isFavourite (alpha));
               EXPECT_TRUE (recorder.calls.empty());
               EXPECT_TRUE (browser->isVisible());
           } },

@@ -46,11 +46,10 @@ TEST_F (EditorSnapshots, HeaderBrowserDialogsAndAboutPanel)
         browser.setSize (720, 298);
         const auto directories = manager.getDirectories();
         browser.setDirectories ({ directories.begin(), directories.end() });
-        const auto presets = manager.getFilteredPresets();
-        header.setPresetList ({ presets.begin(), presets.end() });
+        header.setPresetList (manager.getFilteredPresets());
 
-        auto* bass = manager.findPreset ([] (const Preset& preset) { return preset.name == "MY BASS"; });
-        ASSERT_NE (bass, nullptr);
+        const auto bass = manager.findPreset ([] (const Preset& preset) { return preset.name == "MY BASS"; });
+        ASSERT_TRUE (bass);
         manager.loadPreset (bass);
         manager.setFavouriteMark (bass, true);
         browser.selectPreset (bass);

@@ -30,16 +30,15 @@ struct HeaderFixture : presettest::PresetFolderTest
 
     void listFirst (size_t count)
     {
-        std::vector<PresetObject*> list;
-        for (size_t i = 0; i < count && i < manager->getPresets().size(); ++i)
-            list.push_back (manager->getPresets()[i]);
+        auto list = manager->getPresets();
+        list.resize (std::min (count, list.size()));
         header->setPresetList (list);
     }
 
-    // Selects a listed preset without loading it; any other (unlisted, or null) selects none.
-    void selectInLibrary (Preset* preset)
+    // Selects a listed preset without loading it; any other (unlisted, or none) selects none.
+    void selectInLibrary (const PresetKey& preset)
     {
-        manager->loadPresetByName (preset != nullptr ? preset->name : juce::String(), false);
+        manager->loadPresetByName (preset.name, false);
     }
 
     // Marks the loaded preset modified, or, its values being unchanged, unmodified again.
@@ -106,26 +105,27 @@ TEST_F (HeaderFixture, PreviousAndNextWrap)
 {
     ASSERT_GE (manager->getPresets().size(), 3u);
     listFirst (3);
-    auto* first = manager->getPresets()[0];
-    auto* last = manager->getPresets()[2];
+    const auto first = manager->getPresets()[0];
+    const auto last = manager->getPresets()[2];
 
     struct Row
     {
         const char* name;
-        Preset* selected;
+        PresetKey selected;
         bool next;
-        Preset* expected;
+        PresetKey expected;
     };
 
-    PresetDirectory elsewhere (DirectoryKind::folder, "ELSEWHERE");
-    Preset outsider (PresetKind::user, "OUTSIDER", &elsewhere, {}, {}, {}, -1);
+    PresetKey outsider;
+    outsider.kind = PresetKind::user;
+    outsider.name = "OUTSIDER";
 
     const std::vector<Row> rows {
         { "next on the last row wraps to the first", last, true, first },
         { "previous on the first row wraps to the last", first, false, last },
-        { "next from a preset not in the list takes the first", &outsider, true, first },
-        { "previous from a preset not in the list takes the last", &outsider, false, last },
-        { "next from nothing takes the first", nullptr, true, first },
+        { "next from a preset not in the list takes the first", outsider, true, first },
+        { "previous from a preset not in the list takes the last", outsider, false, last },
+        { "next from nothing takes the first", {}, true, first },
         { "next steps forward", first, true, manager->getPresets()[1] },
     };
 
@@ -142,7 +142,7 @@ TEST_F (HeaderFixture, PreviousAndNextWrap)
         EXPECT_EQ (recorder.loaded.front(), row.expected);
     }
 
-    selectInLibrary (nullptr);
+    selectInLibrary ({});
     header->setPresetList ({});
     recorder.loaded.clear();
     click (header->nextButton);

@@ -349,8 +349,9 @@ TEST_F (Legibility, BrowserListsFolderAndUserMark)
 
         const auto row = browser.directoryListBox.getSelectedRow();
         ASSERT_GE (row, 0) << "a folder is highlighted on open";
-        auto* shown = static_cast<PresetDirectory*> (browser.directoryListModel.items[(size_t) row]);
-        EXPECT_EQ (shown->getKind(), DirectoryKind::all);
+        const auto shown = browser.directoryListModel.getItem (row);
+        ASSERT_TRUE (shown.isFolder());
+        EXPECT_EQ (shown.folder->getKind(), DirectoryKind::all);
 
         const auto image = renderEditor();
         gui::writeSnapshot (image, snapshotName ("browser", size));
@@ -380,7 +381,7 @@ TEST_F (Legibility, BrowserListsFolderAndUserMark)
         {
             BrowserListBoxItem item (nullptr, nullptr);
             item.setSize ((int) (0.65f * (float) size.width), rowHeight);
-            item.setItem (i == 0 ? &mine : &theirs);
+            item.setItem ({ nullptr, snapshotOf (i == 0 ? &mine : &theirs) });
             const auto image = gui::render (item, juce::Colour (0xff252525));
             gui::writeSnapshot (image, snapshotName (i == 0 ? "row-user-preset" : "row-factory-preset", size));
             marked[i] = gui::countPixels (image, item.userMarkBounds(), isInk);
@@ -680,8 +681,7 @@ TEST_F (Legibility, BrowserMarginsAboutPanelAndEmptyLists)
     const auto rowOf = [&browser] (int kind)
     {
         for (int row = 0; row < browser.directoryListModel.getNumRows(); ++row)
-            if (auto* item = browser.directoryListModel.items[(size_t) row]; item != nullptr && item->isDirectory != 0
-                                                                               && static_cast<PresetDirectory*> (item)->getKind() == kind)
+            if (const auto item = browser.directoryListModel.getItem (row); item.isFolder() && item.folder->getKind() == kind)
                 return row;
         return -1;
     };

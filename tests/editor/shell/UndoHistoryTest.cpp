@@ -76,15 +76,15 @@ protected:
 // and a redo gives back exactly the randomised ones; the same for one turn of a knob.
 TEST_F (UndoHistory, UndoAndRedoRoundTripAfterEveryFactoryPreset)
 {
-    std::vector<Preset*> factory;
-    for (auto* preset : processor().presetManager->getPresets())
-        if (preset->kind == processor().presetManager->getFactorySource())
+    std::vector<PresetSnapshot> factory;
+    for (const auto& preset : processor().presetManager->getPresets())
+        if (preset.kind == processor().presetManager->getFactorySource())
             factory.push_back (preset);
     ASSERT_GE (factory.size(), 20u);
 
-    for (auto* preset : factory)
+    for (const auto& preset : factory)
     {
-        SCOPED_TRACE (preset->name.toStdString());
+        SCOPED_TRACE (preset.name.toStdString());
         ASSERT_TRUE (processor().presetManager->loadPreset (preset));
         tick();
         const auto loaded = values();
@@ -186,5 +186,5 @@ TEST_F (UndoHistory, AHostStateRestoreMarksTheRestoredPresetInTheBrowser)
     EXPECT_EQ (browser->presetListBox.getLastRowSelected(), browser->presetListModel.indexOf (listed[2]));
 
     editortest::pressKey (&browser->presetListBox, juce::KeyPress (juce::KeyPress::downKey));
-    EXPECT_EQ (processor().presetManager->getLoadedPreset().object, listed[3]);
+    EXPECT_EQ (processor().presetManager->getLoadedPreset(), listed[3]);
 }
