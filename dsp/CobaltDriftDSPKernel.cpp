@@ -178,6 +178,7 @@ void CobaltDriftDSPKernel::prepare()
     isPrepared = true;
     resetProcessing();
     restartForPlayback (true);
+    trackedPitchRamp.fillWhileStanding();
     // Nothing of any input is in the path yet.
     quietSamples = std::numeric_limits<std::int32_t>::max();
 }

@@ -195,7 +195,7 @@ float* ParameterRamp::finishStretch (bool& changed) noexcept
         changed = true;
         constantFilled = false;
     }
-    else if (! constantFilled || filledLength != n)
+    else if (! constantFilled || filledLength < n)
     {
         vec::fill (out, endValue, (int) n);
         lastValue = endValue;
@@ -263,12 +263,27 @@ void ParameterRamp::jumpTo (float value, std::uint64_t smoothingSamples, bool ro
 void ParameterRamp::settle() noexcept
 {
     latch (0);
+    // A buffer filled with endValue holds what a standing ramp renders: only a cut smoothing changes it.
+    if (remaining > 0)
+        constantFilled = false;
     step = 0.0f;
     remaining = 0;
     rampStart = endValue;
-    constantFilled = false;
     lastValue = curveBefore();
     lastCurveStep = lineRemaining > 0 ? -lineStep : 0.0f;
+}
+
+void ParameterRamp::fillWhileStanding() noexcept
+{
+    if ((pending.load (std::memory_order_acquire) & freshBit) != 0 || changeCounter.load (std::memory_order_acquire) != seenCounter
+        || remaining > 0 || lineRemaining > 0)
+        return;
+
+    buffer.fill (endValue);
+    lastValue = endValue;
+    lastCurveStep = 0.0f;
+    constantFilled = true;
+    filledLength = capacity;
 }
 
 float RampHolder::currentValue() noexcept
