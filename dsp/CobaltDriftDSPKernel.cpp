@@ -148,10 +148,11 @@ void CobaltDriftDSPKernel::prepare()
     // Room for the longest latency at this rate plus the longest block, so an
     // Intensity change never outgrows the history, and for several blocks
     // more, which are appended before the history moves back to its start.
-    const int historyLength = latencyFor (0, 2, sampleRate) + historyBlocks * SampleBuffer::defaultLength;
+    const int longestLatency = latencyFor (0, 2, sampleRate);
+    const int historyLength = longestLatency + historyBlocks * SampleBuffer::defaultLength;
     channelHistories.clear();
     for (int c = 0; c < std::max (channels, 2); ++c)
-        channelHistories.push_back (std::make_unique<ChannelHistory> (historyLength));
+        channelHistories.push_back (std::make_unique<ChannelHistory> (historyLength, longestLatency));
 
     channelOffsets.assign ((std::size_t) channels, nullptr);
     channelInputs.assign ((std::size_t) channels, nullptr);
@@ -177,6 +178,7 @@ void CobaltDriftDSPKernel::prepare()
     isPrepared = true;
     resetProcessing();
     restartForPlayback (true);
+    trackedPitchRamp.fillWhileStanding();
     // Nothing of any input is in the path yet.
     quietSamples = std::numeric_limits<std::int32_t>::max();
 }
@@ -217,11 +219,9 @@ void CobaltDriftDSPKernel::resetProcessing() noexcept
     clock.reset();
     curveSequencer.reset();
 
+    // Each stretch writes a channel's signalCopy before it reads it: only the histories restart.
     for (auto& h : channelHistories)
-    {
-        h->clear();
-        h->signalCopy.fill (0.0f);
-    }
+        h->clear (latencySamples);
     streamPosition = 0;
     needsRecovery = false;
     sequencerReleaseLeft = 0;

@@ -94,7 +94,11 @@ private:
     // One channel's signal path state.
     struct ChannelHistory
     {
-        explicit ChannelHistory (int historyLength) : history (historyLength) {}
+        // Room for historyLength samples behind a silent lead of longestLatency samples.
+        ChannelHistory (int historyLength, int longestLatency)
+            : history (longestLatency + historyLength), origin (longestLatency), window (longestLatency)
+        {
+        }
 
         // The oscillator's output for this channel (filtered, then shaped by the envelope).
         SampleBuffer oscillatorOutput;
@@ -107,9 +111,12 @@ private:
         SampleBuffer stereoDelay;
         // The input, written on from block to block: the block's window is
         // the last latencySamples samples before it followed by the block.
+        // Nothing is ever written before origin: a window that starts there
+        // begins with silence, so a restart needs no clearing.
         SampleBuffer history;
+        const int origin;
         // Where the block's window begins in history, and the previous block's length.
-        int window = 0;
+        int window;
         int lastBlockLength = 0;
 
         // Appends n samples of in to the history behind the last latency
@@ -119,8 +126,9 @@ private:
         float* append (const float* in, int latency, int n) noexcept;
         // The window of the block last appended.
         const float* blockWindow() const noexcept { return history.data() + window; }
-        // Silence before the next block.
-        void clear() noexcept;
+        // Silence before the next block, for a window of latency samples (at most the
+        // longest latency); costs the same whatever the latency.
+        void clear (int latency) noexcept;
     };
 
     // One modulation source's routing slots and the destinations they choose from.

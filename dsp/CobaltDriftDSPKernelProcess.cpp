@@ -844,18 +844,17 @@ float* CobaltDriftDSPKernel::ChannelHistory::append (const float* in, int latenc
     window += lastBlockLength;
     if (window + latency + n > history.length())
     {
-        std::memmove (history.data(), history.data() + window, (std::size_t) latency * sizeof (float));
-        window = 0;
+        std::memmove (history.data() + origin, history.data() + window, (std::size_t) latency * sizeof (float));
+        window = origin;
     }
     vec::copy (in, history.data() + window + latency, n);
     lastBlockLength = n;
     return history.data() + window;
 }
 
-void CobaltDriftDSPKernel::ChannelHistory::clear() noexcept
+void CobaltDriftDSPKernel::ChannelHistory::clear (int latency) noexcept
 {
-    history.fill (0.0f);
-    window = 0;
+    window = origin - std::clamp (latency, 0, origin);
     lastBlockLength = 0;
 }
 

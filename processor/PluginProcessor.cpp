@@ -204,6 +204,8 @@ void PluginProcessor::prepareKernel (double sampleRate, int)
     automation.restart();
     kernel->beginPoints();
     kernel->prepare();
+    // What the first block would otherwise do on the audio thread.
+    kernel->fillStandingRamps();
 
     bypass.prepare (kernel->numChannels, kernel->getMaximumLatencySamples(), rate);
 

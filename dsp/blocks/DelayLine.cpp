@@ -23,12 +23,13 @@ int ringCapacity (float sampleRate, float maxDelayMs)
 
 //==============================================================================
 DelayWriter::DelayWriter (float sampleRate, float maxDelayMs)
-    : capacity (ringCapacity (sampleRate, maxDelayMs)), ring ((size_t) capacity + 4, 0.0f)
+    : capacity (ringCapacity (sampleRate, maxDelayMs)), ring ((size_t) capacity + 4, 0.0f), writtenSinceRestart (capacity)
 {
 }
 
 void DelayWriter::write (const float* x, int n) noexcept
 {
+    writtenSinceRestart = std::min (writtenSinceRestart, capacity - n) + n;
     while (n > 0)
     {
         const int length = std::min (n, capacity);
@@ -54,6 +55,38 @@ void DelayWriter::write (const float* x, int n) noexcept
 void DelayWriter::clear() noexcept
 {
     std::fill (ring.begin(), ring.end(), 0.0f);
+    writtenSinceRestart = capacity;
+}
+
+void DelayWriter::restart() noexcept
+{
+    if (capacity <= 2 * restartGuard)
+    {
+        clear();
+        return;
+    }
+
+    // The guard's slots end at the write position and may run back across the wrap.
+    const int first = writeIndex - restartGuard;
+    if (first >= 4)
+    {
+        std::fill (ring.begin() + first, ring.begin() + writeIndex, 0.0f);
+    }
+    else
+    {
+        std::fill (ring.begin() + 4, ring.begin() + writeIndex, 0.0f);
+        std::fill (ring.begin() + first + capacity, ring.begin() + capacity + 4, 0.0f);
+    }
+    std::copy (ring.begin() + capacity, ring.begin() + capacity + 4, ring.begin());
+    writtenSinceRestart = 0;
+}
+
+float DelayWriter::reach (float longest) const noexcept
+{
+    // A read of delay k reads its oldest tap k + minimumDelay + 3 samples before the
+    // chunk's first sample, which stays inside the guard for k up to this.
+    const int inGuard = writtenSinceRestart + restartGuard - DelayReader::minimumDelay - 3;
+    return std::min (longest, (float) std::max (inGuard, DelayReader::minimumDelay));
 }
 
 //==============================================================================
@@ -69,8 +102,10 @@ void DelayReader::readChunk (const float* delaySecondsIn, float* out, const Dela
 {
     const int capacity = writer.getCapacity();
     const float* ring = writer.getRing();
-    // The longest delay whose four oldest taps still lie inside the ring.
-    const float longest = (float) (capacity - minimumDelay - 4);
+    // The longest delay whose four oldest taps still lie inside the ring, and inside what the
+    // ring held since its restart: a longer one reads the silence of the guard, as it would
+    // have read the silence of a cleared ring.
+    const float longest = writer.reach ((float) (capacity - minimumDelay - 4));
 
     std::array<float, minimumDelay> positions;
     for (int i = 0; i < n; ++i)
@@ -134,7 +169,7 @@ void DelayLine::prepare (int newNumChannels, double newSampleRate)
 void DelayLine::reset() noexcept
 {
     for (auto& writer : writers)
-        writer->clear();
+        writer->restart();
 }
 
 void DelayLine::setInterpolationMode (int mode) noexcept

@@ -39,6 +39,18 @@ public:
     void write (const float* x, int n) noexcept;
     // Zeroes the ring; the write position stays.
     void clear() noexcept;
+    // The history starts again from silence, as after clear(), at a cost that does not grow with
+    // the ring: only the restartGuard slots behind the write position are zeroed, and readers
+    // reach no further back than what was written since plus that guard (see reach).
+    void restart() noexcept;
+
+    // Slots zeroed behind the write position by restart: the oldest tap of a read at the
+    // shortest delay, on the first sample after the restart, lies this far back at most.
+    static constexpr int restartGuard = 132;
+    // The longest delay a reader may ask for before n more samples are written, in samples
+    // beyond the fixed offset: no tap of it lies before the restart's guard, and every tap of
+    // a longer one would have read silence. No limit once the ring has been written round.
+    float reach (float longest) const noexcept;
 
     // Number of ring slots (samples of history).
     int getCapacity() const noexcept { return capacity; }
@@ -50,6 +62,8 @@ private:
     int capacity;
     std::vector<float> ring;
     int writeIndex = 4;
+    // Samples written since the last restart, counted up to the capacity.
+    int writtenSinceRestart;
 };
 
 // One channel's interpolating reader of a DelayWriter's ring.
@@ -83,7 +97,8 @@ class DelayLine : public MultiChannelProcessBlock<DelayLineParameters>
 public:
     // Rebuilds one writer and one reader per channel; the history restarts silent. Message thread.
     void prepare (int numChannels, double sampleRate) override;
-    // Zeroes every ring; read and write positions stay.
+    // Every ring starts again from silence (see DelayWriter::restart); read and write positions
+    // stay. Costs the same whatever the longest delay.
     void reset() noexcept override;
     // Delays one channel of buffer in place.
     void process (float* buffer, int numSamples, int channel, const DelayLineParameters& parameters) noexcept override;

@@ -212,6 +212,12 @@ void DSPKernel::settleParameters() noexcept
             p->holder.ramp->settle();
 }
 
+void DSPKernel::fillStandingRamps() noexcept
+{
+    for (auto* p : rampedParameters)
+        p->holder.ramp->fillWhileStanding();
+}
+
 void DSPKernel::applyDefaults()
 {
     if (defaultsApplied || parameters == nullptr)

@@ -91,6 +91,10 @@ public:
     // smoothing; a host's line runs on, and later points act on their samples.
     void settleParameters() noexcept;
 
+    // While no process call runs (prepare): every smoothed parameter that stands fills its
+    // buffer now (see ParameterRamp::fillWhileStanding), so the first block does not.
+    void fillStandingRamps() noexcept;
+
     // Takes ownership of the list (once; a second list is discarded), makes
     // the output slots and flags and binds the destination lists the
     // parameters point at to this list's parameters.

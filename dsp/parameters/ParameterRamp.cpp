@@ -134,10 +134,12 @@ void ParameterRamp::renderSpan (float* out, std::uint64_t count) noexcept
         // Each value is counted back from the end, so a ramp gives the same
         // values however the stream is cut into renders. A ramp shorter than
         // the block stays at endValue after it ends.
-        const double end = endValue, d = step;
+        // The count back is formed in double from whole numbers (exact below 2^53), which the
+        // compiler can run several samples at a time, as it cannot an unsigned 64-bit count.
+        const double end = endValue, d = step, back = (double) remaining;
         const auto ramping = (int) std::min (count, remaining);
         for (int i = 0; i < ramping; ++i)
-            out[i] = (float) (end + d * (double) (remaining - (std::uint64_t) i));
+            out[i] = (float) (end + d * (back - (double) i));
         vec::clamp (out, std::min (rampStart, endValue), std::max (rampStart, endValue), out, ramping);
         vec::fill (out + ramping, endValue, n - ramping);
     }
@@ -195,7 +197,7 @@ float* ParameterRamp::finishStretch (bool& changed) noexcept
         changed = true;
         constantFilled = false;
     }
-    else if (! constantFilled || filledLength != n)
+    else if (! constantFilled || filledLength < n)
     {
         vec::fill (out, endValue, (int) n);
         lastValue = endValue;
@@ -263,12 +265,27 @@ void ParameterRamp::jumpTo (float value, std::uint64_t smoothingSamples, bool ro
 void ParameterRamp::settle() noexcept
 {
     latch (0);
+    // A buffer filled with endValue holds what a standing ramp renders: only a cut smoothing changes it.
+    if (remaining > 0)
+        constantFilled = false;
     step = 0.0f;
     remaining = 0;
     rampStart = endValue;
-    constantFilled = false;
     lastValue = curveBefore();
     lastCurveStep = lineRemaining > 0 ? -lineStep : 0.0f;
+}
+
+void ParameterRamp::fillWhileStanding() noexcept
+{
+    if ((pending.load (std::memory_order_acquire) & freshBit) != 0 || changeCounter.load (std::memory_order_acquire) != seenCounter
+        || remaining > 0 || lineRemaining > 0)
+        return;
+
+    buffer.fill (endValue);
+    lastValue = endValue;
+    lastCurveStep = 0.0f;
+    constantFilled = true;
+    filledLength = capacity;
 }
 
 float RampHolder::currentValue() noexcept

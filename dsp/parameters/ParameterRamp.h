@@ -77,6 +77,10 @@ public:
     void lineTo (float value, std::uint64_t samples, bool roundToInt) noexcept;
     void jumpTo (float value, std::uint64_t smoothingSamples, bool roundToInt) noexcept;
 
+    // While no render runs (the message thread preparing, say): a ramp that stands (nothing
+    // pending, no smoothing, no line) fills its whole buffer with its value, so that renders
+    // after it, whatever their length, need no fill until it moves.
+    void fillWhileStanding() noexcept;
     // The rendered values; valid for the samples of the last render.
     float* getBuffer() noexcept { return buffer.data(); }
     // The last render filled its buffer with one value (endValue), so its values need no scan.
@@ -107,7 +111,7 @@ public:
     std::atomic<std::int32_t> changeCounter { 0 };
     // Audio thread: the changeCounter value last taken over.
     std::int32_t seenCounter = 0;
-    // Audio thread: the buffer already holds endValue over filledLength samples.
+    // Audio thread: the buffer already holds endValue over (at least) filledLength samples.
     bool constantFilled = false;
     std::uint64_t filledLength = 0;
 

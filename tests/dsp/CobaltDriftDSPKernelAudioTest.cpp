@@ -62,24 +62,39 @@ INSTANTIATE_TEST_SUITE_P (AlgorithmsAndBlocks, KernelFullyDry,
                           });
 
 // An Intensity change from another thread takes effect at the next block:
-// the history restarts from silence with the new latency.
+// the history restarts from silence with the new latency, wherever the last
+// one stood in its buffer (also after it has moved back to its start).
 TEST (CobaltDriftDSPKernelAudio, IntensityChangeRestartsWithTheNewLatency)
 {
-    KernelRig rig (48000.0, 2, { { I::EffectDryWet, 0.0f }, { I::Intensity, 0.0f } });
-    ASSERT_EQ (rig.kernel->getLatencySamples(), 48);
-
-    auto first = makeNoise (2, 1000);
-    rig.render (first, 500);
-
-    rig.kernel->setParameter (I::Intensity, 1.0f, 0);
-    ASSERT_EQ (rig.kernel->getLatencySamples(), 479);
-
-    const auto input = makeNoise (2, 2000);
-    const auto output = rig.render (input, 512);
-    for (size_t i = 0; i < output[0].size(); ++i)
+    struct Row
     {
-        const float expected = i < 479 ? 0.0f : input[0][i - 479];
-        ASSERT_EQ (output[0][i], expected) << "sample " << i;
+        float from, to;
+        int latencyAfter;
+        int playedBefore;
+    };
+    const std::vector<Row> rows {
+        { 0.0f, 1.0f, 479, 1000 },
+        { 2.0f, 1.0f, 479, 50000 },
+        { 1.0f, 2.0f, 2400, 23456 },
+        { 2.0f, 0.0f, 48, 37000 },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (std::to_string (row.from) + " to " + std::to_string (row.to) + " after " + std::to_string (row.playedBefore));
+        KernelRig rig (48000.0, 2, { { I::EffectDryWet, 0.0f }, { I::Intensity, row.from } });
+        rig.render (makeNoise (2, row.playedBefore), 500);
+
+        rig.kernel->setParameter (I::Intensity, row.to, 0);
+        ASSERT_EQ (rig.kernel->getLatencySamples(), row.latencyAfter);
+
+        const auto input = makeNoise (2, 3000);
+        const auto output = rig.render (input, 512);
+        for (size_t c = 0; c < output.size(); ++c)
+            for (size_t i = 0; i < output[c].size(); ++i)
+            {
+                const float expected = i < (size_t) row.latencyAfter ? 0.0f : input[c][i - (size_t) row.latencyAfter];
+                ASSERT_EQ (output[c][i], expected) << "channel " << c << " sample " << i;
+            }
     }
 }
 

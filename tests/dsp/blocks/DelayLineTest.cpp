@@ -215,3 +215,80 @@ TEST (DelayWriter, WrapContinuesAtSlotFourAndRefreshesTheRepeatSlots)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ (ring[i], ring[68 + i]) << i;
 }
+
+// A restart clears no more than a short stretch of the ring, yet what follows it must be what the
+// ring cleared whole gives: delays within what was written since, delays reaching back before the
+// restart (on its first sample and later), past the ring's end, and with the write position
+// anywhere on the ring, also where the stretch behind it runs back across the wrap.
+TEST (DelayWriter, RestartReadsAsARingClearedWhole)
+{
+    struct Row
+    {
+        std::string name;
+        float sampleRate;
+        int mode;
+        int playedBefore;
+        int callLength;
+        float longestMs; // per-sample delays drawn from 0 to this
+    };
+    const std::vector<Row> rows {
+        { "short delays, cubic", 48000.0f, 2, 3000, 64, 2.0f },
+        { "delays over the whole ring, cubic", 48000.0f, 2, 20000, 256, 130.0f },
+        { "delays over the whole ring, linear, odd calls", 44100.0f, 1, 11111, 100, 130.0f },
+        { "write position just past the wrap", 48000.0f, 2, 5824 * 3 + 10, 64, 130.0f },
+        { "write position at the ring's end", 48000.0f, 2, 5824 * 2, 4096, 130.0f },
+        { "one long call at the longest delays", 8000.0f, 2, 777, 4096, 125.0f },
+    };
+
+    std::mt19937 rng { 99 };
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    const auto noise = [&] (int length) {
+        std::vector<float> x ((size_t) length);
+        for (auto& v : x)
+            v = 2.0f * unit (rng) - 1.0f;
+        return x;
+    };
+    // What DelayLine::process does: each stretch of at most the shortest delay is read, then written.
+    const auto run = [] (DelayWriter& writer, DelayReader& reader, float* signal, const float* seconds, int n) {
+        for (int offset = 0; offset < n; offset += DelayReader::minimumDelay)
+        {
+            const int length = std::min (DelayReader::minimumDelay, n - offset);
+            std::vector<float> out ((size_t) length);
+            reader.read (seconds + offset, out.data(), writer, length);
+            writer.write (signal + offset, length);
+            std::copy (out.begin(), out.end(), signal + offset);
+        }
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        DelayWriter restarted (row.sampleRate, 120.0f), cleared (row.sampleRate, 120.0f);
+        DelayReader restartedReader (row.sampleRate), clearedReader (row.sampleRate);
+        restartedReader.mode = clearedReader.mode = row.mode;
+
+        auto before = noise (row.playedBefore);
+        const std::vector<float> beforeSeconds ((size_t) row.playedBefore, 0.007f);
+        auto copy = before;
+        run (restarted, restartedReader, before.data(), beforeSeconds.data(), row.playedBefore);
+        run (cleared, clearedReader, copy.data(), beforeSeconds.data(), row.playedBefore);
+        restarted.restart();
+        cleared.clear();
+
+        const int length = 12000;
+        auto seconds = noise (length);
+        for (auto& v : seconds)
+            v = (v + 1.0f) * 0.0005f * row.longestMs;
+        seconds[0] = 0.001f * row.longestMs; // the very first read reaches furthest back
+        auto actual = noise (length);
+        auto expected = actual;
+        for (int offset = 0; offset < length; offset += row.callLength)
+        {
+            const int n = std::min (row.callLength, length - offset);
+            run (restarted, restartedReader, actual.data() + offset, seconds.data() + offset, n);
+            run (cleared, clearedReader, expected.data() + offset, seconds.data() + offset, n);
+        }
+        for (int i = 0; i < length; ++i)
+            ASSERT_EQ (actual[(size_t) i], expected[(size_t) i]) << "sample " << i;
+    }
+}

@@ -58,7 +58,7 @@ TEST (ParameterRamp, RampsLinearlyThenHoldsTheTarget)
     for (int i = 882; i < 1000; ++i)
         ASSERT_EQ (out[i], 1.0f) << i;
 
-    // A still ramp fills its buffer once per block length.
+    // A still ramp fills its buffer once, as far as the longest block asks.
     changed = false;
     ramp.render (1000, changed);
     EXPECT_TRUE (changed) << "the first still block fills the constant";
@@ -66,7 +66,38 @@ TEST (ParameterRamp, RampsLinearlyThenHoldsTheTarget)
     ramp.render (1000, changed);
     EXPECT_FALSE (changed);
     ramp.render (64, changed);
+    EXPECT_FALSE (changed) << "a shorter block finds its values filled";
+    out = ramp.render (2000, changed);
     EXPECT_TRUE (changed);
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_EQ (out[i], 1.0f) << i;
+}
+
+// Filled while it stands (as prepare does), a ramp renders its first blocks without a fill, and
+// after a settle that moves nothing; a ramp with a change pending is left to render it.
+TEST (ParameterRamp, AStandingRampFilledAheadRendersWithoutAFill)
+{
+    ParameterRamp standing { 0.25f };
+    standing.fillWhileStanding();
+    standing.settle();
+    for (const std::uint64_t n : { 256u, 4096u, 17u })
+    {
+        bool changed = false;
+        const float* out = standing.render (n, changed);
+        EXPECT_FALSE (changed) << n;
+        EXPECT_TRUE (standing.renderedConstant());
+        for (std::uint64_t i = 0; i < n; ++i)
+            ASSERT_EQ (out[i], 0.25f) << i;
+    }
+
+    ParameterRamp moving { 0.25f };
+    moving.setTarget (0.75f, 100, false);
+    moving.fillWhileStanding();
+    bool changed = false;
+    const float* out = moving.render (256, changed);
+    EXPECT_TRUE (changed);
+    EXPECT_LT (out[0], 0.26f);
+    EXPECT_EQ (out[255], 0.75f);
 }
 
 TEST (ParameterRamp, RampValuesDoNotDependOnHowTheRendersCutIt)
