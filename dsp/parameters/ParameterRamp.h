@@ -24,6 +24,9 @@ class ParameterRamp
 public:
     // Length of the buffer: no render may ask for more samples.
     static constexpr std::uint64_t capacity = (std::uint64_t) SampleBuffer::defaultLength;
+    // The bit that marks a setTarget not yet taken over, in a word that holds
+    // its value's bits (0-31) and its length (32-62).
+    static constexpr std::uint64_t freshBit = std::uint64_t { 1 } << 63;
 
     // A ramp standing at 0 (the ramp of a parameter holder).
     ParameterRamp();
@@ -76,6 +79,15 @@ public:
     // of a line that has just arrived continues it.
     void lineTo (float value, std::uint64_t samples, bool roundToInt) noexcept;
     void jumpTo (float value, std::uint64_t smoothingSamples, bool roundToInt) noexcept;
+
+    // Audio thread. True when a render of n samples would write nothing: the
+    // ramp stands at endValue, nothing is pending, and its buffer already holds
+    // endValue over n samples. render then only hands back the buffer.
+    bool holdsFilled (std::uint64_t n) const noexcept
+    {
+        return constantFilled && filledLength == n && remaining == 0 && lineRemaining == 0
+            && (pending.load (std::memory_order_relaxed) & freshBit) == 0;
+    }
 
     // The rendered values; valid for the samples of the last render.
     float* getBuffer() noexcept { return buffer.data(); }
