@@ -183,6 +183,20 @@ void DSPKernel::applyPointsOfStretch (std::uint64_t n) noexcept
     pointPosition += n;
 }
 
+void DSPKernel::beginPointedStretches (std::uint64_t n) noexcept
+{
+    if (n == 0)
+        return;
+    const auto last = pointPosition + n - 1;
+    for (auto k = pointCursor; k < points.size() && points[k].offset <= last; ++k)
+    {
+        // addPoint kept only parameters with a ramp.
+        auto& ramp = *parameterAt ((std::uint64_t) points[k].index)->holder.ramp;
+        if (! ramp.inStretch())
+            ramp.beginStretch (n);
+    }
+}
+
 void DSPKernel::applyPointsUntil (std::uint64_t last, bool rendering) noexcept
 {
     for (; pointCursor < points.size() && points[pointCursor].offset <= last; ++pointCursor)

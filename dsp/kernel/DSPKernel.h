@@ -165,28 +165,19 @@ protected:
     template <typename Each>
     void renderParameterRamps (std::uint64_t n, Each&& each) noexcept
     {
-        if (! pointsWithin (n))
-        {
-            // No point acts inside the stretch: a ramp whose buffer already
-            // holds where it stands is handed over as it is, unrendered.
-            applyPointsOfStretch (n);
-            for (auto* p : rampedParameters)
-            {
-                auto& ramp = *p->holder.ramp;
-                bool changed = false;
-                float* values = ramp.holdsFilled (n) ? ramp.getBuffer() : ramp.render (n, changed);
-                each (*p, values, changed);
-            }
-            return;
-        }
-
-        for (auto* p : rampedParameters)
-            p->holder.ramp->beginStretch (n);
+        // Only the ramps with a point inside the stretch render it in parts,
+        // up to each point; the others (all of them, mostly) render it whole,
+        // and one whose buffer already holds where it stands is handed over
+        // as it is, unrendered.
+        beginPointedStretches (n);
         applyPointsOfStretch (n);
         for (auto* p : rampedParameters)
         {
+            auto& ramp = *p->holder.ramp;
             bool changed = false;
-            float* values = p->holder.ramp->finishStretch (changed);
+            float* values = ramp.inStretch() ? ramp.finishStretch (changed)
+                            : ramp.holdsFilled (n) ? ramp.getBuffer()
+                                                   : ramp.render (n, changed);
             each (*p, values, changed);
         }
     }
@@ -202,11 +193,8 @@ private:
     };
 
     void applyPointsOfStretch (std::uint64_t n) noexcept;
-    // True when a point of the block falls within the next n samples.
-    bool pointsWithin (std::uint64_t n) const noexcept
-    {
-        return n > 0 && pointCursor < points.size() && points[pointCursor].offset <= pointPosition + n - 1;
-    }
+    // Begins a stretch of n samples on each ramp with a point of the block within it.
+    void beginPointedStretches (std::uint64_t n) noexcept;
     // Applies the points up to and including sample `last` of the block; while
     // rendering a stretch, each ramp is first rendered up to its point.
     void applyPointsUntil (std::uint64_t last, bool rendering) noexcept;

@@ -62,6 +62,8 @@ public:
     void beginStretch (std::uint64_t n) noexcept;
     void renderUntil (std::uint64_t end) noexcept;
     float* finishStretch (bool& changed) noexcept;
+    // A stretch was begun and not yet finished.
+    bool inStretch() const noexcept { return stretchLength > 0; }
 
     // Audio thread, or any thread while no render runs: takes over anything
     // pending and stands at once where it is going: what is left of a ramp to
