@@ -241,6 +241,13 @@ float plainValueOfPoint (const juce::RangedAudioParameter& parameter, const Para
     return x;
 }
 
+bool pointsGoAsNotes (const Parameter& kernelParameter) noexcept
+{
+    return kernelParameter.kind == ParameterKind::logFrequency && ! kernelParameter.hasFlag (ParameterFlag::linear)
+           && kernelParameter.values.empty() && kernelParameter.normalisedToValue == logFrequencyFromNormalised
+           && kernelParameter.valueToNormalised != nullptr;
+}
+
 bool setPlainValueNotifyingHost (juce::RangedAudioParameter& parameter, float plainValue)
 {
     if (! std::isfinite (plainValue))

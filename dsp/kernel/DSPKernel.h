@@ -81,8 +81,11 @@ public:
     // sample counted from offset; with 0 it jumps there, smoothed over
     // rampSamples, and a line after it leaves the smoothing to run its course.
     // False (the point is dropped) for a parameter without a ramp, an unknown
-    // index, a value that is no number, or a full block.
-    bool addPoint (std::int32_t index, float value, std::uint32_t offset, std::uint32_t lineSamples) noexcept;
+    // index, a value that is no number, or a full block. With inKernelUnits the
+    // value is already the ramp's own (a logarithmic frequency's note, within
+    // its range), which spares the conversion from Hz.
+    bool addPoint (std::int32_t index, float value, std::uint32_t offset, std::uint32_t lineSamples,
+                   bool inKernelUnits = false) noexcept;
     // Audio thread, between two process calls: the points not yet reached take effect now, in order.
     void applyPointsNow() noexcept;
     // Audio thread, between two process calls: every smoothed parameter stands
@@ -190,6 +193,7 @@ private:
         std::uint32_t offset;
         float value;
         std::uint32_t lineSamples;
+        bool inKernelUnits;
     };
 
     void applyPointsOfStretch (std::uint64_t n) noexcept;
