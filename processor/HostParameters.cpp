@@ -4,6 +4,10 @@
 #include "dsp/parameters/ParameterText.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <cmath>
 #include <limits>
 
@@ -109,6 +113,49 @@ std::unique_ptr<juce::RangedAudioParameter> createIntegerParameter (const Parame
                                               juce::AudioParameterIntAttributes().withStringFromValueFunction (toText));
 }
 
+// The last conversion of one direction of one range: its input's bits in the
+// high word, its result's in the low one. A host's point is converted several
+// times on its way (the wrapper, the tree's listeners, the processor), and a
+// parameter's value is read back far more often than it changes; a
+// logarithmic conversion costs hundreds of instructions, a look here a few.
+// The same input gives the same result bit for bit. Any thread: the pair is
+// one atomic word, so a reader sees either the last pair or an older one.
+class LastConversion
+{
+    static std::uint32_t bitsOf (float x) noexcept
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &x, sizeof bits);
+        return bits;
+    }
+
+    static float floatOf (std::uint32_t bits) noexcept
+    {
+        float x;
+        std::memcpy (&x, &bits, sizeof x);
+        return x;
+    }
+
+public:
+    template <typename Convert>
+    float operator() (float input, Convert&& convert) noexcept
+    {
+        // A NaN is never kept, so the empty word (a NaN's bits) matches nothing.
+        if (std::isnan (input))
+            return convert (input);
+        const auto key = (std::uint64_t) bitsOf (input) << 32;
+        const auto kept = last.load (std::memory_order_relaxed);
+        if ((kept & ~std::uint64_t { 0xffffffffu }) == key)
+            return floatOf ((std::uint32_t) kept);
+        const float result = convert (input);
+        last.store (key | bitsOf (result), std::memory_order_relaxed);
+        return result;
+    }
+
+private:
+    std::atomic<std::uint64_t> last { ~std::uint64_t { 0 } };
+};
+
 juce::NormalisableRange<float> continuousRange (const Parameter& parameter)
 {
     const auto fromNormalised = parameter.normalisedToValue;
@@ -116,17 +163,24 @@ juce::NormalisableRange<float> continuousRange (const Parameter& parameter)
     if (fromNormalised == nullptr || toNormalised == nullptr)
         return { parameter.minValue, parameter.maxValue };
 
+    // The range's ends are fixed, so the input alone decides each result.
+    const auto fromKept = std::make_shared<LastConversion>();
+    const auto toKept = std::make_shared<LastConversion>();
     return { parameter.minValue,
              parameter.maxValue,
-             [fromNormalised] (float start, float end, float normalised) {
-                 auto value = roundToGrid (normalised);
-                 fromNormalised (start, end, &value, 1);
-                 return value;
+             [fromNormalised, fromKept] (float start, float end, float normalised) {
+                 // Kept by the grid's value, which the value read back rounds to as well.
+                 return (*fromKept) (roundToGrid (normalised), [&] (float x) {
+                     fromNormalised (start, end, &x, 1);
+                     return x;
+                 });
              },
-             [toNormalised] (float start, float end, float value) {
-                 auto normalised = value;
-                 toNormalised (start, end, &normalised, 1);
-                 return roundToGrid (normalised);
+             [toNormalised, toKept] (float start, float end, float value) {
+                 return (*toKept) (value, [&] (float x) {
+                     auto normalised = x;
+                     toNormalised (start, end, &normalised, 1);
+                     return roundToGrid (normalised);
+                 });
              } };
 }
 } // namespace
@@ -185,6 +239,13 @@ float plainValueOfPoint (const juce::RangedAudioParameter& parameter, const Para
 
     kernelParameter.normalisedToValue (kernelParameter.minValue, kernelParameter.maxValue, &x, 1);
     return x;
+}
+
+bool pointsGoAsNotes (const Parameter& kernelParameter) noexcept
+{
+    return kernelParameter.kind == ParameterKind::logFrequency && ! kernelParameter.hasFlag (ParameterFlag::linear)
+           && kernelParameter.values.empty() && kernelParameter.normalisedToValue == logFrequencyFromNormalised
+           && kernelParameter.valueToNormalised != nullptr;
 }
 
 bool setPlainValueNotifyingHost (juce::RangedAudioParameter& parameter, float plainValue)

@@ -60,4 +60,8 @@ bool isInUserEdit() noexcept;
 // the parameter itself keeps, so the points of one curve stay on it however a
 // host cuts its blocks. Audio thread.
 float plainValueOfPoint (const juce::RangedAudioParameter& parameter, const Parameter& kernelParameter, float normalised) noexcept;
+// Whether the kernel holds the parameter as a note (a logarithmic frequency on
+// the note scale) whose proportion of the range is the normalised value, so a
+// point can reach it as a note (logFrequencyNoteFromNormalised) rather than in Hz.
+bool pointsGoAsNotes (const Parameter& kernelParameter) noexcept;
 } // namespace HostParameters

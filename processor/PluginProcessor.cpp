@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "dsp/parameters/ParameterRamp.h"
+#include "dsp/parameters/ParameterText.h"
 #include "dsp/maths/Random.h"
 #include "processor/HostParameters.h"
 #include "processor/HostState.h"
@@ -349,9 +350,24 @@ const Parameter* PluginProcessor::kernelParameterOf (const HostAutomation::Chang
 
 void PluginProcessor::addKernelPoint (const HostAutomation::Change& change) noexcept
 {
-    float plain = 0.0f;
-    if (const auto* kernelParameter = kernelParameterOf (change, plain))
-        kernel->addPoint (kernelParameter->index, plain, (std::uint32_t) std::max (change.sample, 0), (std::uint32_t) std::max (change.rampSamples, 0));
+    const auto index = (size_t) change.parameterIndex;
+    if (index >= automatedKernelParameters.size() || automatedKernelParameters[index] == nullptr)
+        return;
+
+    const auto& kernelParameter = *automatedKernelParameters[index];
+    const auto sample = (std::uint32_t) std::max (change.sample, 0);
+    const auto line = (std::uint32_t) std::max (change.rampSamples, 0);
+    if (HostParameters::pointsGoAsNotes (kernelParameter))
+    {
+        // The kernel's ramp holds a logarithmic frequency as a note, and the
+        // point's proportion of the range is one in notes: no way through Hz and back.
+        auto note = std::clamp (change.value, 0.0f, 1.0f);
+        logFrequencyNoteFromNormalised (kernelParameter.minValue, kernelParameter.maxValue, &note, 1);
+        kernel->addPoint (kernelParameter.index, note, sample, line, true);
+        return;
+    }
+    kernel->addPoint (kernelParameter.index,
+                      HostParameters::plainValueOfPoint (*automatedHostParameters[index], kernelParameter, change.value), sample, line);
 }
 
 void PluginProcessor::applyAutomationChange (const HostAutomation::Change& change, bool& bypassed) noexcept

@@ -156,7 +156,7 @@ void DSPKernel::beginPoints() noexcept
     pointPosition = 0;
 }
 
-bool DSPKernel::addPoint (std::int32_t index, float value, std::uint32_t offset, std::uint32_t lineSamples) noexcept
+bool DSPKernel::addPoint (std::int32_t index, float value, std::uint32_t offset, std::uint32_t lineSamples, bool inKernelUnits) noexcept
 {
     auto* p = parameters != nullptr && index >= 0 ? parameterAt ((std::uint64_t) index) : nullptr;
     if (p == nullptr || p->holder.ramp == nullptr || p->hasFlag (ParameterFlag::jump) || std::isnan (value)
@@ -166,7 +166,7 @@ bool DSPKernel::addPoint (std::int32_t index, float value, std::uint32_t offset,
     // The points come in the order of their samples; one out of order acts on its predecessor's.
     if (! points.empty())
         offset = std::max (offset, points.back().offset);
-    points.push_back ({ index, offset, value, lineSamples });
+    points.push_back ({ index, offset, value, lineSamples, inKernelUnits });
     return true;
 }
 
@@ -183,6 +183,20 @@ void DSPKernel::applyPointsOfStretch (std::uint64_t n) noexcept
     pointPosition += n;
 }
 
+void DSPKernel::beginPointedStretches (std::uint64_t n) noexcept
+{
+    if (n == 0)
+        return;
+    const auto last = pointPosition + n - 1;
+    for (auto k = pointCursor; k < points.size() && points[k].offset <= last; ++k)
+    {
+        // addPoint kept only parameters with a ramp.
+        auto& ramp = *parameterAt ((std::uint64_t) points[k].index)->holder.ramp;
+        if (! ramp.inStretch())
+            ramp.beginStretch (n);
+    }
+}
+
 void DSPKernel::applyPointsUntil (std::uint64_t last, bool rendering) noexcept
 {
     for (; pointCursor < points.size() && points[pointCursor].offset <= last; ++pointCursor)
@@ -194,7 +208,7 @@ void DSPKernel::applyPointsUntil (std::uint64_t last, bool rendering) noexcept
         if (rendering)
             ramp.renderUntil (point.offset > pointPosition ? point.offset - pointPosition : 0);
 
-        const auto value = rampTarget (p, point.value);
+        const auto value = point.inKernelUnits ? point.value : rampTarget (p, point.value);
         if (point.lineSamples > 0)
             ramp.lineTo (value, point.lineSamples, p.holder.roundToInt);
         else

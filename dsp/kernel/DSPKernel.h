@@ -81,8 +81,11 @@ public:
     // sample counted from offset; with 0 it jumps there, smoothed over
     // rampSamples, and a line after it leaves the smoothing to run its course.
     // False (the point is dropped) for a parameter without a ramp, an unknown
-    // index, a value that is no number, or a full block.
-    bool addPoint (std::int32_t index, float value, std::uint32_t offset, std::uint32_t lineSamples) noexcept;
+    // index, a value that is no number, or a full block. With inKernelUnits the
+    // value is already the ramp's own (a logarithmic frequency's note, within
+    // its range), which spares the conversion from Hz.
+    bool addPoint (std::int32_t index, float value, std::uint32_t offset, std::uint32_t lineSamples,
+                   bool inKernelUnits = false) noexcept;
     // Audio thread, between two process calls: the points not yet reached take effect now, in order.
     void applyPointsNow() noexcept;
     // Audio thread, between two process calls: every smoothed parameter stands
@@ -169,13 +172,19 @@ protected:
     template <typename Each>
     void renderParameterRamps (std::uint64_t n, Each&& each) noexcept
     {
-        for (auto* p : rampedParameters)
-            p->holder.ramp->beginStretch (n);
+        // Only the ramps with a point inside the stretch render it in parts,
+        // up to each point; the others (all of them, mostly) render it whole,
+        // and one whose buffer already holds where it stands is handed over
+        // as it is, unrendered.
+        beginPointedStretches (n);
         applyPointsOfStretch (n);
         for (auto* p : rampedParameters)
         {
+            auto& ramp = *p->holder.ramp;
             bool changed = false;
-            float* values = p->holder.ramp->finishStretch (changed);
+            float* values = ramp.inStretch() ? ramp.finishStretch (changed)
+                            : ramp.holdsFilled (n) ? ramp.getBuffer()
+                                                   : ramp.render (n, changed);
             each (*p, values, changed);
         }
     }
@@ -188,9 +197,12 @@ private:
         std::uint32_t offset;
         float value;
         std::uint32_t lineSamples;
+        bool inKernelUnits;
     };
 
     void applyPointsOfStretch (std::uint64_t n) noexcept;
+    // Begins a stretch of n samples on each ramp with a point of the block within it.
+    void beginPointedStretches (std::uint64_t n) noexcept;
     // Applies the points up to and including sample `last` of the block; while
     // rendering a stretch, each ramp is first rendered up to its point.
     void applyPointsUntil (std::uint64_t last, bool rendering) noexcept;

@@ -67,6 +67,14 @@ inline float largestLane (__m128 lanes) noexcept
 #endif
 } // namespace
 
+namespace
+{
+// Below this many values the framework's vector routines cost more in their
+// set-up than the values do: a plain loop gives the same results (one IEEE
+// operation per value either way), for a fraction of the instructions.
+constexpr int shortRun = 8;
+} // namespace
+
 namespace vec
 {
 void fill (float* dst, float value, int n) noexcept
@@ -89,8 +97,13 @@ void copy (const float* src, float* dst, int n) noexcept
 
 void add (const float* a, const float* b, float* dst, int n) noexcept
 {
-    if (n > 0)
-        FVO::add (dst, a, b, n);
+    if (n < shortRun)
+    {
+        for (int i = 0; i < n; ++i)
+            dst[i] = a[i] + b[i];
+        return;
+    }
+    FVO::add (dst, a, b, n);
 }
 
 void addScalar (const float* src, float k, float* dst, int n) noexcept
@@ -101,8 +114,13 @@ void addScalar (const float* src, float k, float* dst, int n) noexcept
 
 void subtract (const float* a, const float* b, float* dst, int n) noexcept
 {
-    if (n > 0)
-        FVO::subtract (dst, a, b, n);
+    if (n < shortRun)
+    {
+        for (int i = 0; i < n; ++i)
+            dst[i] = a[i] - b[i];
+        return;
+    }
+    FVO::subtract (dst, a, b, n);
 }
 
 void subtractFromScalar (float k, const float* src, float* dst, int n) noexcept
@@ -113,14 +131,24 @@ void subtractFromScalar (float k, const float* src, float* dst, int n) noexcept
 
 void multiply (const float* a, const float* b, float* dst, int n) noexcept
 {
-    if (n > 0)
-        FVO::multiply (dst, a, b, n);
+    if (n < shortRun)
+    {
+        for (int i = 0; i < n; ++i)
+            dst[i] = a[i] * b[i];
+        return;
+    }
+    FVO::multiply (dst, a, b, n);
 }
 
 void multiplyScalar (const float* src, float k, float* dst, int n) noexcept
 {
-    if (n > 0)
-        FVO::multiply (dst, src, k, n);
+    if (n < shortRun)
+    {
+        for (int i = 0; i < n; ++i)
+            dst[i] = src[i] * k;
+        return;
+    }
+    FVO::multiply (dst, src, k, n);
 }
 
 void divide (const float* a, const float* b, float* dst, int n) noexcept

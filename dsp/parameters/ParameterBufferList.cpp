@@ -20,6 +20,7 @@ void ParameterBufferList::createCopies (std::uint64_t index, std::uint64_t count
     for (std::uint64_t k = 0; k < count; ++k)
         entry.copies.emplace_back (length);
     entry.copied.assign (count, 0);
+    entry.anyCopied = false;
     entry.copyCount = count;
     entry.hasCopies = count > 0;
     channelCount = std::max (channelCount, count);
@@ -53,6 +54,7 @@ float* ParameterBufferList::getBufferToWrite (std::uint64_t channel, std::uint64
         const auto written = std::min (n, total);
         vec::copy (entry.source + written, copy.data() + written, (int) (total - written));
         entry.copied[k] = 1;
+        entry.anyCopied = true;
         unfilled = entry.source;
     }
     return copy.data();
@@ -71,15 +73,6 @@ const float* ParameterBufferList::readBuffer (std::uint64_t channel, std::uint64
     return entry.copied[k] != 0 ? entry.copies[k].data() : entry.source;
 }
 
-void ParameterBufferList::setSource (std::uint64_t index, float* source, bool changed, bool constant) noexcept
-{
-    if (index >= entries.size())
-        return;
-    entries[index]->source = source;
-    entries[index]->changed = changed;
-    entries[index]->constant = constant;
-}
-
 bool ParameterBufferList::isKnownConstant (std::uint64_t channel, std::uint64_t index) const noexcept
 {
     if (index >= entries.size())
@@ -92,10 +85,10 @@ bool ParameterBufferList::isKnownConstant (std::uint64_t channel, std::uint64_t 
     return entry.copied[channel < entry.copies.size() ? channel : 0] == 0;
 }
 
-void ParameterBufferList::clearCopied (std::uint64_t index) noexcept
+void ParameterBufferList::forgetCopies (ParameterBufferEntry& entry) noexcept
 {
-    if (index < entries.size() && entries[index]->hasCopies)
-        std::fill (entries[index]->copied.begin(), entries[index]->copied.end(), std::uint8_t { 0 });
+    std::fill (entry.copied.begin(), entry.copied.end(), std::uint8_t { 0 });
+    entry.anyCopied = false;
 }
 
 void ParameterBufferList::clearAllCopied() noexcept

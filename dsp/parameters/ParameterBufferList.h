@@ -29,6 +29,8 @@ struct ParameterBufferEntry
     std::vector<SampleBuffer> copies;
     // copied[k]: copy k already holds this block's values.
     std::vector<std::uint8_t> copied;
+    // Some copied[k] is set (so clearing has something to do).
+    bool anyCopied = false;
     std::uint64_t copyCount = 1;
 };
 
@@ -63,13 +65,25 @@ public:
 
     // Audio thread. Points the entry's source at this block's values (constant:
     // known to hold one value over the block); does nothing for an unknown index.
-    void setSource (std::uint64_t index, float* source, bool changed, bool constant = false) noexcept;
+    void setSource (std::uint64_t index, float* source, bool changed, bool constant = false) noexcept
+    {
+        if (index >= entries.size())
+            return;
+        auto& entry = *entries[index];
+        entry.source = source;
+        entry.changed = changed;
+        entry.constant = constant;
+    }
     // Audio thread. True when what readBuffer gives now is known to hold one
     // value over the block: its source is constant and no modulation wrote a copy.
     // False says nothing: the values may still all be equal.
     bool isKnownConstant (std::uint64_t channel, std::uint64_t index) const noexcept;
     // Audio thread. Forgets that the copies of index (or of every entry) hold this block's values.
-    void clearCopied (std::uint64_t index) noexcept;
+    void clearCopied (std::uint64_t index) noexcept
+    {
+        if (index < entries.size() && entries[index]->anyCopied)
+            forgetCopies (*entries[index]);
+    }
     void clearAllCopied() noexcept;
 
     // Entries by parameter index; owned.
@@ -80,4 +94,7 @@ public:
     std::uint64_t currentChannel = 0;
     // Samples one request copies: the block length, set before the block's first request (<= 4096).
     std::uint64_t sampleCount = 0;
+
+private:
+    static void forgetCopies (ParameterBufferEntry& entry) noexcept;
 };

@@ -10,8 +10,7 @@
 
 namespace
 {
-// Layout of the pending word: bits 0-31 the float's bits, 32-62 the length, 63 "fresh".
-constexpr std::uint64_t freshBit = std::uint64_t { 1 } << 63;
+constexpr std::uint64_t freshBit = ParameterRamp::freshBit;
 constexpr std::uint64_t maxPackedLength = (std::uint64_t { 1 } << 31) - 1;
 
 std::uint64_t pack (float value, std::uint64_t length) noexcept

@@ -24,6 +24,9 @@ class ParameterRamp
 public:
     // Length of the buffer: no render may ask for more samples.
     static constexpr std::uint64_t capacity = (std::uint64_t) SampleBuffer::defaultLength;
+    // The bit that marks a setTarget not yet taken over, in a word that holds
+    // its value's bits (0-31) and its length (32-62).
+    static constexpr std::uint64_t freshBit = std::uint64_t { 1 } << 63;
 
     // A ramp standing at 0 (the ramp of a parameter holder).
     ParameterRamp();
@@ -59,6 +62,8 @@ public:
     void beginStretch (std::uint64_t n) noexcept;
     void renderUntil (std::uint64_t end) noexcept;
     float* finishStretch (bool& changed) noexcept;
+    // A stretch was begun and not yet finished.
+    bool inStretch() const noexcept { return stretchLength > 0; }
 
     // Audio thread, or any thread while no render runs: takes over anything
     // pending and stands at once where it is going: what is left of a ramp to
@@ -81,6 +86,15 @@ public:
     // pending, no smoothing, no line) fills its whole buffer with its value, so that renders
     // after it, whatever their length, need no fill until it moves.
     void fillWhileStanding() noexcept;
+    // Audio thread. True when a render of n samples would write nothing: the
+    // ramp stands at endValue, nothing is pending, and its buffer already holds
+    // endValue over (at least) n samples. render then only hands back the buffer.
+    bool holdsFilled (std::uint64_t n) const noexcept
+    {
+        return constantFilled && filledLength >= n && remaining == 0 && lineRemaining == 0
+            && (pending.load (std::memory_order_relaxed) & freshBit) == 0;
+    }
+
     // The rendered values; valid for the samples of the last render.
     float* getBuffer() noexcept { return buffer.data(); }
     // The last render filled its buffer with one value (endValue), so its values need no scan.

@@ -1,11 +1,16 @@
 #include "ProcessorTestSupport.h"
 #include "dsp/maths/NoteScale.h"
+#include "dsp/parameters/ParameterText.h"
 #include "processor/HostParameters.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -148,6 +153,54 @@ TEST (HostParameters, KindsBecomeIntegerOnOffOrGriddedContinuousParameters)
     Parameter linear (3, "Linear", ParameterSpec (-12.0f, 6.0f, ParameterKind::decibels, {}), 0.0f, 0);
     const auto linearHost = HostParameters::createHostParameter (linear);
     EXPECT_FLOAT_EQ (linearHost->convertFrom0to1 (0.12345f), -12.0f + 18.0f * 0.12345f);
+}
+
+TEST (HostParameters, ConversionsGiveTheSameValuesWhateverWasConvertedBefore)
+{
+    // A logarithmic range, converted back and forth in the orders a host's
+    // points and the parameter's listeners convert: each result is the
+    // conversion of its own input, also while two threads convert at once.
+    ParameterSpec spec (20.0f, 20000.0f, ParameterKind::logFrequency, {});
+    spec.normalisedToValue = logFrequencyFromNormalised;
+    spec.valueToNormalised = logFrequencyToNormalised;
+    Parameter cutoff (0, "Cutoff", spec, 1000.0f, 0);
+    const auto host = HostParameters::createHostParameter (cutoff);
+
+    const auto from = [] (float normalised) {
+        auto x = HostParameters::roundToGrid (normalised);
+        logFrequencyFromNormalised (20.0f, 20000.0f, &x, 1);
+        return x;
+    };
+    const auto to = [] (float plain) {
+        logFrequencyToNormalised (20.0f, 20000.0f, &plain, 1);
+        return HostParameters::roundToGrid (plain);
+    };
+    const auto same = [] (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; };
+
+    for (float x : { 0.25f, 0.25f, 0.2501f, 0.7f, 0.0f, 1.0f, 0.7f, 0.25f })
+    {
+        EXPECT_TRUE (same (host->convertFrom0to1 (x), from (x))) << x;
+        EXPECT_TRUE (same (host->convertTo0to1 (host->convertFrom0to1 (x)), to (from (x)))) << x;
+        EXPECT_TRUE (same (host->convertTo0to1 (440.0f), to (440.0f)));
+    }
+    EXPECT_TRUE (std::isnan (host->convertFrom0to1 (std::nanf (""))) == std::isnan (from (std::nanf (""))));
+    EXPECT_TRUE (same (host->convertFrom0to1 (0.5f), from (0.5f))) << "after a NaN";
+
+    const std::array<float, 2> inputs { 0.125f, 0.875f };
+    const std::array<float, 2> expected { from (inputs[0]), from (inputs[1]) };
+    std::atomic<int> wrong { 0 };
+    const auto convert = [&] (int first) {
+        for (int i = 0; i < 20000; ++i)
+        {
+            const auto k = (std::size_t) ((i + first) % 2);
+            if (! same (host->convertFrom0to1 (inputs[k]), expected[k]))
+                ++wrong;
+        }
+    };
+    std::thread other (convert, 1);
+    convert (0);
+    other.join();
+    EXPECT_EQ (wrong.load(), 0);
 }
 
 TEST (HostParameters, SetterSendsOnlyRealChanges)

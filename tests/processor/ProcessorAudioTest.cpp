@@ -1,5 +1,7 @@
 #include "ProcessorTestSupport.h"
 #include "support/AllocationCounter.h"
+#include "dsp/maths/NoteScale.h"
+#include "processor/HostParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +145,30 @@ TEST (ProcessorAudio, PointsOfSmoothedParametersActInsideOneKernelCall)
     processor.receiveAutomationPoint (indexOf ("SequencerStepsPerBeat"), 300, 1.0);
     processor.processBlock (block, midi);
     EXPECT_EQ (kernel.processCalls.load(), 1 + 2);
+}
+
+TEST (ProcessorAudio, ACutoffPointReachesTheKernelAsTheNoteOfItsFrequency)
+{
+    // The point goes to the kernel as a note, not through Hz: the note of the
+    // frequency the point stands for, across the whole range and at its ends.
+    RecordingProcessor processor;
+    prepare (processor);
+    auto& host = *dynamic_cast<juce::RangedAudioParameter*> (processor.parameterState.getParameter ("Cutoff"));
+    auto& kernel = processor.recordingKernel();
+    const auto& cutoff = *kernel.parameters->getParameter (CobaltDriftIndex::Cutoff);
+    auto block = makeNoise (2, 512);
+    juce::MidiBuffer midi;
+    processor.processBlock (block, midi);
+
+    for (float x : { 0.0f, 0.12345f, 0.5f, 0.87654f, 1.0f })
+    {
+        SCOPED_TRACE (x);
+        processor.beginAutomationPoints (512);
+        processor.receiveAutomationPoint (host.getParameterIndex(), 100, x);
+        processor.processBlock (block, midi);
+        kernel.applyPointsNow();
+        EXPECT_NEAR (cutoff.holder.ramp->endValue, frequencyToNote (HostParameters::plainValueOfPoint (host, cutoff, x)), 1.0e-4f);
+    }
 }
 
 TEST (ProcessorAudio, SilenceBeforePrepareAndNothingForAnEmptyBlock)

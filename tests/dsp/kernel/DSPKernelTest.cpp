@@ -8,6 +8,7 @@
 #include "dsp/maths/Random.h"
 #include "dsp/parameters/SyncRateParameter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -232,6 +233,91 @@ TEST (DSPKernel, RandomValuesStayInRangeAndWholeForIntegerKinds)
         ASSERT_TRUE (kernel.dirty.load());
         ASSERT_EQ (drawn.size(), kernel.parameters->inOrder.size()) << "output records are never drawn";
         expectDrawnValuesValid (drawn);
+    }
+}
+
+namespace
+{
+// Renders its ramps as a concrete kernel does (points of the host block on
+// their samples) and keeps every value of Amount and Cutoff in stream order.
+struct StretchKernel : FilterDSPKernel
+{
+    StretchKernel() { bindParameters (std::make_unique<SmallTable>()); }
+
+    void refresh() override {}
+    void parameterChanged (std::int32_t, float) override {}
+
+    void process (std::uint64_t n, std::uint64_t start, std::int32_t bus) noexcept override
+    {
+        FilterDSPKernel::process (n, start, bus);
+        renderParameterRamps (n, [this, n] (Parameter& p, float* values, bool) {
+            if (p.index != amountIndex && p.index != cutoffIndex)
+                return;
+            auto& kept = p.index == amountIndex ? amount : cutoff;
+            kept.insert (kept.end(), values, values + n);
+        });
+    }
+
+    std::vector<float> amount, cutoff;
+};
+} // namespace
+
+TEST (DSPKernel, RampsRenderTheSameValuesHoweverAHostBlockIsCut)
+{
+    // Host blocks of 256 samples: still, then jumps and lines from points
+    // inside the block, a smoothing that runs on into blocks without points,
+    // a change between blocks, points on a block's first and last samples.
+    // A stretch without a point is handed its ramps' buffers as they stand
+    // where they hold still; each cut must still give the values of one stretch per block.
+    struct Point
+    {
+        std::int32_t index;
+        float value;
+        std::uint32_t offset, lineSamples;
+    };
+    const std::vector<std::vector<Point>> blocks {
+        {},
+        { { amountIndex, 80.0f, 40, 0 }, { cutoffIndex, 300.0f, 200, 150 } },
+        {},
+        {},
+        { { cutoffIndex, 9000.0f, 0, 1 }, { amountIndex, 10.0f, 100, 90 }, { cutoffIndex, 1000.0f, 255, 255 } },
+        {},
+        { { amountIndex, 10.0f, 17, 0 }, { amountIndex, 55.0f, 18, 0 } },
+        {},
+    };
+    constexpr std::uint64_t blockLength = 256;
+
+    const auto render = [&] (const std::vector<std::uint64_t>& cuts) {
+        StretchKernel kernel;
+        kernel.rampSamples = 100;
+        kernel.parameters->rampSamples = 100;
+        for (std::size_t b = 0; b < blocks.size(); ++b)
+        {
+            if (b == 3)
+                kernel.setParameter (amountIndex, 30.0f, 0);
+            kernel.beginPoints();
+            for (const auto& point : blocks[b])
+                kernel.addPoint (point.index, point.value, point.offset, point.lineSamples);
+            for (std::uint64_t done = 0, k = 0; done < blockLength; ++k)
+            {
+                const auto n = std::min (cuts[k % cuts.size()], blockLength - done);
+                kernel.process (n, 0, 0);
+                done += n;
+            }
+        }
+        return std::make_pair (kernel.amount, kernel.cutoff);
+    };
+
+    const auto whole = render ({ blockLength });
+    ASSERT_EQ (whole.first.size(), blocks.size() * blockLength);
+    EXPECT_NE (whole.first.front(), whole.first.back()) << "the values move";
+    EXPECT_NE (whole.second.front(), whole.second.back());
+    for (const auto& cuts : std::vector<std::vector<std::uint64_t>> { { 1 }, { 16 }, { 64 }, { 3, 50, 1, 130, 72 }, { 255, 1 } })
+    {
+        SCOPED_TRACE (::testing::PrintToString (cuts));
+        const auto cut = render (cuts);
+        EXPECT_EQ (cut.first, whole.first);
+        EXPECT_EQ (cut.second, whole.second);
     }
 }
 

@@ -110,6 +110,35 @@ TEST (VectorRoutines, ElementWiseRoutinesMatchNaiveLoops)
     }
 }
 
+TEST (VectorRoutines, ShortRunsGiveTheValuesOfLongRunsBitForBit)
+{
+    // A routine may take another path for a few values than for many; a
+    // value must not depend on how many were worked out with it.
+    using Routine = void (*) (const float*, const float*, float*, int);
+    const std::vector<std::pair<const char*, Routine>> routines {
+        { "add", vec::add },
+        { "subtract", vec::subtract },
+        { "multiply", vec::multiply },
+        { "multiplyScalar", [] (const float* a, const float*, float* d, int n) { vec::multiplyScalar (a, 0.3183099f, d, n); } },
+    };
+    constexpr int total = 256;
+    const auto a = randomValues (total, -1000, 1000, 7);
+    const auto b = randomValues (total, -3, 3, 8);
+    for (const auto& [name, routine] : routines)
+    {
+        SCOPED_TRACE (name);
+        std::vector<float> whole (total), pieces (total);
+        routine (a.data(), b.data(), whole.data(), total);
+        for (int start = 0, length = 1; start < total; start += length, length = length % 9 + 1)
+        {
+            const int n = std::min (length, total - start);
+            routine (a.data() + start, b.data() + start, pieces.data() + start, n);
+        }
+        for (int i = 0; i < total; ++i)
+            ASSERT_EQ (std::memcmp (&whole[(size_t) i], &pieces[(size_t) i], sizeof (float)), 0) << i;
+    }
+}
+
 TEST (VectorRoutines, WrapUnitStaysBelowOneAndRefusesGarbage)
 {
     const std::vector<float> in { -1.0e-9f, -0.25f, -3.0f, 2.75f, NAN, INFINITY, -INFINITY };

@@ -344,3 +344,46 @@ TEST (ParameterRamp, PointsInsideAStretchGiveTheValuesOfPointsBetweenRenders)
             EXPECT_EQ (values[i], expected[i]) << i;
     }
 }
+
+TEST (ParameterRamp, HoldsFilledExactlyWhenARenderWouldWriteNothing)
+{
+    // A ramp standing at 1 whose buffer holds 1 over 64 samples; then one
+    // thing happens, and a render of n samples either writes or does not.
+    struct Case
+    {
+        const char* what;
+        std::uint64_t n;
+        void (*act) (ParameterRamp&);
+        bool holds;
+    };
+    const std::vector<Case> cases {
+        { "nothing", 64, [] (ParameterRamp&) {}, true },
+        { "another length", 32, [] (ParameterRamp&) {}, false },
+        { "a ramp to a target", 64, [] (ParameterRamp& r) { r.setTarget (2.0f, 10, false); }, false },
+        { "a jump to the same target", 64, [] (ParameterRamp& r) { r.setTarget (1.0f, 0, false); }, false },
+        { "a host's line", 64, [] (ParameterRamp& r) { r.lineTo (3.0f, 100, false); }, false },
+        { "a host's jump", 64, [] (ParameterRamp& r) { r.jumpTo (3.0f, 16, false); }, false },
+        { "a host's point where it stands", 64, [] (ParameterRamp& r) { r.jumpTo (1.0f, 16, false); }, true },
+        { "settling", 64, [] (ParameterRamp& r) { r.settle(); }, false },
+        { "an announced target not latched", 64, [] (ParameterRamp& r) { r.announceTarget (5.0f); }, true },
+        { "an announced target latched", 64, [] (ParameterRamp& r) { r.announceTarget (5.0f); r.latch (10); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ParameterRamp ramp (1.0f);
+        renderSamples (ramp, 64);
+        c.act (ramp);
+        EXPECT_EQ (ramp.holdsFilled (c.n), c.holds);
+
+        std::vector<float> before (ramp.getBuffer(), ramp.getBuffer() + c.n);
+        bool changed = false;
+        const float* out = ramp.render (c.n, changed);
+        EXPECT_EQ (changed, ! c.holds) << "a ramp that holds its buffer is not written again";
+        if (c.holds)
+        {
+            EXPECT_TRUE (std::equal (before.begin(), before.end(), out));
+        }
+    }
+}
