@@ -358,13 +358,14 @@ TEST (ParameterRamp, HoldsFilledExactlyWhenARenderWouldWriteNothing)
     };
     const std::vector<Case> cases {
         { "nothing", 64, [] (ParameterRamp&) {}, true },
-        { "another length", 32, [] (ParameterRamp&) {}, false },
+        { "a shorter length", 32, [] (ParameterRamp&) {}, true },
+        { "a longer length", 128, [] (ParameterRamp&) {}, false },
         { "a ramp to a target", 64, [] (ParameterRamp& r) { r.setTarget (2.0f, 10, false); }, false },
         { "a jump to the same target", 64, [] (ParameterRamp& r) { r.setTarget (1.0f, 0, false); }, false },
         { "a host's line", 64, [] (ParameterRamp& r) { r.lineTo (3.0f, 100, false); }, false },
         { "a host's jump", 64, [] (ParameterRamp& r) { r.jumpTo (3.0f, 16, false); }, false },
         { "a host's point where it stands", 64, [] (ParameterRamp& r) { r.jumpTo (1.0f, 16, false); }, true },
-        { "settling", 64, [] (ParameterRamp& r) { r.settle(); }, false },
+        { "settling where it stands", 64, [] (ParameterRamp& r) { r.settle(); }, true },
         { "an announced target not latched", 64, [] (ParameterRamp& r) { r.announceTarget (5.0f); }, true },
         { "an announced target latched", 64, [] (ParameterRamp& r) { r.announceTarget (5.0f); r.latch (10); }, false },
     };
