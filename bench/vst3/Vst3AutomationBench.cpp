@@ -48,7 +48,7 @@ const juce::File& bundle()
     juce::ignoreUnused (home);
     static const auto found = std::getenv ("COBALT_VST3_BUNDLE") != nullptr
                                   ? juce::File (std::getenv ("COBALT_VST3_BUNDLE"))
-                                  : juce::File (COBALT_BUNDLE_PATH).getChildFile ("TORVIN Cobalt Drift.vst3");
+                                  : juce::File (COBALT_VST3_BINARY_DIR).getParentDirectory().getParentDirectory();
     return found;
 }
 
