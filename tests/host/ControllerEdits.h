@@ -50,7 +50,7 @@ template <typename Handler>
 class HandledPlugin
 {
 public:
-    explicit HandledPlugin (Handler& handlerToUse) : handler (handlerToUse), plugin (bundle())
+    explicit HandledPlugin (Handler& handlerToUse) : handler (handlerToUse), plugin (bundle()), set (plugin)
     {
         if (! plugin.isReady())
             return;
@@ -73,12 +73,22 @@ public:
     HandledPlugin (const HandledPlugin&) = delete;
     HandledPlugin& operator= (const HandledPlugin&) = delete;
 
-    bool isReady() const { return handler.processor != nullptr; }
+    // Fails the test unless the module loaded; then sets it up and activates it as
+    // activateStereo does.
+    void activateStereo (int blockSize)
+    {
+        ASSERT_NE (handler.processor, nullptr) << "the module did not load";
+        hosttest::activateStereo (plugin, *handler.processor, blockSize);
+    }
+
     cdhost::Vst3EditController& module() { return plugin; }
     Steinberg::Vst::IAudioProcessor& processor() { return *handler.processor; }
+    // The host's edits through the controller, by parameter title and value text.
+    ControllerEdits& edits() { return set; }
 
 private:
     Handler& handler;
     cdhost::Vst3EditController plugin;
+    ControllerEdits set;
 };
 } // namespace hosttest

@@ -91,13 +91,10 @@ TEST (LatencyReport, AChangeWithNoBlockIsReadAtOnceAndTheHostIsTold)
 {
     LatencyRestarts host; // outlives the plug-in, which holds on to it
     hosttest::HandledPlugin hosted (host);
-    ASSERT_TRUE (hosted.isReady());
+    ASSERT_NO_FATAL_FAILURE (hosted.activateStereo (512));
     auto& plugin = hosted.module();
     auto& processor = hosted.processor();
-
-    hosttest::ControllerEdits set (plugin);
-
-    ASSERT_NO_FATAL_FAILURE (hosttest::activateStereo (plugin, processor, 512));
+    auto& set = hosted.edits();
     set ("Algorithm", "0");
     set ("Intensity", "1");
     ASSERT_EQ (processor.getLatencySamples(), 479u);
@@ -224,14 +221,11 @@ TEST (LatencyReport, AnEditAfterTheHostStoppedCallingProcessIsReadAtOnce)
 {
     LatencyRestarts host; // outlives the plug-in, which holds on to it
     hosttest::HandledPlugin hosted (host);
-    ASSERT_TRUE (hosted.isReady());
+    constexpr int blockSize = 256;
+    ASSERT_NO_FATAL_FAILURE (hosted.activateStereo (blockSize));
     auto& plugin = hosted.module();
     auto& processor = hosted.processor();
-
-    hosttest::ControllerEdits set (plugin);
-
-    constexpr int blockSize = 256;
-    ASSERT_NO_FATAL_FAILURE (hosttest::activateStereo (plugin, processor, blockSize));
+    auto& set = hosted.edits();
     ASSERT_EQ (processor.setProcessing (true), Steinberg::kResultOk);
     set ("Algorithm", "0");
     set ("Intensity", "1");

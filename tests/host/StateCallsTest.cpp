@@ -123,13 +123,10 @@ TEST (StateCalls, TheHostHearsOfARestoredStateOnlyOnceTheCallReturned)
 {
     LockingHost host; // outlives the plug-in, which holds on to it
     hosttest::HandledPlugin hosted (host);
-    ASSERT_TRUE (hosted.isReady());
+    ASSERT_NO_FATAL_FAILURE (hosted.activateStereo (512));
     auto& plugin = hosted.module();
     auto& processor = hosted.processor();
-
-    hosttest::ControllerEdits set (plugin);
-
-    ASSERT_NO_FATAL_FAILURE (hosttest::activateStereo (plugin, processor, 512));
+    auto& set = hosted.edits();
     set ("Algorithm", "0");
     set ("Intensity", "2");
     const auto atExtreme = plugin.componentState();
