@@ -890,9 +890,11 @@ void CobaltDriftDSPKernel::finishChannel (int c, int n) noexcept
     auto& h = *channelHistories[(std::size_t) c];
     float* out = outputOf (c);
 
-    outputGain.process (out, n, { perSampleInput (buffer (Index::OutputGain), standsStill (Index::OutputGain, n)) });
+    // A moving gain or mix is worked out once a stretch: every channel after the first takes it again.
+    const bool again = c > 0;
+    outputGain.process (out, n, { perSampleInput (buffer (Index::OutputGain), standsStill (Index::OutputGain, n)), again });
     // The dry signal is the input delayed by the latency (undelayed in algorithm 1).
-    dryWet.mix (h.blockWindow(), out, out, n, buffer (Index::EffectDryWet), standsStill (Index::EffectDryWet, n));
+    dryWet.mix (h.blockWindow(), out, out, n, buffer (Index::EffectDryWet), standsStill (Index::EffectDryWet, n), again);
 
     if (! vec::allFinite (out, n))
     {
