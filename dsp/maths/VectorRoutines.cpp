@@ -107,6 +107,26 @@ __attribute__ ((target ("avx"))) int rampCountedBackAvx (float* dst, double end,
     }
     return i;
 }
+
+// fractionsOfLine, eight values a time in two halves of four doubles (AVX alone, as above).
+__attribute__ ((target ("avx"))) int fractionsOfLineAvx (float* dst, double offset, double first, double step, int n) noexcept
+{
+    const __m256d o = _mm256_set1_pd (offset), d = _mm256_set1_pd (step), eight = _mm256_set1_pd (8.0);
+    __m256d low = _mm256_set_pd (first + 3.0, first + 2.0, first + 1.0, first);
+    __m256d high = _mm256_add_pd (low, _mm256_set1_pd (4.0));
+    const auto fractions = [o, d] (__m256d count) __attribute__ ((target ("avx"), always_inline)) {
+        const __m256d p = _mm256_add_pd (o, _mm256_mul_pd (count, d));
+        return _mm256_cvtpd_ps (_mm256_sub_pd (p, _mm256_cvtepi32_pd (_mm256_cvttpd_epi32 (p))));
+    };
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        _mm256_storeu_ps (dst + i, _mm256_insertf128_ps (_mm256_castps128_ps256 (fractions (low)), fractions (high), 1));
+        low = _mm256_add_pd (low, eight);
+        high = _mm256_add_pd (high, eight);
+    }
+    return i;
+}
 #endif
 } // namespace
 
@@ -222,6 +242,20 @@ void rampCountedBack (float* dst, double end, double step, double back, float lo
     {
         const auto x = (float) (end + step * (back - (double) i));
         dst[i] = x < lo ? lo : (x > hi ? hi : x);
+    }
+}
+
+void fractionsOfLine (float* dst, double offset, double first, double step, int n) noexcept
+{
+    int i = 0;
+#if COBALT_SSE2 && defined(__x86_64__)
+    if (avxSupported)
+        i = fractionsOfLineAvx (dst, offset, first, step, n);
+#endif
+    for (; i < n; ++i)
+    {
+        const double p = offset + (first + (double) i) * step;
+        dst[i] = (float) (p - (double) (int) p);
     }
 }
 

@@ -45,6 +45,12 @@ void ramp (float* dst, float start, float step, int n) noexcept;
 // same values on every processor; eight at a time with AVX where it is there.
 void rampCountedBack (float* dst, double end, double step, double back, float lo, float hi, int n) noexcept;
 
+// dst[i] = (float) (p - (double) (int) p) with p = offset + (first + i) * step: the fractions of a
+// line of positions, each of which must lie in 0 <= p < 2^31 (the integer conversion is then its
+// floor); first + n must be a whole number below 2^53. The plain loop's values on every
+// processor; eight at a time with AVX where it is there.
+void fractionsOfLine (float* dst, double offset, double first, double step, int n) noexcept;
+
 // dst[i] = max (src[i], level): values below level become level
 void thresholdLT (const float* src, float level, float* dst, int n) noexcept;
 // dst[i] = min (src[i], level): values above level become level

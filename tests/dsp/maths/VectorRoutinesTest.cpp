@@ -242,6 +242,37 @@ TEST (VectorRoutines, RampCountedBackIsThePlainLoopBitForBitWhereverItIsCut)
     }
 }
 
+TEST (VectorRoutines, FractionsOfALineAreThePlainLoopsBitForBit)
+{
+    // An LFO's phases: the fraction of each position on a line counted from a song sample.
+    struct Row
+    {
+        const char* name;
+        double offset, first, step;
+    };
+    const Row rows[] {
+        { "from the song's zero", 0.0, 0.0, 1.0 / 48000.0 },
+        { "late in a song, an offset line", 0.3712345, 9.87654321e8, 40.0 / 44100.0 },
+        { "just below 2^31 cycles", 2147483000.0, 0.0, 0.1 },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        for (int n : lengths)
+            for (int offset : offsets)
+            {
+                std::vector<float> out ((size_t) (n + offset + 1), -777.0f);
+                vec::fractionsOfLine (out.data() + offset, row.offset, row.first, row.step, n);
+                for (int i = 0; i < n; ++i)
+                {
+                    const double p = row.offset + (row.first + (double) i) * row.step;
+                    ASSERT_TRUE (sameFloat (out[(size_t) (offset + i)], (float) (p - (double) (int) p))) << n << " " << offset << " " << i;
+                }
+                EXPECT_EQ (out[(size_t) (offset + n)], -777.0f);
+            }
+    }
+}
+
 TEST (VectorRoutines, RoundingRoutinesMatchTheLibraryOnEdgeValues)
 {
     // Signed zeros, halves, the last values with a fraction, whole floats, infinities and NaN.
