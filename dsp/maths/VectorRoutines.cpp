@@ -2,8 +2,13 @@
 
 #include "dsp/maths/Sse2.h"
 
-#if COBALT_SSE2 && defined(__x86_64__)
+// AVX where the processor has it (not on Windows, whose GCC builds do not keep
+// 32-byte stack alignment).
+#if COBALT_SSE2 && defined(__GNUC__) && defined(__x86_64__) && ! defined(_WIN32)
+    #define COBALT_VECTOR_AVX 1
     #include <immintrin.h>
+#else
+    #define COBALT_VECTOR_AVX 0
 #endif
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -78,9 +83,9 @@ namespace
 // operation per value either way), for a fraction of the instructions.
 constexpr int shortRun = 8;
 
-#if COBALT_SSE2 && defined(__x86_64__)
+#if COBALT_VECTOR_AVX
 // Found when the library loads, so no call on the audio thread waits on a first-use guard.
-const bool avxSupported = []
+const bool vectorAvxSupported = []
 {
     __builtin_cpu_init();
     return __builtin_cpu_supports ("avx") != 0;
@@ -234,8 +239,8 @@ void ramp (float* dst, float start, float step, int n) noexcept
 void rampCountedBack (float* dst, double end, double step, double back, float lo, float hi, int n) noexcept
 {
     int i = 0;
-#if COBALT_SSE2 && defined(__x86_64__)
-    if (avxSupported)
+#if COBALT_VECTOR_AVX
+    if (vectorAvxSupported)
         i = rampCountedBackAvx (dst, end, step, back, lo, hi, n);
 #endif
     for (; i < n; ++i)
@@ -248,8 +253,8 @@ void rampCountedBack (float* dst, double end, double step, double back, float lo
 void fractionsOfLine (float* dst, double offset, double first, double step, int n) noexcept
 {
     int i = 0;
-#if COBALT_SSE2 && defined(__x86_64__)
-    if (avxSupported)
+#if COBALT_VECTOR_AVX
+    if (vectorAvxSupported)
         i = fractionsOfLineAvx (dst, offset, first, step, n);
 #endif
     for (; i < n; ++i)
