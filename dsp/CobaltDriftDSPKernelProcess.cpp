@@ -520,12 +520,15 @@ void CobaltDriftDSPKernel::warmLfoSmoothing (int index, const TorvinDSP::Transpo
     const auto k = (std::size_t) index;
     auto& lfo = lfos[k];
     const std::array<std::int32_t, 3> ids { lfoSyncRateIds[k], lfoFreeRateIds[k], lfoSyncOffsetIds[k] };
+    // Only as much as one of the renders below reads; held values, so the LFO need not scan them.
+    const auto filled = (int) std::min<std::int64_t> (total, TorvinDSP::ProcessBlock::maxBlockSize);
     for (std::size_t j = 0; j < ids.size(); ++j)
-        lfoWarmUpInputs[j].fill (buffer (ids[j])[0]);
+        vec::fill (lfoWarmUpInputs[j].data(), buffer (ids[j])[0], filled);
     TorvinDSP::LfoInputs constantInputs;
     constantInputs.syncRate = lfoWarmUpInputs[0].data();
     constantInputs.freeRate = lfoWarmUpInputs[1].data();
     constantInputs.syncOffset = lfoWarmUpInputs[2].data();
+    constantInputs.standing = true;
 
     const auto saved = lfo.cycle();
     lfo.setTimeline (now.count.anchorBeats, now.count.first - total, now.bpm, now.playing);
@@ -887,9 +890,11 @@ void CobaltDriftDSPKernel::finishChannel (int c, int n) noexcept
     auto& h = *channelHistories[(std::size_t) c];
     float* out = outputOf (c);
 
-    outputGain.process (out, n, { perSampleInput (buffer (Index::OutputGain), standsStill (Index::OutputGain, n)) });
+    // A moving gain or mix is worked out once a stretch: every channel after the first takes it again.
+    const bool again = c > 0;
+    outputGain.process (out, n, { perSampleInput (buffer (Index::OutputGain), standsStill (Index::OutputGain, n)), again });
     // The dry signal is the input delayed by the latency (undelayed in algorithm 1).
-    dryWet.mix (h.blockWindow(), out, out, n, buffer (Index::EffectDryWet), standsStill (Index::EffectDryWet, n));
+    dryWet.mix (h.blockWindow(), out, out, n, buffer (Index::EffectDryWet), standsStill (Index::EffectDryWet, n), again);
 
     if (! vec::allFinite (out, n))
     {

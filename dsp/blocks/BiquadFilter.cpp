@@ -171,6 +171,25 @@ __attribute__ ((target ("avx2,fma"), always_inline)) inline void runFused (doubl
         _mm_storeu_ps (second + i, _mm_shuffle_ps (r01, r23, _MM_SHUFFLE (3, 1, 3, 1)));
     };
 
+    // Four samples of one channel per turn (it rides in lane 0; lane 1 runs on what
+    // the loads leave there, read by nothing), read and written whole.
+    const auto fourOfOne = [&] (int i) __attribute__ ((target ("avx2,fma"), always_inline)) {
+        const __m128 f = _mm_loadu_ps (first + i);
+        const __m128d low = _mm_cvtps_pd (f), high = _mm_cvtps_pd (_mm_movehl_ps (f, f));
+        __m128d y0 = s.step<false> (low);
+        __m128d y1 = s.step<false> (_mm_unpackhi_pd (low, low));
+        __m128d y2 = s.step<false> (high);
+        __m128d y3 = s.step<false> (_mm_unpackhi_pd (high, high));
+        if constexpr (blockDc)
+        {
+            y0 = dc.step (y0);
+            y1 = dc.step (y1);
+            y2 = dc.step (y2);
+            y3 = dc.step (y3);
+        }
+        _mm_storeu_ps (first + i, _mm_movelh_ps (_mm_cvtpd_ps (_mm_unpacklo_pd (y0, y1)), _mm_cvtpd_ps (_mm_unpacklo_pd (y2, y3))));
+    };
+
     int i = 0;
     if (second != nullptr && length >= 4)
     {
@@ -192,6 +211,9 @@ __attribute__ ((target ("avx2,fma"), always_inline)) inline void runFused (doubl
             store (1, y);
         }
         i = 2;
+        if (second == nullptr)
+            for (; i + 4 <= length; i += 4)
+                fourOfOne (i);
     }
     for (; i < length; ++i)
     {

@@ -8,7 +8,7 @@ namespace TorvinDSP
 DryWet::DryWet() = default;
 
 void DryWet::mix (const float* dry, const float* wet, float* out, int numSamples, const float* mixBuffer,
-                  bool mixStandsStill) noexcept
+                  bool mixStandsStill, bool sameMixAsLastCall) noexcept
 {
     const int n = limitBlockLength (numSamples);
     if (n == 0)
@@ -18,9 +18,16 @@ void DryWet::mix (const float* dry, const float* wet, float* out, int numSamples
     auto* d = dryGain.data();
     auto* w = wetGain.data();
 
+    if (sameMixAsLastCall && gainsHeld == n)
+    {
+        blend (dry, d, wet, w, true, out, n);
+        return;
+    }
+
     // A mix that stands for the whole call needs its gains once: every value
     // goes through the same arithmetic, so they are the gains of each sample.
     const int gains = mixStandsStill || vec::allEqual (mixBuffer, mixBuffer[0], n) ? 1 : n;
+    gainsHeld = gains;
     vec::multiplyScalar (mixBuffer, 0.01f, m, gains);
     vec::clamp (m, 0.0f, 1.0f, m, gains);
 

@@ -24,14 +24,19 @@ void Gain::process (float* buffer, int numSamples, const GainParameters& paramet
         const float dB = (parameters.gain.value + 100.0f) - 100.0f;
         if (const auto factor = (float) std::exp ((double) dB * decibelsToExponent); factor != 1.0f)
             vec::multiplyScalar (buffer, factor, buffer, n);
+        factorsHeld = 0;
         return;
     }
 
     auto* factor = scratch.data();
-    vec::addScalar (parameters.gain.buffer, 100.0f, factor, n);
-    vec::addScalar (factor, -100.0f, factor, n);
-    vec::multiplyScalar (factor, (float) decibelsToExponent, factor, n);
-    vec::exp (factor, factor, n);
+    if (! (parameters.sameAsLastCall && factorsHeld == n))
+    {
+        vec::addScalar (parameters.gain.buffer, 100.0f, factor, n);
+        vec::addScalar (factor, -100.0f, factor, n);
+        vec::multiplyScalar (factor, (float) decibelsToExponent, factor, n);
+        vec::exp (factor, factor, n);
+        factorsHeld = n;
+    }
     vec::multiply (buffer, factor, buffer, n);
 }
 } // namespace TorvinDSP

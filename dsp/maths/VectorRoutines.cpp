@@ -2,6 +2,15 @@
 
 #include "dsp/maths/Sse2.h"
 
+// AVX where the processor has it (not on Windows, whose GCC builds do not keep
+// 32-byte stack alignment).
+#if COBALT_SSE2 && defined(__GNUC__) && defined(__x86_64__) && ! defined(_WIN32)
+    #define COBALT_VECTOR_AVX 1
+    #include <immintrin.h>
+#else
+    #define COBALT_VECTOR_AVX 0
+#endif
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
@@ -73,6 +82,57 @@ namespace
 // set-up than the values do: a plain loop gives the same results (one IEEE
 // operation per value either way), for a fraction of the instructions.
 constexpr int shortRun = 8;
+
+#if COBALT_VECTOR_AVX
+// Found when the library loads, so no call on the audio thread waits on a first-use guard.
+const bool vectorAvxSupported = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx") != 0;
+}();
+
+// rampCountedBack, eight values a time in two halves of four doubles. AVX alone
+// (no FMA): the product is rounded before the sum, as in the plain loop.
+__attribute__ ((target ("avx"))) int rampCountedBackAvx (float* dst, double end, double step, double back, float lo,
+                                                         float hi, int n) noexcept
+{
+    const __m256d e = _mm256_set1_pd (end), d = _mm256_set1_pd (step), eight = _mm256_set1_pd (8.0);
+    const __m256 l = _mm256_set1_ps (lo), h = _mm256_set1_ps (hi);
+    __m256d first = _mm256_set_pd (back - 3.0, back - 2.0, back - 1.0, back);
+    __m256d second = _mm256_sub_pd (first, _mm256_set1_pd (4.0));
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m128 low = _mm256_cvtpd_ps (_mm256_add_pd (e, _mm256_mul_pd (d, first)));
+        const __m128 high = _mm256_cvtpd_ps (_mm256_add_pd (e, _mm256_mul_pd (d, second)));
+        const __m256 x = _mm256_insertf128_ps (_mm256_castps128_ps256 (low), high, 1);
+        _mm256_storeu_ps (dst + i, _mm256_min_ps (h, _mm256_max_ps (l, x)));
+        first = _mm256_sub_pd (first, eight);
+        second = _mm256_sub_pd (second, eight);
+    }
+    return i;
+}
+
+// fractionsOfLine, eight values a time in two halves of four doubles (AVX alone, as above).
+__attribute__ ((target ("avx"))) int fractionsOfLineAvx (float* dst, double offset, double first, double step, int n) noexcept
+{
+    const __m256d o = _mm256_set1_pd (offset), d = _mm256_set1_pd (step), eight = _mm256_set1_pd (8.0);
+    __m256d low = _mm256_set_pd (first + 3.0, first + 2.0, first + 1.0, first);
+    __m256d high = _mm256_add_pd (low, _mm256_set1_pd (4.0));
+    const auto fractions = [o, d] (__m256d count) __attribute__ ((target ("avx"), always_inline)) {
+        const __m256d p = _mm256_add_pd (o, _mm256_mul_pd (count, d));
+        return _mm256_cvtpd_ps (_mm256_sub_pd (p, _mm256_cvtepi32_pd (_mm256_cvttpd_epi32 (p))));
+    };
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        _mm256_storeu_ps (dst + i, _mm256_insertf128_ps (_mm256_castps128_ps256 (fractions (low)), fractions (high), 1));
+        low = _mm256_add_pd (low, eight);
+        high = _mm256_add_pd (high, eight);
+    }
+    return i;
+}
+#endif
 } // namespace
 
 namespace vec
@@ -174,6 +234,34 @@ void ramp (float* dst, float start, float step, int n) noexcept
     const double s = start, d = step;
     for (int i = 0; i < n; ++i)
         dst[i] = (float) (s + d * i);
+}
+
+void rampCountedBack (float* dst, double end, double step, double back, float lo, float hi, int n) noexcept
+{
+    int i = 0;
+#if COBALT_VECTOR_AVX
+    if (vectorAvxSupported)
+        i = rampCountedBackAvx (dst, end, step, back, lo, hi, n);
+#endif
+    for (; i < n; ++i)
+    {
+        const auto x = (float) (end + step * (back - (double) i));
+        dst[i] = x < lo ? lo : (x > hi ? hi : x);
+    }
+}
+
+void fractionsOfLine (float* dst, double offset, double first, double step, int n) noexcept
+{
+    int i = 0;
+#if COBALT_VECTOR_AVX
+    if (vectorAvxSupported)
+        i = fractionsOfLineAvx (dst, offset, first, step, n);
+#endif
+    for (; i < n; ++i)
+    {
+        const double p = offset + (first + (double) i) * step;
+        dst[i] = (float) (p - (double) (int) p);
+    }
 }
 
 // The SSE forms below keep the plain loops' results exactly, NaN and signed

@@ -39,6 +39,18 @@ void abs (const float* src, float* dst, int n) noexcept;
 // dst[i] = start + i * step, computed in double so long ramps do not drift
 void ramp (float* dst, float start, float step, int n) noexcept;
 
+// dst[i] = (float) (end + step * (back - i)), clamped as clamp (lo, hi) does: a line
+// counted back from its end, so that cut anywhere it gives the same values. back
+// and back - n must be whole numbers below 2^53 (each count is then exact). The
+// same values on every processor; eight at a time with AVX where it is there.
+void rampCountedBack (float* dst, double end, double step, double back, float lo, float hi, int n) noexcept;
+
+// dst[i] = (float) (p - (double) (int) p) with p = offset + (first + i) * step: the fractions of a
+// line of positions, each of which must lie in 0 <= p < 2^31 (the integer conversion is then its
+// floor); first + n must be a whole number below 2^53. The plain loop's values on every
+// processor; eight at a time with AVX where it is there.
+void fractionsOfLine (float* dst, double offset, double first, double step, int n) noexcept;
+
 // dst[i] = max (src[i], level): values below level become level
 void thresholdLT (const float* src, float level, float* dst, int n) noexcept;
 // dst[i] = min (src[i], level): values above level become level

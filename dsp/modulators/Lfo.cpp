@@ -466,11 +466,7 @@ void Lfo::renderFree (float* output, int n, int shape, const LfoInputs& inputs) 
     {
         // Positions from 0 below 2^31: the integer conversion is their floor,
         // the fraction is exact (so below 1), and the loop vectorises.
-        for (int i = 0; i < n; ++i)
-        {
-            const double position = positionAt (i);
-            x[i] = (float) (position - (double) (int) position);
-        }
+        vec::fractionsOfLine (x, anchorOffset, firstCount, step, n);
     }
     else
     {

@@ -133,13 +133,11 @@ void ParameterRamp::renderSpan (float* out, std::uint64_t count) noexcept
         // Each value is counted back from the end, so a ramp gives the same
         // values however the stream is cut into renders. A ramp shorter than
         // the block stays at endValue after it ends.
-        // The count back is formed in double from whole numbers (exact below 2^53), which the
-        // compiler can run several samples at a time, as it cannot an unsigned 64-bit count.
-        const double end = endValue, d = step, back = (double) remaining;
+        // The count back is formed in double from whole numbers (exact below 2^53), which runs
+        // several samples at a time, as an unsigned 64-bit count cannot.
         const auto ramping = (int) std::min (count, remaining);
-        for (int i = 0; i < ramping; ++i)
-            out[i] = (float) (end + d * (back - (double) i));
-        vec::clamp (out, std::min (rampStart, endValue), std::max (rampStart, endValue), out, ramping);
+        vec::rampCountedBack (out, endValue, step, (double) remaining, std::min (rampStart, endValue),
+                              std::max (rampStart, endValue), ramping);
         vec::fill (out + ramping, endValue, n - ramping);
     }
     else

@@ -83,3 +83,60 @@ TEST (DryWet, MixesByPercentWithAndWithoutCentreBoost)
             EXPECT_NEAR (out[i], dry[i] * row.dryGain + wet[i] * row.wetGain, 1e-6f);
     }
 }
+
+TEST (GainDryWet, ASecondChannelTakesTheFirstOnesWorkBitForBitOnlyWhereItHolds)
+{
+    // A moving gain or mix is worked out for the first channel of a stretch and taken again
+    // for the next; what the last call left must be taken only when it is that very work:
+    // not after a call that stood still, nor after one of another length.
+    constexpr int n = 67;
+    std::vector<float> dBs (n), mixes (n), dry (n), wet (n);
+    for (int i = 0; i < n; ++i)
+    {
+        dBs[(size_t) i] = -12.0f + 0.21f * (float) i;
+        mixes[(size_t) i] = 100.0f - 1.3f * (float) i;
+        dry[(size_t) i] = std::sin (0.3f * (float) i);
+        wet[(size_t) i] = std::cos (0.17f * (float) i);
+    }
+    const auto fresh = [&] (int length) {
+        Gain gain;
+        DryWet dryWet;
+        dryWet.centreBoost = false;
+        auto out = wet;
+        gain.process (out.data(), length, { { 0.0f, dBs.data(), true } });
+        dryWet.mix (dry.data(), out.data(), out.data(), length, mixes.data());
+        return out;
+    };
+
+    struct Row
+    {
+        const char* name;
+        bool firstMoves;
+        int firstLength, secondLength;
+    };
+    const Row rows[] {
+        { "after the same moving gain and mix", true, n, n },
+        { "after a gain and mix that stood", false, n, n },
+        { "after a shorter call", true, n - 5, n },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        Gain gain;
+        DryWet dryWet;
+        dryWet.centreBoost = false;
+        auto first = wet;
+        if (row.firstMoves)
+            gain.process (first.data(), row.firstLength, { { 0.0f, dBs.data(), true } });
+        else
+            gain.process (first.data(), row.firstLength, { { 3.0f } });
+        dryWet.mix (dry.data(), first.data(), first.data(), row.firstLength, mixes.data(), ! row.firstMoves);
+
+        auto second = wet;
+        gain.process (second.data(), row.secondLength, { { 0.0f, dBs.data(), true }, true });
+        dryWet.mix (dry.data(), second.data(), second.data(), row.secondLength, mixes.data(), false, true);
+        const auto expected = fresh (row.secondLength);
+        for (int i = 0; i < row.secondLength; ++i)
+            ASSERT_EQ (second[(size_t) i], expected[(size_t) i]) << i;
+    }
+}

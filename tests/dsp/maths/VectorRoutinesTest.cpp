@@ -196,6 +196,83 @@ bool sameFloat (float a, float b)
     return (std::isnan (a) && std::isnan (b)) || std::memcmp (&a, &b, sizeof (float)) == 0;
 }
 
+TEST (VectorRoutines, RampCountedBackIsThePlainLoopBitForBitWhereverItIsCut)
+{
+    // A ramp's values are counted back from its end in double: its lanes must give the
+    // plain loop's bits (a fused multiply-add would not), clamped where the rounding
+    // overshoots, and a ramp cut into pieces the values of the whole.
+    struct Row
+    {
+        const char* name;
+        double end, step, back;
+        float lo, hi;
+    };
+    const Row rows[] {
+        { "falling to a note", 69.0, 0.0123456789, 959.0, 57.0f, 69.0f },
+        { "rising to 0 dB, clamped both ends", 0.0, -0.0125000001, 4999.0, -60.0f, -2.5f },
+        { "long ramp far from zero", 20000.0, 3.3e-3, 1.0e6, 19000.0f, 21000.0f },
+    };
+    constexpr int total = 4096 + 3;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        std::vector<float> naive (total);
+        for (int i = 0; i < total; ++i)
+        {
+            const auto x = (float) (row.end + row.step * (row.back - (double) i));
+            naive[(size_t) i] = x < row.lo ? row.lo : (x > row.hi ? row.hi : x);
+        }
+        for (int n : lengths)
+            for (int offset : offsets)
+            {
+                std::vector<float> out ((size_t) (n + offset + 1), -777.0f);
+                vec::rampCountedBack (out.data() + offset, row.end, row.step, row.back, row.lo, row.hi, n);
+                for (int i = 0; i < n; ++i)
+                    ASSERT_TRUE (sameFloat (out[(size_t) (offset + i)], naive[(size_t) i])) << n << " " << offset << " " << i;
+                EXPECT_EQ (out[(size_t) (offset + n)], -777.0f);
+            }
+        std::vector<float> pieces (total);
+        for (int start = 0, length = 1; start < total; start += length, length = length % 13 + 1)
+        {
+            const int n = std::min (length, total - start);
+            vec::rampCountedBack (pieces.data() + start, row.end, row.step, row.back - start, row.lo, row.hi, n);
+        }
+        for (int i = 0; i < total; ++i)
+            ASSERT_TRUE (sameFloat (pieces[(size_t) i], naive[(size_t) i])) << i;
+    }
+}
+
+TEST (VectorRoutines, FractionsOfALineAreThePlainLoopsBitForBit)
+{
+    // An LFO's phases: the fraction of each position on a line counted from a song sample.
+    struct Row
+    {
+        const char* name;
+        double offset, first, step;
+    };
+    const Row rows[] {
+        { "from the song's zero", 0.0, 0.0, 1.0 / 48000.0 },
+        { "late in a song, an offset line", 0.3712345, 9.87654321e8, 40.0 / 44100.0 },
+        { "just below 2^31 cycles", 2147483000.0, 0.0, 0.1 },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        for (int n : lengths)
+            for (int offset : offsets)
+            {
+                std::vector<float> out ((size_t) (n + offset + 1), -777.0f);
+                vec::fractionsOfLine (out.data() + offset, row.offset, row.first, row.step, n);
+                for (int i = 0; i < n; ++i)
+                {
+                    const double p = row.offset + (row.first + (double) i) * row.step;
+                    ASSERT_TRUE (sameFloat (out[(size_t) (offset + i)], (float) (p - (double) (int) p))) << n << " " << offset << " " << i;
+                }
+                EXPECT_EQ (out[(size_t) (offset + n)], -777.0f);
+            }
+    }
+}
+
 TEST (VectorRoutines, RoundingRoutinesMatchTheLibraryOnEdgeValues)
 {
     // Signed zeros, halves, the last values with a fraction, whole floats, infinities and NaN.
