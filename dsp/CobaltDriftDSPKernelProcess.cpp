@@ -460,34 +460,39 @@ void CobaltDriftDSPKernel::renderEnvelopeSource (int n) noexcept
 
 void CobaltDriftDSPKernel::renderLfos (int n, const TorvinDSP::TransportFollower::Position& now) noexcept
 {
-    // An LFO that modulates nothing while no editor shows its meter is only
-    // moved on (its cycle exactly as a render leaves it); its smoothing is
-    // brought up to date, over its last moments, once it is heard again.
+    // An LFO that modulates nothing is rendered only for an editor's meter,
+    // and otherwise only moved on (its cycle exactly as a render leaves it).
+    // Either way its smoothing is brought up to date, over its last moments,
+    // once it is heard again: what it is heard to do never depends on
+    // whether an editor was open before.
     const bool shown = editorOpen.load (std::memory_order_relaxed);
-    std::array<bool, 2> heard {};
+    std::array<bool, 2> heard {}, rendered {};
     for (std::size_t k = 0; k < heard.size(); ++k)
-        heard[k] = shown || routesSomewhere (lfoRoutings[k]);
+    {
+        heard[k] = routesSomewhere (lfoRoutings[k]);
+        rendered[k] = shown || heard[k];
+    }
     for (int index : { 1, 0 })
         if (const auto k = (std::size_t) index; heard[k] && lfoSmoothingStale[k])
         {
             warmLfoSmoothing (index, now);
             lfoSmoothingStale[k] = false;
         }
+    for (std::size_t k = 0; k < heard.size(); ++k)
+        if (! heard[k])
+            lfoSmoothingStale[k] = true;
 
     // LFO 2 comes first: it may modulate LFO 1's rate. Where it does not, both
     // waveforms are rendered before either is smoothed, and the two smoothers run side by side.
     const TorvinDSP::BiquadFilterParameters smoothing { { lfoSmoothingHz }, { lfoSmoothingQdB }, { 0.0f } };
-    if (! (heard[0] && heard[1]) || lfo2DrivesLfo1Rate())
+    if (! (rendered[0] && rendered[1]) || lfo2DrivesLfo1Rate())
     {
         for (int index : { 1, 0 })
         {
             const auto k = (std::size_t) index;
-            renderLfoWaveform (index, n, now, heard[k]);
-            if (! heard[k])
-            {
-                lfoSmoothingStale[k] = true;
+            renderLfoWaveform (index, n, now, rendered[k]);
+            if (! rendered[k])
                 continue;
-            }
             lfoSmoother.process (lfoOutputs[k].data(), n, index, smoothing);
             finishLfo (index, n);
         }

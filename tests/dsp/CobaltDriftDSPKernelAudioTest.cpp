@@ -356,7 +356,9 @@ TEST (CobaltDriftDSPKernelAudio, MetersAreWrittenOnlyWhileTheEditorIsOpen)
 // An LFO that modulates nothing while no editor shows it is only moved on, not
 // rendered. Once it modulates something, the sound is the one it makes where
 // the editor was open all along (and the LFO rendered throughout): its cycle,
-// its random steps and its smoothing stand where they would.
+// its random steps and its smoothing stand where they would, also where its
+// settings change as it starts (a preset that routes it), which the open
+// editor's meter saw at the old ones.
 TEST (CobaltDriftDSPKernelAudio, AnLfoThatStartsToModulateSoundsAsIfItHadRunThroughout)
 {
     struct Row
@@ -367,6 +369,7 @@ TEST (CobaltDriftDSPKernelAudio, AnLfoThatStartsToModulateSoundsAsIfItHadRunThro
         int lfo;         // 0 or 1: the LFO whose routing starts
         float rampRate;  // above 0: its free rate moves there, ending 2000 samples before the routing starts
         float tolerance;
+        KernelRig::Settings withRouting {}; // set with the routing, over 20 ms where they glide (a preset's click)
     };
     const Row rows[] = {
         { "free sine", { { I::Lfo1FreeRate, 3.3f } }, false, 0, 0.0f, 1.0e-6f },
@@ -374,6 +377,10 @@ TEST (CobaltDriftDSPKernelAudio, AnLfoThatStartsToModulateSoundsAsIfItHadRunThro
         { "synced square, playing", { { I::Lfo2Waveform, 4.0f }, { I::Lfo2SyncMode, 1.0f } }, true, 1, 0.0f, 1.0e-6f },
         { "synced random, stopped", { { I::Lfo2Waveform, 5.0f }, { I::Lfo2SyncMode, 1.0f } }, false, 1, 0.0f, 1.0e-6f },
         { "free triangle, rate moved before", { { I::Lfo2Waveform, 1.0f }, { I::Lfo2FreeRate, 0.5f } }, false, 1, 9.0f, 1.0e-6f },
+        { "free sine, rate moved with it", { { I::Lfo1FreeRate, 0.3f } }, false, 0, 0.0f, 1.0e-6f, { { I::Lfo1FreeRate, 12.0f } } },
+        { "sine to square with it", { { I::Lfo1FreeRate, 2.0f } }, false, 0, 0.0f, 1.0e-6f, { { I::Lfo1Waveform, 4.0f } } },
+        { "free random to synced triangle with it", { { I::Lfo2Waveform, 5.0f }, { I::Lfo2FreeRate, 9.0f } }, true, 1, 0.0f, 1.0e-6f,
+          { { I::Lfo2Waveform, 1.0f }, { I::Lfo2SyncMode, 1.0f } } },
         // LFO 1's rate moves under LFO 2 over the moments its smoothing is
         // brought up to date over (at the rate in force): a trace of that stays.
         { "rate moved by LFO 2", { { I::Lfo2Destination1, 11.0f /* Lfo1FreeRate */ }, { I::Lfo2Amount1, 30.0f },
@@ -413,6 +420,8 @@ TEST (CobaltDriftDSPKernelAudio, AnLfoThatStartsToModulateSoundsAsIfItHadRunThro
             {
                 rig.kernel->setParameter (at (I::Lfo1Destination1, I::Lfo2Destination1), 6.0f /* Cutoff */, 0);
                 rig.kernel->setParameter (at (I::Lfo1Amount1, I::Lfo2Amount1), 80.0f, 0);
+                for (const auto& [index, value] : row.withRouting)
+                    rig.kernel->setParameter (index, value, 960);
             }
             after.push_back (rig.render (part (routingStart, 48000), 64, row.playing));
         }
