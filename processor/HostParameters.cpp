@@ -10,6 +10,7 @@
 #include <memory>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace HostParameters
 {
@@ -113,13 +114,12 @@ std::unique_ptr<juce::RangedAudioParameter> createIntegerParameter (const Parame
                                               juce::AudioParameterIntAttributes().withStringFromValueFunction (toText));
 }
 
-// The last conversion of one direction of one range: its input's bits in the
-// high word, its result's in the low one. A host's point is converted several
-// times on its way (the wrapper, the tree's listeners, the processor), and a
-// parameter's value is read back far more often than it changes; a
-// logarithmic conversion costs hundreds of instructions, a look here a few.
-// The same input gives the same result bit for bit. Any thread: the pair is
-// one atomic word, so a reader sees either the last pair or an older one.
+// The last conversion of plain values to normalised ones of one range: its
+// input's bits in the high word, its result's in the low one. A parameter's
+// value is read back far more often than it changes, and a logarithmic
+// conversion costs hundreds of instructions, a look here a few. The same input
+// gives the same result bit for bit. Any thread: the pair is one atomic word,
+// so a reader sees either the last pair or an older one.
 class LastConversion
 {
     static std::uint32_t bitsOf (float x) noexcept
@@ -148,12 +148,47 @@ public:
         if ((kept & ~std::uint64_t { 0xffffffffu }) == key)
             return floatOf ((std::uint32_t) kept);
         const float result = convert (input);
-        last.store (key | bitsOf (result), std::memory_order_relaxed);
+        keep (input, result);
         return result;
+    }
+
+    // Keeps a pair worked out elsewhere: result must be what convert gives input.
+    void keep (float input, float result) noexcept
+    {
+        last.store (((std::uint64_t) bitsOf (input) << 32) | bitsOf (result), std::memory_order_relaxed);
     }
 
 private:
     std::atomic<std::uint64_t> last { ~std::uint64_t { 0 } };
+};
+
+// The grid step of a normalised value (roundToGrid's value is the step times 0.001).
+float gridStepOf (float normalised) noexcept
+{
+    return std::round (normalised / 0.001f);
+}
+
+// Every value of a range's grid converted once, when the range is made: the
+// plain value of each grid step, and the grid value that plain value reads back
+// as, each as the range's own functions give it. A host's points land on the
+// grid, so setting a parameter to one and reading it back converts nothing.
+struct GridTable
+{
+    static constexpr int lastStep = 1000;
+
+    GridTable (ConversionFunction fromNormalised, ConversionFunction toNormalised, float start, float end)
+        : plains ((size_t) lastStep + 1), readBacks ((size_t) lastStep + 1)
+    {
+        for (int k = 0; k <= lastStep; ++k)
+            plains[(size_t) k] = (float) k * 0.001f;
+        fromNormalised (start, end, plains.data(), plains.size());
+        readBacks = plains;
+        toNormalised (start, end, readBacks.data(), readBacks.size());
+        for (auto& x : readBacks)
+            x = roundToGrid (x);
+    }
+
+    std::vector<float> plains, readBacks;
 };
 
 juce::NormalisableRange<float> continuousRange (const Parameter& parameter)
@@ -164,16 +199,23 @@ juce::NormalisableRange<float> continuousRange (const Parameter& parameter)
         return { parameter.minValue, parameter.maxValue };
 
     // The range's ends are fixed, so the input alone decides each result.
-    const auto fromKept = std::make_shared<LastConversion>();
+    const auto table = std::make_shared<const GridTable> (fromNormalised, toNormalised, parameter.minValue, parameter.maxValue);
     const auto toKept = std::make_shared<LastConversion>();
     return { parameter.minValue,
              parameter.maxValue,
-             [fromNormalised, fromKept] (float start, float end, float normalised) {
-                 // Kept by the grid's value, which the value read back rounds to as well.
-                 return (*fromKept) (roundToGrid (normalised), [&] (float x) {
-                     fromNormalised (start, end, &x, 1);
-                     return x;
-                 });
+             [fromNormalised, table, toKept] (float start, float end, float normalised) {
+                 // By the grid's value, which the value read back rounds to as well.
+                 const auto step = gridStepOf (normalised);
+                 if (step >= 0.0f && step <= (float) GridTable::lastStep)
+                 {
+                     const auto k = (size_t) step;
+                     // The parameter reads this value back next: its conversion is known.
+                     toKept->keep (table->plains[k], table->readBacks[k]);
+                     return table->plains[k];
+                 }
+                 auto x = step * 0.001f;
+                 fromNormalised (start, end, &x, 1);
+                 return x;
              },
              [toNormalised, toKept] (float start, float end, float value) {
                  return (*toKept) (value, [&] (float x) {
@@ -187,7 +229,7 @@ juce::NormalisableRange<float> continuousRange (const Parameter& parameter)
 
 float roundToGrid (float normalised) noexcept
 {
-    return std::round (normalised / 0.001f) * 0.001f;
+    return gridStepOf (normalised) * 0.001f;
 }
 
 std::unique_ptr<juce::RangedAudioParameter> createHostParameter (const Parameter& parameter)
