@@ -27,93 +27,6 @@ juce::String textOf (const std::string& text)
 // parameter keeps its value.
 constexpr float refusedText = std::numeric_limits<float>::quiet_NaN();
 
-// A choice as the host sees it: the same integer parameter, reported as
-// discrete so hosts step through its values (one step per value from the
-// minimum to the maximum, as the integer parameter counts them). On/off
-// switches are discrete already.
-class ChoiceParameter : public juce::AudioParameterInt
-{
-public:
-    ChoiceParameter (const Parameter& p, const juce::ParameterID& parameterId, const juce::String& parameterName, int minimum, int maximum,
-                     int defaultChoice, const juce::AudioParameterIntAttributes& attributes)
-        : juce::AudioParameterInt (parameterId, parameterName, minimum, maximum, defaultChoice, attributes), parameter (p)
-    {
-    }
-
-    bool isDiscrete() const override { return true; }
-
-    // An item's own text ("1:3", "1/8T") or a position, by the kernel parameter's rule.
-    float getValueForText (const juce::String& text) const override
-    {
-        const auto typed = parameter.valueFromText (text.toStdString());
-        return typed ? convertTo0to1 ((float) std::round (*typed)) : refusedText;
-    }
-
-private:
-    const Parameter& parameter;
-};
-
-// A continuous parameter reads typed text by its kernel parameter's rule, units and all.
-class ContinuousParameter : public juce::AudioParameterFloat
-{
-public:
-    ContinuousParameter (const Parameter& p, const juce::ParameterID& parameterId, const juce::String& parameterName,
-                         juce::NormalisableRange<float> plainRange, float defaultPlain, const juce::AudioParameterFloatAttributes& attributes)
-        : juce::AudioParameterFloat (parameterId, parameterName, plainRange, defaultPlain, attributes), parameter (p)
-    {
-    }
-
-    float getValueForText (const juce::String& text) const override
-    {
-        const auto typed = parameter.valueFromText (text.toStdString());
-        return typed ? convertTo0to1 (*typed) : refusedText;
-    }
-
-private:
-    const Parameter& parameter;
-};
-
-// A switch reads "On", "Off", "yes", "no", "true", "false" or a number; anything else is refused.
-class OnOffParameter : public juce::AudioParameterBool
-{
-public:
-    using juce::AudioParameterBool::AudioParameterBool;
-
-    float getValueForText (const juce::String& text) const override
-    {
-        const auto on = onOffFromText (text.toStdString());
-        return on ? (*on ? 1.0f : 0.0f) : refusedText;
-    }
-};
-
-// Integer and on/off values truncate toward zero, as the kernel's table gives them in float.
-int truncated (float value) noexcept
-{
-    return (int) value;
-}
-
-std::unique_ptr<juce::RangedAudioParameter> createIntegerParameter (const Parameter& parameter)
-{
-    const auto minimum = truncated (parameter.minValue);
-    const auto maximum = truncated (parameter.maxValue);
-    jassert (minimum < maximum);
-
-    auto toText = [&parameter] (int value, int) {
-        if (parameter.valueToText != nullptr)
-            return textOf (parameter.valueToText (value));
-        return textOf (parameter.getText ((float) value));
-    };
-
-    const auto id = textOf (parameter.id);
-    return std::make_unique<ChoiceParameter> (parameter,
-                                              juce::ParameterID { id, parameterVersionHint },
-                                              id,
-                                              minimum,
-                                              maximum,
-                                              juce::jlimit (minimum, maximum, truncated (parameter.defaultValue)),
-                                              juce::AudioParameterIntAttributes().withStringFromValueFunction (toText));
-}
-
 // The last conversion of plain values to normalised ones of one range: its
 // input's bits in the high word, its result's in the low one. A parameter's
 // value is read back far more often than it changes, and a logarithmic
@@ -161,6 +74,101 @@ public:
 private:
     std::atomic<std::uint64_t> last { ~std::uint64_t { 0 } };
 };
+
+// A choice as the host sees it: the same integer parameter, reported as
+// discrete so hosts step through its values (one step per value from the
+// minimum to the maximum, as the integer parameter counts them). On/off
+// switches are discrete already.
+class ChoiceParameter : public juce::AudioParameterInt
+{
+public:
+    ChoiceParameter (const Parameter& p, const juce::ParameterID& parameterId, const juce::String& parameterName, int minimum, int maximum,
+                     int defaultChoice, const juce::AudioParameterIntAttributes& attributes)
+        : juce::AudioParameterInt (parameterId, parameterName, minimum, maximum, defaultChoice, attributes), parameter (p)
+    {
+    }
+
+    bool isDiscrete() const override { return true; }
+
+    // An item's own text ("1:3", "1/8T") or a position, by the kernel parameter's rule.
+    float getValueForText (const juce::String& text) const override
+    {
+        const auto typed = parameter.valueFromText (text.toStdString());
+        return typed ? convertTo0to1 ((float) std::round (*typed)) : refusedText;
+    }
+
+private:
+    const Parameter& parameter;
+};
+
+// A continuous parameter reads typed text by its kernel parameter's rule, units and all.
+class ContinuousParameter : public juce::AudioParameterFloat
+{
+public:
+    ContinuousParameter (const Parameter& p, const juce::ParameterID& parameterId, const juce::String& parameterName,
+                         juce::NormalisableRange<float> plainRange, float defaultPlain, const juce::AudioParameterFloatAttributes& attributes)
+        : juce::AudioParameterFloat (parameterId, parameterName, plainRange, defaultPlain, attributes), parameter (p)
+    {
+    }
+
+    float getValueForText (const juce::String& text) const override
+    {
+        const auto typed = parameter.valueFromText (text.toStdString());
+        return typed ? convertTo0to1 (*typed) : refusedText;
+    }
+
+    // The host and every listener read the value back after each change: it is
+    // converted once per value it holds.
+    float getValue() const override
+    {
+        return readBack (get(), [this] (float plain) { return convertTo0to1 (plain); });
+    }
+
+private:
+    const Parameter& parameter;
+    mutable LastConversion readBack;
+};
+
+// A switch reads "On", "Off", "yes", "no", "true", "false" or a number; anything else is refused.
+class OnOffParameter : public juce::AudioParameterBool
+{
+public:
+    using juce::AudioParameterBool::AudioParameterBool;
+
+    float getValueForText (const juce::String& text) const override
+    {
+        const auto on = onOffFromText (text.toStdString());
+        return on ? (*on ? 1.0f : 0.0f) : refusedText;
+    }
+};
+
+// Integer and on/off values truncate toward zero, as the kernel's table gives them in float.
+int truncated (float value) noexcept
+{
+    return (int) value;
+}
+
+std::unique_ptr<juce::RangedAudioParameter> createIntegerParameter (const Parameter& parameter)
+{
+    const auto minimum = truncated (parameter.minValue);
+    const auto maximum = truncated (parameter.maxValue);
+    jassert (minimum < maximum);
+
+    auto toText = [&parameter] (int value, int) {
+        if (parameter.valueToText != nullptr)
+            return textOf (parameter.valueToText (value));
+        return textOf (parameter.getText ((float) value));
+    };
+
+    const auto id = textOf (parameter.id);
+    return std::make_unique<ChoiceParameter> (parameter,
+                                              juce::ParameterID { id, parameterVersionHint },
+                                              id,
+                                              minimum,
+                                              maximum,
+                                              juce::jlimit (minimum, maximum, truncated (parameter.defaultValue)),
+                                              juce::AudioParameterIntAttributes().withStringFromValueFunction (toText));
+}
 
 // The grid step of a normalised value (roundToGrid's value is the step times 0.001).
 float gridStepOf (float normalised) noexcept

@@ -209,7 +209,8 @@ TEST (HostParameters, EveryGridValueOfTheProductsRangesConvertsAsItsOwnFunctions
 {
     // Each continuous parameter that converts through functions of its own, at every
     // step of the grid and between steps: the value a host's point sets, and the value
-    // the parameter then reads back, are those its functions give one value at a time.
+    // the parameter then reads back (as a set parameter too), are those its functions
+    // give one value at a time.
     CobaltDriftParameterList list;
     const auto same = [] (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; };
     int ranges = 0;
@@ -238,7 +239,9 @@ TEST (HostParameters, EveryGridValueOfTheProductsRangesConvertsAsItsOwnFunctions
                 const auto x = (float) k * 0.001f + offset;
                 const auto plain = host->convertFrom0to1 (x);
                 const auto readBack = host->convertTo0to1 (plain);
-                if (! same (plain, from (x)) || ! same (readBack, to (plain)))
+                juce::AudioProcessorParameter& asSet = *host;
+                asSet.setValue (x);
+                if (! same (plain, from (x)) || ! same (readBack, to (plain)) || ! same (asSet.getValue(), readBack))
                     ADD_FAILURE() << "at " << x << ": " << plain << " reads back as " << readBack << ", not " << from (x) << ", " << to (plain)
                                   << (++wrong > 5 ? " (and more)" : "");
                 if (wrong > 5)
