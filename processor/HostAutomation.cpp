@@ -99,8 +99,9 @@ void HostAutomation::schedule (int numSamples) noexcept
         changes[(size_t) changeCount++] = change;
     }
 
-    std::sort (changes.begin(), changes.begin() + changeCount,
-               [] (const Change& a, const Change& b) { return a.sample != b.sample ? a.sample < b.sample : a.order < b.order; });
+    if (changeCount > 1)
+        std::sort (changes.begin(), changes.begin() + changeCount,
+                   [] (const Change& a, const Change& b) { return a.sample != b.sample ? a.sample < b.sample : a.order < b.order; });
 }
 
 void HostAutomation::finish (int numSamples) noexcept

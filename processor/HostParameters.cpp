@@ -10,6 +10,7 @@
 #include <memory>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace HostParameters
 {
@@ -25,6 +26,54 @@ juce::String textOf (const std::string& text)
 // Text that names no value: the VST3 wrapper reports it to the host as refused, so the
 // parameter keeps its value.
 constexpr float refusedText = std::numeric_limits<float>::quiet_NaN();
+
+// The last conversion of plain values to normalised ones of one range: its
+// input's bits in the high word, its result's in the low one. A parameter's
+// value is read back far more often than it changes, and a logarithmic
+// conversion costs hundreds of instructions, a look here a few. The same input
+// gives the same result bit for bit. Any thread: the pair is one atomic word,
+// so a reader sees either the last pair or an older one.
+class LastConversion
+{
+    static std::uint32_t bitsOf (float x) noexcept
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &x, sizeof bits);
+        return bits;
+    }
+
+    static float floatOf (std::uint32_t bits) noexcept
+    {
+        float x;
+        std::memcpy (&x, &bits, sizeof x);
+        return x;
+    }
+
+public:
+    template <typename Convert>
+    float operator() (float input, Convert&& convert) noexcept
+    {
+        // A NaN is never kept, so the empty word (a NaN's bits) matches nothing.
+        if (std::isnan (input))
+            return convert (input);
+        const auto key = (std::uint64_t) bitsOf (input) << 32;
+        const auto kept = last.load (std::memory_order_relaxed);
+        if ((kept & ~std::uint64_t { 0xffffffffu }) == key)
+            return floatOf ((std::uint32_t) kept);
+        const float result = convert (input);
+        keep (input, result);
+        return result;
+    }
+
+    // Keeps a pair worked out elsewhere: result must be what convert gives input.
+    void keep (float input, float result) noexcept
+    {
+        last.store (((std::uint64_t) bitsOf (input) << 32) | bitsOf (result), std::memory_order_relaxed);
+    }
+
+private:
+    std::atomic<std::uint64_t> last { ~std::uint64_t { 0 } };
+};
 
 // A choice as the host sees it: the same integer parameter, reported as
 // discrete so hosts step through its values (one step per value from the
@@ -68,8 +117,16 @@ public:
         return typed ? convertTo0to1 (*typed) : refusedText;
     }
 
+    // The host and every listener read the value back after each change: it is
+    // converted once per value it holds.
+    float getValue() const override
+    {
+        return readBack (get(), [this] (float plain) { return convertTo0to1 (plain); });
+    }
+
 private:
     const Parameter& parameter;
+    mutable LastConversion readBack;
 };
 
 // A switch reads "On", "Off", "yes", "no", "true", "false" or a number; anything else is refused.
@@ -113,47 +170,33 @@ std::unique_ptr<juce::RangedAudioParameter> createIntegerParameter (const Parame
                                               juce::AudioParameterIntAttributes().withStringFromValueFunction (toText));
 }
 
-// The last conversion of one direction of one range: its input's bits in the
-// high word, its result's in the low one. A host's point is converted several
-// times on its way (the wrapper, the tree's listeners, the processor), and a
-// parameter's value is read back far more often than it changes; a
-// logarithmic conversion costs hundreds of instructions, a look here a few.
-// The same input gives the same result bit for bit. Any thread: the pair is
-// one atomic word, so a reader sees either the last pair or an older one.
-class LastConversion
+// The grid step of a normalised value (roundToGrid's value is the step times 0.001).
+float gridStepOf (float normalised) noexcept
 {
-    static std::uint32_t bitsOf (float x) noexcept
+    return std::round (normalised / 0.001f);
+}
+
+// Every value of a range's grid converted once, when the range is made: the
+// plain value of each grid step, and the grid value that plain value reads back
+// as, each as the range's own functions give it. A host's points land on the
+// grid, so setting a parameter to one and reading it back converts nothing.
+struct GridTable
+{
+    static constexpr int lastStep = 1000;
+
+    GridTable (ConversionFunction fromNormalised, ConversionFunction toNormalised, float start, float end)
+        : plains ((size_t) lastStep + 1), readBacks ((size_t) lastStep + 1)
     {
-        std::uint32_t bits;
-        std::memcpy (&bits, &x, sizeof bits);
-        return bits;
+        for (int k = 0; k <= lastStep; ++k)
+            plains[(size_t) k] = (float) k * 0.001f;
+        fromNormalised (start, end, plains.data(), plains.size());
+        readBacks = plains;
+        toNormalised (start, end, readBacks.data(), readBacks.size());
+        for (auto& x : readBacks)
+            x = roundToGrid (x);
     }
 
-    static float floatOf (std::uint32_t bits) noexcept
-    {
-        float x;
-        std::memcpy (&x, &bits, sizeof x);
-        return x;
-    }
-
-public:
-    template <typename Convert>
-    float operator() (float input, Convert&& convert) noexcept
-    {
-        // A NaN is never kept, so the empty word (a NaN's bits) matches nothing.
-        if (std::isnan (input))
-            return convert (input);
-        const auto key = (std::uint64_t) bitsOf (input) << 32;
-        const auto kept = last.load (std::memory_order_relaxed);
-        if ((kept & ~std::uint64_t { 0xffffffffu }) == key)
-            return floatOf ((std::uint32_t) kept);
-        const float result = convert (input);
-        last.store (key | bitsOf (result), std::memory_order_relaxed);
-        return result;
-    }
-
-private:
-    std::atomic<std::uint64_t> last { ~std::uint64_t { 0 } };
+    std::vector<float> plains, readBacks;
 };
 
 juce::NormalisableRange<float> continuousRange (const Parameter& parameter)
@@ -164,16 +207,23 @@ juce::NormalisableRange<float> continuousRange (const Parameter& parameter)
         return { parameter.minValue, parameter.maxValue };
 
     // The range's ends are fixed, so the input alone decides each result.
-    const auto fromKept = std::make_shared<LastConversion>();
+    const auto table = std::make_shared<const GridTable> (fromNormalised, toNormalised, parameter.minValue, parameter.maxValue);
     const auto toKept = std::make_shared<LastConversion>();
     return { parameter.minValue,
              parameter.maxValue,
-             [fromNormalised, fromKept] (float start, float end, float normalised) {
-                 // Kept by the grid's value, which the value read back rounds to as well.
-                 return (*fromKept) (roundToGrid (normalised), [&] (float x) {
-                     fromNormalised (start, end, &x, 1);
-                     return x;
-                 });
+             [fromNormalised, table, toKept] (float start, float end, float normalised) {
+                 // By the grid's value, which the value read back rounds to as well.
+                 const auto step = gridStepOf (normalised);
+                 if (step >= 0.0f && step <= (float) GridTable::lastStep)
+                 {
+                     const auto k = (size_t) step;
+                     // The parameter reads this value back next: its conversion is known.
+                     toKept->keep (table->plains[k], table->readBacks[k]);
+                     return table->plains[k];
+                 }
+                 auto x = step * 0.001f;
+                 fromNormalised (start, end, &x, 1);
+                 return x;
              },
              [toNormalised, toKept] (float start, float end, float value) {
                  return (*toKept) (value, [&] (float x) {
@@ -187,7 +237,7 @@ juce::NormalisableRange<float> continuousRange (const Parameter& parameter)
 
 float roundToGrid (float normalised) noexcept
 {
-    return std::round (normalised / 0.001f) * 0.001f;
+    return gridStepOf (normalised) * 0.001f;
 }
 
 std::unique_ptr<juce::RangedAudioParameter> createHostParameter (const Parameter& parameter)

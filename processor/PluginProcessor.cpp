@@ -86,6 +86,9 @@ PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse,
             hostIndexOfKernel[(size_t) linked->index] = parameter->getParameterIndex();
         automatedKernelParameters.push_back (linked);
         automatedHostParameters.push_back (linked != nullptr ? ranged : nullptr);
+        pointNotes.push_back (linked != nullptr && HostParameters::pointsGoAsNotes (*linked)
+                                  ? std::optional<LogFrequencyNotes> (std::in_place, linked->minValue, linked->maxValue)
+                                  : std::nullopt);
 
         const bool ramps = linked != nullptr && ! linked->hasFlag (ParameterFlag::jump) && linked->holder.ramp != nullptr;
         uses.push_back (! ramps ? HostAutomation::Use::atCut
@@ -357,13 +360,11 @@ void PluginProcessor::addKernelPoint (const HostAutomation::Change& change) noex
     const auto& kernelParameter = *automatedKernelParameters[index];
     const auto sample = (std::uint32_t) std::max (change.sample, 0);
     const auto line = (std::uint32_t) std::max (change.rampSamples, 0);
-    if (HostParameters::pointsGoAsNotes (kernelParameter))
+    if (const auto& notes = pointNotes[index])
     {
         // The kernel's ramp holds a logarithmic frequency as a note, and the
         // point's proportion of the range is one in notes: no way through Hz and back.
-        auto note = std::clamp (change.value, 0.0f, 1.0f);
-        logFrequencyNoteFromNormalised (kernelParameter.minValue, kernelParameter.maxValue, &note, 1);
-        kernel->addPoint (kernelParameter.index, note, sample, line, true);
+        kernel->addPoint (kernelParameter.index, notes->noteAt (change.value), sample, line, true);
         return;
     }
     kernel->addPoint (kernelParameter.index,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/kernel/DSPKernel.h"
+#include "dsp/parameters/ParameterText.h"
 #include "presets/PresetManager.h"
 #include "processor/HostAutomation.h"
 #include "processor/LatencyBypass.h"
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The host bridge for any DSP kernel: publishes the kernel's parameters to
@@ -219,6 +221,8 @@ private:
     HostAutomation automation;
     std::vector<Parameter*> automatedKernelParameters;
     std::vector<juce::RangedAudioParameter*> automatedHostParameters;
+    // Per host parameter index: the notes of its points, for a kernel parameter that takes them as notes.
+    std::vector<std::optional<LogFrequencyNotes>> pointNotes;
     std::vector<int> hostIndexOfKernel;
     int bypassIndex = -1;
     // Per host parameter index: the normalised value of its latest automation point, which

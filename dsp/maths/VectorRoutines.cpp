@@ -264,6 +264,46 @@ void fractionsOfLine (float* dst, double offset, double first, double step, int 
     }
 }
 
+#if COBALT_VECTOR_AVX
+namespace
+{
+// Found when the library loads, so no call on the audio thread waits on a first-use guard.
+const bool avx2Lanes = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2");
+}();
+
+// lineBack eight lanes at a time, each lane the plain loop's operations: the
+// count converted exactly as the cast does, a multiply, an add (no fused
+// multiply-add: the target leaves it out). Returns the samples written.
+__attribute__ ((target ("avx2"))) int lineBackAvx2 (float* dst, float end, float slope, std::int32_t distance, int n) noexcept
+{
+    const __m256 e = _mm256_set1_ps (end), s = _mm256_set1_ps (slope);
+    const __m256i eight = _mm256_set1_epi32 (8);
+    __m256i count = _mm256_sub_epi32 (_mm256_set1_epi32 (distance), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        _mm256_storeu_ps (dst + i, _mm256_add_ps (e, _mm256_mul_ps (s, _mm256_cvtepi32_ps (count))));
+        count = _mm256_sub_epi32 (count, eight);
+    }
+    return i;
+}
+} // namespace
+#endif
+
+void lineBack (float* dst, float end, float slope, std::int32_t distance, int n) noexcept
+{
+    int i = 0;
+#if COBALT_VECTOR_AVX
+    if (avx2Lanes && n >= 8)
+        i = lineBackAvx2 (dst, end, slope, distance, n);
+#endif
+    for (; i < n; ++i)
+        dst[i] = end + slope * (float) (distance - i);
+}
+
 // The SSE forms below keep the plain loops' results exactly, NaN and signed
 // zeros included: _mm_max_ps (a, b) is a > b ? a : b, _mm_min_ps (a, b) is a < b ? a : b.
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // The small vector layer every processing block uses: whole-array operations
 // over float buffers. Where JUCE's FloatVectorOperations has the operation it
 // is used; the rest are plain loops the compiler vectorises. Nothing here
@@ -50,6 +52,10 @@ void rampCountedBack (float* dst, double end, double step, double back, float lo
 // floor); first + n must be a whole number below 2^53. The plain loop's values on every
 // processor; eight at a time with AVX where it is there.
 void fractionsOfLine (float* dst, double offset, double first, double step, int n) noexcept;
+
+// dst[i] = end + slope * (float) (distance - i): a line counted back to its end
+// value at distance, so cut anywhere it gives the same values; needs distance - n > INT_MIN
+void lineBack (float* dst, float end, float slope, std::int32_t distance, int n) noexcept;
 
 // dst[i] = max (src[i], level): values below level become level
 void thresholdLT (const float* src, float level, float* dst, int n) noexcept;

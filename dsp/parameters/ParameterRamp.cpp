@@ -146,9 +146,7 @@ void ParameterRamp::renderSpan (float* out, std::uint64_t count) noexcept
         // same values), plus what is left of a jump's smoothing.
         const auto lining = (int) std::min (count, lineRemaining);
         const auto distance = (std::int32_t) lineRemaining - 1;
-        const float end = endValue, slope = lineStep;
-        for (int i = 0; i < lining; ++i)
-            out[i] = end + slope * (float) (distance - i);
+        vec::lineBack (out, endValue, lineStep, distance, lining);
         vec::fill (out + lining, endValue, n - lining);
         const auto smoothing = (int) std::min (count, remaining);
         for (int i = 0; i < smoothing; ++i)

@@ -93,14 +93,19 @@ void cubicToNormalised (float min, float max, float* buffer, std::uint64_t n) no
     });
 }
 
+LogFrequencyNotes::LogFrequencyNotes (float min, float max) noexcept
+    : start (frequencyToNote (min)), span (frequencyToNote (max) - frequencyToNote (min))
+{
+}
+
 void logFrequencyNoteFromNormalised (float min, float max, float* buffer, std::uint64_t n) noexcept
 {
-    const float a = frequencyToNote (min), b = frequencyToNote (max);
+    const LogFrequencyNotes notes (min, max);
     inPieces (buffer, n, [=] (float* x, int count)
     {
         vec::clamp (x, 0.0f, 1.0f, x, count);
-        vec::multiplyScalar (x, b - a, x, count);
-        vec::addScalar (x, a, x, count);
+        vec::multiplyScalar (x, notes.span, x, count);
+        vec::addScalar (x, notes.start, x, count);
     });
 }
 

@@ -20,6 +20,20 @@ void logFrequencyFromNormalised (float min, float max, float* buffer, std::uint6
 // The same mapping in note units: the note of the Hz logFrequencyFromNormalised gives
 // (without its round trip through Hz, so it can differ from that by rounding only).
 void logFrequencyNoteFromNormalised (float min, float max, float* buffer, std::uint64_t n) noexcept;
+// logFrequencyNoteFromNormalised's mapping of one range, worked out once: the note of
+// a normalised value with the same operations, without the two logarithms of its ends.
+struct LogFrequencyNotes
+{
+    LogFrequencyNotes (float min, float max) noexcept;
+    // The note of a normalised value (clamped to 0..1).
+    float noteAt (float normalised) const noexcept
+    {
+        const auto x = normalised < 0.0f ? 0.0f : (normalised > 1.0f ? 1.0f : normalised);
+        return x * span + start;
+    }
+
+    float start = 0.0f, span = 0.0f;
+};
 // The inverse: Hz to its 0..1 proportion of the range in note units.
 void logFrequencyToNormalised (float min, float max, float* buffer, std::uint64_t n) noexcept;
 

@@ -1,10 +1,12 @@
 #include "ProcessorTestSupport.h"
+#include "dsp/CobaltDriftParameterList.h"
 #include "dsp/maths/NoteScale.h"
 #include "dsp/parameters/ParameterText.h"
 #include "processor/HostParameters.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -201,6 +203,52 @@ TEST (HostParameters, ConversionsGiveTheSameValuesWhateverWasConvertedBefore)
     convert (0);
     other.join();
     EXPECT_EQ (wrong.load(), 0);
+}
+
+TEST (HostParameters, EveryGridValueOfTheProductsRangesConvertsAsItsOwnFunctions)
+{
+    // Each continuous parameter that converts through functions of its own, at every
+    // step of the grid and between steps: the value a host's point sets, and the value
+    // the parameter then reads back (as a set parameter too), are those its functions
+    // give one value at a time.
+    CobaltDriftParameterList list;
+    const auto same = [] (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; };
+    int ranges = 0;
+    for (const auto* parameter : list.inOrder)
+    {
+        if (parameter->normalisedToValue == nullptr || parameter->valueToNormalised == nullptr
+            || parameter->kind == ParameterKind::integer || parameter->kind == ParameterKind::onOff)
+            continue;
+        SCOPED_TRACE (parameter->id);
+        ++ranges;
+        const auto host = HostParameters::createHostParameter (*parameter);
+        const auto from = [&] (float normalised) {
+            auto x = HostParameters::roundToGrid (std::clamp (normalised, 0.0f, 1.0f));
+            parameter->normalisedToValue (parameter->minValue, parameter->maxValue, &x, 1);
+            return host->getNormalisableRange().snapToLegalValue (x);
+        };
+        const auto to = [&] (float plain) {
+            auto x = host->getNormalisableRange().snapToLegalValue (plain);
+            parameter->valueToNormalised (parameter->minValue, parameter->maxValue, &x, 1);
+            return HostParameters::roundToGrid (x);
+        };
+        int wrong = 0;
+        for (int k = 0; k <= 1000; ++k)
+            for (const float offset : { 0.0f, -0.0004f, 0.0004f })
+            {
+                const auto x = (float) k * 0.001f + offset;
+                const auto plain = host->convertFrom0to1 (x);
+                const auto readBack = host->convertTo0to1 (plain);
+                juce::AudioProcessorParameter& asSet = *host;
+                asSet.setValue (x);
+                if (! same (plain, from (x)) || ! same (readBack, to (plain)) || ! same (asSet.getValue(), readBack))
+                    ADD_FAILURE() << "at " << x << ": " << plain << " reads back as " << readBack << ", not " << from (x) << ", " << to (plain)
+                                  << (++wrong > 5 ? " (and more)" : "");
+                if (wrong > 5)
+                    break;
+            }
+    }
+    EXPECT_GE (ranges, 2);
 }
 
 TEST (HostParameters, SetterSendsOnlyRealChanges)

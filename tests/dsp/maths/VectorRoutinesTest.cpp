@@ -4,6 +4,7 @@
 #include "dsp/maths/VectorRoutines.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -271,6 +272,32 @@ TEST (VectorRoutines, FractionsOfALineAreThePlainLoopsBitForBit)
                 EXPECT_EQ (out[(size_t) (offset + n)], -777.0f);
             }
     }
+}
+
+TEST (VectorRoutines, LineBackIsThePlainLoopBitForBit)
+{
+    // Whatever lanes write it, each value is the plain loop's: counts past 2^24
+    // round as the cast rounds them, and a line cut anywhere gives the same values.
+    struct Line
+    {
+        float end, slope;
+        std::int32_t distance;
+    };
+    for (const auto& line : { Line { 67.25f, 0.0137f, 63 }, Line { -3.0f, -1.0e-3f, 4095 }, Line { 90.0f, 3.0e-7f, 16777216 + 4093 },
+                              Line { 0.5f, 0.25f, 5 } })
+        for (int n : { 0, 1, 3, 7, 8, 13, 4096 })
+            for (int offset : { 0, 1, 3 })
+            {
+                SCOPED_TRACE (testing::Message() << line.distance << " n=" << n << " offset=" << offset);
+                std::vector<float> dst ((size_t) (n + offset + 1), -777.0f);
+                vec::lineBack (dst.data() + offset, line.end, line.slope, line.distance, n);
+                for (int i = 0; i < n; ++i)
+                {
+                    const float expected = line.end + line.slope * (float) (line.distance - i);
+                    ASSERT_TRUE (sameFloat (dst[(size_t) (offset + i)], expected)) << i;
+                }
+                EXPECT_EQ (dst[(size_t) (offset + n)], -777.0f) << "wrote past the end";
+            }
 }
 
 TEST (VectorRoutines, RoundingRoutinesMatchTheLibraryOnEdgeValues)

@@ -5,9 +5,12 @@
 #include "dsp/parameters/SyncRateParameter.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <random>
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 namespace
 {
@@ -222,6 +225,26 @@ TEST (ParameterText, ConversionsRoundTripAndMatchTheirAnchors)
         logFrequencyToNormalised (20.0f, 20000.0f, &b, 1);
         EXPECT_NEAR (a, x, 2e-5f);
         EXPECT_NEAR (b, x, 2e-5f);
+    }
+}
+
+TEST (ParameterText, NotesOfARangeWorkedOutOnceAreTheBufferConversions)
+{
+    // A host's point becomes a note through LogFrequencyNotes: bit for bit the
+    // note the buffer conversion gives, clamped the same way, for any range.
+    const auto bits = [] (float x) { std::uint32_t b; std::memcpy (&b, &x, sizeof b); return b; };
+    std::mt19937 rng { 1234 };
+    std::uniform_real_distribution<float> unit (-0.1f, 1.1f);
+    for (const auto& [min, max] : { std::pair { 20.0f, 20000.0f }, std::pair { 30.0f, 18000.0f }, std::pair { 440.0f, 880.0f } })
+    {
+        const LogFrequencyNotes notes (min, max);
+        for (int i = 0; i < 2000; ++i)
+        {
+            const float x = i < 1001 ? (float) i * 0.001f : unit (rng);
+            float expected = x;
+            logFrequencyNoteFromNormalised (min, max, &expected, 1);
+            ASSERT_EQ (bits (notes.noteAt (x)), bits (expected)) << min << ".." << max << " at " << x;
+        }
     }
 }
 
