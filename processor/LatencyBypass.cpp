@@ -7,11 +7,16 @@ void LatencyBypass::prepare (int numChannels, int maximumLatencyToUse, double sa
 {
     maximumLatency = std::max (0, maximumLatencyToUse);
     const auto length = juce::nextPowerOfTwo (maximumLatency + maximumStretch);
-    // Each line filled in place: no prototype line to copy, and no new memory when a host
-    // prepares again with the same layout.
-    delayLines.resize ((size_t) std::max (0, numChannels));
+    // No new memory when a host prepares again with the same layout: each line is cleared in place.
+    const auto channels = (size_t) std::max (0, numChannels);
+    if (delayLines.size() != channels || (! delayLines.empty() && delayLines.front().length() != length))
+    {
+        delayLines.clear();
+        for (size_t channel = 0; channel < channels; ++channel)
+            delayLines.emplace_back (length);
+    }
     for (auto& line : delayLines)
-        line.assign ((size_t) length, 0.0f);
+        line.fill (0.0f);
     mask = length - 1;
     writePosition = 0;
     stretchStart = 0;
@@ -33,7 +38,7 @@ void LatencyBypass::storeInput (const juce::AudioBuffer<float>& buffer, int star
         auto& line = delayLines[channel];
         const auto* input = (int) channel < channels ? buffer.getReadPointer ((int) channel, startSample) : nullptr;
         // Two copies at most: the stretch may wrap around the end of the ring.
-        const auto first = std::min (numSamples, (int) line.size() - writePosition);
+        const auto first = std::min (numSamples, line.length() - writePosition);
         if (input != nullptr)
         {
             std::copy (input, input + first, line.data() + writePosition);
@@ -51,7 +56,7 @@ void LatencyBypass::storeInput (const juce::AudioBuffer<float>& buffer, int star
 
 float LatencyBypass::delayedSample (int channel, int sampleInStretch, int latency) const noexcept
 {
-    return delayLines[(size_t) channel][(size_t) ((stretchStart + sampleInStretch - latency) & mask)];
+    return delayLines[(size_t) channel][(stretchStart + sampleInStretch - latency) & mask];
 }
 
 void LatencyBypass::apply (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int latency, bool bypassed) noexcept

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/maths/SampleBuffer.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <vector>
@@ -38,7 +40,7 @@ public:
 private:
     float delayedSample (int channel, int sampleInStretch, int latency) const noexcept;
 
-    std::vector<std::vector<float>> delayLines;
+    std::vector<SampleBuffer> delayLines;
     // Ring length - 1 (the length is a power of two).
     int mask = 0;
     int writePosition = 0;

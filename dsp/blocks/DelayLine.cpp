@@ -23,7 +23,7 @@ int ringCapacity (float sampleRate, float maxDelayMs)
 
 //==============================================================================
 DelayWriter::DelayWriter (float sampleRate, float maxDelayMs)
-    : capacity (ringCapacity (sampleRate, maxDelayMs)), ring ((size_t) capacity + 4, 0.0f), writtenSinceRestart (capacity)
+    : capacity (ringCapacity (sampleRate, maxDelayMs)), ring (capacity + 4, 0.0f), writtenSinceRestart (capacity)
 {
 }
 
@@ -54,7 +54,7 @@ void DelayWriter::write (const float* x, int n) noexcept
 
 void DelayWriter::clear() noexcept
 {
-    std::fill (ring.begin(), ring.end(), 0.0f);
+    ring.fill (0.0f);
     writtenSinceRestart = capacity;
 }
 
@@ -70,14 +70,14 @@ void DelayWriter::restart() noexcept
     const int first = writeIndex - restartGuard;
     if (first >= 4)
     {
-        std::fill (ring.begin() + first, ring.begin() + writeIndex, 0.0f);
+        std::fill (ring.data() + first, ring.data() + writeIndex, 0.0f);
     }
     else
     {
-        std::fill (ring.begin() + 4, ring.begin() + writeIndex, 0.0f);
-        std::fill (ring.begin() + first + capacity, ring.begin() + capacity + 4, 0.0f);
+        std::fill (ring.data() + 4, ring.data() + writeIndex, 0.0f);
+        std::fill (ring.data() + first + capacity, ring.data() + capacity + 4, 0.0f);
     }
-    std::copy (ring.begin() + capacity, ring.begin() + capacity + 4, ring.begin());
+    std::copy (ring.data() + capacity, ring.data() + capacity + 4, ring.data());
     writtenSinceRestart = 0;
 }
 

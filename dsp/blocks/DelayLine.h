@@ -60,7 +60,7 @@ public:
 
 private:
     int capacity;
-    std::vector<float> ring;
+    SampleBuffer ring;
     int writeIndex = 4;
     // Samples written since the last restart, counted up to the capacity.
     int writtenSinceRestart;

@@ -1,5 +1,6 @@
 #include "DSPKernel.h"
 
+#include "dsp/maths/AudioMemory.h"
 #include "dsp/parameters/ModulationRouting.h"
 #include "dsp/maths/NoteScale.h"
 #include "dsp/maths/Random.h"
@@ -30,6 +31,16 @@ bool isNoteScaled (const Parameter& p) noexcept
     return p.kind == ParameterKind::logFrequency && ! p.hasFlag (ParameterFlag::linear);
 }
 } // namespace
+
+void* DSPKernel::operator new (std::size_t bytes)
+{
+    return AudioMemory::allocateBytes (bytes);
+}
+
+void DSPKernel::operator delete (void* kernel, std::size_t bytes) noexcept
+{
+    AudioMemory::releaseBytes (kernel, bytes);
+}
 
 DSPKernel::DSPKernel()
 {

@@ -40,6 +40,11 @@ public:
     DSPKernel (const DSPKernel&) = delete;
     DSPKernel& operator= (const DSPKernel&) = delete;
 
+    // A kernel's own fields are written every block: the object lives in pages that are written
+    // when it is made and never shared with a child process (see AudioMemory).
+    static void* operator new (std::size_t bytes);
+    static void operator delete (void* kernel, std::size_t bytes) noexcept;
+
     // Re-initialises the concrete kernel's processing state.
     virtual void refresh() = 0;
     // Lets a kernel adjust a drawn random value, given the values drawn so far; returns value.

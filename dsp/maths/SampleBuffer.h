@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/maths/AudioMemory.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <memory>
@@ -7,6 +9,8 @@
 // An owned float array of fixed length, filled at construction with zeros or
 // a given constant. Every per-sample working buffer of the kernel and the
 // processing blocks is one; its length bounds what one process call handles.
+// Its pages are written at construction and never shared with a child process
+// (see AudioMemory): the audio thread takes no page fault on them.
 class SampleBuffer
 {
 public:
@@ -14,9 +18,8 @@ public:
     static constexpr int defaultLength = 4096;
 
     explicit SampleBuffer (int length = defaultLength, float initialValue = 0.0f)
-        : size (std::max (length, 0)), samples (new float[(size_t) size])
+        : size (std::max (length, 0)), samples (AudioMemory::allocate ((size_t) size, initialValue), Release { (size_t) size })
     {
-        std::fill (samples.get(), samples.get() + size, initialValue);
     }
 
     SampleBuffer (SampleBuffer&&) noexcept = default;
@@ -35,6 +38,12 @@ public:
     void fill (float value) noexcept { std::fill (samples.get(), samples.get() + size, value); }
 
 private:
+    struct Release
+    {
+        size_t count = 0;
+        void operator() (float* p) const noexcept { AudioMemory::release (p, count); }
+    };
+
     int size;
-    std::unique_ptr<float[]> samples;
+    std::unique_ptr<float[], Release> samples;
 };

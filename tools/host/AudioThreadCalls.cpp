@@ -211,6 +211,21 @@ bool canCountAudioThreadCalls()
     return COBALT_COUNT_AUDIO_CALLS != 0;
 }
 
+void countOnThisThread (bool on)
+{
+    counting = on;
+}
+
+long allocationsOnThisThread()
+{
+    return allocationCount;
+}
+
+long locksOnThisThread()
+{
+    return lockCount;
+}
+
 bool countAudioThreadCalls (HostedPlugin& plugin, int blocks, const std::function<void()>& whileRunning,
                             AudioThreadCalls& result, juce::String& error)
 {

@@ -22,6 +22,11 @@ struct AudioThreadCalls
 // Whether this build of the host can count (see above).
 bool canCountAudioThreadCalls();
 
+// The calling thread counts its allocations and locks (see above) while on; what it counted so far.
+void countOnThisThread (bool on);
+long allocationsOnThisThread();
+long locksOnThisThread();
+
 // Calls the plug-in's process (IAudioProcessor::process, past the framework's hosting layer)
 // blocks times, with 256 samples each, a playing transport and a point of a parameter (drawn
 // with a fixed seed, the bypass left alone) every 2 ms of audio, after one block not counted that

@@ -271,7 +271,7 @@ void EditorSession::setContentScale (float scale)
     settle();
 }
 
-bool EditorSession::click (float fx, float fy, bool right, int count)
+bool EditorSession::click (float fx, float fy, bool right, int count, bool untilStill)
 {
     const auto area = editorBounds();
     if (area.isEmpty())
@@ -281,7 +281,7 @@ bool EditorSession::click (float fx, float fy, bool right, int count)
     const auto button = right ? 3 : 1;
     awaitSeparateClick (at, button);
     const auto ok = display.click (at.x, at.y, button, count);
-    settle();
+    settle (untilStill);
     pressHandled (at, button);
     return ok;
 }
@@ -435,30 +435,20 @@ bool EditorSession::screenshot (const juce::File& file, juce::String& error)
 }
 
 //==============================================================================
-namespace
+juce::Optional<juce::AudioPlayHead::PositionInfo> PlayingTransport::getPosition() const
 {
-class PlayingTransport : public juce::AudioPlayHead
-{
-public:
-    double sampleRate = 48000.0;
-    std::atomic<juce::int64> samplePosition { 0 };
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        const auto samples = samplePosition.load();
-        const double ppq = (double) samples / sampleRate * 2.0; // 120 BPM
-        info.setBpm (120.0);
-        info.setTimeSignature (TimeSignature { 4, 4 });
-        info.setTimeInSamples (samples);
-        info.setTimeInSeconds ((double) samples / sampleRate);
-        info.setPpqPosition (ppq);
-        info.setPpqPositionOfLastBarStart (std::floor (ppq / 4.0) * 4.0);
-        info.setIsPlaying (true);
-        return info;
-    }
-};
-} // namespace
+    PositionInfo info;
+    const auto samples = samplePosition.load();
+    const double ppq = (double) samples / sampleRate * 2.0; // 120 BPM
+    info.setBpm (120.0);
+    info.setTimeSignature (TimeSignature { 4, 4 });
+    info.setTimeInSamples (samples);
+    info.setTimeInSeconds ((double) samples / sampleRate);
+    info.setPpqPosition (ppq);
+    info.setPpqPositionOfLastBarStart (std::floor (ppq / 4.0) * 4.0);
+    info.setIsPlaying (true);
+    return info;
+}
 
 BackgroundLoad::BackgroundLoad (HostedPlugin& p, bool automate, int blockSize) : plugin (p)
 {

@@ -48,8 +48,9 @@ public:
     // A click at (fx, fy) in fractions of the editor's width and height;
     // right = the secondary button; count presses in quick succession. A click at the spot of
     // the last press, with the same button, comes once the double-click time has passed since
-    // that press was handled: a click of its own, never part of a multiple click.
-    bool click (float fx, float fy, bool right, int count = 1);
+    // that press was handled: a click of its own, never part of a multiple click. With
+    // untilStill false it waits only until the window has painted once after it (see settle).
+    bool click (float fx, float fy, bool right, int count = 1, bool untilStill = true);
     // A double-click with the left button at (fx, fy), fractions of the editor.
     bool doubleClick (float fx, float fy);
     // Drags with the left button from one point to another (fractions of the editor).
@@ -130,6 +131,16 @@ private:
         int button = 0;
         double handled = 0.0;
     } lastPress;
+};
+
+// A transport playing at 120 BPM in 4/4 from sample 0; the audio thread moves samplePosition on.
+class PlayingTransport : public juce::AudioPlayHead
+{
+public:
+    double sampleRate = 48000.0;
+    std::atomic<juce::int64> samplePosition { 0 };
+
+    juce::Optional<PositionInfo> getPosition() const override;
 };
 
 // Keeps the plug-in busy from threads of its own, as a DAW playing a project

@@ -49,6 +49,7 @@
 #if COBALT_HOST_EDITOR
 #include "AudioThreadCalls.h"
 #include "EditorSession.h"
+#include "Soak.h"
 #include "XClipboard.h"
 #endif
 #include "PluginHost.h"
@@ -525,7 +526,7 @@ int runEditor (const juce::StringArray& args)
     const juce::StringArray flags { "--browser", "--about", "--close", "--reopen", "--point-host" };
     const juce::StringArray valued { "--set", "--get", "--size", "--page", "--click", "--right-click", "--double-click", "--drag", "--drag-grip", "--key",
                                      "--wheel", "--hover", "--clipboard", "--scale", "--wait", "--hold", "--wait-for", "--shot", "--cycles",
-                                     "--restore-off-thread", "--audio-calls" };
+                                     "--restore-off-thread", "--audio-calls", "--soak", "--soak-log" };
     std::vector<std::pair<juce::String, juce::String>> steps;
     bool plainParent = false;
     for (int i = 3; i < args.size(); ++i)
@@ -574,6 +575,7 @@ int runEditor (const juce::StringArray& args)
     // Flushed: a test that reads along may act once the instance and its window exist.
     std::cout << "open: " << sizeText (session.editorBounds()) << std::endl;
 
+    juce::File soakLog;
     for (const auto& [step, value] : steps)
     {
         bool clicked = true;
@@ -759,6 +761,30 @@ int runEditor (const juce::StringArray& args)
                 return 1;
             }
             std::cout << "open: " << sizeText (session.editorBounds()) << "\n";
+        }
+        else if (step == "--soak-log")
+            soakLog = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        else if (step == "--soak")
+        {
+            juce::StringArray parts;
+            parts.addTokens (value, ",", {});
+            if (parts.size() != 1 && parts.size() != 5 && parts.size() != 6)
+                throw UsageError { "--soak takes S, S,C,R,V,O or S,C,R,V,O,F: '" + value + "'" };
+            const auto numbers = parseFractions (value, parts.size(), 0.01, 1.0e6, step);
+            cdhost::SoakOptions options;
+            options.seconds = numbers[0];
+            if (numbers.size() == 6)
+                options.childEvery = numbers[5];
+            if (numbers.size() >= 5)
+            {
+                options.clickEvery = numbers[1];
+                options.restoreEvery = numbers[2];
+                options.saveEvery = numbers[3];
+                options.reopenEvery = numbers[4];
+            }
+            options.blockLog = soakLog;
+            if (! cdhost::runSoak (*plugin, session, options, error))
+                return 1;
         }
         else if (step == "--restore-off-thread")
             restoreOffThread (*plugin, session, (int) parseNumber (value, 1, 1000, "--restore-off-thread"));
