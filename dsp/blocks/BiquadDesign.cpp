@@ -2,6 +2,15 @@
 
 #include "dsp/maths/Sse2.h"
 
+// Four sections at a time with AVX where the processor has it (not on Windows,
+// whose GCC builds do not keep 32-byte stack alignment).
+#if COBALT_SSE2 && defined(__GNUC__) && defined(__x86_64__) && ! defined(_WIN32)
+    #define COBALT_DESIGN_AVX 1
+    #include <immintrin.h>
+#else
+    #define COBALT_DESIGN_AVX 0
+#endif
+
 #include <algorithm>
 #include <cmath>
 
@@ -54,6 +63,82 @@ inline __m128d tangentsOf (__m128d x) noexcept
     const __m128d top = _mm_or_pd (_mm_and_pd (beyond, q), _mm_andnot_pd (beyond, numerator));
     const __m128d bottom = _mm_or_pd (_mm_and_pd (beyond, numerator), _mm_andnot_pd (beyond, q));
     return _mm_div_pd (top, bottom);
+}
+
+// Four frequencies from frequencies + k, the last few of count through a
+// padding, so every step goes through the same operations; false where one is
+// not finite. Otherwise limited holds them limited as tangentAt limits them.
+inline bool loadFrequencies (const float* frequencies, int k, int count, float sampleRate, __m128& limited) noexcept
+{
+    alignas (16) float f[4] = { 1000.0f, 1000.0f, 1000.0f, 1000.0f };
+    const bool whole = k + 4 <= count;
+    if (! whole)
+        std::copy (frequencies + k, frequencies + count, f);
+    const __m128 frequency = whole ? _mm_loadu_ps (frequencies + k) : _mm_load_ps (f);
+    if (_mm_movemask_ps (_mm_cmplt_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), frequency), _mm_set1_ps (HUGE_VALF))) != 15)
+        return false;
+    limited = _mm_min_ps (_mm_max_ps (frequency, _mm_set1_ps (1.0f)), _mm_set1_ps (0.97f * 0.5f * sampleRate));
+    return true;
+}
+#endif
+
+#if COBALT_DESIGN_AVX
+// Found when the library loads, so no call on the audio thread waits on a first-use guard.
+const bool avxDesign = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx") != 0;
+}();
+
+// tangentsOf on four lanes. AVX alone (no fused multiply-add): every product
+// is rounded before its sum, as in the two-lane form.
+__attribute__ ((target ("avx"), always_inline)) inline __m256d tangentsOfFour (__m256d x) noexcept
+{
+    const __m256d beyond = _mm256_cmp_pd (x, _mm256_set1_pd (quarterPi), _CMP_GT_OQ);
+    const __m256d y = _mm256_blendv_pd (x, _mm256_sub_pd (_mm256_set1_pd (halfPi), x), beyond);
+    const __m256d z = _mm256_mul_pd (y, y);
+    const auto plus = [z] (__m256d v, double c) __attribute__ ((target ("avx"), always_inline)) {
+        return _mm256_add_pd (_mm256_mul_pd (v, z), _mm256_set1_pd (c));
+    };
+    const __m256d p = _mm256_mul_pd (plus (plus (_mm256_set1_pd (tanP[0]), tanP[1]), tanP[2]), z);
+    const __m256d q = plus (plus (plus (_mm256_add_pd (z, _mm256_set1_pd (tanQ[0])), tanQ[1]), tanQ[2]), tanQ[3]);
+    const __m256d numerator = _mm256_add_pd (_mm256_mul_pd (y, q), _mm256_mul_pd (y, p));
+    return _mm256_div_pd (_mm256_blendv_pd (numerator, q, beyond), _mm256_blendv_pd (q, numerator, beyond));
+}
+
+// designLowPasses' two pairs of lanes as one set of four, operation for operation.
+__attribute__ ((target ("avx"))) bool designLowPassesAvx (const float* frequencies, int count, float sampleRate, double Q,
+                                                           double* const (&targets)[5]) noexcept
+{
+    const __m256d q = _mm256_set1_pd (Q), one = _mm256_set1_pd (1.0), two = _mm256_set1_pd (2.0);
+    const __m256d scale = _mm256_set1_pd (pi), rate = _mm256_set1_pd ((double) sampleRate);
+    for (int k = 0; k < count; k += 4)
+    {
+        __m128 limited;
+        if (! loadFrequencies (frequencies, k, count, sampleRate, limited))
+            return false;
+        const __m256d K = tangentsOfFour (_mm256_div_pd (_mm256_mul_pd (_mm256_cvtps_pd (limited), scale), rate));
+        const __m256d K2 = _mm256_mul_pd (K, K), KQ = _mm256_div_pd (K, q);
+        const __m256d norm = _mm256_div_pd (one, _mm256_add_pd (_mm256_add_pd (one, KQ), K2));
+        const __m256d a0 = _mm256_mul_pd (K2, norm);
+        const __m256d coefficients[] = { a0, _mm256_mul_pd (two, a0), a0, _mm256_mul_pd (_mm256_mul_pd (two, _mm256_sub_pd (K2, one)), norm),
+                                         _mm256_mul_pd (_mm256_add_pd (_mm256_sub_pd (one, KQ), K2), norm) };
+        if (k + 4 <= count)
+        {
+            for (int j = 0; j < 5; ++j)
+                _mm256_storeu_pd (targets[j] + k, coefficients[j]);
+        }
+        else
+        {
+            alignas (32) double lanes[4];
+            for (int j = 0; j < 5; ++j)
+            {
+                _mm256_store_pd (lanes, coefficients[j]);
+                std::copy (lanes, lanes + (count - k), targets[j] + k);
+            }
+        }
+    }
+    return true;
 }
 #endif
 
@@ -228,23 +313,20 @@ bool designLowPasses (BiquadCoefficients& c, const float* frequencies, int count
     const double Q = c.q;
     const float sampleRate = c.sampleRate;
 #if COBALT_SSE2
-    const __m128 signBit = _mm_set1_ps (-0.0f), infinity = _mm_set1_ps (HUGE_VALF);
-    const __m128 lowest = _mm_set1_ps (1.0f), highest = _mm_set1_ps (0.97f * 0.5f * sampleRate);
+    double* const targets[] = { out.a0, out.a1, out.a2, out.b1, out.b2 };
+    #if COBALT_DESIGN_AVX
+    if (avxDesign)
+        return designLowPassesAvx (frequencies, count, sampleRate, Q, targets);
+    #endif
     const __m128d q = _mm_set1_pd (Q), one = _mm_set1_pd (1.0), two = _mm_set1_pd (2.0);
     const __m128d scale = _mm_set1_pd (pi), rate = _mm_set1_pd ((double) sampleRate);
-    double* const targets[] = { out.a0, out.a1, out.a2, out.b1, out.b2 };
     for (int k = 0; k < count; k += 4)
     {
-        // The last few through a padded copy, so every step goes through the same operations.
-        const bool whole = k + 4 <= count;
-        alignas (16) float f[4] = { 1000.0f, 1000.0f, 1000.0f, 1000.0f };
-        if (! whole)
-            std::copy (frequencies + k, frequencies + count, f);
-        const __m128 frequency = whole ? _mm_loadu_ps (frequencies + k) : _mm_load_ps (f);
-        if (_mm_movemask_ps (_mm_cmplt_ps (_mm_andnot_ps (signBit, frequency), infinity)) != 15)
+        __m128 limited;
+        if (! loadFrequencies (frequencies, k, count, sampleRate, limited))
             return false;
-        const __m128 limited = _mm_min_ps (_mm_max_ps (frequency, lowest), highest);
 
+        const bool whole = k + 4 <= count;
         alignas (16) double lanes[5][4];
         for (int half = 0; half < 2; ++half)
         {
