@@ -22,6 +22,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -243,10 +244,16 @@ private:
     std::vector<std::unique_ptr<ChannelHistory>> channelHistories;
     std::vector<const float*> channelOffsets;
     TorvinDSP::BiquadFilter outputFilter;
-    // The output filter's cutoff in Hz, valid where filterOutputs reads it (prepareCutoff).
-    SampleBuffer cutoffFrequency;
-    // The steps filterOutputs hands the output filter: one per cutoffStep samples at most.
+    // The steps filterOutputs hands the output filter this stretch (prepareCutoff):
+    // one from the start and one per cutoffStep samples at most.
     std::array<TorvinDSP::BiquadStep, SampleBuffer::defaultLength / cutoffStep + 2> cutoffSteps {};
+    int cutoffStepCount = 1;
+    // The highest cutoff note (0.97 x Nyquist) at the rate it was worked out for.
+    float highestCutoffNote = 0.0f;
+    double highestCutoffNoteRate = 0.0;
+    // The last held cutoff note converted, and its frequency in Hz.
+    float stillCutoffNote = std::numeric_limits<float>::quiet_NaN();
+    float stillCutoffHz = 0.0f;
     TorvinDSP::Gain outputGain;
     TorvinDSP::DryWet dryWet;
     // This stretch's input and output pointers per channel (null when absent), rebuilt every stretch.
@@ -258,7 +265,7 @@ private:
     std::vector<SampleBuffer> cleanInputs;
     // Samples rendered since the last reset: aligns the filter chunks to the stream, not to the host's blocks.
     std::uint64_t streamPosition = 0;
-    // The cutoff (Hz) of the output filter's last step begun in the last stretch.
+    // The cutoff (Hz) of the output filter's last step begun in a stretch.
     float chunkCutoff = 0.0f;
     // Some state went non-finite: reset it at the next stretch.
     bool needsRecovery = false;

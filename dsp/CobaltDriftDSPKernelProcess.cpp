@@ -201,8 +201,6 @@ void CobaltDriftDSPKernel::renderStretch (int n, int startSample) noexcept
 
     renderChannels (n);
 
-    if (const int carried = carriedCutoffStepLength(); n > carried)
-        chunkCutoff = cutoffFrequency[carried + (n - carried - 1) / cutoffStep * cutoffStep];
     streamPosition += (std::uint64_t) n;
     writeOutputValues (parameterBuffers, modulatableParameters);
 }
@@ -589,31 +587,57 @@ void CobaltDriftDSPKernel::finishLfo (int index, int n) noexcept
 
 void CobaltDriftDSPKernel::prepareCutoff (int n) noexcept
 {
-    const float limit = std::max (frequencyToNote ((float) sampleRate * 0.5f * cutoffNyquistFraction), lowestCutoffNote);
+    // The filter takes the cutoff on a fixed grid of the stream, whatever the
+    // host's block lengths: a step begun in the previous stretch finishes at the
+    // cutoff it began with. Steps at one cutoff run as one, so a held cutoff
+    // costs one design per block, and a moving one is followed closely enough
+    // that a fast move sounds as a sweep, not as a train of small clicks. Only
+    // the cutoffs at the grid's points are worked out.
+    if (highestCutoffNoteRate != sampleRate)
+    {
+        highestCutoffNote = std::max (frequencyToNote ((float) sampleRate * 0.5f * cutoffNyquistFraction), lowestCutoffNote);
+        highestCutoffNoteRate = sampleRate;
+    }
+    const int carried = std::min (carriedCutoffStepLength(), n);
     const float* cutoff = buffer (Index::Cutoff);
+    cutoffSteps[0] = { 0, chunkCutoff };
+    cutoffStepCount = 1;
     if (standsStill (Index::Cutoff, n))
     {
-        float hz = std::clamp (cutoff[0], lowestCutoffNote, limit);
-        noteToFrequencyBuffer (&hz, 1);
-        vec::fill (cutoffFrequency.data(), hz, n);
+        const float note = std::clamp (cutoff[0], lowestCutoffNote, highestCutoffNote);
+        if (note != stillCutoffNote)
+        {
+            // A held cutoff is converted once, not at every block.
+            stillCutoffHz = note;
+            noteToFrequencyBuffer (&stillCutoffHz, 1);
+            stillCutoffNote = note;
+        }
+        if (carried < n)
+        {
+            if (carried == 0)
+                cutoffSteps[0].frequency = stillCutoffHz;
+            else if (stillCutoffHz != chunkCutoff)
+                cutoffSteps[(std::size_t) cutoffStepCount++] = { carried, stillCutoffHz };
+            chunkCutoff = stillCutoffHz;
+        }
         return;
     }
 
-    // The output filter takes a moving cutoff only at the stretch's first sample
-    // and where each of its steps begins (filterOutputs): only those are worked out.
-    std::array<float, SampleBuffer::defaultLength / cutoffStep + 2> stepNotes;
-    const int carried = std::min (carriedCutoffStepLength(), n);
-    int count = 0;
-    stepNotes[(std::size_t) count++] = cutoff[0];
+    std::array<float, SampleBuffer::defaultLength / cutoffStep + 1> hz;
+    int gridPoints = 0;
     for (int at = carried; at < n; at += cutoffStep)
-        stepNotes[(std::size_t) count++] = cutoff[at];
-    vec::clamp (stepNotes.data(), lowestCutoffNote, limit, stepNotes.data(), count);
-    noteToFrequencyBuffer (stepNotes.data(), count);
+        hz[(std::size_t) gridPoints++] = cutoff[at];
+    vec::clamp (hz.data(), lowestCutoffNote, highestCutoffNote, hz.data(), gridPoints);
+    noteToFrequencyBuffer (hz.data(), gridPoints);
 
-    count = 0;
-    cutoffFrequency[0] = stepNotes[(std::size_t) count++];
-    for (int at = carried; at < n; at += cutoffStep)
-        cutoffFrequency[at] = stepNotes[(std::size_t) count++];
+    int point = 0;
+    if (carried == 0)
+        cutoffSteps[0].frequency = hz[(std::size_t) point++];
+    for (int at = carried + point * cutoffStep; point < gridPoints; ++point, at += cutoffStep)
+        if (hz[(std::size_t) point] != cutoffSteps[(std::size_t) cutoffStepCount - 1].frequency)
+            cutoffSteps[(std::size_t) cutoffStepCount++] = { at, hz[(std::size_t) point] };
+    if (gridPoints > 0)
+        chunkCutoff = hz[(std::size_t) gridPoints - 1];
 }
 
 void CobaltDriftDSPKernel::trackPitch (int n) noexcept
@@ -868,21 +892,8 @@ void CobaltDriftDSPKernel::ChannelHistory::clear (int latency) noexcept
 
 void CobaltDriftDSPKernel::filterOutputs (int first, int count, int n) noexcept
 {
-    // The filter takes the cutoff on a fixed grid of the stream, whatever the
-    // host's block lengths: a step begun in the previous stretch finishes at the
-    // cutoff it began with. Steps at one cutoff run as one, so a held cutoff
-    // costs one design per block, and a moving one is followed closely enough
-    // that a fast move sounds as a sweep, not as a train of small clicks.
-    const int carried = std::min (carriedCutoffStepLength(), n);
-    int steps = 0;
-    cutoffSteps[0] = { 0, carried > 0 ? chunkCutoff : cutoffFrequency[0] };
-    ++steps;
-    for (int at = carried; at < n; at += cutoffStep)
-        if (cutoffFrequency[at] != cutoffSteps[(std::size_t) steps - 1].frequency)
-            cutoffSteps[(std::size_t) steps++] = { at, cutoffFrequency[at] };
-
     float* second = count == 2 ? outputOf (first + 1) : nullptr;
-    outputFilter.processSteps (outputOf (first), second, n, first, first + 1, cutoffSteps.data(), steps, outputFilterQdB, 0.0f);
+    outputFilter.processSteps (outputOf (first), second, n, first, first + 1, cutoffSteps.data(), cutoffStepCount, outputFilterQdB, 0.0f);
 }
 
 int CobaltDriftDSPKernel::carriedCutoffStepLength() const noexcept
