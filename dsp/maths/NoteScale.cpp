@@ -47,9 +47,7 @@ float frequencyAtProportion (float proportion, float start, float end) noexcept
 
 void noteToFrequencyBuffer (float* buffer, int n) noexcept
 {
-    vec::multiplyScalar (buffer, lnTwoOverTwelve, buffer, n);
-    vec::exp (buffer, buffer, n);
-    vec::multiplyScalar (buffer, note0Frequency, buffer, n);
+    vec::expScaled (buffer, lnTwoOverTwelve, note0Frequency, buffer, n);
 }
 
 void frequencyToNoteBuffer (float* buffer, int n) noexcept

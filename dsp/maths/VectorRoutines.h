@@ -84,6 +84,9 @@ bool allFinite (const float* src, int n) noexcept;
 
 // Transcendental functions, element by element.
 void exp (const float* src, float* dst, int n) noexcept;
+// dst[i] = outer * exp (src[i] * inner), each product rounded as a float: the
+// bits of multiplyScalar, exp and multiplyScalar in turn, in one pass.
+void expScaled (const float* src, float inner, float outer, float* dst, int n) noexcept;
 void ln (const float* src, float* dst, int n) noexcept;
 // dst[i] = src[i] ^ exponent
 void powScalar (const float* src, float exponent, float* dst, int n) noexcept;

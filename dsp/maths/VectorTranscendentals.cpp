@@ -189,6 +189,41 @@ void map (const float* src, float* dst, int n) noexcept
     else
         mapSse<narrow> (src, dst, n);
 }
+
+// outer * exp (src[i] * inner), eight lanes at a time.
+__attribute__ ((target ("avx2,fma"))) void expScaledAvx2 (const float* src, float inner, float outer, float* dst, int n) noexcept
+{
+    const __m256 a = _mm256_set1_ps (inner), b = _mm256_set1_ps (outer);
+    const auto lanes = [a, b] (__m256 x) __attribute__ ((target ("avx2,fma"), always_inline)) {
+        return _mm256_mul_ps (Sleef_expf8_u10avx2 (_mm256_mul_ps (x, a)), b);
+    };
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps (dst + i, lanes (_mm256_loadu_ps (src + i)));
+    if (i < n)
+    {
+        alignas (32) float tail[8] = { padding, padding, padding, padding, padding, padding, padding, padding };
+        std::copy (src + i, src + n, tail);
+        _mm256_store_ps (tail, lanes (_mm256_load_ps (tail)));
+        std::copy (tail, tail + (n - i), dst + i);
+    }
+}
+
+// The same four lanes at a time.
+void mapSseScaled (const float* src, float inner, float outer, float* dst, int n) noexcept
+{
+    const __m128 a = _mm_set1_ps (inner), b = _mm_set1_ps (outer);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps (dst + i, _mm_mul_ps (Sleef_expf4_u10 (_mm_mul_ps (_mm_loadu_ps (src + i), a)), b));
+    if (i < n)
+    {
+        alignas (16) float tail[4] = { padding, padding, padding, padding };
+        std::copy (src + i, src + n, tail);
+        _mm_store_ps (tail, _mm_mul_ps (Sleef_expf4_u10 (_mm_mul_ps (_mm_load_ps (tail), a)), b));
+        std::copy (tail, tail + (n - i), dst + i);
+    }
+}
 #else
 template <typename Function>
 void map (const float* src, float* dst, int n, Function function) noexcept
@@ -209,6 +244,17 @@ void cos (const float* src, float* dst, int n) noexcept { map<Sleef_cosf16_u10av
 void tanh (const float* src, float* dst, int n) noexcept { map<Sleef_tanhf16_u10avx512f, Sleef_tanhf8_u10avx2, Sleef_tanhf4_u10> (src, dst, n); }
 void atan (const float* src, float* dst, int n) noexcept { map<Sleef_atanf16_u10avx512f, Sleef_atanf8_u10avx2, Sleef_atanf4_u10> (src, dst, n); }
 
+void expScaled (const float* src, float inner, float outer, float* dst, int n) noexcept
+{
+    // exp's lanes between the two products (the sixteen-lane form gives the eight-lane one's bits).
+    if (n <= 0)
+        return;
+    if (hasAvx2())
+        expScaledAvx2 (src, inner, outer, dst, n);
+    else
+        mapSseScaled (src, inner, outer, dst, n);
+}
+
 void pow (const float* a, const float* b, float* dst, int n) noexcept
 {
     map<Sleef_powf8_u10avx2, Sleef_powf4_u10> (a, b, dst, n);
@@ -224,6 +270,10 @@ void powScalar (const float* src, float exponent, float* dst, int n) noexcept
 }
 #else
 void exp (const float* src, float* dst, int n) noexcept { map (src, dst, n, [] (float x) { return std::exp (x); }); }
+void expScaled (const float* src, float inner, float outer, float* dst, int n) noexcept
+{
+    map (src, dst, n, [inner, outer] (float x) { return outer * std::exp (x * inner); });
+}
 void ln (const float* src, float* dst, int n) noexcept { map (src, dst, n, [] (float x) { return std::log (x); }); }
 void sin (const float* src, float* dst, int n) noexcept { map (src, dst, n, [] (float x) { return std::sin (x); }); }
 void cos (const float* src, float* dst, int n) noexcept { map (src, dst, n, [] (float x) { return std::cos (x); }); }

@@ -300,6 +300,27 @@ TEST (VectorRoutines, LineBackIsThePlainLoopBitForBit)
             }
 }
 
+TEST (VectorRoutines, ExpScaledIsMultiplyExpMultiplyBitForBit)
+{
+    // The note-to-frequency scales and the ends of exp's range, where a product
+    // rounded otherwise (or fused) would show.
+    const auto notes = randomValues (4096 + 3, -200.0f, 1600.0f, 11);
+    for (const auto& [inner, outer] : { std::pair { 0.057762265f, 8.175799f }, std::pair { -1.5f, 0.25f } })
+        for (int n : { 0, 1, 3, 7, 8, 9, 4096 })
+            for (int offset : offsets)
+            {
+                SCOPED_TRACE (testing::Message() << inner << " n=" << n << " offset=" << offset);
+                std::vector<float> expected ((size_t) n), dst ((size_t) (n + offset + 1), -777.0f);
+                vec::multiplyScalar (notes.data() + offset, inner, expected.data(), n);
+                vec::exp (expected.data(), expected.data(), n);
+                vec::multiplyScalar (expected.data(), outer, expected.data(), n);
+                vec::expScaled (notes.data() + offset, inner, outer, dst.data() + offset, n);
+                for (int i = 0; i < n; ++i)
+                    ASSERT_TRUE (sameFloat (dst[(size_t) (offset + i)], expected[(size_t) i])) << i;
+                EXPECT_EQ (dst[(size_t) (offset + n)], -777.0f) << "wrote past the end";
+            }
+}
+
 TEST (VectorRoutines, RoundingRoutinesMatchTheLibraryOnEdgeValues)
 {
     // Signed zeros, halves, the last values with a fraction, whole floats, infinities and NaN.
