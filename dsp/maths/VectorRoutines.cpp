@@ -274,21 +274,39 @@ const bool avx2Lanes = []
     return __builtin_cpu_supports ("avx2");
 }();
 
-// lineBack eight lanes at a time, each lane the plain loop's operations: the
-// count converted exactly as the cast does, a multiply, an add (no fused
-// multiply-add: the target leaves it out). Returns the samples written.
+// lineBack eight lanes at a time (n >= 8), each lane the plain loop's
+// operations: the count converted exactly as the cast does, a multiply, an
+// add (no fused multiply-add: the target leaves it out). Returns n.
 __attribute__ ((target ("avx2"))) int lineBackAvx2 (float* dst, float end, float slope, std::int32_t distance, int n) noexcept
 {
     const __m256 e = _mm256_set1_ps (end), s = _mm256_set1_ps (slope);
-    const __m256i eight = _mm256_set1_epi32 (8);
-    __m256i count = _mm256_sub_epi32 (_mm256_set1_epi32 (distance), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i sixteen = _mm256_set1_epi32 (16);
+    const __m256i lanes = _mm256_sub_epi32 (_mm256_set1_epi32 (distance), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+    const auto at = [e, s] (__m256i count) __attribute__ ((target ("avx2"), always_inline)) {
+        return _mm256_add_ps (e, _mm256_mul_ps (s, _mm256_cvtepi32_ps (count)));
+    };
+    // Sixteen a turn; the last few as the eight ending at n, which writes some
+    // values again, each as it was.
+    __m256i low = lanes, high = _mm256_sub_epi32 (lanes, _mm256_set1_epi32 (8));
     int i = 0;
-    for (; i + 8 <= n; i += 8)
+    for (; i + 16 <= n; i += 16)
     {
-        _mm256_storeu_ps (dst + i, _mm256_add_ps (e, _mm256_mul_ps (s, _mm256_cvtepi32_ps (count))));
-        count = _mm256_sub_epi32 (count, eight);
+        _mm256_storeu_ps (dst + i, at (low));
+        _mm256_storeu_ps (dst + i + 8, at (high));
+        low = _mm256_sub_epi32 (low, sixteen);
+        high = _mm256_sub_epi32 (high, sixteen);
     }
-    return i;
+    if (i < n)
+    {
+        if (i + 8 <= n)
+        {
+            _mm256_storeu_ps (dst + i, at (low));
+            i += 8;
+        }
+        if (i < n)
+            _mm256_storeu_ps (dst + n - 8, at (_mm256_sub_epi32 (lanes, _mm256_set1_epi32 (n - 8))));
+    }
+    return n;
 }
 } // namespace
 #endif

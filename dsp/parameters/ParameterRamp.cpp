@@ -147,7 +147,8 @@ void ParameterRamp::renderSpan (float* out, std::uint64_t count) noexcept
         const auto lining = (int) std::min (count, lineRemaining);
         const auto distance = (std::int32_t) lineRemaining - 1;
         vec::lineBack (out, endValue, lineStep, distance, lining);
-        vec::fill (out + lining, endValue, n - lining);
+        if (lining < n)
+            vec::fill (out + lining, endValue, n - lining);
         const auto smoothing = (int) std::min (count, remaining);
         for (int i = 0; i < smoothing; ++i)
             out[i] += step * (float) (remaining - (std::uint64_t) i);
