@@ -626,8 +626,7 @@ void CobaltDriftDSPKernel::prepareCutoff (int n) noexcept
     std::array<float, SampleBuffer::defaultLength / cutoffStep + 1> hz;
     int gridPoints = 0;
     for (int at = carried; at < n; at += cutoffStep)
-        hz[(std::size_t) gridPoints++] = cutoff[at];
-    vec::clamp (hz.data(), lowestCutoffNote, highestCutoffNote, hz.data(), gridPoints);
+        hz[(std::size_t) gridPoints++] = clampValue (cutoff[at], lowestCutoffNote, highestCutoffNote);
     noteToFrequencyBuffer (hz.data(), gridPoints);
 
     int point = 0;

@@ -247,9 +247,17 @@ __attribute__ ((target ("avx2,fma"))) void runFusedSteps (const BiquadSections& 
                                                           float* first, float* second) noexcept
 {
     FusedMemory<blockDc> memory (firstState, secondState);
-    for (int k = 0; k < count; ++k)
-        runFused<blockDc> (sections.a0[k], sections.a1[k], sections.a2[k], sections.b1[k], sections.b2[k], dcPole, memory,
-                           first + starts[k], second != nullptr ? second + starts[k] : nullptr, ends[k] - starts[k]);
+    const double *a0 = sections.a0, *a1 = sections.a1, *a2 = sections.a2, *b1 = sections.b1, *b2 = sections.b2;
+    if (second != nullptr)
+    {
+        for (int k = 0; k < count; ++k)
+            runFused<blockDc> (a0[k], a1[k], a2[k], b1[k], b2[k], dcPole, memory, first + starts[k], second + starts[k], ends[k] - starts[k]);
+    }
+    else
+    {
+        for (int k = 0; k < count; ++k)
+            runFused<blockDc> (a0[k], a1[k], a2[k], b1[k], b2[k], dcPole, memory, first + starts[k], nullptr, ends[k] - starts[k]);
+    }
     memory.storeTo (firstState, secondState);
 }
 } // namespace
