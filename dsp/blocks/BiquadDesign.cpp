@@ -90,12 +90,19 @@ const bool avxDesign = []
     return __builtin_cpu_supports ("avx") != 0;
 }();
 
+// ifSet where mask is set, otherwise elsewhere, by masks: a blend of a
+// comparison's result is turned into branches by the compiler.
+__attribute__ ((target ("avx"), always_inline)) inline __m256d select (__m256d mask, __m256d ifSet, __m256d otherwise) noexcept
+{
+    return _mm256_or_pd (_mm256_and_pd (mask, ifSet), _mm256_andnot_pd (mask, otherwise));
+}
+
 // tangentsOf on four lanes. AVX alone (no fused multiply-add): every product
 // is rounded before its sum, as in the two-lane form.
 __attribute__ ((target ("avx"), always_inline)) inline __m256d tangentsOfFour (__m256d x) noexcept
 {
     const __m256d beyond = _mm256_cmp_pd (x, _mm256_set1_pd (quarterPi), _CMP_GT_OQ);
-    const __m256d y = _mm256_blendv_pd (x, _mm256_sub_pd (_mm256_set1_pd (halfPi), x), beyond);
+    const __m256d y = select (beyond, _mm256_sub_pd (_mm256_set1_pd (halfPi), x), x);
     const __m256d z = _mm256_mul_pd (y, y);
     const auto plus = [z] (__m256d v, double c) __attribute__ ((target ("avx"), always_inline)) {
         return _mm256_add_pd (_mm256_mul_pd (v, z), _mm256_set1_pd (c));
@@ -103,7 +110,7 @@ __attribute__ ((target ("avx"), always_inline)) inline __m256d tangentsOfFour (_
     const __m256d p = _mm256_mul_pd (plus (plus (_mm256_set1_pd (tanP[0]), tanP[1]), tanP[2]), z);
     const __m256d q = plus (plus (plus (_mm256_add_pd (z, _mm256_set1_pd (tanQ[0])), tanQ[1]), tanQ[2]), tanQ[3]);
     const __m256d numerator = _mm256_add_pd (_mm256_mul_pd (y, q), _mm256_mul_pd (y, p));
-    return _mm256_div_pd (_mm256_blendv_pd (numerator, q, beyond), _mm256_blendv_pd (q, numerator, beyond));
+    return _mm256_div_pd (select (beyond, q, numerator), select (beyond, numerator, q));
 }
 
 // designLowPasses' two pairs of lanes as one set of four, operation for operation.
@@ -121,15 +128,20 @@ __attribute__ ((target ("avx"))) bool designLowPassesAvx (const float* frequenci
         const __m256d K2 = _mm256_mul_pd (K, K), KQ = _mm256_div_pd (K, q);
         const __m256d norm = _mm256_div_pd (one, _mm256_add_pd (_mm256_add_pd (one, KQ), K2));
         const __m256d a0 = _mm256_mul_pd (K2, norm);
-        const __m256d coefficients[] = { a0, _mm256_mul_pd (two, a0), a0, _mm256_mul_pd (_mm256_mul_pd (two, _mm256_sub_pd (K2, one)), norm),
-                                         _mm256_mul_pd (_mm256_add_pd (_mm256_sub_pd (one, KQ), K2), norm) };
+        const __m256d a1 = _mm256_mul_pd (two, a0);
+        const __m256d b1 = _mm256_mul_pd (_mm256_mul_pd (two, _mm256_sub_pd (K2, one)), norm);
+        const __m256d b2 = _mm256_mul_pd (_mm256_add_pd (_mm256_sub_pd (one, KQ), K2), norm);
         if (k + 4 <= count)
         {
-            for (int j = 0; j < 5; ++j)
-                _mm256_storeu_pd (targets[j] + k, coefficients[j]);
+            _mm256_storeu_pd (targets[0] + k, a0);
+            _mm256_storeu_pd (targets[1] + k, a1);
+            _mm256_storeu_pd (targets[2] + k, a0);
+            _mm256_storeu_pd (targets[3] + k, b1);
+            _mm256_storeu_pd (targets[4] + k, b2);
         }
         else
         {
+            const __m256d coefficients[] = { a0, a1, a0, b1, b2 };
             alignas (32) double lanes[4];
             for (int j = 0; j < 5; ++j)
             {
