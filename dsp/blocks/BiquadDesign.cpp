@@ -80,6 +80,44 @@ inline bool loadFrequencies (const float* frequencies, int k, int count, float s
     limited = _mm_min_ps (_mm_max_ps (frequency, _mm_set1_ps (1.0f)), _mm_set1_ps (0.97f * 0.5f * sampleRate));
     return true;
 }
+
+// designLowPasses four at a time in two pairs of lanes, each step as designBiquad designs it.
+bool designLowPassesSse (const float* frequencies, int count, float sampleRate, double Q, const BiquadSections& out) noexcept
+{
+    double* const targets[] = { out.a0, out.a1, out.a2, out.b1, out.b2 };
+    const __m128d q = _mm_set1_pd (Q), one = _mm_set1_pd (1.0), two = _mm_set1_pd (2.0);
+    const __m128d scale = _mm_set1_pd (pi), rate = _mm_set1_pd ((double) sampleRate);
+    for (int k = 0; k < count; k += 4)
+    {
+        __m128 limited;
+        if (! loadFrequencies (frequencies, k, count, sampleRate, limited))
+            return false;
+
+        const bool whole = k + 4 <= count;
+        alignas (16) double lanes[5][4];
+        for (int half = 0; half < 2; ++half)
+        {
+            const __m128d hz = _mm_cvtps_pd (half == 0 ? limited : _mm_movehl_ps (limited, limited));
+            const __m128d K = tangentsOf (_mm_div_pd (_mm_mul_pd (hz, scale), rate));
+            const __m128d K2 = _mm_mul_pd (K, K), KQ = _mm_div_pd (K, q);
+            const __m128d norm = _mm_div_pd (one, _mm_add_pd (_mm_add_pd (one, KQ), K2));
+            const __m128d a0 = _mm_mul_pd (K2, norm);
+            const __m128d coefficients[] = { a0, _mm_mul_pd (two, a0), a0, _mm_mul_pd (_mm_mul_pd (two, _mm_sub_pd (K2, one)), norm),
+                                             _mm_mul_pd (_mm_add_pd (_mm_sub_pd (one, KQ), K2), norm) };
+            for (int j = 0; j < 5; ++j)
+            {
+                if (whole)
+                    _mm_storeu_pd (targets[j] + k + 2 * half, coefficients[j]);
+                else
+                    _mm_store_pd (lanes[j] + 2 * half, coefficients[j]);
+            }
+        }
+        if (! whole)
+            for (int j = 0; j < 5; ++j)
+                std::copy (lanes[j], lanes[j] + (count - k), targets[j] + k);
+    }
+    return true;
+}
 #endif
 
 #if COBALT_DESIGN_AVX
@@ -115,8 +153,9 @@ __attribute__ ((target ("avx"), always_inline)) inline __m256d tangentsOfFour (_
 
 // designLowPasses' two pairs of lanes as one set of four, operation for operation.
 __attribute__ ((target ("avx"))) bool designLowPassesAvx (const float* frequencies, int count, float sampleRate, double Q,
-                                                           double* const (&targets)[5]) noexcept
+                                                           const BiquadSections& out) noexcept
 {
+    double* const targets[] = { out.a0, out.a1, out.a2, out.b1, out.b2 };
     const __m256d q = _mm256_set1_pd (Q), one = _mm256_set1_pd (1.0), two = _mm256_set1_pd (2.0);
     const __m256d scale = _mm256_set1_pd (pi), rate = _mm256_set1_pd ((double) sampleRate);
     for (int k = 0; k < count; k += 4)
@@ -320,47 +359,15 @@ bool designLowPasses (BiquadCoefficients& c, const float* frequencies, int count
     if (count <= 0 || ! std::isfinite (second) || ! usable (c.sampleRate))
         return false;
 
-    // Each step as designBiquad designs it, four at a time in two pairs of lanes.
     keepQ (c, second);
     const double Q = c.q;
     const float sampleRate = c.sampleRate;
 #if COBALT_SSE2
-    double* const targets[] = { out.a0, out.a1, out.a2, out.b1, out.b2 };
     #if COBALT_DESIGN_AVX
     if (avxDesign)
-        return designLowPassesAvx (frequencies, count, sampleRate, Q, targets);
+        return designLowPassesAvx (frequencies, count, sampleRate, Q, out);
     #endif
-    const __m128d q = _mm_set1_pd (Q), one = _mm_set1_pd (1.0), two = _mm_set1_pd (2.0);
-    const __m128d scale = _mm_set1_pd (pi), rate = _mm_set1_pd ((double) sampleRate);
-    for (int k = 0; k < count; k += 4)
-    {
-        __m128 limited;
-        if (! loadFrequencies (frequencies, k, count, sampleRate, limited))
-            return false;
-
-        const bool whole = k + 4 <= count;
-        alignas (16) double lanes[5][4];
-        for (int half = 0; half < 2; ++half)
-        {
-            const __m128d hz = _mm_cvtps_pd (half == 0 ? limited : _mm_movehl_ps (limited, limited));
-            const __m128d K = tangentsOf (_mm_div_pd (_mm_mul_pd (hz, scale), rate));
-            const __m128d K2 = _mm_mul_pd (K, K), KQ = _mm_div_pd (K, q);
-            const __m128d norm = _mm_div_pd (one, _mm_add_pd (_mm_add_pd (one, KQ), K2));
-            const __m128d a0 = _mm_mul_pd (K2, norm);
-            const __m128d coefficients[] = { a0, _mm_mul_pd (two, a0), a0, _mm_mul_pd (_mm_mul_pd (two, _mm_sub_pd (K2, one)), norm),
-                                             _mm_mul_pd (_mm_add_pd (_mm_sub_pd (one, KQ), K2), norm) };
-            for (int j = 0; j < 5; ++j)
-            {
-                if (whole)
-                    _mm_storeu_pd (targets[j] + k + 2 * half, coefficients[j]);
-                else
-                    _mm_store_pd (lanes[j] + 2 * half, coefficients[j]);
-            }
-        }
-        if (! whole)
-            for (int j = 0; j < 5; ++j)
-                std::copy (lanes[j], lanes[j] + (count - k), targets[j] + k);
-    }
+    return designLowPassesSse (frequencies, count, sampleRate, Q, out);
 #else
     for (int k = 0; k < count; ++k)
     {
