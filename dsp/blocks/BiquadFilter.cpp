@@ -120,6 +120,60 @@ struct FusedMemory
     }
 };
 
+// Four samples of each channel of a pair through the section (and with
+// blockDc the DC stage), read and written whole; withMemory: the first turn,
+// whose first two outputs take the memory in.
+template <bool blockDc, bool withMemory>
+__attribute__ ((target ("avx2,fma"), always_inline)) inline void runFourOfPair (FusedSection& s, FusedDcStage& dc, const FusedMemory<blockDc>& memory,
+                                                                               float* first, float* second) noexcept
+{
+    const __m128 f = _mm_loadu_ps (first), g = _mm_loadu_ps (second);
+    const __m128 low = _mm_unpacklo_ps (f, g), high = _mm_unpackhi_ps (f, g);
+    __m128d y0, y1;
+    if constexpr (withMemory)
+    {
+        y0 = s.step<true> (_mm_cvtps_pd (low), memory.z1);
+        y1 = s.step<true> (_mm_cvtps_pd (_mm_movehl_ps (low, low)), memory.z2);
+    }
+    else
+    {
+        y0 = s.step<false> (_mm_cvtps_pd (low));
+        y1 = s.step<false> (_mm_cvtps_pd (_mm_movehl_ps (low, low)));
+    }
+    __m128d y2 = s.step<false> (_mm_cvtps_pd (high));
+    __m128d y3 = s.step<false> (_mm_cvtps_pd (_mm_movehl_ps (high, high)));
+    if constexpr (blockDc)
+    {
+        y0 = dc.step (y0);
+        y1 = dc.step (y1);
+        y2 = dc.step (y2);
+        y3 = dc.step (y3);
+    }
+    const __m128 r01 = _mm_movelh_ps (_mm_cvtpd_ps (y0), _mm_cvtpd_ps (y1));
+    const __m128 r23 = _mm_movelh_ps (_mm_cvtpd_ps (y2), _mm_cvtpd_ps (y3));
+    _mm_storeu_ps (first, _mm_shuffle_ps (r01, r23, _MM_SHUFFLE (2, 0, 2, 0)));
+    _mm_storeu_ps (second, _mm_shuffle_ps (r01, r23, _MM_SHUFFLE (3, 1, 3, 1)));
+}
+
+// runFused over a pair for a length of whole fours (at least one): the same
+// operations, without the tail and the checks.
+template <bool blockDc>
+__attribute__ ((target ("avx2,fma"), always_inline)) inline void runFusedFoursOfPair (double a0, double a1, double a2, double b1, double b2,
+                                                                                     FusedMemory<blockDc>& memory, __m128d dcPole,
+                                                                                     float* first, float* second, int length) noexcept
+{
+    FusedSection s (a0, a1, a2, b1, b2);
+    FusedDcStage dc { dcPole, memory.dcIn, memory.dcOut };
+    runFourOfPair<blockDc, true> (s, dc, memory, first, second);
+    for (int i = 4; i < length; i += 4)
+        runFourOfPair<blockDc, false> (s, dc, memory, first + i, second + i);
+    // memoryAfter for a length above one.
+    memory.z2 = _mm_fmadd_pd (s.minusB2, s.out1, _mm_mul_pd (s.a2, s.in1));
+    memory.z1 = _mm_add_pd (_mm_fmadd_pd (s.minusB1, s.out1, _mm_mul_pd (s.a1, s.in1)), _mm_fmadd_pd (s.minusB2, s.out2, _mm_mul_pd (s.a2, s.in2)));
+    memory.dcIn = dc.in1;
+    memory.dcOut = dc.out1;
+}
+
 // Runs the section (and with blockDc the DC stage after it) over two
 // channels, or one, in lane 0, with second null, from and into memory.
 template <bool blockDc>
@@ -143,32 +197,7 @@ __attribute__ ((target ("avx2,fma"), always_inline)) inline void runFused (doubl
     // Four samples of each channel per turn, read and written whole; the
     // memory enters the first two outputs, in the first turn.
     const auto fourOfPair = [&] (int i, auto withMemory) __attribute__ ((target ("avx2,fma"), always_inline)) {
-        const __m128 f = _mm_loadu_ps (first + i), g = _mm_loadu_ps (second + i);
-        const __m128 low = _mm_unpacklo_ps (f, g), high = _mm_unpackhi_ps (f, g);
-        __m128d y0, y1;
-        if constexpr (decltype (withMemory)::value)
-        {
-            y0 = s.step<true> (_mm_cvtps_pd (low), memory.z1);
-            y1 = s.step<true> (_mm_cvtps_pd (_mm_movehl_ps (low, low)), memory.z2);
-        }
-        else
-        {
-            y0 = s.step<false> (_mm_cvtps_pd (low));
-            y1 = s.step<false> (_mm_cvtps_pd (_mm_movehl_ps (low, low)));
-        }
-        __m128d y2 = s.step<false> (_mm_cvtps_pd (high));
-        __m128d y3 = s.step<false> (_mm_cvtps_pd (_mm_movehl_ps (high, high)));
-        if constexpr (blockDc)
-        {
-            y0 = dc.step (y0);
-            y1 = dc.step (y1);
-            y2 = dc.step (y2);
-            y3 = dc.step (y3);
-        }
-        const __m128 r01 = _mm_movelh_ps (_mm_cvtpd_ps (y0), _mm_cvtpd_ps (y1));
-        const __m128 r23 = _mm_movelh_ps (_mm_cvtpd_ps (y2), _mm_cvtpd_ps (y3));
-        _mm_storeu_ps (first + i, _mm_shuffle_ps (r01, r23, _MM_SHUFFLE (2, 0, 2, 0)));
-        _mm_storeu_ps (second + i, _mm_shuffle_ps (r01, r23, _MM_SHUFFLE (3, 1, 3, 1)));
+        runFourOfPair<blockDc, decltype (withMemory)::value> (s, dc, memory, first + i, second + i);
     };
 
     // Four samples of one channel per turn (it rides in lane 0; lane 1 runs on what
@@ -234,7 +263,10 @@ __attribute__ ((target ("avx2,fma"))) void runFusedOnce (const double (&c)[5], d
                                                          BiquadState* secondState, float* first, float* second, int length) noexcept
 {
     FusedMemory<blockDc> memory (firstState, secondState);
-    runFused<blockDc> (c[0], c[1], c[2], c[3], c[4], dcPole, memory, first, second, length);
+    if (second != nullptr && length >= 4 && length % 4 == 0)
+        runFusedFoursOfPair<blockDc> (c[0], c[1], c[2], c[3], c[4], memory, _mm_set1_pd (dcPole), first, second, length);
+    else
+        runFused<blockDc> (c[0], c[1], c[2], c[3], c[4], dcPole, memory, first, second, length);
     memory.storeTo (firstState, secondState);
 }
 
@@ -250,8 +282,15 @@ __attribute__ ((target ("avx2,fma"))) void runFusedSteps (const BiquadSections& 
     const double *a0 = sections.a0, *a1 = sections.a1, *a2 = sections.a2, *b1 = sections.b1, *b2 = sections.b2;
     if (second != nullptr)
     {
+        const __m128d pole = _mm_set1_pd (dcPole);
         for (int k = 0; k < count; ++k)
-            runFused<blockDc> (a0[k], a1[k], a2[k], b1[k], b2[k], dcPole, memory, first + starts[k], second + starts[k], ends[k] - starts[k]);
+        {
+            const int length = ends[k] - starts[k];
+            if (length >= 4 && length % 4 == 0)
+                runFusedFoursOfPair<blockDc> (a0[k], a1[k], a2[k], b1[k], b2[k], memory, pole, first + starts[k], second + starts[k], length);
+            else
+                runFused<blockDc> (a0[k], a1[k], a2[k], b1[k], b2[k], dcPole, memory, first + starts[k], second + starts[k], length);
+        }
     }
     else
     {
