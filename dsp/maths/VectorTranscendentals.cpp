@@ -202,10 +202,10 @@ __attribute__ ((target ("avx2,fma"))) void expScaledAvx2 (const float* src, floa
         _mm256_storeu_ps (dst + i, lanes (_mm256_loadu_ps (src + i)));
     if (i < n)
     {
-        alignas (32) float tail[8] = { padding, padding, padding, padding, padding, padding, padding, padding };
-        std::copy (src + i, src + n, tail);
-        _mm256_store_ps (tail, lanes (_mm256_load_ps (tail)));
-        std::copy (tail, tail + (n - i), dst + i);
+        // The last few through masked lanes, which read and write nothing beyond n.
+        static constexpr std::int32_t firstOnes[16] = { -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0 };
+        const __m256i mask = _mm256_loadu_si256 ((const __m256i*) (firstOnes + 8 - (n - i)));
+        _mm256_maskstore_ps (dst + i, mask, lanes (_mm256_maskload_ps (src + i, mask)));
     }
 }
 
