@@ -177,7 +177,7 @@ bool DSPKernel::addPoint (std::int32_t index, float value, std::uint32_t offset,
     // The points come in the order of their samples; one out of order acts on its predecessor's.
     if (! points.empty())
         offset = std::max (offset, points.back().offset);
-    points.push_back ({ index, offset, value, lineSamples, inKernelUnits });
+    points.push_back ({ p, offset, value, lineSamples, inKernelUnits });
     return true;
 }
 
@@ -201,8 +201,7 @@ void DSPKernel::beginPointedStretches (std::uint64_t n) noexcept
     const auto last = pointPosition + n - 1;
     for (auto k = pointCursor; k < points.size() && points[k].offset <= last; ++k)
     {
-        // addPoint kept only parameters with a ramp.
-        auto& ramp = *parameterAt ((std::uint64_t) points[k].index)->holder.ramp;
+        auto& ramp = *points[k].parameter->holder.ramp;
         if (! ramp.inStretch())
             ramp.beginStretch (n);
     }
@@ -212,9 +211,8 @@ void DSPKernel::applyPointsUntil (std::uint64_t last, bool rendering) noexcept
 {
     for (; pointCursor < points.size() && points[pointCursor].offset <= last; ++pointCursor)
     {
-        // addPoint kept only parameters with a ramp.
         const auto& point = points[pointCursor];
-        auto& p = *parameterAt ((std::uint64_t) point.index);
+        auto& p = *point.parameter;
         auto& ramp = *p.holder.ramp;
         if (rendering)
             ramp.renderUntil (point.offset > pointPosition ? point.offset - pointPosition : 0);

@@ -198,7 +198,8 @@ private:
     // One automation point of the current block.
     struct ParameterPoint
     {
-        std::int32_t index;
+        // A parameter with a ramp (addPoint keeps no other), bound for the kernel's life.
+        Parameter* parameter;
         std::uint32_t offset;
         float value;
         std::uint32_t lineSamples;
