@@ -170,10 +170,19 @@ std::unique_ptr<juce::RangedAudioParameter> createIntegerParameter (const Parame
                                               juce::AudioParameterIntAttributes().withStringFromValueFunction (toText));
 }
 
-// The grid step of a normalised value (roundToGrid's value is the step times 0.001).
+// The grid step of a normalised value (roundToGrid's value is the step times 0.001):
+// std::round's result, halves away from zero and zero's sign kept, without its library
+// call where the step fits an int (every parameter change converts through here).
 float gridStepOf (float normalised) noexcept
 {
-    return std::round (normalised / 0.001f);
+    const auto x = normalised / 0.001f;
+    if (! (std::abs (x) < 8388608.0f))
+        return std::round (x);
+
+    // Both exact below 2^23: the whole steps toward zero, and what is left of x.
+    const auto whole = std::copysign ((float) (int) x, x);
+    const auto rest = x - whole;
+    return rest >= 0.5f ? whole + 1.0f : rest <= -0.5f ? whole - 1.0f : whole;
 }
 
 // Every value of a range's grid converted once, when the range is made: the

@@ -11,8 +11,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -155,6 +157,29 @@ TEST (HostParameters, KindsBecomeIntegerOnOffOrGriddedContinuousParameters)
     Parameter linear (3, "Linear", ParameterSpec (-12.0f, 6.0f, ParameterKind::decibels, {}), 0.0f, 0);
     const auto linearHost = HostParameters::createHostParameter (linear);
     EXPECT_FLOAT_EQ (linearHost->convertFrom0to1 (0.12345f), -12.0f + 18.0f * 0.12345f);
+}
+
+TEST (HostParameters, GridRoundsAsTheStandardRoundingDoes)
+{
+    // Bit for bit the step std::round gives: halves away from zero, zero's sign kept,
+    // on and around every half step, and past the range a step fits in.
+    const auto expected = [] (float x) { return std::round (x / 0.001f) * 0.001f; };
+    const auto same = [] (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0 || (std::isnan (a) && std::isnan (b)); };
+    std::vector<float> inputs { 0.0f, -0.0f, 1.0e-30f, -1.0e-30f, 0.0004999f, -0.0004999f, 8388.6075f, -8388.6085f, 1.0e30f, -1.0e30f,
+                                std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), std::nanf ("") };
+    for (int k = -1100; k <= 1100; ++k)
+    {
+        const auto half = ((float) k + 0.5f) * 0.001f;
+        auto x = std::nextafter (std::nextafter (half, -2.0f), -2.0f);
+        for (int i = 0; i < 5; ++i, x = std::nextafter (x, 2.0f))
+            inputs.push_back (x);
+        inputs.push_back ((float) k * 0.001f);
+    }
+    int wrong = 0;
+    for (const auto x : inputs)
+        if (! same (HostParameters::roundToGrid (x), expected (x)) && ++wrong < 10)
+            ADD_FAILURE() << "at " << x;
+    EXPECT_EQ (wrong, 0);
 }
 
 TEST (HostParameters, ConversionsGiveTheSameValuesWhateverWasConvertedBefore)
