@@ -27,6 +27,13 @@ juce::String textOf (const std::string& text)
 // parameter keeps its value.
 constexpr float refusedText = std::numeric_limits<float>::quiet_NaN();
 
+std::uint32_t bitsOf (float x) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return bits;
+}
+
 // The last conversion of plain values to normalised ones of one range: its
 // input's bits in the high word, its result's in the low one. A parameter's
 // value is read back far more often than it changes, and a logarithmic
@@ -35,13 +42,6 @@ constexpr float refusedText = std::numeric_limits<float>::quiet_NaN();
 // so a reader sees either the last pair or an older one.
 class LastConversion
 {
-    static std::uint32_t bitsOf (float x) noexcept
-    {
-        std::uint32_t bits;
-        std::memcpy (&bits, &x, sizeof bits);
-        return bits;
-    }
-
     static float floatOf (std::uint32_t bits) noexcept
     {
         float x;
@@ -101,13 +101,18 @@ private:
     const Parameter& parameter;
 };
 
+struct GridTable;
+
 // A continuous parameter reads typed text by its kernel parameter's rule, units and all.
-class ContinuousParameter : public juce::AudioParameterFloat
+class ContinuousParameter : public juce::AudioParameterFloat,
+                            public PointTarget
 {
 public:
+    // grid: the plain values of the range's grid steps, when it converts through functions of its own.
     ContinuousParameter (const Parameter& p, const juce::ParameterID& parameterId, const juce::String& parameterName,
-                         juce::NormalisableRange<float> plainRange, float defaultPlain, const juce::AudioParameterFloatAttributes& attributes)
-        : juce::AudioParameterFloat (parameterId, parameterName, plainRange, defaultPlain, attributes), parameter (p)
+                         juce::NormalisableRange<float> plainRange, std::shared_ptr<const GridTable> grid, float defaultPlain,
+                         const juce::AudioParameterFloatAttributes& attributes)
+        : juce::AudioParameterFloat (parameterId, parameterName, plainRange, defaultPlain, attributes), parameter (p), table (std::move (grid))
     {
     }
 
@@ -124,9 +129,15 @@ public:
         return readBack (get(), [this] (float plain) { return convertTo0to1 (plain); });
     }
 
+    bool holds (float normalised) const noexcept override;
+
 private:
     const Parameter& parameter;
     mutable LastConversion readBack;
+    const std::shared_ptr<const GridTable> table;
+    // The grid step the parameter was last asked about (high word), which it then likely
+    // holds, and the bits of that step's plain value (low word); none at first.
+    mutable std::atomic<std::uint64_t> likely { ~std::uint64_t { 0 } };
 };
 
 // A switch reads "On", "Off", "yes", "no", "true", "false" or a number; anything else is refused.
@@ -208,15 +219,22 @@ struct GridTable
     std::vector<float> plains, readBacks;
 };
 
-juce::NormalisableRange<float> continuousRange (const Parameter& parameter)
+// Null for a range that converts by the framework's own rule.
+std::shared_ptr<const GridTable> gridTableOf (const Parameter& parameter)
+{
+    if (parameter.normalisedToValue == nullptr || parameter.valueToNormalised == nullptr)
+        return nullptr;
+    return std::make_shared<const GridTable> (parameter.normalisedToValue, parameter.valueToNormalised, parameter.minValue, parameter.maxValue);
+}
+
+juce::NormalisableRange<float> continuousRange (const Parameter& parameter, const std::shared_ptr<const GridTable>& table)
 {
     const auto fromNormalised = parameter.normalisedToValue;
     const auto toNormalised = parameter.valueToNormalised;
-    if (fromNormalised == nullptr || toNormalised == nullptr)
+    if (table == nullptr)
         return { parameter.minValue, parameter.maxValue };
 
     // The range's ends are fixed, so the input alone decides each result.
-    const auto table = std::make_shared<const GridTable> (fromNormalised, toNormalised, parameter.minValue, parameter.maxValue);
     const auto toKept = std::make_shared<LastConversion>();
     return { parameter.minValue,
              parameter.maxValue,
@@ -242,6 +260,29 @@ juce::NormalisableRange<float> continuousRange (const Parameter& parameter)
                  });
              } };
 }
+
+bool ContinuousParameter::holds (float normalised) const noexcept
+{
+    if (table == nullptr)
+        return false;
+
+    // The step setValue would take, as convertFrom0to1 and the range's function find it
+    // (gridStepOf, here for a value of 0..1 only: NaN stays out).
+    const auto x = juce::jlimit (0.0f, 1.0f, normalised) / 0.001f;
+    if (! (x >= 0.0f && x <= (float) GridTable::lastStep + 0.25f))
+        return false;
+    const auto whole = (int) x;
+    const auto k = whole + (x - (float) whole >= 0.5f ? 1 : 0);
+
+    const auto kept = likely.load (std::memory_order_relaxed);
+    if ((std::uint32_t) (kept >> 32) == (std::uint32_t) k)
+        return (std::uint32_t) kept == bitsOf (get());
+
+    // A step other than the last one asked about: the parameter is set to it next.
+    const auto plain = range.snapToLegalValue (table->plains[(size_t) k]);
+    likely.store ((std::uint64_t) (std::uint32_t) k << 32 | bitsOf (plain), std::memory_order_relaxed);
+    return false;
+}
 } // namespace
 
 float roundToGrid (float normalised) noexcept
@@ -261,10 +302,12 @@ std::unique_ptr<juce::RangedAudioParameter> createHostParameter (const Parameter
                                                  id,
                                                  parameter.defaultValue != 0.0f);
 
+    const auto table = gridTableOf (parameter);
     return std::make_unique<ContinuousParameter> (parameter,
                                                         juce::ParameterID { id, parameterVersionHint },
                                                         id,
-                                                        continuousRange (parameter),
+                                                        continuousRange (parameter, table),
+                                                        table,
                                                         parameter.defaultValue,
                                                         juce::AudioParameterFloatAttributes().withStringFromValueFunction (
                                                             [&parameter] (float value, int) { return textOf (parameter.getText (value)); }));
@@ -282,6 +325,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (const
 std::unique_ptr<juce::AudioParameterBool> createBypassParameter()
 {
     return std::make_unique<OnOffParameter> (juce::ParameterID { bypassId, parameterVersionHint }, bypassId, false);
+}
+
+const PointTarget* pointTargetOf (const juce::RangedAudioParameter& parameter) noexcept
+{
+    return dynamic_cast<const PointTarget*> (&parameter);
 }
 
 float getPlainValue (const juce::RangedAudioParameter& parameter)

@@ -38,6 +38,21 @@ std::unique_ptr<juce::AudioParameterBool> createBypassParameter();
 // (or whichever thread the host lets change parameters).
 bool setPlainValueNotifyingHost (juce::RangedAudioParameter& parameter, float plainValue);
 
+// A continuous parameter whose values lie on its grid: whether a host's point would change
+// what it holds is told without the framework's conversions.
+class PointTarget
+{
+public:
+    virtual ~PointTarget() = default;
+    // Whether setting the parameter to the normalised value would store the value it holds,
+    // bit for bit. Cheapest asked about the value it is then set to, as a host's points come.
+    // Any thread.
+    virtual bool holds (float normalised) const noexcept = 0;
+};
+
+// The parameter as a PointTarget; null for any other kind.
+const PointTarget* pointTargetOf (const juce::RangedAudioParameter& parameter) noexcept;
+
 // The parameter's current plain value.
 float getPlainValue (const juce::RangedAudioParameter& parameter);
 
