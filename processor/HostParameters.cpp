@@ -130,8 +130,14 @@ public:
     }
 
     bool holds (float normalised) const noexcept override;
+    float plainOf (float normalised) const noexcept override;
+    bool hasGrid() const noexcept { return table != nullptr; }
 
 private:
+    // The grid step setValue takes for a normalised value, as convertFrom0to1 and the range's
+    // function find it (gridStepOf, for a value of 0..1 only); -1 where the table has none.
+    int stepOf (float normalised) const noexcept;
+
     const Parameter& parameter;
     mutable LastConversion readBack;
     const std::shared_ptr<const GridTable> table;
@@ -261,18 +267,27 @@ juce::NormalisableRange<float> continuousRange (const Parameter& parameter, cons
              } };
 }
 
+int ContinuousParameter::stepOf (float normalised) const noexcept
+{
+    // NaN stays out.
+    const auto x = juce::jlimit (0.0f, 1.0f, normalised) / 0.001f;
+    if (table == nullptr || ! (x >= 0.0f && x <= (float) GridTable::lastStep + 0.25f))
+        return -1;
+    const auto whole = (int) x;
+    return whole + (x - (float) whole >= 0.5f ? 1 : 0);
+}
+
+float ContinuousParameter::plainOf (float normalised) const noexcept
+{
+    const auto k = stepOf (normalised);
+    return k >= 0 ? range.snapToLegalValue (table->plains[(size_t) k]) : convertFrom0to1 (normalised);
+}
+
 bool ContinuousParameter::holds (float normalised) const noexcept
 {
-    if (table == nullptr)
+    const auto k = stepOf (normalised);
+    if (k < 0)
         return false;
-
-    // The step setValue would take, as convertFrom0to1 and the range's function find it
-    // (gridStepOf, here for a value of 0..1 only: NaN stays out).
-    const auto x = juce::jlimit (0.0f, 1.0f, normalised) / 0.001f;
-    if (! (x >= 0.0f && x <= (float) GridTable::lastStep + 0.25f))
-        return false;
-    const auto whole = (int) x;
-    const auto k = whole + (x - (float) whole >= 0.5f ? 1 : 0);
 
     const auto kept = likely.load (std::memory_order_relaxed);
     if ((std::uint32_t) (kept >> 32) == (std::uint32_t) k)
@@ -329,7 +344,8 @@ std::unique_ptr<juce::AudioParameterBool> createBypassParameter()
 
 const PointTarget* pointTargetOf (const juce::RangedAudioParameter& parameter) noexcept
 {
-    return dynamic_cast<const PointTarget*> (&parameter);
+    const auto* continuous = dynamic_cast<const ContinuousParameter*> (&parameter);
+    return continuous != nullptr && continuous->hasGrid() ? continuous : nullptr;
 }
 
 float getPlainValue (const juce::RangedAudioParameter& parameter)

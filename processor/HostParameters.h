@@ -48,9 +48,13 @@ public:
     // bit for bit. Cheapest asked about the value it is then set to, as a host's points come.
     // Any thread.
     virtual bool holds (float normalised) const noexcept = 0;
+    // The plain value setting the parameter to the normalised value stores: the parameter's
+    // convertFrom0to1, bit for bit. Any thread.
+    virtual float plainOf (float normalised) const noexcept = 0;
 };
 
-// The parameter as a PointTarget; null for any other kind.
+// The parameter as a PointTarget; null for any other kind, and for a continuous one that
+// converts by the framework's own rule.
 const PointTarget* pointTargetOf (const juce::RangedAudioParameter& parameter) noexcept;
 
 // The parameter's current plain value.

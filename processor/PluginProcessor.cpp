@@ -28,9 +28,9 @@ std::uint32_t newRandomSeed()
 
 // Whether plain is what the parameter holds once set to the normalised value of a point (the
 // parameter keeps its values on its grid, in its own units: within rounding, or the same step).
-bool isValueOfPoint (const juce::RangedAudioParameter& parameter, float point, float plain) noexcept
+bool isValueOfPoint (const juce::RangedAudioParameter& parameter, const HostParameters::PointTarget* target, float point, float plain) noexcept
 {
-    const auto pointPlain = parameter.convertFrom0to1 (point);
+    const auto pointPlain = target != nullptr ? target->plainOf (point) : parameter.convertFrom0to1 (point);
     return std::abs (pointPlain - plain) <= 1.0e-5f * std::max (1.0f, std::abs (pointPlain));
 }
 
@@ -496,7 +496,7 @@ void PluginProcessor::parameterChanged (std::int32_t kernelIndex, float newValue
         adapterHasTold[(size_t) hostIndex].store (true, std::memory_order_relaxed);
     const auto pointValue = hostIndex >= 0 ? valueOfPoints[(size_t) hostIndex].exchange (std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed)
                                            : std::numeric_limits<float>::quiet_NaN();
-    const bool fromPoints = ! std::isnan (pointValue) && isValueOfPoint (*automatedHostParameters[(size_t) hostIndex], pointValue, newValue);
+    const bool fromPoints = ! std::isnan (pointValue) && isValueOfPoint (*automatedHostParameters[(size_t) hostIndex], pointTargets[(size_t) hostIndex], pointValue, newValue);
     if (! fromPoints)
     {
         kernel->setParameter (kernelIndex, newValue, kernel->rampSamples.load (std::memory_order_relaxed));

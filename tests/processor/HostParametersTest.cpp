@@ -276,6 +276,41 @@ TEST (HostParameters, EveryGridValueOfTheProductsRangesConvertsAsItsOwnFunctions
     EXPECT_GE (ranges, 2);
 }
 
+TEST (HostParameters, APointTargetKnowsWhatASettingStores)
+{
+    // Each continuous parameter on its grid: the plain value a setting stores is the
+    // parameter's own conversion, bit for bit, and it holds a value it was set to, not
+    // one it was moved away from since.
+    CobaltDriftParameterList list;
+    const auto same = [] (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0 || (std::isnan (a) && std::isnan (b)); };
+    int targets = 0;
+    for (const auto* parameter : list.inOrder)
+    {
+        const auto host = HostParameters::createHostParameter (*parameter);
+        const auto* target = HostParameters::pointTargetOf (*host);
+        if (target == nullptr)
+            continue;
+        SCOPED_TRACE (parameter->id);
+        ++targets;
+        int wrong = 0;
+        for (int k = -20; k <= 1020 && wrong < 5; ++k)
+            for (const float x : { (float) k * 0.001f, (float) k * 0.001f + 0.0004f, (float) k * 0.0011f - 0.0005f })
+            {
+                const auto other = x < 0.5f ? 0.9f : 0.1f;
+                target->holds (x);
+                host->setValue (x);
+                const bool heldWhenSet = target->holds (x);
+                host->setValue (other);
+                const bool heldWhenMoved = target->holds (x);
+                if (! same (target->plainOf (x), host->convertFrom0to1 (x)) || ! heldWhenSet || heldWhenMoved)
+                    ADD_FAILURE() << "at " << x << ": " << target->plainOf (x) << " / " << host->convertFrom0to1 (x) << ", held when set " << heldWhenSet << ", when moved " << heldWhenMoved << (++wrong >= 5 ? " (and more)" : "");
+            }
+        EXPECT_TRUE (same (target->plainOf (std::nanf ("")), host->convertFrom0to1 (std::nanf (""))));
+        EXPECT_FALSE (target->holds (std::nanf ("")));
+    }
+    EXPECT_GE (targets, 2);
+}
+
 TEST (HostParameters, SetterSendsOnlyRealChanges)
 {
     juce::AudioParameterInt integer (juce::ParameterID { "Integer", 1 }, "Integer", 0, 10, 3);
