@@ -27,6 +27,13 @@ juce::String textOf (const std::string& text)
 // parameter keeps its value.
 constexpr float refusedText = std::numeric_limits<float>::quiet_NaN();
 
+std::uint32_t bitsOf (float x) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return bits;
+}
+
 // The last conversion of plain values to normalised ones of one range: its
 // input's bits in the high word, its result's in the low one. A parameter's
 // value is read back far more often than it changes, and a logarithmic
@@ -35,13 +42,6 @@ constexpr float refusedText = std::numeric_limits<float>::quiet_NaN();
 // so a reader sees either the last pair or an older one.
 class LastConversion
 {
-    static std::uint32_t bitsOf (float x) noexcept
-    {
-        std::uint32_t bits;
-        std::memcpy (&bits, &x, sizeof bits);
-        return bits;
-    }
-
     static float floatOf (std::uint32_t bits) noexcept
     {
         float x;
@@ -101,13 +101,18 @@ private:
     const Parameter& parameter;
 };
 
+struct GridTable;
+
 // A continuous parameter reads typed text by its kernel parameter's rule, units and all.
-class ContinuousParameter : public juce::AudioParameterFloat
+class ContinuousParameter : public juce::AudioParameterFloat,
+                            public PointTarget
 {
 public:
+    // grid: the plain values of the range's grid steps, when it converts through functions of its own.
     ContinuousParameter (const Parameter& p, const juce::ParameterID& parameterId, const juce::String& parameterName,
-                         juce::NormalisableRange<float> plainRange, float defaultPlain, const juce::AudioParameterFloatAttributes& attributes)
-        : juce::AudioParameterFloat (parameterId, parameterName, plainRange, defaultPlain, attributes), parameter (p)
+                         juce::NormalisableRange<float> plainRange, std::shared_ptr<const GridTable> grid, float defaultPlain,
+                         const juce::AudioParameterFloatAttributes& attributes)
+        : juce::AudioParameterFloat (parameterId, parameterName, plainRange, defaultPlain, attributes), parameter (p), table (std::move (grid))
     {
     }
 
@@ -124,9 +129,21 @@ public:
         return readBack (get(), [this] (float plain) { return convertTo0to1 (plain); });
     }
 
+    bool holds (float normalised) const noexcept override;
+    float plainOf (float normalised) const noexcept override;
+    bool hasGrid() const noexcept { return table != nullptr; }
+
 private:
+    // The grid step setValue takes for a normalised value, as convertFrom0to1 and the range's
+    // function find it (gridStepOf, for a value of 0..1 only); -1 where the table has none.
+    int stepOf (float normalised) const noexcept;
+
     const Parameter& parameter;
     mutable LastConversion readBack;
+    const std::shared_ptr<const GridTable> table;
+    // The grid step the parameter was last asked about (high word), which it then likely
+    // holds, and the bits of that step's plain value (low word); none at first.
+    mutable std::atomic<std::uint64_t> likely { ~std::uint64_t { 0 } };
 };
 
 // A switch reads "On", "Off", "yes", "no", "true", "false" or a number; anything else is refused.
@@ -170,10 +187,19 @@ std::unique_ptr<juce::RangedAudioParameter> createIntegerParameter (const Parame
                                               juce::AudioParameterIntAttributes().withStringFromValueFunction (toText));
 }
 
-// The grid step of a normalised value (roundToGrid's value is the step times 0.001).
+// The grid step of a normalised value (roundToGrid's value is the step times 0.001):
+// std::round's result, halves away from zero and zero's sign kept, without its library
+// call where the step fits an int (every parameter change converts through here).
 float gridStepOf (float normalised) noexcept
 {
-    return std::round (normalised / 0.001f);
+    const auto x = normalised / 0.001f;
+    if (! (std::abs (x) < 8388608.0f))
+        return std::round (x);
+
+    // Both exact below 2^23: the whole steps toward zero, and what is left of x.
+    const auto whole = std::copysign ((float) (int) x, x);
+    const auto rest = x - whole;
+    return rest >= 0.5f ? whole + 1.0f : rest <= -0.5f ? whole - 1.0f : whole;
 }
 
 // Every value of a range's grid converted once, when the range is made: the
@@ -199,15 +225,22 @@ struct GridTable
     std::vector<float> plains, readBacks;
 };
 
-juce::NormalisableRange<float> continuousRange (const Parameter& parameter)
+// Null for a range that converts by the framework's own rule.
+std::shared_ptr<const GridTable> gridTableOf (const Parameter& parameter)
+{
+    if (parameter.normalisedToValue == nullptr || parameter.valueToNormalised == nullptr)
+        return nullptr;
+    return std::make_shared<const GridTable> (parameter.normalisedToValue, parameter.valueToNormalised, parameter.minValue, parameter.maxValue);
+}
+
+juce::NormalisableRange<float> continuousRange (const Parameter& parameter, const std::shared_ptr<const GridTable>& table)
 {
     const auto fromNormalised = parameter.normalisedToValue;
     const auto toNormalised = parameter.valueToNormalised;
-    if (fromNormalised == nullptr || toNormalised == nullptr)
+    if (table == nullptr)
         return { parameter.minValue, parameter.maxValue };
 
     // The range's ends are fixed, so the input alone decides each result.
-    const auto table = std::make_shared<const GridTable> (fromNormalised, toNormalised, parameter.minValue, parameter.maxValue);
     const auto toKept = std::make_shared<LastConversion>();
     return { parameter.minValue,
              parameter.maxValue,
@@ -233,6 +266,38 @@ juce::NormalisableRange<float> continuousRange (const Parameter& parameter)
                  });
              } };
 }
+
+int ContinuousParameter::stepOf (float normalised) const noexcept
+{
+    // NaN stays out.
+    const auto x = juce::jlimit (0.0f, 1.0f, normalised) / 0.001f;
+    if (table == nullptr || ! (x >= 0.0f && x <= (float) GridTable::lastStep + 0.25f))
+        return -1;
+    const auto whole = (int) x;
+    return whole + (x - (float) whole >= 0.5f ? 1 : 0);
+}
+
+float ContinuousParameter::plainOf (float normalised) const noexcept
+{
+    const auto k = stepOf (normalised);
+    return k >= 0 ? range.snapToLegalValue (table->plains[(size_t) k]) : convertFrom0to1 (normalised);
+}
+
+bool ContinuousParameter::holds (float normalised) const noexcept
+{
+    const auto k = stepOf (normalised);
+    if (k < 0)
+        return false;
+
+    const auto kept = likely.load (std::memory_order_relaxed);
+    if ((std::uint32_t) (kept >> 32) == (std::uint32_t) k)
+        return (std::uint32_t) kept == bitsOf (get());
+
+    // A step other than the last one asked about: the parameter is set to it next.
+    const auto plain = range.snapToLegalValue (table->plains[(size_t) k]);
+    likely.store ((std::uint64_t) (std::uint32_t) k << 32 | bitsOf (plain), std::memory_order_relaxed);
+    return false;
+}
 } // namespace
 
 float roundToGrid (float normalised) noexcept
@@ -252,10 +317,12 @@ std::unique_ptr<juce::RangedAudioParameter> createHostParameter (const Parameter
                                                  id,
                                                  parameter.defaultValue != 0.0f);
 
+    const auto table = gridTableOf (parameter);
     return std::make_unique<ContinuousParameter> (parameter,
                                                         juce::ParameterID { id, parameterVersionHint },
                                                         id,
-                                                        continuousRange (parameter),
+                                                        continuousRange (parameter, table),
+                                                        table,
                                                         parameter.defaultValue,
                                                         juce::AudioParameterFloatAttributes().withStringFromValueFunction (
                                                             [&parameter] (float value, int) { return textOf (parameter.getText (value)); }));
@@ -273,6 +340,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (const
 std::unique_ptr<juce::AudioParameterBool> createBypassParameter()
 {
     return std::make_unique<OnOffParameter> (juce::ParameterID { bypassId, parameterVersionHint }, bypassId, false);
+}
+
+const PointTarget* pointTargetOf (const juce::RangedAudioParameter& parameter) noexcept
+{
+    const auto* continuous = dynamic_cast<const ContinuousParameter*> (&parameter);
+    return continuous != nullptr && continuous->hasGrid() ? continuous : nullptr;
 }
 
 float getPlainValue (const juce::RangedAudioParameter& parameter)

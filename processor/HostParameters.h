@@ -38,6 +38,25 @@ std::unique_ptr<juce::AudioParameterBool> createBypassParameter();
 // (or whichever thread the host lets change parameters).
 bool setPlainValueNotifyingHost (juce::RangedAudioParameter& parameter, float plainValue);
 
+// A continuous parameter whose values lie on its grid: whether a host's point would change
+// what it holds is told without the framework's conversions.
+class PointTarget
+{
+public:
+    virtual ~PointTarget() = default;
+    // Whether setting the parameter to the normalised value would store the value it holds,
+    // bit for bit. Cheapest asked about the value it is then set to, as a host's points come.
+    // Any thread.
+    virtual bool holds (float normalised) const noexcept = 0;
+    // The plain value setting the parameter to the normalised value stores: the parameter's
+    // convertFrom0to1, bit for bit. Any thread.
+    virtual float plainOf (float normalised) const noexcept = 0;
+};
+
+// The parameter as a PointTarget; null for any other kind, and for a continuous one that
+// converts by the framework's own rule.
+const PointTarget* pointTargetOf (const juce::RangedAudioParameter& parameter) noexcept;
+
 // The parameter's current plain value.
 float getPlainValue (const juce::RangedAudioParameter& parameter);
 

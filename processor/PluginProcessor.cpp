@@ -28,9 +28,9 @@ std::uint32_t newRandomSeed()
 
 // Whether plain is what the parameter holds once set to the normalised value of a point (the
 // parameter keeps its values on its grid, in its own units: within rounding, or the same step).
-bool isValueOfPoint (const juce::RangedAudioParameter& parameter, float point, float plain) noexcept
+bool isValueOfPoint (const juce::RangedAudioParameter& parameter, const HostParameters::PointTarget* target, float point, float plain) noexcept
 {
-    const auto pointPlain = parameter.convertFrom0to1 (point);
+    const auto pointPlain = target != nullptr ? target->plainOf (point) : parameter.convertFrom0to1 (point);
     return std::abs (pointPlain - plain) <= 1.0e-5f * std::max (1.0f, std::abs (pointPlain));
 }
 
@@ -86,6 +86,7 @@ PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse,
             hostIndexOfKernel[(size_t) linked->index] = parameter->getParameterIndex();
         automatedKernelParameters.push_back (linked);
         automatedHostParameters.push_back (linked != nullptr ? ranged : nullptr);
+        pointTargets.push_back (linked != nullptr ? HostParameters::pointTargetOf (*ranged) : nullptr);
         pointNotes.push_back (linked != nullptr && HostParameters::pointsGoAsNotes (*linked)
                                   ? std::optional<LogFrequencyNotes> (std::in_place, linked->minValue, linked->maxValue)
                                   : std::nullopt);
@@ -97,8 +98,12 @@ PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse,
     }
     automation.prepare (uses);
     valueOfPoints = std::make_unique<std::atomic<float>[]> (uses.size());
+    adapterHasTold = std::make_unique<std::atomic<bool>[]> (uses.size());
     for (size_t index = 0; index < uses.size(); ++index)
+    {
         valueOfPoints[index].store (std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed);
+        adapterHasTold[index].store (false, std::memory_order_relaxed);
+    }
     kernel->randomSeed.store (newRandomSeed(), std::memory_order_relaxed);
 
     // No exception may reach the host that creates the instance: the manager guards each of
@@ -327,6 +332,16 @@ void PluginProcessor::receiveAutomationPoint (int parameterIndex, int sampleOffs
     reportLatency();
 }
 
+bool PluginProcessor::holdsLastPoint (int parameterIndex, double value) noexcept
+{
+    // Told of a value the parameter holds, the tree's adapter finds the plain value it knows
+    // and returns, the undo history the value it knows, and the wrapper's controller ignores
+    // what the wrapper sets itself: the points alone carry a move within a grid step.
+    const auto index = (size_t) parameterIndex;
+    return parameterIndex >= 0 && index < pointTargets.size() && pointTargets[index] != nullptr
+           && adapterHasTold[index].load (std::memory_order_relaxed) && pointTargets[index]->holds ((float) value);
+}
+
 void PluginProcessor::applyAutomationAtOnce() noexcept
 {
     // No block to place the points in: each parameter takes its last one now.
@@ -477,9 +492,11 @@ void PluginProcessor::parameterChanged (std::int32_t kernelIndex, float newValue
     // The host setting a parameter to the last of the points it handed over: the points
     // give the kernel that value, each on its own sample, and the block tells its latency.
     const auto hostIndex = kernelIndex >= 0 && (size_t) kernelIndex < hostIndexOfKernel.size() ? hostIndexOfKernel[(size_t) kernelIndex] : -1;
+    if (hostIndex >= 0)
+        adapterHasTold[(size_t) hostIndex].store (true, std::memory_order_relaxed);
     const auto pointValue = hostIndex >= 0 ? valueOfPoints[(size_t) hostIndex].exchange (std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed)
                                            : std::numeric_limits<float>::quiet_NaN();
-    const bool fromPoints = ! std::isnan (pointValue) && isValueOfPoint (*automatedHostParameters[(size_t) hostIndex], pointValue, newValue);
+    const bool fromPoints = ! std::isnan (pointValue) && isValueOfPoint (*automatedHostParameters[(size_t) hostIndex], pointTargets[(size_t) hostIndex], pointValue, newValue);
     if (! fromPoints)
     {
         kernel->setParameter (kernelIndex, newValue, kernel->rampSamples.load (std::memory_order_relaxed));

@@ -3,6 +3,7 @@
 #include "dsp/kernel/DSPKernel.h"
 #include "dsp/parameters/ParameterText.h"
 #include "presets/PresetManager.h"
+#include "processor/HostParameters.h"
 #include "processor/HostAutomation.h"
 #include "processor/LatencyBypass.h"
 #include "processor/MidiSegment.h"
@@ -57,6 +58,11 @@ public:
     // hands over changes only) or no room left reaches the kernel at once. Audio thread.
     void beginAutomationPoints (int numSamples) noexcept override;
     void receiveAutomationPoint (int parameterIndex, int sampleOffset, double value) noexcept override;
+    // Whether setting the host parameter to its last point would change nothing any of its
+    // listeners learns: it holds that value already, bit for bit, and its listeners have heard
+    // of it (the tree's adapter tells its own listeners of the first change whatever it is).
+    // Every write of a parameter tells its listeners, so they know the value it holds.
+    bool holdsLastPoint (int parameterIndex, double value) noexcept override;
 
     const juce::String getName() const override;
     bool acceptsMidi() const override { return false; }
@@ -225,6 +231,10 @@ private:
     std::vector<std::optional<LogFrequencyNotes>> pointNotes;
     std::vector<int> hostIndexOfKernel;
     int bypassIndex = -1;
+    // Per host parameter index: the continuous parameter on its grid (null for any other
+    // kind), and whether the tree's adapter has told its listeners of a change once.
+    std::vector<const HostParameters::PointTarget*> pointTargets;
+    std::unique_ptr<std::atomic<bool>[]> adapterHasTold;
     // Per host parameter index: the normalised value of its latest automation point, which
     // the points hand the kernel; NaN when the kernel took a value since by another way.
     std::unique_ptr<std::atomic<float>[]> valueOfPoints;

@@ -11,8 +11,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -157,6 +159,29 @@ TEST (HostParameters, KindsBecomeIntegerOnOffOrGriddedContinuousParameters)
     EXPECT_FLOAT_EQ (linearHost->convertFrom0to1 (0.12345f), -12.0f + 18.0f * 0.12345f);
 }
 
+TEST (HostParameters, GridRoundsAsTheStandardRoundingDoes)
+{
+    // Bit for bit the step std::round gives: halves away from zero, zero's sign kept,
+    // on and around every half step, and past the range a step fits in.
+    const auto expected = [] (float x) { return std::round (x / 0.001f) * 0.001f; };
+    const auto same = [] (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0 || (std::isnan (a) && std::isnan (b)); };
+    std::vector<float> inputs { 0.0f, -0.0f, 1.0e-30f, -1.0e-30f, 0.0004999f, -0.0004999f, 8388.6075f, -8388.6085f, 1.0e30f, -1.0e30f,
+                                std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), std::nanf ("") };
+    for (int k = -1100; k <= 1100; ++k)
+    {
+        const auto half = ((float) k + 0.5f) * 0.001f;
+        auto x = std::nextafter (std::nextafter (half, -2.0f), -2.0f);
+        for (int i = 0; i < 5; ++i, x = std::nextafter (x, 2.0f))
+            inputs.push_back (x);
+        inputs.push_back ((float) k * 0.001f);
+    }
+    int wrong = 0;
+    for (const auto x : inputs)
+        if (! same (HostParameters::roundToGrid (x), expected (x)) && ++wrong < 10)
+            ADD_FAILURE() << "at " << x;
+    EXPECT_EQ (wrong, 0);
+}
+
 TEST (HostParameters, ConversionsGiveTheSameValuesWhateverWasConvertedBefore)
 {
     // A logarithmic range, converted back and forth in the orders a host's
@@ -249,6 +274,41 @@ TEST (HostParameters, EveryGridValueOfTheProductsRangesConvertsAsItsOwnFunctions
             }
     }
     EXPECT_GE (ranges, 2);
+}
+
+TEST (HostParameters, APointTargetKnowsWhatASettingStores)
+{
+    // Each continuous parameter on its grid: the plain value a setting stores is the
+    // parameter's own conversion, bit for bit, and it holds a value it was set to, not
+    // one it was moved away from since.
+    CobaltDriftParameterList list;
+    const auto same = [] (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0 || (std::isnan (a) && std::isnan (b)); };
+    int targets = 0;
+    for (const auto* parameter : list.inOrder)
+    {
+        const auto host = HostParameters::createHostParameter (*parameter);
+        const auto* target = HostParameters::pointTargetOf (*host);
+        if (target == nullptr)
+            continue;
+        SCOPED_TRACE (parameter->id);
+        ++targets;
+        int wrong = 0;
+        for (int k = -20; k <= 1020 && wrong < 5; ++k)
+            for (const float x : { (float) k * 0.001f, (float) k * 0.001f + 0.0004f, (float) k * 0.0011f - 0.0005f })
+            {
+                const auto other = x < 0.5f ? 0.9f : 0.1f;
+                target->holds (x);
+                host->setValue (x);
+                const bool heldWhenSet = target->holds (x);
+                host->setValue (other);
+                const bool heldWhenMoved = target->holds (x);
+                if (! same (target->plainOf (x), host->convertFrom0to1 (x)) || ! heldWhenSet || heldWhenMoved)
+                    ADD_FAILURE() << "at " << x << ": " << target->plainOf (x) << " / " << host->convertFrom0to1 (x) << ", held when set " << heldWhenSet << ", when moved " << heldWhenMoved << (++wrong >= 5 ? " (and more)" : "");
+            }
+        EXPECT_TRUE (same (target->plainOf (std::nanf ("")), host->convertFrom0to1 (std::nanf (""))));
+        EXPECT_FALSE (target->holds (std::nanf ("")));
+    }
+    EXPECT_GE (targets, 2);
 }
 
 TEST (HostParameters, SetterSendsOnlyRealChanges)
@@ -353,4 +413,105 @@ TEST (ProcessorBridge, AParameterPutBackLeavesThePresetAsLoadedAtTheNextTick)
     cutoff->setValueNotifyingHost (cutoff->getValue() < 0.5f ? 0.8f : 0.2f);
     manager.tick();
     EXPECT_TRUE (manager.isModified()) << "a value left elsewhere keeps the mark";
+}
+
+TEST (ProcessorBridge, ALastPointLeftAsItIsLeavesEveryListenerWhereSettingItWould)
+{
+    // Two processors take the same host points block by block, the way the VST3 wrapper
+    // hands them over: one always sets the parameter to a queue's last point, the other
+    // leaves it where holdsLastPoint says so. Between the points the parameter also moves
+    // by other ways (a user's edit, a restored state, a first point on the very value it
+    // holds). After every block both hold the same value, bit for bit, their trees'
+    // listeners heard the same values, and an undo puts back the same value in both.
+    struct Heard : juce::AudioProcessorValueTreeState::Listener
+    {
+        void parameterChanged (const juce::String&, float value) override { values.push_back (value); }
+        std::vector<float> values;
+    };
+    struct Side
+    {
+        RecordingProcessor processor;
+        Heard heard;
+        juce::RangedAudioParameter* cutoff = processor.parameterState.getParameter ("Cutoff");
+        int left = 0;
+
+        Side() { processor.prepareToPlay (48000.0, 64); processor.parameterState.addParameterListener ("Cutoff", &heard); }
+        ~Side() { processor.parameterState.removeParameterListener ("Cutoff", &heard); }
+
+        void block (double point, bool mayLeave)
+        {
+            const auto index = cutoff->getParameterIndex();
+            processor.beginAutomationPoints (64);
+            processor.receiveAutomationPoint (index, 63, point);
+            if (mayLeave && processor.holdsLastPoint (index, point))
+                ++left;
+            else if (cutoff->getValue() != (float) point)
+                cutoff->setValueNotifyingHost ((float) point);
+            juce::AudioBuffer<float> audio (2, 64);
+            audio.clear();
+            juce::MidiBuffer midi;
+            processor.processBlock (audio, midi);
+        }
+    };
+    Side always, leaving;
+    const auto same = [] (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; };
+    const auto compare = [&] (const char* when) {
+        SCOPED_TRACE (when);
+        EXPECT_TRUE (same (always.cutoff->getValue(), leaving.cutoff->getValue()));
+        EXPECT_TRUE (same (HostParameters::getPlainValue (*always.cutoff), HostParameters::getPlainValue (*leaving.cutoff)));
+        EXPECT_TRUE (same (always.processor.parameterState.getRawParameterValue ("Cutoff")->load(),
+                           leaving.processor.parameterState.getRawParameterValue ("Cutoff")->load()));
+        EXPECT_EQ (always.heard.values, leaving.heard.values);
+        EXPECT_EQ (always.processor.presetManager->isModified(), leaving.processor.presetManager->isModified());
+    };
+    const auto both = [&] (double point) { always.block (point, false); leaving.block (point, true); };
+    const auto sweep = [&] (double from, double to, int blocks) {
+        for (int k = 0; k < blocks; ++k)
+            both (from + (to - from) * k / blocks);
+    };
+
+    // First points on the very value the parameter holds from the start (nothing to
+    // set, nobody told), then within its step (the tree's adapter tells of its first
+    // change whatever it is).
+    const auto start = (double) always.cutoff->getValue();
+    both (start);
+    both (start);
+    both (start + 0.0002);
+    compare ("first points");
+    sweep (0.4, 0.41, 40);
+    compare ("a slow line");
+
+    // The user moves it, then the host's points come back to the step they held before.
+    const auto held = always.cutoff->getValue();
+    for (auto* side : { &always, &leaving })
+    {
+        side->processor.undoManager.beginNewTransaction();
+        HostParameters::setPlainValueNotifyingHost (*side->cutoff, 5000.0f);
+        side->processor.parameterState.copyState();
+    }
+    compare ("a user's edit");
+    both (held + 0.0001);
+    compare ("back on the step held before the edit");
+    sweep (held, held + 0.003, 12);
+    compare ("a line after the edit");
+
+    // A restored state moves it elsewhere; the next point lies on the step last asked about.
+    juce::MemoryBlock saved;
+    always.processor.getStateInformation (saved);
+    for (auto* side : { &always, &leaving })
+        side->cutoff->setValueNotifyingHost (0.9f);
+    const auto last = leaving.cutoff->getValue();
+    for (auto* side : { &always, &leaving })
+        side->processor.setStateInformation (saved.getData(), (int) saved.getSize());
+    compare ("a restored state");
+    both (last + 0.0003);
+    compare ("after the restore");
+
+    for (auto* side : { &always, &leaving })
+    {
+        side->processor.parameterState.copyState();
+        side->processor.undoManager.undo();
+    }
+    compare ("an undo");
+    EXPECT_GT (leaving.left, 20) << "points within a step leave the parameter as it is";
 }
