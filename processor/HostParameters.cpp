@@ -1,5 +1,6 @@
 #include "HostParameters.h"
 
+#include "dsp/maths/AudioMemory.h"
 #include "dsp/parameters/ParameterList.h"
 #include "dsp/parameters/ParameterText.h"
 
@@ -79,7 +80,7 @@ private:
 // discrete so hosts step through its values (one step per value from the
 // minimum to the maximum, as the integer parameter counts them). On/off
 // switches are discrete already.
-class ChoiceParameter : public juce::AudioParameterInt
+class ChoiceParameter : public juce::AudioParameterInt, public AudioMemory::Object
 {
 public:
     ChoiceParameter (const Parameter& p, const juce::ParameterID& parameterId, const juce::String& parameterName, int minimum, int maximum,
@@ -102,7 +103,7 @@ private:
 };
 
 // A continuous parameter reads typed text by its kernel parameter's rule, units and all.
-class ContinuousParameter : public juce::AudioParameterFloat
+class ContinuousParameter : public juce::AudioParameterFloat, public AudioMemory::Object
 {
 public:
     ContinuousParameter (const Parameter& p, const juce::ParameterID& parameterId, const juce::String& parameterName,
@@ -130,7 +131,7 @@ private:
 };
 
 // A switch reads "On", "Off", "yes", "no", "true", "false" or a number; anything else is refused.
-class OnOffParameter : public juce::AudioParameterBool
+class OnOffParameter : public juce::AudioParameterBool, public AudioMemory::Object
 {
 public:
     using juce::AudioParameterBool::AudioParameterBool;
@@ -208,7 +209,7 @@ juce::NormalisableRange<float> continuousRange (const Parameter& parameter)
 
     // The range's ends are fixed, so the input alone decides each result.
     const auto table = std::make_shared<const GridTable> (fromNormalised, toNormalised, parameter.minValue, parameter.maxValue);
-    const auto toKept = std::make_shared<LastConversion>();
+    const auto toKept = std::allocate_shared<LastConversion> (AudioMemory::Allocator<LastConversion>());
     return { parameter.minValue,
              parameter.maxValue,
              [fromNormalised, table, toKept] (float start, float end, float normalised) {

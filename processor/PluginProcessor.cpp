@@ -96,7 +96,7 @@ PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse,
                                                                                   : HostAutomation::Use::inRampAtCut);
     }
     automation.prepare (uses);
-    valueOfPoints = std::make_unique<std::atomic<float>[]> (uses.size());
+    valueOfPoints = AudioMemory::Vector<std::atomic<float>> (uses.size());
     for (size_t index = 0; index < uses.size(); ++index)
         valueOfPoints[index].store (std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed);
     kernel->randomSeed.store (newRandomSeed(), std::memory_order_relaxed);
