@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/maths/AudioMemory.h"
 #include "dsp/blocks/BiquadFilter.h"
 #include "dsp/modulators/Clock.h"
 #include "dsp/CobaltDriftParameterList.h"
@@ -93,7 +94,7 @@ public:
 
 private:
     // One channel's signal path state.
-    struct ChannelHistory
+    struct ChannelHistory : AudioMemory::Object
     {
         // Room for historyLength samples behind a silent lead of longestLatency samples.
         ChannelHistory (int historyLength, int longestLatency)
@@ -242,7 +243,7 @@ private:
 
     // Signal path per channel
     std::vector<std::unique_ptr<ChannelHistory>> channelHistories;
-    std::vector<const float*> channelOffsets;
+    AudioMemory::Vector<const float*> channelOffsets;
     TorvinDSP::BiquadFilter outputFilter;
     // The steps filterOutputs hands the output filter this stretch (prepareCutoff):
     // one from the start and one per cutoffStep samples at most.
@@ -257,8 +258,8 @@ private:
     TorvinDSP::Gain outputGain;
     TorvinDSP::DryWet dryWet;
     // This stretch's input and output pointers per channel (null when absent), rebuilt every stretch.
-    std::vector<const float*> channelInputs;
-    std::vector<float*> channelOutputs;
+    AudioMemory::Vector<const float*> channelInputs;
+    AudioMemory::Vector<float*> channelOutputs;
     // Channels the blocks and pointer tables were prepared for.
     int preparedChannels = 0;
     // Finite copies of inputs that held NaN or infinity.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/maths/AudioMemory.h"
 #include "presets/FavouritesStorage.h"
 #include "presets/PresetManagerDelegate.h"
 #include "presets/PresetObject.h"
@@ -34,7 +35,8 @@ class PresetCategoryScan;
 // leaves the lock: a caller gets a preset as a PresetSnapshot (its key and what a row shows)
 // and names it by its PresetKey when it asks for an action, which the manager finds again under
 // its lock and refuses when a rescan has dropped it.
-class PresetManager : private juce::Timer, protected FavouritesStorage
+// The audio thread marks the loaded preset modified: the manager lives in AudioMemory.
+class PresetManager : private juce::Timer, protected FavouritesStorage, public AudioMemory::Object
 {
 public:
     // extension: preset file extension without the dot. archiveData/archiveSize: the embedded

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/maths/AudioMemory.h"
+
 #include "dsp/kernel/FilterDSPKernel.h"
 #include "processor/MidiProcessor.h"
 
@@ -25,7 +27,8 @@ protected:
 private:
     // Channel pointers handed to the kernel: two per bus (left, right; null when absent).
     using BusPointers = std::array<float*, 2>;
-    std::vector<BusPointers> inputBusPointers, outputBusPointers;
+    // Written every block: in AudioMemory.
+    AudioMemory::Vector<BusPointers> inputBusPointers, outputBusPointers;
     // The kernel's tables: one pointer per bus into the arrays above.
-    std::vector<float**> inputTables, outputTables;
+    AudioMemory::Vector<float**> inputTables, outputTables;
 };

@@ -11,7 +11,7 @@ constexpr std::int64_t noPoint = INT64_MIN / 4;
 
 void HostAutomation::prepare (const std::vector<Use>& parameterUses)
 {
-    uses = parameterUses;
+    uses.assign (parameterUses.begin(), parameterUses.end());
     lastPointSample.assign (uses.size(), noPoint);
     lastPointValue.assign (uses.size(), 0.0f);
     keptInBlock.assign (uses.size(), 0);

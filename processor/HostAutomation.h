@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/maths/AudioMemory.h"
+
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -115,13 +117,14 @@ private:
 
     bool known (int parameterIndex) const noexcept { return parameterIndex >= 0 && (size_t) parameterIndex < uses.size(); }
 
-    std::vector<Use> uses;
+    // Written by the audio thread: in AudioMemory.
+    AudioMemory::Vector<Use> uses;
     // Per parameter: the stream sample of its latest point (blocks counted by blockStart), and its value.
-    std::vector<std::int64_t> lastPointSample;
-    std::vector<float> lastPointValue;
+    AudioMemory::Vector<std::int64_t> lastPointSample;
+    AudioMemory::Vector<float> lastPointValue;
     // Per parameter: the block serial it has kept points in, and its latest one.
-    std::vector<std::uint32_t> keptInBlock;
-    std::vector<int> latestKept;
+    AudioMemory::Vector<std::uint32_t> keptInBlock;
+    AudioMemory::Vector<int> latestKept;
 
     std::array<Point, capacity> points {};
     std::array<Change, capacity> changes {};

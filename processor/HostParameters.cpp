@@ -1,5 +1,6 @@
 #include "HostParameters.h"
 
+#include "dsp/maths/AudioMemory.h"
 #include "dsp/parameters/ParameterList.h"
 #include "dsp/parameters/ParameterText.h"
 
@@ -79,7 +80,7 @@ private:
 // discrete so hosts step through its values (one step per value from the
 // minimum to the maximum, as the integer parameter counts them). On/off
 // switches are discrete already.
-class ChoiceParameter : public juce::AudioParameterInt
+class ChoiceParameter : public juce::AudioParameterInt, public AudioMemory::Object
 {
 public:
     ChoiceParameter (const Parameter& p, const juce::ParameterID& parameterId, const juce::String& parameterName, int minimum, int maximum,
@@ -105,7 +106,8 @@ struct GridTable;
 
 // A continuous parameter reads typed text by its kernel parameter's rule, units and all.
 class ContinuousParameter : public juce::AudioParameterFloat,
-                            public PointTarget
+                            public PointTarget,
+                            public AudioMemory::Object
 {
 public:
     // grid: the plain values of the range's grid steps, when it converts through functions of its own.
@@ -147,7 +149,7 @@ private:
 };
 
 // A switch reads "On", "Off", "yes", "no", "true", "false" or a number; anything else is refused.
-class OnOffParameter : public juce::AudioParameterBool
+class OnOffParameter : public juce::AudioParameterBool, public AudioMemory::Object
 {
 public:
     using juce::AudioParameterBool::AudioParameterBool;
@@ -241,7 +243,7 @@ juce::NormalisableRange<float> continuousRange (const Parameter& parameter, cons
         return { parameter.minValue, parameter.maxValue };
 
     // The range's ends are fixed, so the input alone decides each result.
-    const auto toKept = std::make_shared<LastConversion>();
+    const auto toKept = std::allocate_shared<LastConversion> (AudioMemory::Allocator<LastConversion>());
     return { parameter.minValue,
              parameter.maxValue,
              [fromNormalised, table, toKept] (float start, float end, float normalised) {

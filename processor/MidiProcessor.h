@@ -31,5 +31,5 @@ protected:
 
 private:
     // One pointer per output channel; sized when playback is prepared.
-    std::vector<float*> mainOutputPointers;
+    AudioMemory::Vector<float*> mainOutputPointers;
 };

@@ -9,7 +9,7 @@ bool isNoteEvent (const juce::MidiMessageMetadata& event) noexcept
     return status == 0x80 || status == 0x90;
 }
 
-void splitIntoSegments (const juce::MidiBuffer& midi, int numSamples, std::vector<MidiSegment>& segments) noexcept
+void splitIntoSegments (const juce::MidiBuffer& midi, int numSamples, AudioMemory::Vector<MidiSegment>& segments) noexcept
 {
     segments.clear();
     jassert (segments.capacity() > 0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/maths/AudioMemory.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdint>
@@ -31,4 +33,4 @@ bool isNoteEvent (const juce::MidiMessageMetadata& event) noexcept;
 // grows beyond its capacity (reserve it beforehand): when it is full, later
 // notes join the last segment instead of starting a new one. Events outside
 // the block, or earlier than the current segment, do not split either.
-void splitIntoSegments (const juce::MidiBuffer& midi, int numSamples, std::vector<MidiSegment>& segments) noexcept;
+void splitIntoSegments (const juce::MidiBuffer& midi, int numSamples, AudioMemory::Vector<MidiSegment>& segments) noexcept;

@@ -97,8 +97,8 @@ PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse,
                                                                                   : HostAutomation::Use::inRampAtCut);
     }
     automation.prepare (uses);
-    valueOfPoints = std::make_unique<std::atomic<float>[]> (uses.size());
-    adapterHasTold = std::make_unique<std::atomic<bool>[]> (uses.size());
+    valueOfPoints = AudioMemory::Vector<std::atomic<float>> (uses.size());
+    adapterHasTold = AudioMemory::Vector<std::atomic<bool>> (uses.size());
     for (size_t index = 0; index < uses.size(); ++index)
     {
         valueOfPoints[index].store (std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed);

@@ -27,11 +27,15 @@
 // Threads: processBlock on the host's audio thread; parameterChanged on
 // whichever thread changes a parameter; everything else on the message
 // thread (prepareToPlay and the state calls on whichever thread the host uses).
+//
+// The audio thread writes the processor's own fields (and the framework's in its base) every
+// block: a processor lives in AudioMemory.
 class PluginProcessor : public juce::AudioProcessor,
                         public juce::VST3AutomationPoints,
                         public PresetManagerDelegate,
                         public juce::Timer,
-                        private juce::AsyncUpdater
+                        private juce::AsyncUpdater,
+                        public AudioMemory::Object
 {
 public:
     // Takes ownership of the kernel (bound to its parameter list) and of the
@@ -207,7 +211,7 @@ private:
     };
     std::vector<std::unique_ptr<KernelParameterLink>> kernelLinks;
     // The segments of the current block; capacity reserved once.
-    std::vector<MidiSegment> segments;
+    AudioMemory::Vector<MidiSegment> segments;
     // Origin of the MIDI time stamps, in tenths of a millisecond.
     const double timeOrigin;
     std::atomic<bool> prepared { false };
@@ -234,10 +238,10 @@ private:
     // Per host parameter index: the continuous parameter on its grid (null for any other
     // kind), and whether the tree's adapter has told its listeners of a change once.
     std::vector<const HostParameters::PointTarget*> pointTargets;
-    std::unique_ptr<std::atomic<bool>[]> adapterHasTold;
+    AudioMemory::Vector<std::atomic<bool>> adapterHasTold;
     // Per host parameter index: the normalised value of its latest automation point, which
     // the points hand the kernel; NaN when the kernel took a value since by another way.
-    std::unique_ptr<std::atomic<float>[]> valueOfPoints;
+    AudioMemory::Vector<std::atomic<float>> valueOfPoints;
     // The bypass as it stood before the host set it to its last point of this block.
     bool bypassBeforePoints = false;
     // The state restored last off the message thread and the values it applied, until the

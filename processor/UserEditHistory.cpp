@@ -63,9 +63,9 @@ UserEditHistory::UserEditHistory (juce::UndoManager& undoManagerToUse, juce::Und
     : undoManager (undoManagerToUse),
       stepMarks (stepMarksToUse),
       parameters (parametersToWatch.begin(), parametersToWatch.end()),
-      heldValues (std::make_unique<std::atomic<float>[]> (parameters.size())),
-      gesturesByParameter (std::make_unique<std::atomic<int>[]> (parameters.size())),
-      gestureThreads (std::make_unique<std::atomic<juce::Thread::ThreadID>[]> (parameters.size()))
+      heldValues (parameters.size()),
+      gesturesByParameter (parameters.size()),
+      gestureThreads (parameters.size())
 {
     for (size_t i = 0; i < parameters.size(); ++i)
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/maths/AudioMemory.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -45,10 +47,11 @@ private:
     juce::UndoManager& stepMarks;
     std::vector<juce::AudioProcessorParameter*> parameters;
     // The value each parameter held after its last change, written on whichever thread changed it.
-    std::unique_ptr<std::atomic<float>[]> heldValues;
-    std::unique_ptr<std::atomic<int>[]> gesturesByParameter;
+    // These are written on the audio thread too: in AudioMemory.
+    AudioMemory::Vector<std::atomic<float>> heldValues;
+    AudioMemory::Vector<std::atomic<int>> gesturesByParameter;
     // The thread that last opened a gesture on each parameter.
-    std::unique_ptr<std::atomic<juce::Thread::ThreadID>[]> gestureThreads;
+    AudioMemory::Vector<std::atomic<juce::Thread::ThreadID>> gestureThreads;
     std::atomic<int> openGestures { 0 };
     // Set (message thread) while an undo or redo writes a value.
     bool applying = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/maths/AudioMemory.h"
 #include "dsp/blocks/BiquadDesign.h"
 #include "dsp/blocks/ProcessBlock.h"
 
@@ -109,7 +110,7 @@ private:
                               float* first, float* second, int length, double dcPole) noexcept;
     static void settle (BiquadState& state) noexcept;
 
-    std::vector<BiquadState> states; // stage s, channel c at s * numChannels + c
+    AudioMemory::Vector<BiquadState> states; // stage s, channel c at s * numChannels + c
     // The DC stage's R, 0 without it.
     double dcPole = 0.0;
     float lastFrequency = 0.0f, lastSecond = 0.0f, lastThird = 0.0f;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/maths/AudioMemory.h"
 #include "dsp/blocks/ProcessBlock.h"
 
 #include <memory>
@@ -29,7 +30,7 @@ enum DelayInterpolation
 
 // One channel's ring of past samples. Slots 4 .. capacity + 3 hold the ring;
 // slots 0 .. 3 repeat its last four slots so interpolation reads across the wrap.
-class DelayWriter
+class DelayWriter : public AudioMemory::Object
 {
 public:
     // Sizes the ring for maxDelayMs at sampleRate (both already validated). Allocates.
@@ -67,7 +68,7 @@ private:
 };
 
 // One channel's interpolating reader of a DelayWriter's ring.
-class DelayReader
+class DelayReader : public AudioMemory::Object
 {
 public:
     // The shortest delay in samples beyond the fixed offset, and the longest

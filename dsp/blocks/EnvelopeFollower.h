@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/maths/AudioMemory.h"
 #include "dsp/blocks/Gain.h"
 #include "dsp/blocks/PeakMeter.h"
 
@@ -62,7 +63,7 @@ private:
     void follow (const float* source, float* destination, int n, State& state, const EnvelopeFollowerParameters& parameters) noexcept;
     void beginChunk (State& state, float attackMs, float releaseMs) const noexcept;
 
-    std::vector<State> states = std::vector<State> (2);
+    AudioMemory::Vector<State> states = AudioMemory::Vector<State> (2);
     SampleBuffer scratch;
     Gain inputGain;
     // Prepared with the follower for meters that watch it; the follower itself never feeds them.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/maths/AudioMemory.h"
 #include "dsp/blocks/Waveshaper.h"
 
 #include <array>
@@ -23,7 +24,7 @@ struct PhasorParameters
 };
 
 // The hard-sync state of a phasor: where the current block's triggers lie.
-struct PhasorSync
+struct PhasorSync : AudioMemory::Object
 {
     PhasorSync();
 
@@ -81,7 +82,7 @@ protected:
     std::unique_ptr<PhasorSync> sync;
     bool syncEnabled = false;
     // Cycle positions in 0..1, kept in double between calls.
-    std::vector<double> positions = std::vector<double> (2, 0.0);
+    AudioMemory::Vector<double> positions = AudioMemory::Vector<double> (2, 0.0);
 
     // Per channel, the running sum of per-sample frequencies (Hz x samples)
     // carried from call to call, and the samples summed since whole cycles were
@@ -97,7 +98,7 @@ protected:
     };
     static constexpr int sumPeriod = 4096;
     static constexpr double largestCarriedCycles = 1.0e9;
-    std::vector<RunningSum> sums = std::vector<RunningSum> (2);
+    AudioMemory::Vector<RunningSum> sums = AudioMemory::Vector<RunningSum> (2);
 
     // The last per-sample ramp before its offsets, kept where ramps are shared.
     struct SharedRamp
@@ -106,7 +107,7 @@ protected:
         int length = 0;
         double start = 0.0, end = 0.0;
         int startCount = 0, endCount = 0;
-        std::vector<float> frequencies, fractions;
+        AudioMemory::Vector<float> frequencies, fractions;
     };
     bool shareRamps = false;
     SharedRamp lastRamp;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/maths/AudioMemory.h"
 #include "dsp/maths/SampleBuffer.h"
 
 // The base of every processing block and the record through which blocks
@@ -34,7 +35,7 @@ struct ProcessBlockParameters
 {
 };
 
-class ProcessBlock
+class ProcessBlock : public AudioMemory::Object
 {
 public:
     // The most samples one process call handles (the length of every scratch buffer).

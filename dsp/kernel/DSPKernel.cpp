@@ -287,9 +287,7 @@ void DSPKernel::bindParameters (std::unique_ptr<ParameterList> list)
     boundParameters.assign (size, nullptr);
     routingParameters.clear();
     shownValues.assign (size, ShownValue {});
-    modulatedFlags.clear();
-    for (std::size_t i = 0; i < size; ++i)
-        modulatedFlags.push_back (std::make_unique<std::atomic<bool>> (false));
+    modulatedFlags = AudioMemory::Vector<std::atomic<bool>> (size);
 
     for (std::size_t i = 0; i < size; ++i)
     {
@@ -304,9 +302,8 @@ void DSPKernel::bindParameters (std::unique_ptr<ParameterList> list)
 
         if (record->outputSlotCount > 0)
         {
-            outputSlots[i] = std::make_unique<std::atomic<float>[]> ((std::size_t) record->outputSlotCount);
-            for (std::int32_t k = 0; k < record->outputSlotCount; ++k)
-                outputSlots[i][(std::size_t) k].store (0.0f, std::memory_order_relaxed);
+            // Value-initialised: every slot holds 0.
+            outputSlots[i] = AudioMemory::Vector<std::atomic<float>> ((std::size_t) record->outputSlotCount);
         }
 
         // The lists a parameter points at belong to this list, so binding
@@ -339,14 +336,15 @@ std::atomic<float>* DSPKernel::getOutputSlot (std::int64_t index) const noexcept
 {
     if (index < 0 || (std::uint64_t) index >= outputSlots.size())
         return nullptr;
-    return outputSlots[(std::size_t) index].get();
+    auto& slot = outputSlots[(std::size_t) index];
+    return slot.empty() ? nullptr : const_cast<std::atomic<float>*> (slot.data());
 }
 
 std::atomic<bool>* DSPKernel::getModulatedFlag (std::int64_t index) const noexcept
 {
     if (index < 0 || (std::uint64_t) index >= modulatedFlags.size())
         return nullptr;
-    return modulatedFlags[(std::size_t) index].get();
+    return const_cast<std::atomic<bool>*> (&modulatedFlags[(std::size_t) index]);
 }
 
 Parameter* DSPKernel::parameterAt (std::uint64_t index) const noexcept
@@ -393,7 +391,7 @@ void DSPKernel::writeOutputValues (ParameterBufferList& buffers, const Modulatab
         if (slot == nullptr || p == nullptr)
             continue;
 
-        modulatedFlags[index]->store (p->hasFlag (ParameterFlag::alwaysModulated), std::memory_order_relaxed);
+        modulatedFlags[index].store (p->hasFlag (ParameterFlag::alwaysModulated), std::memory_order_relaxed);
 
         const float* b = buffers.readBuffer (entries[k].useCurrentChannel ? buffers.currentChannel : 0, index);
         if (b == nullptr)

@@ -3,6 +3,7 @@
 #include "dsp/parameters/ParameterBufferList.h"
 #include "dsp/parameters/ParameterList.h"
 #include "dsp/kernel/TransportState.h"
+#include "dsp/maths/AudioMemory.h"
 
 #include <atomic>
 #include <cstddef>
@@ -151,10 +152,11 @@ public:
     std::atomic<std::uint64_t> rampSamples { 0 };
     double sampleRate = 44100.0;
     std::int32_t numChannels = 2;
-    // One slot per parameter index (null when its outputSlotCount is 0); owned.
-    std::vector<std::unique_ptr<std::atomic<float>[]>> outputSlots;
-    // One flag per parameter index: a routing currently modulates it; owned.
-    std::vector<std::unique_ptr<std::atomic<bool>>> modulatedFlags;
+    // One slot per parameter index (empty when its outputSlotCount is 0). The audio thread
+    // writes slots, flags, shown values and points: they live in AudioMemory.
+    std::vector<AudioMemory::Vector<std::atomic<float>>> outputSlots;
+    // One flag per parameter index: a routing currently modulates it.
+    AudioMemory::Vector<std::atomic<bool>> modulatedFlags;
     // Set by the editor while it is open; slots and flags are only written while set.
     std::atomic<bool> editorOpen { false };
     // The parameter records; owned, null until bindParameters.
@@ -234,14 +236,14 @@ private:
     // value its slot last showed.
     std::vector<Parameter*> boundParameters;
     std::vector<Parameter*> routingParameters;
-    std::vector<ShownValue> shownValues;
+    AudioMemory::Vector<ShownValue> shownValues;
     // The parameters with a ramp, in list order (filled by bindParameters).
     std::vector<Parameter*> rampedParameters;
 
     // The points of the current block in the order of their samples (pointCapacity
     // reserved at construction), the next one to apply, and the block's sample
     // the next render starts at.
-    std::vector<ParameterPoint> points;
+    AudioMemory::Vector<ParameterPoint> points;
     std::size_t pointCursor = 0;
     std::uint64_t pointPosition = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/maths/AudioMemory.h"
 #include "dsp/kernel/MidiKernel.h"
 
 #include <vector>
@@ -21,7 +22,7 @@ public:
     bool isMidiEnabled() override { return false; }
 
     // Per input bus, its array of channel pointers (index 0 the main input).
-    std::vector<float**> inputs;
+    AudioMemory::Vector<float**> inputs;
     // Per output bus, its array of channel pointers.
-    std::vector<float**> outputs;
+    AudioMemory::Vector<float**> outputs;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/maths/AudioMemory.h"
 #include "dsp/kernel/DSPKernel.h"
 
 #include <array>
@@ -54,7 +55,7 @@ public:
     // Optional: the count value for the number of notes held at a press.
     std::function<float (std::int32_t heldCount)> countFunction;
     // Held entries in pressing order.
-    std::vector<HeldNote> held;
+    AudioMemory::Vector<HeldNote> held;
     // The note numbers currently held (not sustained), as an ordered set over 0..127.
     std::bitset<128> heldSet;
     // Set by every change of the held notes.
@@ -130,7 +131,7 @@ public:
     std::array<float, channelCount> slideAtNoteOn {};
     std::array<float, channelCount> slideRaw {};
     // Events for the host: byte 0 status, 1 and 2 data, bits 32-63 the sample position.
-    std::vector<std::uint64_t> outgoingMidi;
+    AudioMemory::Vector<std::uint64_t> outgoingMidi;
 
 private:
     void clearNotes();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/maths/AudioMemory.h"
 #include "dsp/blocks/BiquadFilter.h"
 #include "dsp/modulators/MusicalTime.h"
 #include "dsp/blocks/ProcessBlock.h"
@@ -185,7 +186,7 @@ private:
     double anchorOffset = 0.0;
     double anchorStep = -1.0;
     SampleBuffer phases;
-    std::vector<double> movingRates; // maxBlockSize per-sample rates in Hz of a moving free run
+    AudioMemory::Vector<double> movingRates; // maxBlockSize per-sample rates in Hz of a moving free run
     // The random step whose value is held (noStep: none yet) and its value.
     static constexpr std::int64_t noStep = std::numeric_limits<std::int64_t>::min();
     std::int64_t heldStep = noStep;

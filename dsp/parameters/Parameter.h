@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/maths/AudioMemory.h"
 #include "dsp/parameters/ParameterRamp.h"
 
 #include <cstdint>
@@ -45,8 +46,9 @@ using ConversionFunction = void (*) (float rangeStart, float rangeEnd, float* bu
 // The value text of a whole-number host value.
 using TextFunction = std::string (*) (std::int32_t value);
 
-// Root of every record of a ParameterList.
-class ParameterBase
+// Root of every record of a ParameterList. The audio thread writes a parameter's value fields:
+// records live in AudioMemory.
+class ParameterBase : public AudioMemory::Object
 {
 public:
     ParameterBase (std::int32_t index, std::string id, std::int32_t outputSlotCount);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/maths/AudioMemory.h"
 #include "dsp/maths/SampleBuffer.h"
 
 #include <cstdint>
@@ -14,8 +15,9 @@ struct ModulatableParameter
     bool useCurrentChannel;
 };
 
-// The per-sample values of one parameter for the current block.
-struct ParameterBufferEntry
+// The per-sample values of one parameter for the current block; written by the audio thread
+// every block, so it lives in AudioMemory.
+struct ParameterBufferEntry : AudioMemory::Object
 {
     // This block's values (the parameter ramp's buffer); null until the kernel sets it.
     float* source = nullptr;
@@ -28,7 +30,7 @@ struct ParameterBufferEntry
     // One private buffer per channel (4096 samples each).
     std::vector<SampleBuffer> copies;
     // copied[k]: copy k already holds this block's values.
-    std::vector<std::uint8_t> copied;
+    AudioMemory::Vector<std::uint8_t> copied;
     // Some copied[k] is set (so clearing has something to do).
     bool anyCopied = false;
     std::uint64_t copyCount = 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/maths/AudioMemory.h"
 #include "dsp/maths/SampleBuffer.h"
 
 #include <atomic>
@@ -19,7 +20,9 @@
 // handed over whole through one atomic word (or the change counter) and the
 // audio thread starts the new ramp from where the old one stands, in latch or
 // render. Everything else belongs to the audio thread.
-class ParameterRamp
+//
+// A ramp the audio thread renders lives in AudioMemory (new puts it there).
+class ParameterRamp : public AudioMemory::Object
 {
 public:
     // Length of the buffer: no render may ask for more samples.

@@ -313,8 +313,8 @@ RealFFT::RealFFT (int requestedMaxSize)
         bitReversed[(size_t) i] = reversed;
     }
 
-    workRe.reset (new float[(size_t) half + 1]());
-    workIm.reset (new float[(size_t) half + 1]());
+    workRe.assign ((size_t) half + 1, 0.0f);
+    workIm.assign ((size_t) half + 1, 0.0f);
 }
 
 RealFFT::~RealFFT() = default;
@@ -330,8 +330,8 @@ bool RealFFT::transform (int n, float* data) noexcept
         return false;
 
     const int m = n / 2;
-    float* re = workRe.get();
-    float* im = workIm.get();
+    float* re = workRe.data();
+    float* im = workIm.data();
     gather (data, false, re, im, m);
     butterflies (re, im, m);
     split (re, im, n);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/maths/AudioMemory.h"
 #include <memory>
 
 // Forward real discrete Fourier transform, single precision.
@@ -63,5 +64,5 @@ private:
     // for k <= n / 4, from index (n - minSize) / 2.
     std::unique_ptr<float[]> splitCos, splitSin;
     // The complex work area of transform(): maxSize / 2 + 1 real and imaginary parts.
-    std::unique_ptr<float[]> workRe, workIm;
+    AudioMemory::Vector<float> workRe, workIm;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/maths/AudioMemory.h"
 #include "ui/lookandfeel/LayoutMetrics.h"
 #include "editor/shell/ContainerType.h"
 #include "ui/containers/ControlEditorEntry.h"
@@ -125,15 +126,16 @@ struct EnableCondition
     SharedValue<std::int32_t> currentValue { 0 };
 };
 
-// An enable rule: while it does not hold, its targets are shown dimmed.
-struct EnableConditionGroup
+// An enable rule: while it does not hold, its targets are shown dimmed. The editor's listener
+// writes its values and flags on the audio thread too: rules live in AudioMemory.
+struct EnableConditionGroup : AudioMemory::Object
 {
-    EnableConditionGroup (std::vector<EnableCondition> tests, std::vector<std::int32_t> targetIndices)
-        : conditions (std::move (tests)), targets (std::move (targetIndices))
+    EnableConditionGroup (const std::vector<EnableCondition>& tests, std::vector<std::int32_t> targetIndices)
+        : conditions (tests.begin(), tests.end()), targets (std::move (targetIndices))
     {
     }
 
-    std::vector<EnableCondition> conditions;
+    AudioMemory::Vector<EnableCondition> conditions;
     // Control indices of the containers the rule dims.
     std::vector<std::int32_t> targets;
     // false: every condition must hold; true: at least one.
@@ -143,7 +145,7 @@ struct EnableConditionGroup
 };
 
 // A visibility rule: a choice parameter selects which group of containers shows.
-struct VisibilitySwitch
+struct VisibilitySwitch : AudioMemory::Object
 {
     VisibilitySwitch (std::int32_t index, std::vector<std::vector<std::int32_t>> indexGroups)
         : parameterIndex (index), groups (std::move (indexGroups))

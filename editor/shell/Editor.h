@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/maths/AudioMemory.h"
 #include "editor/shell/ClickShield.h"
 #include "editor/shell/ContainerBuilder.h"
 #include "editor/header/ControlEditorOverlay.h"
@@ -33,8 +34,10 @@ class PresetManager;
 //
 // Threads: everything runs on the message thread except parameterChanged, which runs on
 // whichever thread changed the parameter (the audio thread included): it only stores into the
-// rule records' atomics and allocates nothing, locks nothing and touches no component.
+// rule records' atomics and allocates nothing, locks nothing and touches no component. The
+// editor's own fields that it writes live in AudioMemory with the editor.
 class Editor : public juce::AudioProcessorEditor,
+               public AudioMemory::Object,
                public juce::AudioProcessorValueTreeState::Listener,
                public PluginHeaderDelegate,
                public UIContainerDelegate,

@@ -4,52 +4,40 @@
 
 #include <csignal>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace filelimit
 {
-// Runs body in a child process that may write files of at most limitBytes (a write past it
-// fails with EFBIG instead of killing the process) and gives back what body returned (0 to
-// 125), or -1 when the child did not finish within ten seconds or crashed. The parent's own
-// limit stays as it was.
-inline int inChildWithFileSizeLimit (rlim_t limitBytes, const std::function<int()>& body)
+// Runs body while this process may write files of at most limitBytes (a write past it fails
+// with EFBIG instead of killing the process), then puts the limit and the signal's handling
+// back, and gives back what body returned, 127 when it threw, or 126 when the limit could not
+// be set. In this process, not in a child: what the audio thread writes is kept out of child
+// processes (AudioMemory), so a child must not touch the plug-in's objects.
+inline int withFileSizeLimit (rlim_t limitBytes, const std::function<int()>& body)
 {
-    const auto child = ::fork();
+    struct rlimit saved;
+    ::getrlimit (RLIMIT_FSIZE, &saved);
+    auto limit = saved;
+    limit.rlim_cur = limitBytes;
 
-    if (child < 0)
-        return -1;
-
-    if (child == 0)
+    const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+    if (::setrlimit (RLIMIT_FSIZE, &limit) != 0)
     {
-        ::alarm (10);
-        std::signal (SIGXFSZ, SIG_IGN);
-        struct rlimit limit;
-        ::getrlimit (RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = limitBytes;
-
-        if (::setrlimit (RLIMIT_FSIZE, &limit) != 0)
-            ::_exit (126);
-
-        int result = 127;
-
-        try
-        {
-            result = body();
-        }
-        catch (...)
-        {
-        }
-
-        ::_exit (result);
+        std::signal (SIGXFSZ, previousHandler);
+        return 126;
     }
 
-    int status = 0;
+    int result = 127;
 
-    while (::waitpid (child, &status, 0) < 0)
+    try
+    {
+        result = body();
+    }
+    catch (...)
     {
     }
 
-    return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+    ::setrlimit (RLIMIT_FSIZE, &saved);
+    std::signal (SIGXFSZ, previousHandler);
+    return result;
 }
 } // namespace filelimit

@@ -68,7 +68,7 @@ TEST_F (SafeFileWriterTest, AShortWriteLeavesTheOldFileAndSaysWhy)
         }
 
         const auto written = bytesOf (row.newSize, 'n');
-        const auto problem = filelimit::inChildWithFileSizeLimit (limit, [&]
+        const auto problem = filelimit::withFileSizeLimit (limit, [&]
                                                                   { return (int) SafeFileWriter::replace (target, written.getData(), written.getSize()); });
         ASSERT_GE (problem, 0);
         EXPECT_EQ ((WriteProblem) problem, row.expected) << WriteProblems::describe ((WriteProblem) problem);
@@ -213,7 +213,7 @@ TEST_F (SafeFileWriterTest, AWriteKeepsWhatTheUserSetUp)
             ASSERT_EQ (::link (target.getFullPathName().toRawUTF8(), otherName.getFullPathName().toRawUTF8()), 0);
         }
 
-        const auto problem = row.fileSizeLimit > 0 ? (WriteProblem) filelimit::inChildWithFileSizeLimit (row.fileSizeLimit, [&]
+        const auto problem = row.fileSizeLimit > 0 ? (WriteProblem) filelimit::withFileSizeLimit (row.fileSizeLimit, [&]
                                                      { return (int) SafeFileWriter::replace (target, longer.getData(), longer.getSize()); })
                                                    : SafeFileWriter::replace (target, longer.getData(), longer.getSize());
         EXPECT_EQ (problem, row.problem);

@@ -471,7 +471,7 @@ TEST_F (SettingsFileTest, AWriteCutShortLeavesTheFileAsItWas)
         ASSERT_TRUE (file.loadFileAsData (before));
         ASSERT_GT (before.getSize(), 4096u);
 
-        const auto problem = filelimit::inChildWithFileSizeLimit (4096, [&]
+        const auto problem = filelimit::withFileSizeLimit (4096, [&]
         {
             SettingsFile settings (file);
             return (int) set (settings, "favourites", favourites + "USER/One more\n").problem;

@@ -414,7 +414,7 @@ TEST_F (UserPresetsFixture, ASaveCutShortKeepsWhatWasThere)
     for (const auto* name : { "Kept", "New" })
     {
         SCOPED_TRACE (name);
-        const auto problem = filelimit::inChildWithFileSizeLimit (limit, [&]
+        const auto problem = filelimit::withFileSizeLimit (limit, [&]
                                                                   { return manager.savePreset (name, {}) ? 0 : (int) manager.getSaveProblem(); });
         EXPECT_EQ ((WriteProblem) problem, WriteProblem::fileTooLarge);
     }

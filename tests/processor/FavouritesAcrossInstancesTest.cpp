@@ -330,7 +330,7 @@ TEST_F (FavouritesHome, ADamagedSettingsFileThatCannotBeReplacedIsToldWhy)
     auto& manager = *processor->presetManager;
     ASSERT_TRUE (manager.waitForCategoryScan (5000));
 
-    const auto told = filelimit::inChildWithFileSizeLimit (4096, [&]
+    const auto told = filelimit::withFileSizeLimit (4096, [&]
     {
         const auto notice = manager.takeSettingsNotice();
         return notice == "The settings file is damaged. 99 favourites and 1 other setting were recovered from it, but it cannot be "

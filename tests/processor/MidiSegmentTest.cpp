@@ -55,10 +55,10 @@ std::vector<SegmentCase> segmentCases()
 
 std::vector<MidiSegment> split (const juce::MidiBuffer& midi, int numSamples, size_t capacity = 64)
 {
-    std::vector<MidiSegment> segments;
+    AudioMemory::Vector<MidiSegment> segments;
     segments.reserve (capacity);
     splitIntoSegments (midi, numSamples, segments);
-    return segments;
+    return { segments.begin(), segments.end() };
 }
 
 std::vector<int> positionsOf (const MidiSegment& segment)
@@ -96,7 +96,7 @@ TEST (MidiSegment, FullListStopsSplittingWithoutAllocating)
     for (int position = 1; position <= 10; ++position)
         midi.addEvent (noteOn (60), position * 10);
 
-    std::vector<MidiSegment> segments;
+    AudioMemory::Vector<MidiSegment> segments;
     segments.reserve (4);
     {
         AllocationCounter allocations;

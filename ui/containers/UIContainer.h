@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/lookandfeel/LayoutMetrics.h"
+#include "dsp/maths/AudioMemory.h"
 #include "dsp/parameters/Parameter.h"
 #include "ui/containers/ControlEditorEntry.h"
 #include "ui/containers/UIContainerDelegate.h"
@@ -30,8 +31,9 @@ std::string upperCased (std::string text);
 // container once, calls refresh from its timer while polled is set and
 // setDimmed from its enable rules. Clients configure it by writing the public
 // fields and then calling resized. Message thread, except where a kind's
-// listener callback says otherwise.
-class UIContainer : public juce::Component
+// listener callback says otherwise. A container that listens to parameters stores what the
+// audio thread hands it in its own fields: containers live in AudioMemory.
+class UIContainer : public juce::Component, public AudioMemory::Object
 {
 public:
     explicit UIContainer (std::string titleText);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/lookandfeel/LayoutMetrics.h"
+#include "dsp/maths/AudioMemory.h"
 #include "dsp/parameters/Parameter.h"
 #include "ui/views/ParameterSpan.h"
 
@@ -20,8 +21,9 @@ public:
     virtual void stepValueChanged (std::int32_t stepIndex, float value) = 0;
 };
 
-// The strip under a step's curve that shows its curve kind as a symbol.
-class CurveSequencerStepFooter : public juce::Component
+// The strip under a step's curve that shows its curve kind as a symbol. The step's listener
+// writes its kind on the audio thread too: it lives in AudioMemory.
+class CurveSequencerStepFooter : public juce::Component, public AudioMemory::Object
 {
 public:
     CurveSequencerStepFooter();
@@ -43,8 +45,9 @@ public:
 // value and curve parameters: the callback (any thread, the audio thread
 // included) only stores the value or kind and raises needsRepaint; the
 // container's refresh repaints on the message thread. The grid above the
-// steps takes all mouse input.
+// steps takes all mouse input. It lives in AudioMemory, as what the audio thread writes does.
 class CurveSequencerStep : public juce::Component,
+                           public AudioMemory::Object,
                            public juce::AudioProcessorValueTreeState::Listener
 {
 public:
