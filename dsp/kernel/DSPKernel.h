@@ -42,7 +42,7 @@ public:
     DSPKernel& operator= (const DSPKernel&) = delete;
 
     // A kernel's own fields are written every block: the object lives in pages that are written
-    // when it is made and never shared with a child process (see AudioMemory).
+    // when it is made and left writable by a fork (see AudioMemory).
     static void* operator new (std::size_t bytes);
     static void operator delete (void* kernel, std::size_t bytes) noexcept;
 

@@ -8,6 +8,9 @@
 #include <vector>
 
 #if defined(__linux__)
+#include <cerrno>
+#include <fcntl.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
@@ -22,6 +25,91 @@ std::size_t mappedBytes (std::size_t bytes) noexcept
     static const auto page = (std::size_t) sysconf (_SC_PAGESIZE);
     return (bytes + page - 1) / page * page;
 }
+
+// Every mapping made here. They are shared mappings, which a fork neither copies nor marks
+// copy-on-write in this process, so the audio thread takes no fault on them after a fork. A
+// child gets each as a private copy of its own before the fork returns there, so a child that
+// goes on using an instance (a batch host that forks its workers) has it whole, as with any
+// memory, and neither process sees what the other writes.
+class Mappings
+{
+public:
+    static Mappings& mappings();
+
+    void add (void* pages, std::size_t bytes)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        regions.push_back ({ pages, bytes });
+    }
+
+    void remove (void* pages) noexcept
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        const auto found = std::find_if (regions.begin(), regions.end(), [pages] (const Region& r) { return r.pages == pages; });
+        if (found != regions.end())
+        {
+            *found = regions.back();
+            regions.pop_back();
+        }
+    }
+
+    // Held across the fork: no mapping comes or goes meanwhile, and the child finds the lock free.
+    void beforeFork() noexcept
+    {
+        mutex.lock();
+        if (pipe2 (childCopied, O_CLOEXEC) != 0)
+            childCopied[0] = childCopied[1] = -1;
+    }
+
+    // The pool's lock (held with this one) guards what the child copies: the forking thread
+    // waits until the child has its copy (a read that ends when the child writes or ends).
+    void afterForkInParent() noexcept
+    {
+        if (childCopied[1] >= 0)
+        {
+            close (childCopied[1]);
+            char done = 0;
+            while (read (childCopied[0], &done, 1) < 0 && errno == EINTR)
+            {
+            }
+            close (childCopied[0]);
+        }
+        mutex.unlock();
+    }
+
+    // Only calls that are safe in the child of a threaded process, before it may exec.
+    void afterForkInChild() noexcept
+    {
+        for (const auto& region : regions)
+        {
+            void* copy = mmap (nullptr, region.bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (copy == MAP_FAILED)
+                continue; // Left shared: the child sees the parent's writes, as without this.
+            std::memcpy (copy, region.pages, region.bytes);
+            if (mremap (copy, region.bytes, region.bytes, MREMAP_MAYMOVE | MREMAP_FIXED, region.pages) == MAP_FAILED)
+                munmap (copy, region.bytes);
+        }
+        if (childCopied[1] >= 0)
+        {
+            const char done = 1;
+            [[maybe_unused]] const auto written = write (childCopied[1], &done, 1);
+            close (childCopied[0]);
+            close (childCopied[1]);
+        }
+        mutex.unlock();
+    }
+
+private:
+    struct Region
+    {
+        void* pages;
+        std::size_t bytes;
+    };
+
+    std::mutex mutex;
+    std::vector<Region> regions;
+    int childCopied[2] { -1, -1 };
+};
 #endif
 
 constexpr std::size_t smallestSize = 16;
@@ -89,6 +177,11 @@ public:
         return chunks.size() * chunkBytes;
     }
 
+    // Held across a fork, so that a child that makes or frees an instance finds the pool whole
+    // and its lock free.
+    void beforeFork() { mutex.lock(); }
+    void afterFork() { mutex.unlock(); }
+
 private:
     struct FreeBlock
     {
@@ -119,8 +212,38 @@ private:
     std::array<FreeBlock*, classCount> freeBlocks {};
 };
 
+#if defined(__linux__)
+Pool& pool();
+
+Mappings& Mappings::mappings()
+{
+    static Mappings instance;
+    // Once; the C library drops the handlers with this module when it is unloaded. The pool's
+    // lock comes first, as when it maps a chunk.
+    static const int registered = pthread_atfork (
+        [] {
+            pool().beforeFork();
+            mappings().beforeFork();
+        },
+        [] {
+            mappings().afterForkInParent();
+            pool().afterFork();
+        },
+        [] {
+            mappings().afterForkInChild();
+            pool().afterFork();
+        });
+    (void) registered;
+    return instance;
+}
+#endif
+
 Pool& pool()
 {
+#if defined(__linux__)
+    // Made first, so that it outlives the pool, which returns its chunks to it.
+    Mappings::mappings();
+#endif
     static Pool instance;
     return instance;
 }
@@ -156,11 +279,18 @@ void* allocateBytes (std::size_t bytes)
     if (bytes > (std::size_t) -1 / 2)
         throw std::bad_alloc();
     const auto mapped = mappedBytes (bytes);
-    void* pages = mmap (nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* pages = mmap (nullptr, mapped, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (pages == MAP_FAILED)
         throw std::bad_alloc();
-    // Refused only by a kernel without it (before 2.6.16): the pages are then ordinary ones.
-    madvise (pages, mapped, MADV_DONTFORK);
+    try
+    {
+        Mappings::mappings().add (pages, mapped);
+    }
+    catch (...)
+    {
+        munmap (pages, mapped);
+        throw std::bad_alloc();
+    }
 #else
     void* pages = ::operator new (bytes, std::align_val_t { 4096 });
 #endif
@@ -174,6 +304,7 @@ void releaseBytes (void* memory, std::size_t bytes) noexcept
     if (memory == nullptr)
         return;
 #if defined(__linux__)
+    Mappings::mappings().remove (memory);
     munmap (memory, mappedBytes (bytes));
 #else
     (void) bytes;

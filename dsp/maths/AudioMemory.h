@@ -4,16 +4,17 @@
 #include <new>
 #include <vector>
 
-// Storage for what the audio thread writes block after block, kept out of any child process.
+// Storage for what the audio thread writes block after block, ready for it after a fork.
 // A fork anywhere in the host process (the framework asking the desktop for a setting, a host
 // scanning plug-ins, a browser opened from a link) marks every private page of the process
 // copy-on-write, so the next write to each page takes a page fault, in a virtual machine a
 // costly one: the first block after a fork wrote a few hundred such pages and ran tens of
-// milliseconds. Pages from here are never shared with a child (MADV_DONTFORK): they stay
-// writable, so the audio thread takes no fault on them after a fork. They are written once here,
-// on the allocating thread, so that the audio thread never touches a page first either.
-// A child process sees none of this memory; one that touches it (a fork that does not exec)
-// crashes, which no child of a plug-in host does. Elsewhere than on Linux: ordinary heap memory.
+// milliseconds. Pages from here are mapped shared, which a fork leaves as they are in this
+// process, so the audio thread takes no fault on them after a fork. The child gets a private
+// copy of each before its fork returns (the forking thread waits for that copy), so a child that
+// goes on using an instance (a batch host that forks its workers) has it whole and apart, as
+// with any memory. The pages are written once here, on the allocating thread, so that the audio
+// thread never touches a page first either. Elsewhere than on Linux: ordinary heap memory.
 //
 // Everything here allocates and frees on any thread but the audio thread.
 namespace AudioMemory

@@ -9,8 +9,8 @@
 // An owned float array of fixed length, filled at construction with zeros or
 // a given constant. Every per-sample working buffer of the kernel and the
 // processing blocks is one; its length bounds what one process call handles.
-// Its pages are written at construction and never shared with a child process
-// (see AudioMemory): the audio thread takes no page fault on them.
+// Its pages are written at construction and left writable by a fork (see
+// AudioMemory): the audio thread takes no page fault on them.
 class SampleBuffer
 {
 public:

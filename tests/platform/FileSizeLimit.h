@@ -10,8 +10,7 @@ namespace filelimit
 // Runs body while this process may write files of at most limitBytes (a write past it fails
 // with EFBIG instead of killing the process), then puts the limit and the signal's handling
 // back, and gives back what body returned, 127 when it threw, or 126 when the limit could not
-// be set. In this process, not in a child: what the audio thread writes is kept out of child
-// processes (AudioMemory), so a child must not touch the plug-in's objects.
+// be set. In this process, on its own threads, as a host would meet the limit.
 inline int withFileSizeLimit (rlim_t limitBytes, const std::function<int()>& body)
 {
     struct rlimit saved;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <thread>
 
 #if defined(__linux__)
 #include <pthread.h>
@@ -90,7 +91,11 @@ TEST (ProcessorPageFaults, BlocksAfterAForkTakeNoPageFaultInThePluginsMemory)
         for (; step < 50; ++step)
             runMovingBlock (*processor, buffer, midi, step);
 
-        ASSERT_TRUE (PageFaults::startChildProcess());
+        // Another thread of the host's forks, as the framework's message thread does.
+        bool started = false;
+        std::thread forking ([&started] { started = PageFaults::startChildProcess(); });
+        forking.join();
+        ASSERT_TRUE (started);
         const auto before = PageFaults::ofThisThread();
         for (const auto last = step + 4; step < last; ++step)
             runMovingBlock (*processor, buffer, midi, step);

@@ -40,3 +40,30 @@ TEST (SampleBuffer, WritesAfterAForkTakeNoPageFault)
     GTEST_SKIP() << "a fork is Linux's";
 #endif
 }
+
+// A batch host may fork workers that go on with the instances it made: each child has its own
+// copy of the buffers, and what it writes stays its own.
+TEST (SampleBuffer, AChildProcessGoesOnWithItsOwnCopy)
+{
+#if defined(__linux__)
+    constexpr int length = 16 * 1024;
+    SampleBuffer buffer (length, 0.5f);
+    const auto child = fork();
+    if (child == 0)
+    {
+        const bool copied = buffer[1] == 0.5f && buffer[length - 1] == 0.5f;
+        for (int i = 0; i < length; ++i)
+            buffer[i] = 2.0f;
+        _exit (copied && buffer[length - 1] == 2.0f ? 0 : 1);
+    }
+    ASSERT_GT (child, 0);
+    int status = -1;
+    ASSERT_EQ (waitpid (child, &status, 0), child);
+    EXPECT_TRUE (WIFEXITED (status)) << "the child ended by signal " << (WIFSIGNALED (status) ? WTERMSIG (status) : 0);
+    EXPECT_EQ (WIFEXITED (status) ? WEXITSTATUS (status) : -1, 0);
+    EXPECT_EQ (buffer[1], 0.5f);
+    EXPECT_EQ (buffer[length - 1], 0.5f);
+#else
+    GTEST_SKIP() << "a fork is Linux's";
+#endif
+}
