@@ -70,7 +70,9 @@ void runOnUnsharedStack (std::function<void()> body)
 // kernel, its ramps, routings and meters) writes only memory no child shares.
 TEST (ProcessorPageFaults, BlocksAfterAForkTakeNoPageFaultInThePluginsMemory)
 {
-#if defined(__linux__)
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer writes shadow memory of its own on every call";
+#elif defined(__linux__)
     // As a host makes it: on the heap.
     auto processor = std::make_unique<CobaltDriftProcessor>();
     constexpr int blockSize = 256;
