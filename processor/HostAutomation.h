@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -115,16 +116,23 @@ private:
         float value;
     };
 
-    bool known (int parameterIndex) const noexcept { return parameterIndex >= 0 && (size_t) parameterIndex < uses.size(); }
+    // What is known of one parameter.
+    struct Lane
+    {
+        // The stream sample of its latest point (blocks counted by blockStart), and its value.
+        std::int64_t lastPointSample;
+        float lastPointValue;
+        // The block serial it has kept points in, and its latest one.
+        std::uint32_t keptInBlock;
+        int latestKept;
+        Use use;
+    };
 
-    // Written by the audio thread: in AudioMemory.
-    AudioMemory::Vector<Use> uses;
-    // Per parameter: the stream sample of its latest point (blocks counted by blockStart), and its value.
-    AudioMemory::Vector<std::int64_t> lastPointSample;
-    AudioMemory::Vector<float> lastPointValue;
-    // Per parameter: the block serial it has kept points in, and its latest one.
-    AudioMemory::Vector<std::uint32_t> keptInBlock;
-    AudioMemory::Vector<int> latestKept;
+    bool known (int parameterIndex) const noexcept { return (unsigned) parameterIndex < (unsigned) laneCount; }
+
+    // One per parameter; written by the audio thread: in AudioMemory.
+    AudioMemory::Vector<Lane> lanes;
+    int laneCount = 0;
 
     std::array<Point, capacity> points {};
     std::array<Change, capacity> changes {};
@@ -139,3 +147,34 @@ private:
     // Stream sample of the block's first sample.
     std::int64_t blockStart = 0;
 };
+
+// Inline: every point of a host comes this way.
+inline bool HostAutomation::add (int parameterIndex, int sampleOffset, double value) noexcept
+{
+    if (! collecting || ! known (parameterIndex) || ! std::isfinite (value))
+        return false;
+
+    auto& lane = lanes[(size_t) parameterIndex];
+    Point point { parameterIndex, std::clamp (sampleOffset, 0, collectedLength), (float) std::clamp (value, 0.0, 1.0) };
+    const bool hasKept = lane.keptInBlock == serial;
+    if (hasKept)
+    {
+        // A queue's points come in time order; one out of order counts as on its predecessor's sample.
+        auto& latest = points[(size_t) lane.latestKept];
+        point.offset = std::max (point.offset, latest.offset);
+        if (pointCount == capacity)
+        {
+            latest = point;
+            return true;
+        }
+    }
+    else if (pointCount == capacity)
+    {
+        return false;
+    }
+
+    points[(size_t) pointCount] = point;
+    lane.keptInBlock = serial;
+    lane.latestKept = pointCount++;
+    return true;
+}

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -106,16 +107,21 @@ struct GridTable;
 
 // A continuous parameter reads typed text by its kernel parameter's rule, units and all.
 class ContinuousParameter : public juce::AudioParameterFloat,
-                            public PointTarget,
                             public AudioMemory::Object
 {
 public:
     // grid: the plain values of the range's grid steps, when it converts through functions of its own.
+    // readBacks: the range's own last conversion to normalised values (see continuousRange).
     ContinuousParameter (const Parameter& p, const juce::ParameterID& parameterId, const juce::String& parameterName,
-                         juce::NormalisableRange<float> plainRange, std::shared_ptr<const GridTable> grid, float defaultPlain,
-                         const juce::AudioParameterFloatAttributes& attributes)
-        : juce::AudioParameterFloat (parameterId, parameterName, plainRange, defaultPlain, attributes), parameter (p), table (std::move (grid))
+                         juce::NormalisableRange<float> plainRange, std::shared_ptr<const GridTable> grid,
+                         std::shared_ptr<LastConversion> readBacks, float defaultPlain, const juce::AudioParameterFloatAttributes& attributes)
+        : juce::AudioParameterFloat (parameterId, parameterName, plainRange, defaultPlain, attributes),
+          parameter (p),
+          readBack (std::move (readBacks)),
+          table (std::move (grid))
     {
+        if (table != nullptr)
+            target.emplace (*this, plainsOfSteps());
     }
 
     float getValueForText (const juce::String& text) const override
@@ -125,27 +131,23 @@ public:
     }
 
     // The host and every listener read the value back after each change: it is
-    // converted once per value it holds.
+    // converted once per value it holds, and not at all after a change to a grid step.
     float getValue() const override
     {
-        return readBack (get(), [this] (float plain) { return convertTo0to1 (plain); });
+        return (*readBack) (get(), [this] (float plain) { return convertTo0to1 (plain); });
     }
 
-    bool holds (float normalised) const noexcept override;
-    float plainOf (float normalised) const noexcept override;
-    bool hasGrid() const noexcept { return table != nullptr; }
+    // Itself as a point target, when its values lie on a grid; null otherwise.
+    const PointTarget* pointTarget() const noexcept { return target ? &*target : nullptr; }
 
 private:
-    // The grid step setValue takes for a normalised value, as convertFrom0to1 and the range's
-    // function find it (gridStepOf, for a value of 0..1 only); -1 where the table has none.
-    int stepOf (float normalised) const noexcept;
+    // The plain value setValue stores for each grid step.
+    std::vector<float> plainsOfSteps() const;
 
     const Parameter& parameter;
-    mutable LastConversion readBack;
+    const std::shared_ptr<LastConversion> readBack;
     const std::shared_ptr<const GridTable> table;
-    // The grid step the parameter was last asked about (high word), which it then likely
-    // holds, and the bits of that step's plain value (low word); none at first.
-    mutable std::atomic<std::uint64_t> likely { ~std::uint64_t { 0 } };
+    std::optional<PointTarget> target;
 };
 
 // A switch reads "On", "Off", "yes", "no", "true", "false" or a number; anything else is refused.
@@ -235,15 +237,24 @@ std::shared_ptr<const GridTable> gridTableOf (const Parameter& parameter)
     return std::make_shared<const GridTable> (parameter.normalisedToValue, parameter.valueToNormalised, parameter.minValue, parameter.maxValue);
 }
 
-juce::NormalisableRange<float> continuousRange (const Parameter& parameter, const std::shared_ptr<const GridTable>& table)
+// Written by any thread, the audio thread too.
+std::shared_ptr<LastConversion> newLastConversion()
+{
+    return std::allocate_shared<LastConversion> (AudioMemory::Allocator<LastConversion>());
+}
+
+// toKept: the range's last conversion to normalised values. The range's ends are fixed, so
+// the input alone decides each result. A plain value the parameter holds is within the
+// range, where the parameter's convertTo0to1 is this conversion's result as it is (it lies
+// on the grid's 0..1): the parameter reads its value back through toKept too.
+juce::NormalisableRange<float> continuousRange (const Parameter& parameter, const std::shared_ptr<const GridTable>& table,
+                                                const std::shared_ptr<LastConversion>& toKept)
 {
     const auto fromNormalised = parameter.normalisedToValue;
     const auto toNormalised = parameter.valueToNormalised;
     if (table == nullptr)
         return { parameter.minValue, parameter.maxValue };
 
-    // The range's ends are fixed, so the input alone decides each result.
-    const auto toKept = std::allocate_shared<LastConversion> (AudioMemory::Allocator<LastConversion>());
     return { parameter.minValue,
              parameter.maxValue,
              [fromNormalised, table, toKept] (float start, float end, float normalised) {
@@ -269,36 +280,13 @@ juce::NormalisableRange<float> continuousRange (const Parameter& parameter, cons
              } };
 }
 
-int ContinuousParameter::stepOf (float normalised) const noexcept
+std::vector<float> ContinuousParameter::plainsOfSteps() const
 {
-    // NaN stays out.
-    const auto x = juce::jlimit (0.0f, 1.0f, normalised) / 0.001f;
-    if (table == nullptr || ! (x >= 0.0f && x <= (float) GridTable::lastStep + 0.25f))
-        return -1;
-    const auto whole = (int) x;
-    return whole + (x - (float) whole >= 0.5f ? 1 : 0);
-}
-
-float ContinuousParameter::plainOf (float normalised) const noexcept
-{
-    const auto k = stepOf (normalised);
-    return k >= 0 ? range.snapToLegalValue (table->plains[(size_t) k]) : convertFrom0to1 (normalised);
-}
-
-bool ContinuousParameter::holds (float normalised) const noexcept
-{
-    const auto k = stepOf (normalised);
-    if (k < 0)
-        return false;
-
-    const auto kept = likely.load (std::memory_order_relaxed);
-    if ((std::uint32_t) (kept >> 32) == (std::uint32_t) k)
-        return (std::uint32_t) kept == bitsOf (get());
-
-    // A step other than the last one asked about: the parameter is set to it next.
-    const auto plain = range.snapToLegalValue (table->plains[(size_t) k]);
-    likely.store ((std::uint64_t) (std::uint32_t) k << 32 | bitsOf (plain), std::memory_order_relaxed);
-    return false;
+    static_assert (PointTarget::gridSteps == GridTable::lastStep);
+    std::vector<float> plains (table->plains.size());
+    for (size_t k = 0; k < plains.size(); ++k)
+        plains[k] = range.snapToLegalValue (table->plains[k]);
+    return plains;
 }
 } // namespace
 
@@ -320,11 +308,13 @@ std::unique_ptr<juce::RangedAudioParameter> createHostParameter (const Parameter
                                                  parameter.defaultValue != 0.0f);
 
     const auto table = gridTableOf (parameter);
+    const auto conversions = newLastConversion();
     return std::make_unique<ContinuousParameter> (parameter,
                                                         juce::ParameterID { id, parameterVersionHint },
                                                         id,
-                                                        continuousRange (parameter, table),
+                                                        continuousRange (parameter, table, conversions),
                                                         table,
+                                                        conversions,
                                                         parameter.defaultValue,
                                                         juce::AudioParameterFloatAttributes().withStringFromValueFunction (
                                                             [&parameter] (float value, int) { return textOf (parameter.getText (value)); }));
@@ -347,7 +337,7 @@ std::unique_ptr<juce::AudioParameterBool> createBypassParameter()
 const PointTarget* pointTargetOf (const juce::RangedAudioParameter& parameter) noexcept
 {
     const auto* continuous = dynamic_cast<const ContinuousParameter*> (&parameter);
-    return continuous != nullptr && continuous->hasGrid() ? continuous : nullptr;
+    return continuous != nullptr ? continuous->pointTarget() : nullptr;
 }
 
 float getPlainValue (const juce::RangedAudioParameter& parameter)

@@ -2,7 +2,11 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 class Parameter;
 class ParameterList;
@@ -39,18 +43,71 @@ std::unique_ptr<juce::AudioParameterBool> createBypassParameter();
 bool setPlainValueNotifyingHost (juce::RangedAudioParameter& parameter, float plainValue);
 
 // A continuous parameter whose values lie on its grid: whether a host's point would change
-// what it holds is told without the framework's conversions.
+// what it holds is told without the framework's conversions, inline, as every point asks.
 class PointTarget
 {
 public:
-    virtual ~PointTarget() = default;
+    // parameter: the continuous parameter (which owns this); plains: the plain value its
+    // setValue stores for each grid step, gridSteps + 1 of them.
+    PointTarget (const juce::AudioParameterFloat& parameter, std::vector<float> plains) noexcept
+        : heldBy (parameter), plainsOfSteps (std::move (plains))
+    {
+        jassert (plainsOfSteps.size() == (size_t) gridSteps + 1);
+    }
+
     // Whether setting the parameter to the normalised value would store the value it holds,
     // bit for bit. Cheapest asked about the value it is then set to, as a host's points come.
     // Any thread.
-    virtual bool holds (float normalised) const noexcept = 0;
+    bool holds (float normalised) const noexcept
+    {
+        const auto k = stepOf (normalised);
+        if (k < 0)
+            return false;
+
+        const auto kept = likely.load (std::memory_order_relaxed);
+        if ((std::uint32_t) (kept >> 32) == (std::uint32_t) k)
+            return (std::uint32_t) kept == bitsOf (heldBy.get());
+
+        // A step other than the last one asked about: the parameter is set to it next.
+        likely.store ((std::uint64_t) (std::uint32_t) k << 32 | bitsOf (plainsOfSteps[(size_t) k]), std::memory_order_relaxed);
+        return false;
+    }
+
     // The plain value setting the parameter to the normalised value stores: the parameter's
     // convertFrom0to1, bit for bit. Any thread.
-    virtual float plainOf (float normalised) const noexcept = 0;
+    float plainOf (float normalised) const noexcept
+    {
+        const auto k = stepOf (normalised);
+        return k >= 0 ? plainsOfSteps[(size_t) k] : heldBy.convertFrom0to1 (normalised);
+    }
+
+    // The grid's last step: 0.001 apart over 0..1.
+    static constexpr int gridSteps = 1000;
+
+private:
+    static std::uint32_t bitsOf (float x) noexcept
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &x, sizeof bits);
+        return bits;
+    }
+
+    // The grid step setValue takes for a normalised value, as convertFrom0to1 and the range's
+    // function find it (for a value of 0..1 only); -1 for a NaN.
+    static int stepOf (float normalised) noexcept
+    {
+        const auto x = juce::jlimit (0.0f, 1.0f, normalised) / 0.001f;
+        if (! (x >= 0.0f && x <= (float) gridSteps + 0.25f))
+            return -1;
+        const auto whole = (int) x;
+        return whole + (x - (float) whole >= 0.5f ? 1 : 0);
+    }
+
+    const juce::AudioParameterFloat& heldBy;
+    const std::vector<float> plainsOfSteps;
+    // The grid step the parameter was last asked about (high word), which it then likely
+    // holds, and the bits of that step's plain value (low word); none at first.
+    mutable std::atomic<std::uint64_t> likely { ~std::uint64_t { 0 } };
 };
 
 // The parameter as a PointTarget; null for any other kind, and for a continuous one that

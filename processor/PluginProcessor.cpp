@@ -84,12 +84,15 @@ PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse,
             bypassIndex = parameter->getParameterIndex();
         if (linked != nullptr && (size_t) linked->index < hostIndexOfKernel.size())
             hostIndexOfKernel[(size_t) linked->index] = parameter->getParameterIndex();
-        automatedKernelParameters.push_back (linked);
-        automatedHostParameters.push_back (linked != nullptr ? ranged : nullptr);
-        pointTargets.push_back (linked != nullptr ? HostParameters::pointTargetOf (*ranged) : nullptr);
-        pointNotes.push_back (linked != nullptr && HostParameters::pointsGoAsNotes (*linked)
-                                  ? std::optional<LogFrequencyNotes> (std::in_place, linked->minValue, linked->maxValue)
-                                  : std::nullopt);
+        auto& route = automated.emplace_back();
+        if (linked != nullptr)
+        {
+            route.kernel = linked;
+            route.host = ranged;
+            route.target = HostParameters::pointTargetOf (*ranged);
+            if (HostParameters::pointsGoAsNotes (*linked))
+                route.notes.emplace (linked->minValue, linked->maxValue);
+        }
 
         const bool ramps = linked != nullptr && ! linked->hasFlag (ParameterFlag::jump) && linked->holder.ramp != nullptr;
         uses.push_back (! ramps ? HostAutomation::Use::atCut
@@ -224,6 +227,26 @@ void PluginProcessor::prepareKernel (double sampleRate, int)
     prepared = true;
 }
 
+// Inline: every point of a smoothed parameter comes this way.
+inline void PluginProcessor::addKernelPoint (const HostAutomation::Change& change) noexcept
+{
+    const auto index = (size_t) change.parameterIndex;
+    if (index >= automated.size() || automated[index].kernel == nullptr)
+        return;
+
+    const auto& route = automated[index];
+    const auto sample = (std::uint32_t) std::max (change.sample, 0);
+    const auto line = (std::uint32_t) std::max (change.rampSamples, 0);
+    if (route.notes)
+    {
+        // The kernel's ramp holds a logarithmic frequency as a note, and the
+        // point's proportion of the range is one in notes: no way through Hz and back.
+        kernel->addPoint (*route.kernel, route.notes->noteAt (change.value), sample, line, true);
+        return;
+    }
+    kernel->addPoint (*route.kernel, HostParameters::plainValueOfPoint (*route.host, *route.kernel, change.value), sample, line);
+}
+
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     try
@@ -307,39 +330,56 @@ void PluginProcessor::beginAutomationPoints (int numSamples) noexcept
     automation.begin (numSamples);
 }
 
-void PluginProcessor::receiveAutomationPoint (int parameterIndex, int sampleOffset, double value) noexcept
+// Every point's way in, kept inline: a host sends one per automated parameter and block.
+inline const PluginProcessor::AutomatedParameter* PluginProcessor::receivePoint (int parameterIndex, int sampleOffset, double value) noexcept
 {
     // Called before the host sets the parameter to its last point: the bypass still stands as before.
     if (parameterIndex == bypassIndex && ! automation.holds (bypassIndex) && bypassParameter != nullptr)
         bypassBeforePoints = bypassParameter->get();
 
+    // An unknown index is no parameter's: the block does not collect it either.
     const auto index = (size_t) parameterIndex;
-    const bool kernelParameter = parameterIndex >= 0 && index < automatedKernelParameters.size() && automatedKernelParameters[index] != nullptr;
+    if (parameterIndex < 0 || index >= automated.size())
+        return nullptr;
+
+    const auto& route = automated[index];
     if (automation.add (parameterIndex, sampleOffset, value))
     {
-        if (kernelParameter)
+        if (route.kernel != nullptr)
             valueOfPoints[index].store ((float) value, std::memory_order_relaxed);
-        return;
     }
+    else
+    {
+        takePointNow (route, index, value);
+    }
+    return &route;
+}
 
+void PluginProcessor::takePointNow (const AutomatedParameter& route, size_t index, double value) noexcept
+{
     // No block to place it in, or no room left: the kernel takes it now, ramped as any change.
-    if (! kernelParameter || ! std::isfinite (value))
+    if (route.kernel == nullptr || ! std::isfinite (value))
         return;
     const auto normalised = (float) std::clamp (value, 0.0, 1.0);
-    kernel->setParameter (automatedKernelParameters[index]->index, automatedHostParameters[index]->convertFrom0to1 (normalised),
-                          kernel->rampSamples.load (std::memory_order_relaxed));
+    kernel->setParameter (route.kernel->index, route.host->convertFrom0to1 (normalised), kernel->rampSamples.load (std::memory_order_relaxed));
     valueOfPoints[index].store (normalised, std::memory_order_relaxed);
     reportLatency();
 }
 
-bool PluginProcessor::holdsLastPoint (int parameterIndex, double value) noexcept
+void PluginProcessor::receiveAutomationPoint (int parameterIndex, int sampleOffset, double value) noexcept
 {
+    receivePoint (parameterIndex, sampleOffset, value);
+}
+
+bool PluginProcessor::receiveLastAutomationPoint (int parameterIndex, int sampleOffset, double value) noexcept
+{
+    const auto* route = receivePoint (parameterIndex, sampleOffset, value);
+
     // Told of a value the parameter holds, the tree's adapter finds the plain value it knows
     // and returns, the undo history the value it knows, and the wrapper's controller ignores
     // what the wrapper sets itself: the points alone carry a move within a grid step.
-    const auto index = (size_t) parameterIndex;
-    return parameterIndex >= 0 && index < pointTargets.size() && pointTargets[index] != nullptr
-           && adapterHasTold[index].load (std::memory_order_relaxed) && pointTargets[index]->holds ((float) value);
+    return route != nullptr && route->target != nullptr && adapterHasTold[(size_t) parameterIndex].load (std::memory_order_relaxed)
+           && route->target->holds ((float) value);
 }
 
 void PluginProcessor::applyAutomationAtOnce() noexcept
@@ -358,32 +398,12 @@ void PluginProcessor::applyAutomationAtOnce() noexcept
 const Parameter* PluginProcessor::kernelParameterOf (const HostAutomation::Change& change, float& plain) const noexcept
 {
     const auto index = (size_t) change.parameterIndex;
-    if (index >= automatedKernelParameters.size() || automatedKernelParameters[index] == nullptr)
+    if (index >= automated.size() || automated[index].kernel == nullptr)
         return nullptr;
 
-    const auto* kernelParameter = automatedKernelParameters[index];
-    plain = HostParameters::plainValueOfPoint (*automatedHostParameters[index], *kernelParameter, change.value);
-    return kernelParameter;
-}
-
-void PluginProcessor::addKernelPoint (const HostAutomation::Change& change) noexcept
-{
-    const auto index = (size_t) change.parameterIndex;
-    if (index >= automatedKernelParameters.size() || automatedKernelParameters[index] == nullptr)
-        return;
-
-    const auto& kernelParameter = *automatedKernelParameters[index];
-    const auto sample = (std::uint32_t) std::max (change.sample, 0);
-    const auto line = (std::uint32_t) std::max (change.rampSamples, 0);
-    if (const auto& notes = pointNotes[index])
-    {
-        // The kernel's ramp holds a logarithmic frequency as a note, and the
-        // point's proportion of the range is one in notes: no way through Hz and back.
-        kernel->addPoint (kernelParameter.index, notes->noteAt (change.value), sample, line, true);
-        return;
-    }
-    kernel->addPoint (kernelParameter.index,
-                      HostParameters::plainValueOfPoint (*automatedHostParameters[index], kernelParameter, change.value), sample, line);
+    const auto& route = automated[index];
+    plain = HostParameters::plainValueOfPoint (*route.host, *route.kernel, change.value);
+    return route.kernel;
 }
 
 void PluginProcessor::applyAutomationChange (const HostAutomation::Change& change, bool& bypassed) noexcept
@@ -496,7 +516,7 @@ void PluginProcessor::parameterChanged (std::int32_t kernelIndex, float newValue
         adapterHasTold[(size_t) hostIndex].store (true, std::memory_order_relaxed);
     const auto pointValue = hostIndex >= 0 ? valueOfPoints[(size_t) hostIndex].exchange (std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed)
                                            : std::numeric_limits<float>::quiet_NaN();
-    const bool fromPoints = ! std::isnan (pointValue) && isValueOfPoint (*automatedHostParameters[(size_t) hostIndex], pointTargets[(size_t) hostIndex], pointValue, newValue);
+    const bool fromPoints = ! std::isnan (pointValue) && isValueOfPoint (*automated[(size_t) hostIndex].host, automated[(size_t) hostIndex].target, pointValue, newValue);
     if (! fromPoints)
     {
         kernel->setParameter (kernelIndex, newValue, kernel->rampSamples.load (std::memory_order_relaxed));

@@ -62,11 +62,12 @@ public:
     // hands over changes only) or no room left reaches the kernel at once. Audio thread.
     void beginAutomationPoints (int numSamples) noexcept override;
     void receiveAutomationPoint (int parameterIndex, int sampleOffset, double value) noexcept override;
-    // Whether setting the host parameter to its last point would change nothing any of its
-    // listeners learns: it holds that value already, bit for bit, and its listeners have heard
-    // of it (the tree's adapter tells its own listeners of the first change whatever it is).
-    // Every write of a parameter tells its listeners, so they know the value it holds.
-    bool holdsLastPoint (int parameterIndex, double value) noexcept override;
+    // The queue's last point, received as any; then whether setting the host parameter to it
+    // would change nothing any of its listeners learns: it holds that value already, bit for
+    // bit, and its listeners have heard of it (the tree's adapter tells its own listeners of
+    // the first change whatever it is). Every write of a parameter tells its listeners, so
+    // they know the value it holds.
+    bool receiveLastAutomationPoint (int parameterIndex, int sampleOffset, double value) noexcept override;
 
     const juce::String getName() const override;
     bool acceptsMidi() const override { return false; }
@@ -188,6 +189,12 @@ private:
     void applyAutomationChange (const HostAutomation::Change& change, bool& bypassed) noexcept;
     // One change of a smoothed parameter, into the kernel's ramp at its sample.
     void addKernelPoint (const HostAutomation::Change& change) noexcept;
+    struct AutomatedParameter;
+    // One automation point of the coming block (see receiveAutomationPoint): what its
+    // parameter reaches, or null for an unknown index.
+    const AutomatedParameter* receivePoint (int parameterIndex, int sampleOffset, double value) noexcept;
+    // A point no block collects: the kernel parameter takes it now.
+    void takePointNow (const AutomatedParameter& route, size_t index, double value) noexcept;
     // The kernel parameter a change moves, with the change's value in its host units
     // in plain; null (plain untouched) for the bypass or an index of no kernel parameter.
     const Parameter* kernelParameterOf (const HostAutomation::Change& change, float& plain) const noexcept;
@@ -225,19 +232,25 @@ private:
     juce::AudioParameterBool* bypassParameter = nullptr;
     LatencyBypass bypass;
     std::unique_ptr<UserEditHistory> editHistory;
+    // What a host parameter's points and values reach; all null for the bypass.
+    struct AutomatedParameter
+    {
+        // Its kernel parameter, and itself as a ranged parameter.
+        Parameter* kernel = nullptr;
+        juce::RangedAudioParameter* host = nullptr;
+        // Itself as a continuous parameter on its grid (null for any other kind).
+        const HostParameters::PointTarget* target = nullptr;
+        // The notes of its points, for a kernel parameter that takes them as notes.
+        std::optional<LogFrequencyNotes> notes;
+    };
+
     // The host's automation points of the current block; per host parameter
-    // index its kernel parameter and itself as a ranged parameter (both null for
-    // the bypass), per kernel index its host index.
+    // index what it reaches, per kernel index its host index.
     HostAutomation automation;
-    std::vector<Parameter*> automatedKernelParameters;
-    std::vector<juce::RangedAudioParameter*> automatedHostParameters;
-    // Per host parameter index: the notes of its points, for a kernel parameter that takes them as notes.
-    std::vector<std::optional<LogFrequencyNotes>> pointNotes;
+    std::vector<AutomatedParameter> automated;
     std::vector<int> hostIndexOfKernel;
     int bypassIndex = -1;
-    // Per host parameter index: the continuous parameter on its grid (null for any other
-    // kind), and whether the tree's adapter has told its listeners of a change once.
-    std::vector<const HostParameters::PointTarget*> pointTargets;
+    // Per host parameter index: whether the tree's adapter has told its listeners of a change once.
     AudioMemory::Vector<std::atomic<bool>> adapterHasTold;
     // Per host parameter index: the normalised value of its latest automation point, which
     // the points hand the kernel; NaN when the kernel took a value since by another way.

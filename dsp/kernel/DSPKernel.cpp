@@ -170,16 +170,9 @@ void DSPKernel::beginPoints() noexcept
 bool DSPKernel::addPoint (std::int32_t index, float value, std::uint32_t offset, std::uint32_t lineSamples, bool inKernelUnits) noexcept
 {
     auto* p = parameters != nullptr && index >= 0 ? parameterAt ((std::uint64_t) index) : nullptr;
-    if (p == nullptr || p->holder.ramp == nullptr || p->hasFlag (ParameterFlag::jump) || std::isnan (value)
-        || points.size() >= (std::size_t) pointCapacity)
-        return false;
-
-    // The points come in the order of their samples; one out of order acts on its predecessor's.
-    if (! points.empty())
-        offset = std::max (offset, points.back().offset);
-    points.push_back ({ p, offset, value, lineSamples, inKernelUnits });
-    return true;
+    return p != nullptr && addPoint (*p, value, offset, lineSamples, inKernelUnits);
 }
+
 
 void DSPKernel::applyPointsNow() noexcept
 {

@@ -5,7 +5,9 @@
 #include "dsp/kernel/TransportState.h"
 #include "dsp/maths/AudioMemory.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -91,6 +93,10 @@ public:
     // value is already the ramp's own (a logarithmic frequency's note, within
     // its range), which spares the conversion from Hz.
     bool addPoint (std::int32_t index, float value, std::uint32_t offset, std::uint32_t lineSamples,
+                   bool inKernelUnits = false) noexcept;
+    // The same for a parameter of this kernel's list, found already (as a host's points come:
+    // one each, and its record known before the block).
+    bool addPoint (Parameter& parameter, float value, std::uint32_t offset, std::uint32_t lineSamples,
                    bool inKernelUnits = false) noexcept;
     // Audio thread, between two process calls: the points not yet reached take effect now, in order.
     void applyPointsNow() noexcept;
@@ -247,3 +253,16 @@ private:
     std::size_t pointCursor = 0;
     std::uint64_t pointPosition = 0;
 };
+
+// Inline: a host's every automation point of a smoothed parameter comes this way.
+inline bool DSPKernel::addPoint (Parameter& p, float value, std::uint32_t offset, std::uint32_t lineSamples, bool inKernelUnits) noexcept
+{
+    if (p.holder.ramp == nullptr || p.hasFlag (ParameterFlag::jump) || std::isnan (value) || points.size() >= (std::size_t) pointCapacity)
+        return false;
+
+    // The points come in the order of their samples; one out of order acts on its predecessor's.
+    if (! points.empty())
+        offset = std::max (offset, points.back().offset);
+    points.push_back ({ &p, offset, value, lineSamples, inKernelUnits });
+    return true;
+}

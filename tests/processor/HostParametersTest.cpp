@@ -419,7 +419,7 @@ TEST (ProcessorBridge, ALastPointLeftAsItIsLeavesEveryListenerWhereSettingItWoul
 {
     // Two processors take the same host points block by block, the way the VST3 wrapper
     // hands them over: one always sets the parameter to a queue's last point, the other
-    // leaves it where holdsLastPoint says so. Between the points the parameter also moves
+    // leaves it where receiveLastAutomationPoint says so. Between the points the parameter also moves
     // by other ways (a user's edit, a restored state, a first point on the very value it
     // holds). After every block both hold the same value, bit for bit, their trees'
     // listeners heard the same values, and an undo puts back the same value in both.
@@ -442,8 +442,12 @@ TEST (ProcessorBridge, ALastPointLeftAsItIsLeavesEveryListenerWhereSettingItWoul
         {
             const auto index = cutoff->getParameterIndex();
             processor.beginAutomationPoints (64);
-            processor.receiveAutomationPoint (index, 63, point);
-            if (mayLeave && processor.holdsLastPoint (index, point))
+            bool leave = false;
+            if (mayLeave)
+                leave = processor.receiveLastAutomationPoint (index, 63, point);
+            else
+                processor.receiveAutomationPoint (index, 63, point);
+            if (leave)
                 ++left;
             else if (cutoff->getValue() != (float) point)
                 cutoff->setValueNotifyingHost ((float) point);
