@@ -34,11 +34,6 @@ void HostAutomation::begin (int numSamples) noexcept
     collecting = collectedLength > 0;
 }
 
-bool HostAutomation::holds (int parameterIndex) const noexcept
-{
-    return known (parameterIndex) && lanes[(size_t) parameterIndex].keptInBlock == serial && pointCount > 0;
-}
-
 void HostAutomation::schedule (int numSamples) noexcept
 {
     changeCount = cursor = nextCut = 0;

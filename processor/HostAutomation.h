@@ -76,7 +76,10 @@ public:
     bool add (int parameterIndex, int sampleOffset, double value) noexcept;
     // Whether the block collected holds points of the parameter: its changes
     // come from these points, not from the host's setting of its last value.
-    bool holds (int parameterIndex) const noexcept;
+    bool holds (int parameterIndex) const noexcept
+    {
+        return known (parameterIndex) && lanes[(size_t) parameterIndex].keptInBlock == serial && pointCount > 0;
+    }
 
     // Orders the changes of the block collected by their sample, for a block
     // of numSamples samples (offsets past its end land just after it, on the

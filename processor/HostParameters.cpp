@@ -382,20 +382,25 @@ bool setPlainValueNotifyingHost (juce::RangedAudioParameter& parameter, float pl
 namespace
 {
 thread_local int userEditDepth = 0;
+// User edits open on any thread: while there are none, no thread asks for its own depth (a
+// thread's own count reaches it in order). Every change of a parameter asks, the host's too.
+std::atomic<int> openUserEdits { 0 };
 }
 
 ScopedUserEdit::ScopedUserEdit() noexcept
 {
     ++userEditDepth;
+    openUserEdits.fetch_add (1, std::memory_order_relaxed);
 }
 
 ScopedUserEdit::~ScopedUserEdit()
 {
+    openUserEdits.fetch_sub (1, std::memory_order_relaxed);
     --userEditDepth;
 }
 
 bool isInUserEdit() noexcept
 {
-    return userEditDepth > 0;
+    return openUserEdits.load (std::memory_order_relaxed) > 0 && userEditDepth > 0;
 }
 } // namespace HostParameters

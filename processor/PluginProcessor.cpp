@@ -100,6 +100,7 @@ PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse,
                                                                                   : HostAutomation::Use::inRampAtCut);
     }
     automation.prepare (uses);
+    automatedCount = (int) automated.size();
     valueOfPoints = AudioMemory::Vector<std::atomic<float>> (uses.size());
     adapterHasTold = AudioMemory::Vector<std::atomic<bool>> (uses.size());
     for (size_t index = 0; index < uses.size(); ++index)
@@ -231,7 +232,7 @@ void PluginProcessor::prepareKernel (double sampleRate, int)
 inline void PluginProcessor::addKernelPoint (const HostAutomation::Change& change) noexcept
 {
     const auto index = (size_t) change.parameterIndex;
-    if (index >= automated.size() || automated[index].kernel == nullptr)
+    if ((unsigned) change.parameterIndex >= (unsigned) automatedCount || automated[index].kernel == nullptr)
         return;
 
     const auto& route = automated[index];
@@ -339,7 +340,7 @@ inline const PluginProcessor::AutomatedParameter* PluginProcessor::receivePoint 
 
     // An unknown index is no parameter's: the block does not collect it either.
     const auto index = (size_t) parameterIndex;
-    if (parameterIndex < 0 || index >= automated.size())
+    if ((unsigned) parameterIndex >= (unsigned) automatedCount)
         return nullptr;
 
     const auto& route = automated[index];

@@ -248,6 +248,7 @@ private:
     // index what it reaches, per kernel index its host index.
     HostAutomation automation;
     std::vector<AutomatedParameter> automated;
+    int automatedCount = 0;
     std::vector<int> hostIndexOfKernel;
     int bypassIndex = -1;
     // Per host parameter index: whether the tree's adapter has told its listeners of a change once.

@@ -159,70 +159,65 @@ bool DSPKernel::followsPointsWithinCall (std::int32_t) const noexcept
     return true;
 }
 
-void DSPKernel::beginPoints() noexcept
-{
-    applyPointsNow();
-    points.clear();
-    pointCursor = 0;
-    pointPosition = 0;
-}
-
 bool DSPKernel::addPoint (std::int32_t index, float value, std::uint32_t offset, std::uint32_t lineSamples, bool inKernelUnits) noexcept
 {
     auto* p = parameters != nullptr && index >= 0 ? parameterAt ((std::uint64_t) index) : nullptr;
     return p != nullptr && addPoint (*p, value, offset, lineSamples, inKernelUnits);
 }
 
-
 void DSPKernel::applyPointsNow() noexcept
 {
-    applyPointsUntil (std::numeric_limits<std::uint64_t>::max(), false);
+    applyPointsUntil (std::numeric_limits<std::uint64_t>::max());
+}
+
+// Inline: every point of the block comes this way.
+inline void DSPKernel::applyPoint (const ParameterPoint& point) noexcept
+{
+    auto& p = *point.parameter;
+    auto& ramp = *p.holder.ramp;
+    const auto value = point.inKernelUnits ? point.value : rampTarget (p, point.value);
+    if (point.lineSamples > 0)
+        ramp.lineTo (value, point.lineSamples, p.holder.roundToInt);
+    else
+        ramp.jumpTo (value, rampSamples.load (std::memory_order_relaxed), p.holder.roundToInt);
 }
 
 void DSPKernel::applyPointsOfStretch (std::uint64_t n) noexcept
 {
     if (n == 0)
         return;
-    applyPointsUntil (pointPosition + n - 1, true);
-    pointPosition += n;
-}
-
-void DSPKernel::beginPointedStretches (std::uint64_t n) noexcept
-{
-    if (n == 0)
-        return;
     const auto last = pointPosition + n - 1;
-    for (auto k = pointCursor; k < points.size() && points[k].offset <= last; ++k)
+    const auto* const first = points.data() + pointCursor;
+    const auto* const end = points.data() + points.size();
+    const auto* reached = first;
+    for (; reached != end && reached->offset <= last; ++reached)
     {
-        auto& ramp = *points[k].parameter->holder.ramp;
+        auto& ramp = *reached->parameter->holder.ramp;
         if (! ramp.inStretch())
             ramp.beginStretch (n);
     }
+    for (const auto* point = first; point != reached; ++point)
+    {
+        // A point on the stretch's first sample (a line from the block before, mostly) acts before it.
+        if (point->offset > pointPosition)
+            point->parameter->holder.ramp->renderUntil (point->offset - pointPosition);
+        applyPoint (*point);
+    }
+    pointCursor += (std::size_t) (reached - first);
+    pointPosition += n;
 }
 
-void DSPKernel::applyPointsUntil (std::uint64_t last, bool rendering) noexcept
+void DSPKernel::applyPointsUntil (std::uint64_t last) noexcept
 {
     for (; pointCursor < points.size() && points[pointCursor].offset <= last; ++pointCursor)
-    {
-        const auto& point = points[pointCursor];
-        auto& p = *point.parameter;
-        auto& ramp = *p.holder.ramp;
-        if (rendering)
-            ramp.renderUntil (point.offset > pointPosition ? point.offset - pointPosition : 0);
-
-        const auto value = point.inKernelUnits ? point.value : rampTarget (p, point.value);
-        if (point.lineSamples > 0)
-            ramp.lineTo (value, point.lineSamples, p.holder.roundToInt);
-        else
-            ramp.jumpTo (value, rampSamples.load (std::memory_order_relaxed), p.holder.roundToInt);
-    }
+        applyPoint (points[pointCursor]);
 }
 
 void DSPKernel::settleParameters() noexcept
 {
     if (parameters == nullptr)
         return;
-    applyPointsUntil (pointPosition, false);
+    applyPointsUntil (pointPosition);
     for (auto* p : parameters->inOrder)
         if (p->holder.ramp != nullptr)
             p->holder.ramp->settle();

@@ -189,8 +189,10 @@ protected:
         // up to each point; the others (all of them, mostly) render it whole,
         // and one whose buffer already holds where it stands is handed over
         // as it is, unrendered.
-        beginPointedStretches (n);
-        applyPointsOfStretch (n);
+        if (pointCursor < points.size())
+            applyPointsOfStretch (n);
+        else
+            pointPosition += n;
         for (auto* p : rampedParameters)
         {
             auto& ramp = *p->holder.ramp;
@@ -214,12 +216,13 @@ private:
         bool inKernelUnits;
     };
 
+    // Begins a stretch of n samples on each ramp with a point of the block within it, and
+    // applies the points up to the stretch's last sample; the next stretch follows it.
     void applyPointsOfStretch (std::uint64_t n) noexcept;
-    // Begins a stretch of n samples on each ramp with a point of the block within it.
-    void beginPointedStretches (std::uint64_t n) noexcept;
-    // Applies the points up to and including sample `last` of the block; while
-    // rendering a stretch, each ramp is first rendered up to its point.
-    void applyPointsUntil (std::uint64_t last, bool rendering) noexcept;
+    // Applies the points up to and including sample `last` of the block, between two renders.
+    void applyPointsUntil (std::uint64_t last) noexcept;
+    // One point to its ramp, at the sample the ramp has reached.
+    void applyPoint (const ParameterPoint& point) noexcept;
 
     // What a slot last showed: the kernel value it was worked out from (its bits) and the result.
     struct ShownValue
@@ -265,4 +268,14 @@ inline bool DSPKernel::addPoint (Parameter& p, float value, std::uint32_t offset
         offset = std::max (offset, points.back().offset);
     points.push_back ({ &p, offset, value, lineSamples, inKernelUnits });
     return true;
+}
+
+// Inline: every host block begins so, mostly with no point left over.
+inline void DSPKernel::beginPoints() noexcept
+{
+    if (pointCursor < points.size())
+        applyPointsNow();
+    points.clear();
+    pointCursor = 0;
+    pointPosition = 0;
 }

@@ -204,11 +204,19 @@ TEST (HostParameters, ConversionsGiveTheSameValuesWhateverWasConvertedBefore)
     };
     const auto same = [] (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; };
 
+    juce::AudioProcessorParameter& asSet = *host;
     for (float x : { 0.25f, 0.25f, 0.2501f, 0.7f, 0.0f, 1.0f, 0.7f, 0.25f })
     {
         EXPECT_TRUE (same (host->convertFrom0to1 (x), from (x))) << x;
         EXPECT_TRUE (same (host->convertTo0to1 (host->convertFrom0to1 (x)), to (from (x)))) << x;
         EXPECT_TRUE (same (host->convertTo0to1 (440.0f), to (440.0f)));
+
+        // The value a setting reads back, right after it and after other values' conversions.
+        asSet.setValue (x);
+        EXPECT_TRUE (same (asSet.getValue(), to (from (x)))) << x;
+        host->convertFrom0to1 (0.9f);
+        host->convertTo0to1 (20000.0f);
+        EXPECT_TRUE (same (asSet.getValue(), to (from (x)))) << x;
     }
     EXPECT_TRUE (std::isnan (host->convertFrom0to1 (std::nanf (""))) == std::isnan (from (std::nanf (""))));
     EXPECT_TRUE (same (host->convertFrom0to1 (0.5f), from (0.5f))) << "after a NaN";
@@ -335,6 +343,33 @@ TEST (HostParameters, SetterSendsOnlyRealChanges)
 
     integer.removeListener (&integerChanges);
     continuous.removeListener (&continuousChanges);
+}
+
+TEST (HostParameters, AUserEditIsItsOwnThreadsAlone)
+{
+    // Host changes come on other threads while a user edit is open: they are not the user's.
+    EXPECT_FALSE (HostParameters::isInUserEdit());
+    {
+        const HostParameters::ScopedUserEdit edit;
+        EXPECT_TRUE (HostParameters::isInUserEdit());
+        bool otherThread = true;
+        std::thread ([&otherThread] { otherThread = HostParameters::isInUserEdit(); }).join();
+        EXPECT_FALSE (otherThread);
+        {
+            const HostParameters::ScopedUserEdit nested;
+            EXPECT_TRUE (HostParameters::isInUserEdit());
+        }
+        EXPECT_TRUE (HostParameters::isInUserEdit());
+    }
+    EXPECT_FALSE (HostParameters::isInUserEdit());
+
+    bool otherThread = false;
+    std::thread ([&otherThread] {
+        const HostParameters::ScopedUserEdit edit;
+        otherThread = HostParameters::isInUserEdit();
+    }).join();
+    EXPECT_TRUE (otherThread);
+    EXPECT_FALSE (HostParameters::isInUserEdit());
 }
 
 TEST (ProcessorBridge, EveryHostParameterReachesTheKernelInHostUnits)
