@@ -136,14 +136,20 @@ TEST (BiquadDesign, ASweepRendersWhatTheLibrarysTangentGivesWithinAFewMillionths
         filter.setBlockSize (stretch);
         filter.prepare (2, sampleRate);
         auto left = input, right = input;
-        std::vector<BiquadStep> steps;
+        std::vector<int> starts;
+        std::vector<float> frequencies;
         for (int start = 0; start < total; start += stretch)
         {
             const int n = std::min (stretch, total - start);
-            steps.clear();
+            starts.clear();
+            frequencies.clear();
             for (int at = 0; at < n; at += 16)
-                steps.push_back ({ at, frequencyAt (start + at) });
-            filter.processSteps (left.data() + start, right.data() + start, n, 0, 1, steps.data(), (int) steps.size(), -3.0f, 0.0f);
+            {
+                starts.push_back (at);
+                frequencies.push_back (frequencyAt (start + at));
+            }
+            filter.processSteps (left.data() + start, right.data() + start, n, 0, 1, { starts.data(), frequencies.data(), (int) starts.size() },
+                                 -3.0f, 0.0f);
         }
 
         // The transposed direct form in double, each step's section redesigned, then the DC stage.
