@@ -424,22 +424,9 @@ inline void BiquadFilter::runSteps (const BiquadSections& sections, const int* s
 
 inline void BiquadFilter::designSteps (const float* frequencies, int count, float second, float third, const BiquadSections& out) noexcept
 {
+    // The low-pass sections leave coefficients and what they were designed for as they were.
     if (type == biquadLowPass && std::isfinite (third) && designLowPasses (coefficients, frequencies, count, second, out))
-    {
-        // As designFor leaves it after the last step.
-        const int last = count - 1;
-        coefficients.a0 = out.a0[last];
-        coefficients.a1 = out.a1[last];
-        coefficients.a2 = out.a2[last];
-        coefficients.b1 = out.b1[last];
-        coefficients.b2 = out.b2[last];
-        lastFrequency = frequencies[last];
-        lastSecond = second;
-        lastThird = third;
-        lastType = type;
-        dirty = false;
         return;
-    }
     for (int k = 0; k < count; ++k)
     {
         designFor (frequencies[k], second, third);

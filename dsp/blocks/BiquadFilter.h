@@ -72,7 +72,8 @@ public:
     void processSteps (float* first, float* second, int numSamples, int firstChannel, int secondChannel, const BiquadSteps& steps,
                        float secondInput, float thirdInput) noexcept;
 
-    // The last designed coefficients (sampleRate is that of prepare).
+    // The coefficients process or processPair last designed (sampleRate is that
+    // of prepare); a stepped run leaves them as they are.
     const BiquadCoefficients& getCoefficients() const noexcept { return coefficients; }
 
     // Filter type, 0..7 (BiquadType).

@@ -504,6 +504,15 @@ TEST (BiquadFilter, StepsGiveExactlyWhatOneCallPerStepGives)
             auto viaSteps = in, viaCalls = in;
             for (int round = 0; round < 2; ++round)
             {
+                // A held stretch before the steps: the second follows a stepped run.
+                const StepList held { { 0, 900.0f } };
+                const BiquadFilterParameters heldParameters { { 900.0f }, { -3.0f }, { 0.0f } };
+                stepped.processSteps (viaSteps[0].data(), pair ? viaSteps[1].data() : nullptr, 5, 0, 1, held.view(), -3.0f, 0.0f);
+                if (pair)
+                    perStep.processPair (viaCalls[0].data(), viaCalls[1].data(), 5, 0, 1, heldParameters);
+                else
+                    perStep.process (viaCalls[0].data(), 5, 0, heldParameters);
+
                 stepped.processSteps (viaSteps[0].data(), pair ? viaSteps[1].data() : nullptr, total, 0, 1, steps.view(), -3.0f, 0.0f);
                 for (size_t k = 0; k < steps.size(); ++k)
                 {
