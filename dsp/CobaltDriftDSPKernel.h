@@ -246,9 +246,12 @@ private:
     AudioMemory::Vector<const float*> channelOffsets;
     TorvinDSP::BiquadFilter outputFilter;
     // The steps filterOutputs hands the output filter this stretch (prepareCutoff):
-    // one from the start and one per cutoffStep samples at most.
-    std::array<TorvinDSP::BiquadStep, SampleBuffer::defaultLength / cutoffStep + 2> cutoffSteps {};
-    int cutoffStepCount = 1;
+    // one from the start (cutoffStarts[0] stays 0) and one per cutoffStep samples
+    // at most, their starts and their frequencies (Hz); cutoffSteps counts them.
+    static constexpr std::size_t maxCutoffSteps = SampleBuffer::defaultLength / cutoffStep + 2;
+    std::array<int, maxCutoffSteps> cutoffStarts {};
+    std::array<float, maxCutoffSteps> cutoffFrequencies {};
+    TorvinDSP::BiquadSteps cutoffSteps { cutoffStarts.data(), cutoffFrequencies.data(), 1 };
     // The highest cutoff note (0.97 x Nyquist) at the rate it was worked out for.
     float highestCutoffNote = 0.0f;
     double highestCutoffNoteRate = 0.0;

@@ -600,8 +600,10 @@ void CobaltDriftDSPKernel::prepareCutoff (int n) noexcept
     }
     const int carried = std::min (carriedCutoffStepLength(), n);
     const float* cutoff = buffer (Index::Cutoff);
-    cutoffSteps[0] = { 0, chunkCutoff };
-    cutoffStepCount = 1;
+    int* starts = cutoffStarts.data();
+    float* hz = cutoffFrequencies.data();
+    hz[0] = chunkCutoff;
+    cutoffSteps.count = 1;
     if (standsStill (Index::Cutoff, n))
     {
         const float note = std::clamp (cutoff[0], lowestCutoffNote, highestCutoffNote);
@@ -615,28 +617,48 @@ void CobaltDriftDSPKernel::prepareCutoff (int n) noexcept
         if (carried < n)
         {
             if (carried == 0)
-                cutoffSteps[0].frequency = stillCutoffHz;
+                hz[0] = stillCutoffHz;
             else if (stillCutoffHz != chunkCutoff)
-                cutoffSteps[(std::size_t) cutoffStepCount++] = { carried, stillCutoffHz };
+            {
+                starts[1] = carried;
+                hz[1] = stillCutoffHz;
+                cutoffSteps.count = 2;
+            }
             chunkCutoff = stillCutoffHz;
         }
         return;
     }
 
-    std::array<float, SampleBuffer::defaultLength / cutoffStep + 1> hz;
-    int gridPoints = 0;
-    for (int at = carried; at < n; at += cutoffStep)
-        hz[(std::size_t) gridPoints++] = clampValue (cutoff[at], lowestCutoffNote, highestCutoffNote);
-    noteToFrequencyBuffer (hz.data(), gridPoints);
+    // The grid's points go after a step carried in from the last stretch, are
+    // converted in place, and then kept only where the frequency changes.
+    const int first = carried > 0 ? 1 : 0;
+    int total = first;
+    int at = carried;
+#if COBALT_SSE2
+    const __m128 lowest = _mm_set1_ps (lowestCutoffNote), highest = _mm_set1_ps (highestCutoffNote);
+    for (; at + 3 * cutoffStep < n; at += 4 * cutoffStep, total += 4)
+    {
+        const __m128 gridNotes = _mm_setr_ps (cutoff[at], cutoff[at + cutoffStep], cutoff[at + 2 * cutoffStep], cutoff[at + 3 * cutoffStep]);
+        _mm_storeu_ps (hz + total, _mm_min_ps (highest, _mm_max_ps (lowest, gridNotes)));
+    }
+#endif
+    for (; at < n; at += cutoffStep)
+        hz[total++] = clampValue (cutoff[at], lowestCutoffNote, highestCutoffNote);
+    noteToFrequencyBuffer (hz + first, total - first);
 
-    int point = 0;
-    if (carried == 0)
-        cutoffSteps[0].frequency = hz[(std::size_t) point++];
-    for (int at = carried + point * cutoffStep; point < gridPoints; ++point, at += cutoffStep)
-        if (hz[(std::size_t) point] != cutoffSteps[(std::size_t) cutoffStepCount - 1].frequency)
-            cutoffSteps[(std::size_t) cutoffStepCount++] = { at, hz[(std::size_t) point] };
-    if (gridPoints > 0)
-        chunkCutoff = hz[(std::size_t) gridPoints - 1];
+    // Each point is written at the next free place, which it keeps where it changes the frequency.
+    int count = 1;
+    at = carried + (1 - first) * cutoffStep;
+    for (int j = 1; j < total; ++j, at += cutoffStep)
+    {
+        const float frequency = hz[j];
+        const bool changes = frequency != hz[count - 1];
+        hz[count] = frequency;
+        starts[count] = at;
+        count += changes ? 1 : 0;
+    }
+    cutoffSteps.count = count;
+    chunkCutoff = hz[count - 1];
 }
 
 void CobaltDriftDSPKernel::trackPitch (int n) noexcept
@@ -892,7 +914,7 @@ void CobaltDriftDSPKernel::ChannelHistory::clear (int latency) noexcept
 void CobaltDriftDSPKernel::filterOutputs (int first, int count, int n) noexcept
 {
     float* second = count == 2 ? outputOf (first + 1) : nullptr;
-    outputFilter.processSteps (outputOf (first), second, n, first, first + 1, cutoffSteps.data(), cutoffStepCount, outputFilterQdB, 0.0f);
+    outputFilter.processSteps (outputOf (first), second, n, first, first + 1, cutoffSteps, outputFilterQdB, 0.0f);
 }
 
 int CobaltDriftDSPKernel::carriedCutoffStepLength() const noexcept

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace TorvinDSP
 {
@@ -152,17 +153,23 @@ __attribute__ ((target ("avx"), always_inline)) inline __m256d tangentsOfFour (_
 }
 
 // designLowPasses' two pairs of lanes as one set of four, operation for operation.
+// The last few of count go through masked lanes, which read and write nothing
+// beyond count (the lanes left out read 0, limited to 1 Hz).
 __attribute__ ((target ("avx"))) bool designLowPassesAvx (const float* frequencies, int count, float sampleRate, double Q,
                                                            const BiquadSections& out) noexcept
 {
-    double* const targets[] = { out.a0, out.a1, out.a2, out.b1, out.b2 };
+    static constexpr std::int32_t firstOnes[8] = { -1, -1, -1, -1, 0, 0, 0, 0 };
+    static constexpr std::int64_t firstWideOnes[8] = { -1, -1, -1, -1, 0, 0, 0, 0 };
     const __m256d q = _mm256_set1_pd (Q), one = _mm256_set1_pd (1.0), two = _mm256_set1_pd (2.0);
     const __m256d scale = _mm256_set1_pd (pi), rate = _mm256_set1_pd ((double) sampleRate);
+    const __m128 highest = _mm_set1_ps (0.97f * 0.5f * sampleRate);
     for (int k = 0; k < count; k += 4)
     {
-        __m128 limited;
-        if (! loadFrequencies (frequencies, k, count, sampleRate, limited))
+        const int lanes = std::min (count - k, 4);
+        const __m128 frequency = _mm_maskload_ps (frequencies + k, _mm_loadu_si128 ((const __m128i*) (firstOnes + 4 - lanes)));
+        if (_mm_movemask_ps (_mm_cmplt_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), frequency), _mm_set1_ps (HUGE_VALF))) != 15)
             return false;
+        const __m128 limited = _mm_min_ps (_mm_max_ps (frequency, _mm_set1_ps (1.0f)), highest);
         const __m256d K = tangentsOfFour (_mm256_div_pd (_mm256_mul_pd (_mm256_cvtps_pd (limited), scale), rate));
         const __m256d K2 = _mm256_mul_pd (K, K), KQ = _mm256_div_pd (K, q);
         const __m256d norm = _mm256_div_pd (one, _mm256_add_pd (_mm256_add_pd (one, KQ), K2));
@@ -170,24 +177,12 @@ __attribute__ ((target ("avx"))) bool designLowPassesAvx (const float* frequenci
         const __m256d a1 = _mm256_mul_pd (two, a0);
         const __m256d b1 = _mm256_mul_pd (_mm256_mul_pd (two, _mm256_sub_pd (K2, one)), norm);
         const __m256d b2 = _mm256_mul_pd (_mm256_add_pd (_mm256_sub_pd (one, KQ), K2), norm);
-        if (k + 4 <= count)
-        {
-            _mm256_storeu_pd (targets[0] + k, a0);
-            _mm256_storeu_pd (targets[1] + k, a1);
-            _mm256_storeu_pd (targets[2] + k, a0);
-            _mm256_storeu_pd (targets[3] + k, b1);
-            _mm256_storeu_pd (targets[4] + k, b2);
-        }
-        else
-        {
-            const __m256d coefficients[] = { a0, a1, a0, b1, b2 };
-            alignas (32) double lanes[4];
-            for (int j = 0; j < 5; ++j)
-            {
-                _mm256_store_pd (lanes, coefficients[j]);
-                std::copy (lanes, lanes + (count - k), targets[j] + k);
-            }
-        }
+        const __m256i keep = _mm256_loadu_si256 ((const __m256i*) (firstWideOnes + 4 - lanes));
+        _mm256_maskstore_pd (out.a0 + k, keep, a0);
+        _mm256_maskstore_pd (out.a1 + k, keep, a1);
+        _mm256_maskstore_pd (out.a2 + k, keep, a0);
+        _mm256_maskstore_pd (out.b1 + k, keep, b1);
+        _mm256_maskstore_pd (out.b2 + k, keep, b2);
     }
     return true;
 }

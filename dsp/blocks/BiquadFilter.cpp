@@ -270,32 +270,39 @@ __attribute__ ((target ("avx2,fma"))) void runFusedOnce (const double (&c)[5], d
     memory.storeTo (firstState, secondState);
 }
 
-// One section through count steps, step k over [starts[k], ends[k]) of the
-// channel or pair at section k, as one runFusedOnce per step, with the
-// memory kept in registers from one step to the next.
+// One section through count steps (step k over [from or starts[k], starts[k + 1]
+// or to) of the channel or pair, at section k), as one runFusedOnce per step,
+// with the memory kept in registers from one step to the next.
 template <bool blockDc>
-__attribute__ ((target ("avx2,fma"))) void runFusedSteps (const BiquadSections& sections, const int* starts, const int* ends,
-                                                          int count, double dcPole, BiquadState& firstState, BiquadState* secondState,
+__attribute__ ((target ("avx2,fma"))) void runFusedSteps (const BiquadSections& sections, const int* starts, int count, int from, int to,
+                                                          double dcPole, BiquadState& firstState, BiquadState* secondState,
                                                           float* first, float* second) noexcept
 {
     FusedMemory<blockDc> memory (firstState, secondState);
     const double *a0 = sections.a0, *a1 = sections.a1, *a2 = sections.a2, *b1 = sections.b1, *b2 = sections.b2;
+    int start = from;
     if (second != nullptr)
     {
         const __m128d pole = _mm_set1_pd (dcPole);
         for (int k = 0; k < count; ++k)
         {
-            const int length = ends[k] - starts[k];
+            const int end = k + 1 < count ? starts[k + 1] : to;
+            const int length = end - start;
             if (length >= 4 && length % 4 == 0)
-                runFusedFoursOfPair<blockDc> (a0[k], a1[k], a2[k], b1[k], b2[k], memory, pole, first + starts[k], second + starts[k], length);
+                runFusedFoursOfPair<blockDc> (a0[k], a1[k], a2[k], b1[k], b2[k], memory, pole, first + start, second + start, length);
             else
-                runFused<blockDc> (a0[k], a1[k], a2[k], b1[k], b2[k], dcPole, memory, first + starts[k], second + starts[k], length);
+                runFused<blockDc> (a0[k], a1[k], a2[k], b1[k], b2[k], dcPole, memory, first + start, second + start, length);
+            start = end;
         }
     }
     else
     {
         for (int k = 0; k < count; ++k)
-            runFused<blockDc> (a0[k], a1[k], a2[k], b1[k], b2[k], dcPole, memory, first + starts[k], nullptr, ends[k] - starts[k]);
+        {
+            const int end = k + 1 < count ? starts[k + 1] : to;
+            runFused<blockDc> (a0[k], a1[k], a2[k], b1[k], b2[k], dcPole, memory, first + start, nullptr, end - start);
+            start = end;
+        }
     }
     memory.storeTo (firstState, secondState);
 }
@@ -387,83 +394,39 @@ void BiquadFilter::designFor (float frequency, float second, float third) noexce
     }
 }
 
-void BiquadFilter::processSteps (float* first, float* second, int numSamples, int firstChannel, int secondChannel,
-                                 const BiquadStep* steps, int count, float secondInput, float thirdInput) noexcept
+inline void BiquadFilter::runSteps (const BiquadSections& sections, const int* starts, int count, int from, int to, double pole,
+                             BiquadState& firstState, BiquadState* secondState, float* first, float* second) noexcept
 {
-    const int n = limitBlockLength (numSamples);
-    const bool pair = second != nullptr;
-    jassert (firstChannel >= 0 && firstChannel < numChannels);
-    jassert (! pair || (secondChannel >= 0 && secondChannel < numChannels && secondChannel != firstChannel && first != second));
-    jassert (count >= 1 && steps != nullptr && steps[0].start == 0);
-    if (n == 0 || count < 1 || steps == nullptr || first == nullptr || firstChannel < 0 || firstChannel >= numChannels
-        || (pair && (secondChannel < 0 || secondChannel >= numChannels || secondChannel == firstChannel)) || states.empty())
-        return;
-
-    if (count == 1)
+#if COBALT_BIQUAD_FMA
+    if (fmaSupported)
     {
-        // A held frequency: one call as process makes it.
-        const BiquadFilterParameters held { { steps[0].frequency }, { secondInput }, { thirdInput } };
-        if (pair)
-            processPair (first, second, n, firstChannel, secondChannel, held);
+        if (pole > 0.0)
+            runFusedSteps<true> (sections, starts, count, from, to, pole, firstState, secondState, first, second);
         else
-            process (first, n, firstChannel, held);
+            runFusedSteps<false> (sections, starts, count, from, to, pole, firstState, secondState, first, second);
+        settle (firstState);
+        if (secondState != nullptr)
+            settle (*secondState);
         return;
     }
-
-    // A batch of steps at a time: their sections designed together, then each
-    // stage run through all of them in one pass.
-    const int stageCount = std::clamp (stages, 1, allocatedStages);
-    constexpr int batch = 64;
-    float frequencies[batch];
-    double a0[batch], a1[batch], a2[batch], b1[batch], b2[batch];
-    int starts[batch], ends[batch];
-    const BiquadSections sections { a0, a1, a2, b1, b2 };
-    for (int k = 0; k < count;)
+#endif
+    for (int k = 0, start = from; k < count; ++k)
     {
-        int length = 0;
-        for (; k < count && length < batch; ++k)
-        {
-            const int start = std::clamp (steps[k].start, 0, n);
-            const int end = k + 1 < count ? std::clamp (steps[k + 1].start, start, n) : n;
-            if (end > start)
-            {
-                frequencies[length] = steps[k].frequency;
-                starts[length] = start;
-                ends[length] = end;
-                ++length;
-            }
-        }
-        if (length == 0)
-            continue;
-
-        designSteps (frequencies, length, secondInput, thirdInput, sections);
-        for (int stage = 0; stage < stageCount; ++stage)
-        {
-            auto& firstState = states[(size_t) (stage * numChannels + firstChannel)];
-            auto* secondState = pair ? &states[(size_t) (stage * numChannels + secondChannel)] : nullptr;
-            runSteps (sections, starts, ends, length, poleAfter (stage, stageCount), firstState, secondState, first, second);
-        }
+        const int end = k + 1 < count ? starts[k + 1] : to;
+        const SectionCoefficients c { sections.a0[k], sections.a1[k], sections.a2[k], sections.b1[k], sections.b2[k] };
+        if (second != nullptr)
+            runSectionPair (c, firstState, *secondState, first + start, second + start, end - start, pole);
+        else
+            runSection (c, firstState, first + start, end - start, pole);
+        start = end;
     }
 }
 
-void BiquadFilter::designSteps (const float* frequencies, int count, float second, float third, const BiquadSections& out) noexcept
+inline void BiquadFilter::designSteps (const float* frequencies, int count, float second, float third, const BiquadSections& out) noexcept
 {
+    // The low-pass sections leave coefficients and what they were designed for as they were.
     if (type == biquadLowPass && std::isfinite (third) && designLowPasses (coefficients, frequencies, count, second, out))
-    {
-        // As designFor leaves it after the last step.
-        const int last = count - 1;
-        coefficients.a0 = out.a0[last];
-        coefficients.a1 = out.a1[last];
-        coefficients.a2 = out.a2[last];
-        coefficients.b1 = out.b1[last];
-        coefficients.b2 = out.b2[last];
-        lastFrequency = frequencies[last];
-        lastSecond = second;
-        lastThird = third;
-        lastType = type;
-        dirty = false;
         return;
-    }
     for (int k = 0; k < count; ++k)
     {
         designFor (frequencies[k], second, third);
@@ -475,29 +438,55 @@ void BiquadFilter::designSteps (const float* frequencies, int count, float secon
     }
 }
 
-void BiquadFilter::runSteps (const BiquadSections& sections, const int* starts, const int* ends, int count, double pole,
-                             BiquadState& firstState, BiquadState* secondState, float* first, float* second) noexcept
+void BiquadFilter::processSteps (float* first, float* second, int numSamples, int firstChannel, int secondChannel,
+                                 const BiquadSteps& steps, float secondInput, float thirdInput) noexcept
 {
-#if COBALT_BIQUAD_FMA
-    if (fmaSupported)
+    const int n = limitBlockLength (numSamples);
+    const bool pair = second != nullptr;
+    const int* starts = steps.starts;
+    const float* frequencies = steps.frequencies;
+    jassert (firstChannel >= 0 && firstChannel < numChannels);
+    jassert (! pair || (secondChannel >= 0 && secondChannel < numChannels && secondChannel != firstChannel && first != second));
+    jassert (steps.count >= 1 && frequencies != nullptr && (steps.count == 1 || (starts != nullptr && starts[0] == 0)));
+    if (n == 0 || steps.count < 1 || frequencies == nullptr || first == nullptr || firstChannel < 0 || firstChannel >= numChannels
+        || (pair && (secondChannel < 0 || secondChannel >= numChannels || secondChannel == firstChannel)) || states.empty())
+        return;
+
+    // The steps that start after the one before, within the block.
+    int count = 1;
+    if (steps.count > 1 && starts != nullptr)
+        for (int before = 0; count < steps.count && starts[count] > before && starts[count] < n; ++count)
+            before = starts[count];
+
+    if (count == 1)
     {
-        if (pole > 0.0)
-            runFusedSteps<true> (sections, starts, ends, count, pole, firstState, secondState, first, second);
+        // A held frequency: one call as process makes it.
+        const BiquadFilterParameters held { { frequencies[0] }, { secondInput }, { thirdInput } };
+        if (pair)
+            processPair (first, second, n, firstChannel, secondChannel, held);
         else
-            runFusedSteps<false> (sections, starts, ends, count, pole, firstState, secondState, first, second);
-        settle (firstState);
-        if (secondState != nullptr)
-            settle (*secondState);
+            process (first, n, firstChannel, held);
         return;
     }
-#endif
-    for (int k = 0; k < count; ++k)
+
+    // A batch of steps at a time: their sections designed together, then each
+    // stage run through all of them in one pass.
+    const int stageCount = std::clamp (stages, 1, allocatedStages);
+    constexpr int batch = 64;
+    double a0[batch], a1[batch], a2[batch], b1[batch], b2[batch];
+    const BiquadSections sections { a0, a1, a2, b1, b2 };
+    for (int k = 0; k < count; k += batch)
     {
-        const SectionCoefficients c { sections.a0[k], sections.a1[k], sections.a2[k], sections.b1[k], sections.b2[k] };
-        if (second != nullptr)
-            runSectionPair (c, firstState, *secondState, first + starts[k], second + starts[k], ends[k] - starts[k], pole);
-        else
-            runSection (c, firstState, first + starts[k], ends[k] - starts[k], pole);
+        const int length = std::min (batch, count - k);
+        const int from = k == 0 ? 0 : starts[k];
+        const int to = k + length < count ? starts[k + length] : n;
+        designSteps (frequencies + k, length, secondInput, thirdInput, sections);
+        for (int stage = 0; stage < stageCount; ++stage)
+        {
+            auto& firstState = states[(size_t) (stage * numChannels + firstChannel)];
+            auto* secondState = pair ? &states[(size_t) (stage * numChannels + secondChannel)] : nullptr;
+            runSteps (sections, starts + k, length, from, to, poleAfter (stage, stageCount), firstState, secondState, first, second);
+        }
     }
 }
 

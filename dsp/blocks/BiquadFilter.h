@@ -29,12 +29,14 @@ struct BiquadState
     void reset() noexcept { z1 = z2 = dcIn = dcOut = 0.0; }
 };
 
-// One step of a stepped run (BiquadFilter::processSteps): from sample `start`
-// of the block on, the filter takes `frequency` (Hz).
-struct BiquadStep
+// The steps of a stepped run (BiquadFilter::processSteps), count of them: step
+// k takes frequencies[k] (Hz) from sample starts[k] of the block on, up to the
+// next step's start or the block's end. Steps start at 0 and rise.
+struct BiquadSteps
 {
-    int start;
-    float frequency;
+    const int* starts;
+    const float* frequencies;
+    int count;
 };
 
 // One or more identical sections per channel. Coefficients are redesigned
@@ -59,16 +61,19 @@ public:
                       const BiquadFilterParameters& parameters) noexcept;
 
     // Filters one channel (second null) or two different channels in place
-    // through count steps of a moving frequency (steps[0].start is 0, starts
-    // rise), at fixed second and third inputs: the results of one process or
-    // processPair call per step, in one call. The steps' sections are designed
-    // together (a low-pass by designLowPasses), and each section runs through
-    // all the steps with its memory held in registers; a non-finite input
-    // clears the memory at the end of the call rather than of its step.
-    void processSteps (float* first, float* second, int numSamples, int firstChannel, int secondChannel, const BiquadStep* steps,
-                       int count, float secondInput, float thirdInput) noexcept;
+    // through the steps of a moving frequency, at fixed second and third
+    // inputs: the results of one process or processPair call per step, in one
+    // call. The steps' sections are designed together (a low-pass by
+    // designLowPasses), and each section runs through all the steps with its
+    // memory held in registers; a non-finite input clears the memory at the
+    // end of the call rather than of its step. The first step runs from sample
+    // 0 whatever its start; the steps from the first that does not start after
+    // the one before it, or that starts at numSamples or later, are left out.
+    void processSteps (float* first, float* second, int numSamples, int firstChannel, int secondChannel, const BiquadSteps& steps,
+                       float secondInput, float thirdInput) noexcept;
 
-    // The last designed coefficients (sampleRate is that of prepare).
+    // The coefficients process or processPair last designed (sampleRate is that
+    // of prepare); a stepped run leaves them as they are.
     const BiquadCoefficients& getCoefficients() const noexcept { return coefficients; }
 
     // Filter type, 0..7 (BiquadType).
@@ -94,8 +99,9 @@ private:
     void designFor (float frequency, float second, float third) noexcept;
     // The sections of count steps of processSteps, as designFor gives them one by one.
     void designSteps (const float* frequencies, int count, float second, float third, const BiquadSections& out) noexcept;
-    // One stage (its states, its DC pole) through count steps: step k runs section k over [starts[k], ends[k]).
-    static void runSteps (const BiquadSections& sections, const int* starts, const int* ends, int count, double dcPole,
+    // One stage (its states, its DC pole) through count steps: step k runs section k
+    // from `from` (k = 0) or starts[k] up to starts[k + 1] or `to` (the last).
+    static void runSteps (const BiquadSections& sections, const int* starts, int count, int from, int to, double dcPole,
                           BiquadState& firstState, BiquadState* secondState, float* first, float* second) noexcept;
     // The DC stage's pole after section `stage` of stageCount: dcPole after the last, else 0.
     double poleAfter (int stage, int stageCount) const noexcept { return stage == stageCount - 1 ? dcPole : 0.0; }

@@ -276,8 +276,8 @@ const bool avx2Lanes = []
 
 // lineBack eight lanes at a time (n >= 8), each lane the plain loop's
 // operations: the count converted exactly as the cast does, a multiply, an
-// add (no fused multiply-add: the target leaves it out). Returns n.
-__attribute__ ((target ("avx2"))) int lineBackAvx2 (float* dst, float end, float slope, std::int32_t distance, int n) noexcept
+// add (no fused multiply-add: the target leaves it out).
+__attribute__ ((target ("avx2"))) void lineBackAvx2 (float* dst, float end, float slope, std::int32_t distance, int n) noexcept
 {
     const __m256 e = _mm256_set1_ps (end), s = _mm256_set1_ps (slope);
     const __m256i sixteen = _mm256_set1_epi32 (16);
@@ -306,19 +306,20 @@ __attribute__ ((target ("avx2"))) int lineBackAvx2 (float* dst, float end, float
         if (i < n)
             _mm256_storeu_ps (dst + n - 8, at (_mm256_sub_epi32 (lanes, _mm256_set1_epi32 (n - 8))));
     }
-    return n;
 }
 } // namespace
 #endif
 
 void lineBack (float* dst, float end, float slope, std::int32_t distance, int n) noexcept
 {
-    int i = 0;
 #if COBALT_VECTOR_AVX
     if (avx2Lanes && n >= 8)
-        i = lineBackAvx2 (dst, end, slope, distance, n);
+    {
+        lineBackAvx2 (dst, end, slope, distance, n);
+        return;
+    }
 #endif
-    for (; i < n; ++i)
+    for (int i = 0; i < n; ++i)
         dst[i] = end + slope * (float) (distance - i);
 }
 

@@ -190,27 +190,30 @@ void map (const float* src, float* dst, int n) noexcept
         mapSse<narrow> (src, dst, n);
 }
 
+// outer * exp (src[i] * inner) for the first count (1 to 8) of eight lanes,
+// through masked lanes, which read and write nothing beyond count.
+__attribute__ ((target ("avx2,fma"))) void expScaledFewAvx2 (const float* src, float inner, float outer, float* dst, int count) noexcept
+{
+    static constexpr std::int32_t firstOnes[16] = { -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0 };
+    const auto* mask = (const __m256i*) (firstOnes + 8 - count);
+    const __m256 e = Sleef_expf8_u10avx2 (_mm256_mul_ps (_mm256_maskload_ps (src, _mm256_loadu_si256 (mask)), _mm256_set1_ps (inner)));
+    // The mask is loaded again rather than kept across the call, which would need an aligned frame.
+    _mm256_maskstore_ps (dst, _mm256_loadu_si256 (mask), _mm256_mul_ps (e, _mm256_set1_ps (outer)));
+}
+
 // outer * exp (src[i] * inner), eight lanes at a time.
 __attribute__ ((target ("avx2,fma"))) void expScaledAvx2 (const float* src, float inner, float outer, float* dst, int n) noexcept
 {
     const __m256 a = _mm256_set1_ps (inner), b = _mm256_set1_ps (outer);
-    const auto lanes = [a, b] (__m256 x) __attribute__ ((target ("avx2,fma"), always_inline)) {
-        return _mm256_mul_ps (Sleef_expf8_u10avx2 (_mm256_mul_ps (x, a)), b);
-    };
     int i = 0;
     for (; i + 8 <= n; i += 8)
-        _mm256_storeu_ps (dst + i, lanes (_mm256_loadu_ps (src + i)));
+        _mm256_storeu_ps (dst + i, _mm256_mul_ps (Sleef_expf8_u10avx2 (_mm256_mul_ps (_mm256_loadu_ps (src + i), a)), b));
     if (i < n)
-    {
-        // The last few through masked lanes, which read and write nothing beyond n.
-        static constexpr std::int32_t firstOnes[16] = { -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0 };
-        const __m256i mask = _mm256_loadu_si256 ((const __m256i*) (firstOnes + 8 - (n - i)));
-        _mm256_maskstore_ps (dst + i, mask, lanes (_mm256_maskload_ps (src + i, mask)));
-    }
+        expScaledFewAvx2 (src + i, inner, outer, dst + i, n - i);
 }
 
-// The same four lanes at a time.
-void mapSseScaled (const float* src, float inner, float outer, float* dst, int n) noexcept
+// The same four lanes at a time (kept out of expScaled, whose other paths need no frame of its size).
+__attribute__ ((noinline)) void mapSseScaled (const float* src, float inner, float outer, float* dst, int n) noexcept
 {
     const __m128 a = _mm_set1_ps (inner), b = _mm_set1_ps (outer);
     int i = 0;
@@ -249,10 +252,12 @@ void expScaled (const float* src, float inner, float outer, float* dst, int n) n
     // exp's lanes between the two products (the sixteen-lane form gives the eight-lane one's bits).
     if (n <= 0)
         return;
-    if (hasAvx2())
-        expScaledAvx2 (src, inner, outer, dst, n);
-    else
+    if (! hasAvx2())
         mapSseScaled (src, inner, outer, dst, n);
+    else if (n <= 8)
+        expScaledFewAvx2 (src, inner, outer, dst, n);
+    else
+        expScaledAvx2 (src, inner, outer, dst, n);
 }
 
 void pow (const float* a, const float* b, float* dst, int n) noexcept

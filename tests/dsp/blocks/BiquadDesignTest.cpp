@@ -66,8 +66,8 @@ TEST (BiquadDesign, TheTangentIsTanRoundedToTheNearestFloat)
 
 // Low-pass sections designed together are, bit for bit, what designBiquad
 // gives each frequency alone, at every count (the vector lanes' padding
-// included), at the three usual rates; an input designBiquad would not take
-// designs nothing.
+// included, which writes nothing past the count), at the three usual rates;
+// an input designBiquad would not take designs nothing.
 TEST (BiquadDesign, LowPassesDesignedTogetherAreEachWhatOneDesignGives)
 {
     for (double sampleRate : { 44100.0, 48000.0, 96000.0 })
@@ -81,8 +81,12 @@ TEST (BiquadDesign, LowPassesDesignedTogetherAreEachWhatOneDesignGives)
             {
                 BiquadCoefficients together;
                 together.sampleRate = rate;
-                std::vector<double> a0 (count), a1 (count), a2 (count), b1 (count), b2 (count);
+                // Three more places than sections, to show that nothing is written past them.
+                std::vector<double> a0 (count + 3, -7.0), a1 (count + 3, -7.0), a2 (count + 3, -7.0), b1 (count + 3, -7.0), b2 (count + 3, -7.0);
                 ASSERT_TRUE (designLowPasses (together, frequencies.data(), (int) count, qDb, { a0.data(), a1.data(), a2.data(), b1.data(), b2.data() }));
+                for (const auto* written : { &a0, &a1, &a2, &b1, &b2 })
+                    for (size_t k = count; k < written->size(); ++k)
+                        ASSERT_EQ ((*written)[k], -7.0) << "written past " << count << " sections";
                 for (size_t k = 0; k < count; ++k)
                 {
                     SCOPED_TRACE (std::to_string (frequencies[k]) + " Hz of " + std::to_string (count));
@@ -136,14 +140,20 @@ TEST (BiquadDesign, ASweepRendersWhatTheLibrarysTangentGivesWithinAFewMillionths
         filter.setBlockSize (stretch);
         filter.prepare (2, sampleRate);
         auto left = input, right = input;
-        std::vector<BiquadStep> steps;
+        std::vector<int> starts;
+        std::vector<float> frequencies;
         for (int start = 0; start < total; start += stretch)
         {
             const int n = std::min (stretch, total - start);
-            steps.clear();
+            starts.clear();
+            frequencies.clear();
             for (int at = 0; at < n; at += 16)
-                steps.push_back ({ at, frequencyAt (start + at) });
-            filter.processSteps (left.data() + start, right.data() + start, n, 0, 1, steps.data(), (int) steps.size(), -3.0f, 0.0f);
+            {
+                starts.push_back (at);
+                frequencies.push_back (frequencyAt (start + at));
+            }
+            filter.processSteps (left.data() + start, right.data() + start, n, 0, 1, { starts.data(), frequencies.data(), (int) starts.size() },
+                                 -3.0f, 0.0f);
         }
 
         // The transposed direct form in double, each step's section redesigned, then the DC stage.

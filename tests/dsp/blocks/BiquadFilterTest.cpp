@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace TorvinDSP;
@@ -15,6 +16,24 @@ using namespace TorvinDSP;
 namespace
 {
 using Complex = std::complex<double>;
+
+// A stepped run's steps as a test writes them, (start, frequency) pairs.
+struct StepList
+{
+    std::vector<int> starts;
+    std::vector<float> frequencies;
+
+    StepList (std::initializer_list<std::pair<int, float>> steps)
+    {
+        for (const auto& [start, frequency] : steps)
+        {
+            starts.push_back (start);
+            frequencies.push_back (frequency);
+        }
+    }
+    BiquadSteps view() const { return { starts.data(), frequencies.data(), (int) starts.size() }; }
+    size_t size() const { return starts.size(); }
+};
 
 // The analog prototype of each type at the bilinear-warped frequency f: the
 // response the digital section must have exactly.
@@ -211,7 +230,7 @@ TEST (BiquadFilter, NonFiniteInputDoesNotStayInTheMemory)
 {
     // One call, and steps over a pair (the DC stage on), then silence.
     const auto p = constants (1000.0f, 0.0f, 0.0f);
-    const std::vector<BiquadStep> steps { { 0, 1000.0f }, { 2, 3000.0f }, { 20, 500.0f } };
+    const StepList steps { { 0, 1000.0f }, { 2, 3000.0f }, { 20, 500.0f } };
     for (bool stepped : { false, true })
     {
         SCOPED_TRACE (stepped ? "steps" : "one call");
@@ -221,17 +240,58 @@ TEST (BiquadFilter, NonFiniteInputDoesNotStayInTheMemory)
         std::vector<float> garbage { 0.1f, NAN, INFINITY, 0.2f }, silence (64, 0.0f);
         auto other = garbage;
         if (stepped)
-            filter.processSteps (garbage.data(), other.data(), 4, 0, 1, steps.data(), (int) steps.size(), 0.0f, 0.0f);
+            filter.processSteps (garbage.data(), other.data(), 4, 0, 1, steps.view(), 0.0f, 0.0f);
         else
             filter.process (garbage.data(), 4, 0, p);
 
         auto otherSilence = silence;
         if (stepped)
-            filter.processSteps (silence.data(), otherSilence.data(), 64, 0, 1, steps.data(), (int) steps.size(), 0.0f, 0.0f);
+            filter.processSteps (silence.data(), otherSilence.data(), 64, 0, 1, steps.view(), 0.0f, 0.0f);
         else
             filter.process (silence.data(), 64, 0, p);
         for (size_t i = 0; i < silence.size(); ++i)
             ASSERT_TRUE (silence[i] == 0.0f && otherSilence[i] == 0.0f) << "sample " << i;
+    }
+}
+
+TEST (BiquadFilter, StepsThatDoNotRiseWithinTheBlockAreLeftOut)
+{
+    // Steps that go back, repeat a start or begin at or past the block's end
+    // run as the list cut before the first of them (an unchecked length would
+    // write outside the block).
+    struct Row
+    {
+        const char* name;
+        StepList given, cut;
+    };
+    const std::vector<Row> rows {
+        { "goes back", { { 0, 900.0f }, { 20, 3000.0f }, { 10, 500.0f }, { 40, 200.0f } }, { { 0, 900.0f }, { 20, 3000.0f } } },
+        { "repeats a start", { { 0, 900.0f }, { 16, 3000.0f }, { 16, 500.0f } }, { { 0, 900.0f }, { 16, 3000.0f } } },
+        { "at the end", { { 0, 900.0f }, { 32, 3000.0f }, { 64, 500.0f } }, { { 0, 900.0f }, { 32, 3000.0f } } },
+        { "negative", { { 0, 900.0f }, { -16, 3000.0f } }, { { 0, 900.0f } } },
+    };
+    std::mt19937 rng { 1234 };
+    std::uniform_real_distribution<float> noise { -1.0f, 1.0f };
+    std::vector<float> in (64 + 8);
+    for (auto& sample : in)
+        sample = noise (rng);
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        BiquadFilter given, cut;
+        given.prepare (2, 48000.0);
+        cut.prepare (2, 48000.0);
+        auto left = in, right = in, cutLeft = in, cutRight = in;
+        given.processSteps (left.data(), right.data(), 64, 0, 1, row.given.view(), -3.0f, 0.0f);
+        cut.processSteps (cutLeft.data(), cutRight.data(), 64, 0, 1, row.cut.view(), -3.0f, 0.0f);
+        for (size_t i = 0; i < in.size(); ++i)
+        {
+            ASSERT_EQ (std::memcmp (&left[i], &cutLeft[i], sizeof (float)), 0) << "sample " << i;
+            ASSERT_EQ (std::memcmp (&right[i], &cutRight[i], sizeof (float)), 0) << "sample " << i;
+        }
+        for (size_t i = 64; i < in.size(); ++i)
+            ASSERT_EQ (left[i], in[i]) << "written past the block at " << i;
     }
 }
 
@@ -418,7 +478,7 @@ TEST (BiquadFilter, StepsGiveExactlyWhatOneCallPerStepGives)
     // channel and a pair, with and without the DC stage (the input rides on an offset):
     // bit for bit the output of one process or processPair call per step.
     const double sampleRate = 48000.0;
-    const std::vector<BiquadStep> steps { { 0, 900.0f },    { 5, 1200.0f }, { 21, 1200.0f }, { 37, 14000.0f },
+    const StepList steps { { 0, 900.0f },    { 5, 1200.0f }, { 21, 1200.0f }, { 37, 14000.0f },
                                           { 38, 250.0f },   { 60, 21000.0f }, { 64, 40.0f },  { 80, 30000.0f } };
     const int total = 100;
     std::mt19937 rng { 1234 };
@@ -444,13 +504,21 @@ TEST (BiquadFilter, StepsGiveExactlyWhatOneCallPerStepGives)
             auto viaSteps = in, viaCalls = in;
             for (int round = 0; round < 2; ++round)
             {
-                stepped.processSteps (viaSteps[0].data(), pair ? viaSteps[1].data() : nullptr, total, 0, 1, steps.data(), (int) steps.size(),
-                                      -3.0f, 0.0f);
+                // A held stretch before the steps: the second follows a stepped run.
+                const StepList held { { 0, 900.0f } };
+                const BiquadFilterParameters heldParameters { { 900.0f }, { -3.0f }, { 0.0f } };
+                stepped.processSteps (viaSteps[0].data(), pair ? viaSteps[1].data() : nullptr, 5, 0, 1, held.view(), -3.0f, 0.0f);
+                if (pair)
+                    perStep.processPair (viaCalls[0].data(), viaCalls[1].data(), 5, 0, 1, heldParameters);
+                else
+                    perStep.process (viaCalls[0].data(), 5, 0, heldParameters);
+
+                stepped.processSteps (viaSteps[0].data(), pair ? viaSteps[1].data() : nullptr, total, 0, 1, steps.view(), -3.0f, 0.0f);
                 for (size_t k = 0; k < steps.size(); ++k)
                 {
-                    const int start = steps[k].start;
-                    const int n = (k + 1 < steps.size() ? steps[k + 1].start : total) - start;
-                    const BiquadFilterParameters p { { steps[k].frequency }, { -3.0f }, { 0.0f } };
+                    const int start = steps.starts[k];
+                    const int n = (k + 1 < steps.size() ? steps.starts[k + 1] : total) - start;
+                    const BiquadFilterParameters p { { steps.frequencies[k] }, { -3.0f }, { 0.0f } };
                     if (pair)
                         perStep.processPair (viaCalls[0].data() + start, viaCalls[1].data() + start, n, 0, 1, p);
                     else
