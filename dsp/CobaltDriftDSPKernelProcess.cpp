@@ -585,6 +585,12 @@ void CobaltDriftDSPKernel::finishLfo (int index, int n) noexcept
                    *modulationDestinations[(std::size_t) index], n);
 }
 
+// Defined inline, for prepareCutoff alone to ask it without a call.
+inline int CobaltDriftDSPKernel::carriedCutoffStepLength() const noexcept
+{
+    return (int) ((std::uint64_t) cutoffStep - streamPosition % (std::uint64_t) cutoffStep) % cutoffStep;
+}
+
 void CobaltDriftDSPKernel::prepareCutoff (int n) noexcept
 {
     // The filter takes the cutoff on a fixed grid of the stream, whatever the
@@ -915,11 +921,6 @@ void CobaltDriftDSPKernel::filterOutputs (int first, int count, int n) noexcept
 {
     float* second = count == 2 ? outputOf (first + 1) : nullptr;
     outputFilter.processSteps (outputOf (first), second, n, first, first + 1, cutoffSteps, outputFilterQdB, 0.0f);
-}
-
-int CobaltDriftDSPKernel::carriedCutoffStepLength() const noexcept
-{
-    return (int) ((std::uint64_t) cutoffStep - streamPosition % (std::uint64_t) cutoffStep) % cutoffStep;
 }
 
 void CobaltDriftDSPKernel::finishChannel (int c, int n) noexcept

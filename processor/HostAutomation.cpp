@@ -15,7 +15,7 @@ void HostAutomation::prepare (const std::vector<Use>& parameterUses)
     for (const auto use : parameterUses)
         lanes.push_back ({ noPoint, 0.0f, 0, 0, use });
     laneCount = (int) lanes.size();
-    pointCount = changeCount = cursor = nextCut = 0;
+    pointCount = changeCount = cutCount = cursor = nextCut = 0;
     collecting = false;
 }
 
@@ -29,15 +29,17 @@ void HostAutomation::restart() noexcept
 void HostAutomation::begin (int numSamples) noexcept
 {
     ++serial;
-    pointCount = changeCount = cursor = nextCut = 0;
+    pointCount = changeCount = cutCount = cursor = nextCut = 0;
     collectedLength = std::max (numSamples, 0);
     collecting = collectedLength > 0;
 }
 
 void HostAutomation::schedule (int numSamples) noexcept
 {
-    changeCount = cursor = nextCut = 0;
+    changeCount = cursor = nextCut = cutCount = 0;
     const int end = std::max (numSamples, 0);
+    // Mostly the points of one parameter, or one point each: already in order.
+    bool ordered = true;
     for (int k = 0; k < pointCount; ++k)
     {
         const auto& point = points[(size_t) k];
@@ -61,10 +63,12 @@ void HostAutomation::schedule (int numSamples) noexcept
         }
         lane.lastPointSample = at;
         lane.lastPointValue = point.value;
+        ordered = ordered && (changeCount == 0 || changes[(size_t) changeCount - 1].sample <= change.sample);
+        cutCount += change.use != Use::inRamp ? 1 : 0;
         changes[(size_t) changeCount++] = change;
     }
 
-    if (changeCount > 1)
+    if (! ordered)
         std::sort (changes.begin(), changes.begin() + changeCount,
                    [] (const Change& a, const Change& b) { return a.sample != b.sample ? a.sample < b.sample : a.order < b.order; });
 }
@@ -72,7 +76,7 @@ void HostAutomation::schedule (int numSamples) noexcept
 void HostAutomation::finish (int numSamples) noexcept
 {
     ++serial;
-    pointCount = changeCount = cursor = nextCut = 0;
+    pointCount = changeCount = cutCount = cursor = nextCut = 0;
     collecting = false;
     blockStart += std::max (numSamples, 0);
 }

@@ -100,6 +100,9 @@ public:
     template <typename Apply>
     int applyDue (int sample, Apply&& apply) noexcept
     {
+        // Mostly a block whose changes all act inside the kernel's ramps.
+        if (cutCount == 0)
+            return INT_MAX;
         for (; cursor < changeCount && changes[(size_t) cursor].sample <= sample; ++cursor)
             if (changes[(size_t) cursor].use == Use::atCut)
                 apply (changes[(size_t) cursor]);
@@ -141,6 +144,8 @@ private:
     std::array<Change, capacity> changes {};
     int pointCount = 0;
     int changeCount = 0;
+    // The changes of the block that cut it (any but Use::inRamp).
+    int cutCount = 0;
     int cursor = 0;
     // No change before it cuts the block.
     int nextCut = 0;

@@ -212,7 +212,8 @@ float* ParameterRamp::render (std::uint64_t n, bool& changed) noexcept
     return finishStretch (changed);
 }
 
-float ParameterRamp::curveBefore() const noexcept
+// Defined inline: a host's line asks it at every point.
+inline float ParameterRamp::curveBefore() const noexcept
 {
     return lineRemaining > 0 ? endValue + lineStep * (float) lineRemaining : endValue;
 }
