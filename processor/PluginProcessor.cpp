@@ -69,7 +69,7 @@ PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse,
         kernel->setParameter (parameter->index, parameter->defaultValue, kernel->rampSamples.load());
     }
 
-    editHistory = std::make_unique<UserEditHistory> (undoManager, stepMarks, getParameters());
+    editHistory = std::make_unique<UserEditHistory> (undoManager, stepMarks, stepMarksLock, getParameters());
     hostIndexOfKernel.assign (kernel->parameters->byIndex.size(), -1);
     std::vector<HostAutomation::Use> uses;
     for (auto* parameter : getParameters())
@@ -563,6 +563,7 @@ void PluginProcessor::closeUndoTransaction()
     // them: kept, they would grow for as long as the host automates. Between gestures nothing
     // there is needed: an empty stepMarks makes the next change of the user's a new step, as
     // the transaction closed above does.
+    const juce::ScopedLock sl (stepMarksLock);
     const auto marks = stepMarks.getNumActionsInCurrentTransaction();
     if (marks > 0 && (! held || marks >= longestTransaction))
         stepMarks.clearUndoHistory();
@@ -584,7 +585,13 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void PluginProcessor::writeState (juce::MemoryBlock& destination)
 {
-    auto state = parameterState.copyState();
+    // The copy first writes the values set since the last flush into the tree, recording
+    // them in stepMarks, which the message thread may be using.
+    juce::ValueTree state;
+    {
+        const juce::ScopedLock sl (stepMarksLock);
+        state = parameterState.copyState();
+    }
     auto preset = presetManager->describeForHostState (state);
     {
         // A state restored off the message thread whose preset part is still to come: its own,
@@ -708,7 +715,12 @@ bool PluginProcessor::replaceParameterState (const juce::XmlElement& element)
 
     auto tree = HostState::makeRestoredTree (element, parameterState);
     kernel->dirty = true;
-    parameterState.replaceState (tree);
+    {
+        // The new tree's listeners may record a user's change in stepMarks while the tree's
+        // lock is held: this lock first, as a save takes them.
+        const juce::ScopedLock sl (stepMarksLock);
+        parameterState.replaceState (tree);
+    }
 
     // The tree holds what each parameter took of its value (on the parameter's grid), also
     // where that left the parameter as it was: a saved value is one an undo can come back to.

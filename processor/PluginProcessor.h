@@ -141,6 +141,10 @@ public:
     // (see UserEditHistory); what the tree records there is never undone, so it keeps no
     // transaction but the current one, and the timer closes that one when it grows long.
     juce::UndoManager stepMarks { 1, 1 };
+    // Guards stepMarks, which the tree writes on whichever thread flushes the parameters' values
+    // into it: the message thread's timer, and a host saving the state from a thread of its own.
+    // Taken before the tree's own lock wherever both are held.
+    juce::CriticalSection stepMarksLock;
     // The host parameters and their tree (type "Parameters").
     juce::AudioProcessorValueTreeState parameterState;
     // The preset library; its category scan may call back into this processor.

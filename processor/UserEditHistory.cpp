@@ -59,9 +59,11 @@ struct UserEditStepMark : juce::UndoableAction
 };
 } // namespace
 
-UserEditHistory::UserEditHistory (juce::UndoManager& undoManagerToUse, juce::UndoManager& stepMarksToUse, const juce::Array<juce::AudioProcessorParameter*>& parametersToWatch)
+UserEditHistory::UserEditHistory (juce::UndoManager& undoManagerToUse, juce::UndoManager& stepMarksToUse, const juce::CriticalSection& stepMarksLockToUse,
+                                  const juce::Array<juce::AudioProcessorParameter*>& parametersToWatch)
     : undoManager (undoManagerToUse),
       stepMarks (stepMarksToUse),
+      stepMarksLock (stepMarksLockToUse),
       parameters (parametersToWatch.begin(), parametersToWatch.end()),
       heldValues (parameters.size()),
       gesturesByParameter (parameters.size()),
@@ -107,9 +109,12 @@ void UserEditHistory::parameterValueChanged (int parameterIndex, float)
 
     // A transaction begun in stepMarks since the last recorded change marks a new step; the
     // mark recorded now shows the next change that none was begun since.
-    if (stepMarks.getNumActionsInCurrentTransaction() == 0)
-        undoManager.beginNewTransaction();
-    stepMarks.perform (new UserEditStepMark());
+    {
+        const juce::ScopedLock sl (stepMarksLock);
+        if (stepMarks.getNumActionsInCurrentTransaction() == 0)
+            undoManager.beginNewTransaction();
+        stepMarks.perform (new UserEditStepMark());
+    }
     undoManager.perform (new Change (*this, parameterIndex, before, now, true));
 }
 

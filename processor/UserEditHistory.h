@@ -28,8 +28,11 @@ class UserEditHistory : private juce::AudioProcessorParameter::Listener
 {
 public:
     // Listens to every parameter of the list (in the processor's order); the
-    // parameters and the undo manager must outlive this object.
-    UserEditHistory (juce::UndoManager& undoManager, juce::UndoManager& stepMarks, const juce::Array<juce::AudioProcessorParameter*>& parameters);
+    // parameters, the undo managers and the lock must outlive this object.
+    // stepMarks is used only under stepMarksLock: a host saving the state from a
+    // thread of its own writes to it too (the tree records its values there).
+    UserEditHistory (juce::UndoManager& undoManager, juce::UndoManager& stepMarks, const juce::CriticalSection& stepMarksLock,
+                     const juce::Array<juce::AudioProcessorParameter*>& parameters);
     ~UserEditHistory() override;
 
     // Whether a change gesture is open on any parameter. Any thread.
@@ -45,6 +48,7 @@ private:
 
     juce::UndoManager& undoManager;
     juce::UndoManager& stepMarks;
+    const juce::CriticalSection& stepMarksLock;
     std::vector<juce::AudioProcessorParameter*> parameters;
     // The value each parameter held after its last change, written on whichever thread changed it.
     // These are written on the audio thread too: in AudioMemory.
