@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -79,6 +80,25 @@ TEST (HostAutomation, LinesRunFromPointToPointStepsAndJumpsTakeTheUsualRampFromT
     changes = scheduled (*automation, 64);
     ASSERT_EQ (changes.size(), 1u);
     expectChange (changes[0], 0, 5, 0.1f, 0);
+}
+
+TEST (HostAutomation, TheKernelTakesTheChangesOfSeveralParametersInTheOrderOfTheirSamples)
+{
+    // The host hands the points over queue by queue; the kernel's ramps need them sample by
+    // sample, and none of them cuts the block.
+    HostAutomation automation;
+    automation.prepare ({ Use::inRamp, Use::inRamp });
+    automation.begin (64);
+    automation.add (0, 40, 0.1);
+    automation.add (0, 50, 0.2);
+    automation.add (1, 10, 0.3);
+    automation.add (1, 45, 0.4);
+    automation.schedule (64);
+    std::vector<std::pair<int, int>> taken;
+    automation.forEachInRamp ([&taken] (const Change& change) { taken.emplace_back (change.parameterIndex, change.sample); });
+    EXPECT_EQ (taken, (std::vector<std::pair<int, int>> { { 1, 10 }, { 1, 11 }, { 0, 40 }, { 0, 41 } }));
+    EXPECT_EQ (automation.applyDue (0, [] (const Change&) { ADD_FAILURE() << "no change cuts the block"; }), INT_MAX);
+    automation.finish (64);
 }
 
 TEST (HostAutomation, BadPointsAreClampedOrRefusedAndAFullBlockKeepsEachParametersLastPoint)
